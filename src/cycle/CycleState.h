@@ -1,0 +1,115 @@
+#pragma once
+#include <QChar>
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <map>
+
+// Status codes of one probe slot, as published in the current-data line.
+namespace probestatus {
+constexpr char None = '0';     // not evaluated since start-up
+constexpr char Off = 'S';      // switched off
+constexpr char Failure = 'P';  // probe failure
+constexpr char Normal = 'M';   // measured, below limit 1
+constexpr char Alarm1 = '1';
+constexpr char Alarm2 = '2';
+constexpr char Alarm3 = '3';
+}  // namespace probestatus
+
+// Three-stage count-rate filter of one probe slot: previous and current output per stage.
+struct RateFilterState {
+    float Stage1Prev = 0, Stage1 = 0;
+    float Stage2Prev = 0, Stage2 = 0;
+    float Stage3Prev = 0, Stage3 = 0;
+};
+
+// What the cycle remembers of one aerosol monitor between its channels and cycles. Every
+// monitor has its own, so two monitors in one configuration do not mix their counters.
+struct AerosolMonitorMemory {
+    std::array<float, 6> LastCounts{};  // counter of channel c at its last conversion
+    std::array<float, 6> LastTime{};    // the monitor's measuring time then (s)
+    float CountRate = 0;
+    QString ErrorText;                  // error answer of this monitor's last request, or ""
+    int AnsweredCycle = -1;             // cycle number of the last D_BLY02 exchange
+    // The monitor's last answer, shared by its channel slots within the cycle.
+    std::array<double, 4> Counts{};     // S1L, S2L, S1P, S2P
+    double Flow = 0;                    // ml/min
+    double Temperature = 0;             // deg C
+    qint64 MeasuringTime = 0;           // s
+};
+
+// The state of the measurement cycle, shared by the main timer, the setup and service
+// windows and the cycle itself. Flags are plain booleans (the original's -1 / 0).
+struct CycleState {
+    static constexpr int SlotCount = 64;  // slots 1..64 are measured and published
+    // Per-slot arrays are indexed by slot number; index 0 is unused and index 65 (the
+    // cursor's value after a pass) is valid too, so no slot index can run off the end.
+    static constexpr int SlotArraySize = SlotCount + 2;
+    template <class T>
+    using PerSlot = std::array<T, SlotArraySize>;
+
+    // --- shared with the main timer ---
+    double DataPeriod = 1.0;     // seconds; from DIDU.CFG, 3.0 while module records are read
+    bool CyclePaused = false;    // due ticks only count the period
+    bool CycleRunning = false;   // the tick is running RunDataCycle
+    qint32 ElapsedPeriods = 1;   // data periods the next cycle covers
+    QDateTime CycleTime;         // time of the latest due tick; invalid before the first one
+    bool MidnightFlag = false;   // a due tick fell on 00:00:00
+    int CurrentProbe = 0;        // slot being served; SlotCount + 1 after a pass
+
+    // --- status of every slot, published in DIDU.AKT ---
+    QString ProbeStatus = QString(SlotCount, QChar(probestatus::None));
+    QChar StatusOf(int slot) const {
+        return slot >= 1 && slot <= SlotCount ? ProbeStatus.at(slot - 1) : QChar();
+    }
+    void SetStatus(int slot, QChar code) {
+        if (slot >= 1 && slot <= SlotCount) ProbeStatus[slot - 1] = code;
+    }
+
+    // --- per-probe state of the cycle ---
+    PerSlot<float> DemoFactor{};            // amplitude of "RANDOM" demonstration values
+    PerSlot<double> AccumulatedValue{};     // sum of evaluated values since the last record
+    PerSlot<qint64> AccumulatedSeconds{};   // seconds measured since the last record
+    PerSlot<qint64> AccumulatedCycles{};    // good answers since the last record
+    PerSlot<int> FailureCount{};            // failed answers and GM fault bits in a row
+    PerSlot<std::uint8_t> AlarmEpisode{};   // 0 none, 1 began, 2.. counted, 255 closed
+    PerSlot<qint32> AlarmCycles{};          // consecutive cycles in alarm
+    PerSlot<bool> InfoWindowRequest{};      // the information window asks for exchanges
+    PerSlot<bool> BarRowLoaded{};           // the bar-graph layout has placed the row
+
+    // --- filters, kept from start-up for the whole run ---
+    PerSlot<RateFilterState> RateFilters{};  // SmoothProbeRate
+    PerSlot<float> GmSmoothedValue{};        // CorrectAndSmoothGmRate
+    float GmFilterParameter = 20;
+
+    // --- request dispatch ---
+    std::uint8_t AerosolChannel = 0;     // channel of the aerosol probe being served (0..5)
+    std::map<QString, AerosolMonitorMemory> AerosolMonitors;  // by monitor (link, port, address)
+    bool InputModuleRead = false;        // the eight-channel module was asked in this cycle
+    std::array<qint64, 9> InputChannelValues{};  // its channels 1..8 of this cycle
+    qint64 CycleNumber = 0;              // passes run since start-up
+
+    // Status colours chosen last: back and fore, as colour values r + 256 g + 65536 b.
+    std::array<std::uint32_t, 2> StatusColours{};
+
+    // Start-up and "&Měření": counters, accumulators and episodes of every slot back to 0.
+    void ResetProbeCounters() {
+        AccumulatedValue.fill(0);
+        AccumulatedSeconds.fill(0);
+        AccumulatedCycles.fill(0);
+        FailureCount.fill(0);
+        AlarmEpisode.fill(0);
+    }
+    // The whole per-probe state as the start-up leaves it.
+    void ResetForStartUp() {
+        ResetProbeCounters();
+        AlarmCycles.fill(0);
+        InfoWindowRequest.fill(false);
+        ProbeStatus = QString(SlotCount, QChar(probestatus::None));
+        ElapsedPeriods = 1;
+        MidnightFlag = false;
+        CycleRunning = false;
+        CyclePaused = false;
+    }
+};
