@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Text files of the station: code page 1250, lines ended by CR LF.
+namespace linefile {
+
+enum class LastLine { Terminated, Bare };  // whether the last line carries its CR LF
+
+// Reads all lines; CR LF, a lone LF or a lone CR end a line. A missing or unreadable
+// file gives nullopt (callers treat it as empty). A final empty line after the last
+// line break is not returned.
+std::optional<QStringList> Read(const QString& path);
+
+// Writes the lines in code page 1250 with CR LF; error (when given) gets the reason.
+bool Write(const QString& path, const QStringList& lines, LastLine last = LastLine::Terminated,
+           QString* error = nullptr);
+
+// The same, but the file is replaced in one step (written beside, then renamed), so a
+// reader on another station never sees half a file.
+bool WriteAtomically(const QString& path, const QStringList& lines,
+                     LastLine last = LastLine::Terminated, QString* error = nullptr);
+
+QByteArray Join(const QStringList& lines, LastLine last);
+}  // namespace linefile

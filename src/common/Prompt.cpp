@@ -1,0 +1,22 @@
+#include "common/Prompt.h"
+
+bool ScriptedPrompt::Ask(const QString& title, const QString& text) {
+    asked << title + u'|' + text;
+    if (answers.empty()) return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+void ScriptedPrompt::Tell(const QString& title, const QString& text) {
+    asked << title + u'|' + text;
+}
+
+std::optional<QString> ScriptedPrompt::Input(const QString& title, const QString& text,
+                                             const QString&) {
+    asked << title + u'|' + text;
+    if (inputs.empty()) return std::nullopt;
+    auto input = inputs.front();
+    inputs.pop_front();
+    return input;
+}

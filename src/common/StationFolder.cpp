@@ -1,0 +1,25 @@
+#include "common/StationFolder.h"
+#include <QDir>
+#include <QFileInfo>
+
+StationFolder::StationFolder(QString root) : root_(QDir::cleanPath(std::move(root))) {}
+
+QString StationFolder::File(const QString& name) const {
+    return root_ + u'/' + name;
+}
+
+QString StationFolder::FindCaseInsensitive(const QString& folder, const QString& name) {
+    const QString exact = folder + u'/' + name;
+    if (QFileInfo::exists(exact)) return exact;
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + u'/' + entry;
+    return exact;
+}
+
+bool StationFolder::StaysInside(const QString& relativeName) {
+    if (relativeName.isEmpty() || QDir::isAbsolutePath(relativeName)) return false;
+    if (relativeName.contains(u'\\') || relativeName.contains(u':')) return false;
+    const QString clean = QDir::cleanPath(relativeName);
+    return clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../"));
+}

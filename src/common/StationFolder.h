@@ -1,0 +1,48 @@
+#pragma once
+#include <QDir>
+#include <QString>
+
+// The station folder (the program folder of the original) and the names of its files.
+class StationFolder {
+public:
+    explicit StationFolder(QString root = {});
+
+    QString Root() const { return root_; }
+    QString File(const QString& name) const;  // root + "/" + name
+
+    // Finds an existing file whatever its letter case ("DIDU.AKT" or "didu.akt"); falls back
+    // to the name as given when none exists.
+    static QString FindCaseInsensitive(const QString& folder, const QString& name);
+
+    // True when the relative name stays inside the folder (no "..", no absolute path).
+    static bool StaysInside(const QString& relativeName);
+
+    // Names of the station's files, as the original spells them.
+    static constexpr const char* ProbeConfig = "DIDU.CFG";
+    static constexpr const char* CurrentData = "DIDU.AKT";
+    static constexpr const char* Groups = "DIDU.SKU";
+    static constexpr const char* PcSettings = "ZOLT_PC.CFG";
+    static constexpr const char* WindowLayout = "ZOLT.INI";
+    static constexpr const char* Passwords = "PASSWORD.CFG";
+    static constexpr const char* Email = "EMAIL.INI";
+    static constexpr const char* EmailLog = "E_mail.log";
+    static constexpr const char* Stack = "KOMIN.CFG";
+    static constexpr const char* Aerosol = "AERO.CFG";
+    static constexpr const char* StationAddress = "IP_adresa_S.ini";
+    static constexpr const char* ScanRanges = "IPadresy.ini";
+    static constexpr const char* SharePaths = "CESTY.CFG";
+    static constexpr const char* Panels = "PANEL.CFG";
+    static constexpr const char* DataPanel = "PANEL_S.CFG";
+    static constexpr const char* CommLog = "LOG_ZOLTS.TXT";
+    static constexpr const char* AlarmSound = "alarm.wav";
+    static constexpr const char* Manual = "MANUAL.chm";
+    static constexpr const char* SiteMap = "mapa.bmp";
+    static constexpr const char* DefaultUsers = "USERS.DEFAULT";
+    static constexpr const char* TrendFolder = "PRUBEH";
+    static constexpr const char* AerosolFolder = "AERO";
+    static constexpr const char* ExportFolder = "EXPORT";
+    static constexpr const char* DatabaseFolder = "DATABASE";
+
+private:
+    QString root_;
+};

@@ -1,0 +1,59 @@
+#include "common/Numbers.h"
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace numbers;
+
+TEST(Numbers, PrintNumberWritesBlanksAndShortestText) {
+    struct Case { double value; bool single; const char* text; };
+    const Case cases[] = {
+        {5, false, " 5 "},        {-5, false, "-5 "},       {0, false, " 0 "},
+        {0.5, false, " .5 "},     {-1.25, false, "-1.25 "}, {1e20, false, " 1E+20 "},
+        {0.0001, false, " .0001 "}, {0.00001, false, " 1E-05 "}, {1500, false, " 1500 "},
+        {0.1f, true, " .1 "},     {12345678.0, true, " 1.234568E+07 "},
+        {123456789012345.0, false, " 123456789012345 "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PrintNumber(c.value, c.single), QString(c.text)) << c.value;
+}
+
+TEST(Numbers, LeadingNumberReadsWithPointOnly) {
+    struct Case { const char* text; double value; };
+    const Case cases[] = {
+        {"  12.5abc", 12.5}, {"1,5", 1}, {"-3", -3}, {"", 0}, {"abc", 0}, {"1 2", 12},
+        {"2.5e1", 25}, {"1E", 1}, {"&H10", 16}, {"&HFFFF", -1}, {"&O17", 15}, {" .5 ", 0.5},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(QString(c.text)), c.value) << c.text;
+}
+
+TEST(Numbers, ParseNumberAcceptsCommaAndRewritesText) {
+    QString text = "1,5";
+    EXPECT_FLOAT_EQ(ParseNumber(text), 1.5f);
+    EXPECT_EQ(text, "1.5");
+    EXPECT_FLOAT_EQ(ParseNumber(QString(" 2,5e1")), 25.0f);
+    EXPECT_FLOAT_EQ(ParseNumber(QString("x")), 0.0f);
+    EXPECT_TRUE(IsNumber(u" 3,25 "));
+    EXPECT_FALSE(IsNumber(u"3x"));
+}
+
+TEST(Numbers, WholeNumbersRoundHalfToEvenAndCheckRange) {
+    EXPECT_EQ(RoundHalfEven(2.5), 2);
+    EXPECT_EQ(RoundHalfEven(3.5), 4);
+    EXPECT_EQ(RoundHalfEven(-2.5), -2);
+    EXPECT_EQ(ToInt16(32767.4).value(), 32767);
+    EXPECT_FALSE(ToInt16(32767.5).has_value());
+    EXPECT_FALSE(ToInt16(-32769).has_value());
+    EXPECT_FALSE(ToInt16(NAN).has_value());
+    EXPECT_EQ(ToByte(255).value(), 255);
+    EXPECT_FALSE(ToByte(-1).has_value());
+    EXPECT_EQ(ToInt32(-2147483648.0).value(), INT32_MIN);
+    EXPECT_FALSE(ToInt32(2147483648.0).has_value());
+}
+
+TEST(Numbers, FormatExp4) {
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {0, "0.0000E+00"}, {-0.0, "0.0000E+00"}, {1, "1.0000E+00"}, {0.123456, "1.2346E-01"},
+        {-2.5e-7, "-2.5000E-07"}, {1e100, "1.0000E+100"}, {99999.5, "1.0000E+05"}, {12345.65, "1.2346E+04"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatExp4(c.value), QString(c.text)) << c.value;
+}

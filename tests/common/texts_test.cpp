@@ -1,0 +1,66 @@
+#include "common/Cp1250.h"
+#include "common/DateTexts.h"
+#include "common/LineFile.h"
+#include "common/StationFolder.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(Cp1250, CzechTextBothWays) {
+    const QString text = QString::fromUtf8("Přejete si ukončit program ZOLT ? již běží! Úroveň");
+    const QByteArray bytes = cp1250::Encode(text);
+    EXPECT_EQ(bytes.size(), text.size());
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xF8);  // ř
+    EXPECT_EQ(cp1250::Decode(bytes), text);
+}
+
+TEST(LineFile, WritesCrLfAndReadsAnyLineEnd) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("A.CFG");
+    ASSERT_TRUE(linefile::Write(path, {"[Hlavička]", QString::fromUtf8("žluť"), " 5 "}));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[Hlavi\xe8ka]\r\n\x9elu\x9d\r\n 5 \r\n"));
+    f.close();
+    EXPECT_EQ(linefile::Read(path).value(), (QStringList{"[Hlavička]", QString::fromUtf8("žluť"), " 5 "}));
+
+    ASSERT_TRUE(linefile::WriteAtomically(path, {"a", "b"}, linefile::LastLine::Bare));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("a\r\nb"));
+    f.close();
+
+    QFile mixed(dir.filePath("M.TXT"));
+    ASSERT_TRUE(mixed.open(QIODevice::WriteOnly));
+    mixed.write("1\n2\r3\r\n\r\n");
+    mixed.close();
+    EXPECT_EQ(linefile::Read(mixed.fileName()).value(), (QStringList{"1", "2", "3", ""}));
+    EXPECT_FALSE(linefile::Read(dir.filePath("missing")).has_value());
+}
+
+TEST(DateTexts, FormatsAndParses) {
+    const QDateTime t(QDate(2026, 3, 7), QTime(4, 5, 6));
+    EXPECT_EQ(datetexts::DateTime(t), "07.03.2026 04:05:06");
+    EXPECT_EQ(datetexts::TimeDate(t), "04:05:06 07.03.2026");
+    EXPECT_EQ(datetexts::LogStamp(t), "07.03.26 04:05:06");
+    EXPECT_EQ(datetexts::Time(t), "04:05:06");
+    EXPECT_EQ(datetexts::ParseDateTime(u"07.03.2026 04:05:06").value(), t);
+    EXPECT_EQ(datetexts::ParseDateTime(u"7/3/2026 4:05:06").value(), t);
+    EXPECT_EQ(datetexts::ParseDateTime(u"07.03.2026").value(), QDateTime(QDate(2026, 3, 7), QTime(0, 0)));
+    EXPECT_FALSE(datetexts::ParseDateTime(u"31.02.2026 00:00:00").has_value());
+    EXPECT_FALSE(datetexts::ParseDateTime(u"garbage").has_value());
+    QString s = "01.02.2026";
+    EXPECT_EQ(datetexts::DateDotsToSlashes(s), "01/02/2026");
+    EXPECT_EQ(s, "01/02/2026");
+}
+
+TEST(StationFolder, FindsFilesWhateverTheCaseAndKeepsNamesInside) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("didu.akt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(StationFolder::FindCaseInsensitive(dir.path(), "DIDU.AKT"), dir.filePath("didu.akt"));
+    EXPECT_TRUE(StationFolder::StaysInside("AERO/spek.txt"));
+    EXPECT_FALSE(StationFolder::StaysInside("../etc/passwd"));
+    EXPECT_FALSE(StationFolder::StaysInside("/etc/passwd"));
+    EXPECT_FALSE(StationFolder::StaysInside("a/../../b"));
+}

@@ -1,0 +1,1 @@
+namespace zolt_sim_anchor { int anchor = 0; }
