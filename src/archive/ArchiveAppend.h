@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+
+class Station;
+
+// Appends the current archive record (station.archive.RecordTime .. RecordH) to the
+// database of the probe slot and the record's year, creating folder and database when
+// missing, and copies the database into the shared folder when sharing is on.
+// probeNumber: slot 1..65; an inactive slot gets nothing. checkDuplicate nonzero: skip a
+// record whose minute the database already holds (a row stamped hh:nn:00).
+// Failures end up in status-bar panel 1 with "NET OFF" shown; the caller goes on. A
+// record is written whole or not at all, and nothing stored before is touched.
+void AppendArchiveRecord(Station& station, std::int16_t probeNumber, std::int16_t checkDuplicate);

@@ -1,0 +1,190 @@
+#include "archive/ArchiveDatabase.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUrl>
+#include <QUuid>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// The column set of the original engine's statement; SQLite reads these type names too.
+const char* const CreateTable =
+    "CREATE TABLE S_zaznam (ID_Z LONG, Cas_Zaznam DATE, Pocet_Imp LONG, Cas_mereni LONG, "
+    "T SINGLE, H SHORT, Tint SHORT);";
+// Finding the last record number and the rows of a time range must not read the whole
+// table: a year of one-minute records is half a million rows.
+const char* const CreateIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS S_zaznam_ID_Z ON S_zaznam (ID_Z);",
+    "CREATE INDEX IF NOT EXISTS S_zaznam_Cas ON S_zaznam (Cas_Zaznam);",
+};
+
+QString UriFor(const QString& path, const char* mode) {
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=%1").arg(QLatin1String(mode)));
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void Bind(QSqlQuery& query, std::initializer_list<QVariant> values) {
+    for (const QVariant& value : values) query.addBindValue(value);
+}
+
+// Moves the finished file to its name unless a file of that name exists meanwhile.
+bool LinkWithoutReplacing(const QString& from, const QString& to, QString* error) {
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    if (::link(src.constData(), dst.constData()) == 0) {
+        ::unlink(src.constData());
+        return true;
+    }
+    int err = errno;
+    if (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EXDEV) {
+        // Folders without hard links (some network mounts): rename without replacing.
+        if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        err = errno;
+        if (err == EINVAL || err == ENOSYS) {
+            if (!QFileInfo::exists(to) && ::rename(src.constData(), dst.constData()) == 0)
+                return true;
+            err = QFileInfo::exists(to) ? EEXIST : errno;
+        }
+    }
+    ::unlink(src.constData());
+    if (error)
+        *error = err == EEXIST
+                     ? QStringLiteral("Soubor %1 již existuje.").arg(to)
+                     : QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(to, QString::fromLocal8Bit(std::strerror(err)));
+    return false;
+}
+}  // namespace
+
+ArchiveDatabase::ArchiveDatabase()
+    : connectionName_(QStringLiteral("archive-") + QUuid::createUuid().toString(QUuid::Id128)) {
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+}
+
+ArchiveDatabase::~ArchiveDatabase() {
+    Close();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+bool ArchiveDatabase::Create(const QString& path, QString* error) {
+    if (QFileInfo::exists(path)) {
+        if (error) *error = QStringLiteral("Soubor %1 již existuje.").arg(path);
+        return false;
+    }
+    // Built beside its name and moved there finished: a program killed meanwhile leaves no
+    // half-made database that every later append would stumble on.
+    const QString building = path + QStringLiteral(".new-") + QString::number(::getpid());
+    QFile::remove(building);
+    {
+        ArchiveDatabase db;
+        QSqlDatabase conn = QSqlDatabase::database(db.connectionName_, false);
+        conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        conn.setDatabaseName(UriFor(building, "rwc"));
+        bool ok = conn.open();
+        db.open_ = ok;
+        db.path_ = building;
+        if (!ok) db.lastError_ = conn.lastError().text();
+        ok = ok && db.Exec(QString::fromLatin1(CreateTable));
+        for (const char* index : CreateIndexes) ok = ok && db.Exec(QString::fromLatin1(index));
+        if (!ok) {
+            if (error) *error = QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(path, db.LastError());
+            db.Close();
+            QFile::remove(building);
+            QFile::remove(building + QStringLiteral("-journal"));
+            return false;
+        }
+        db.Close();
+    }
+    return LinkWithoutReplacing(building, path, error);
+}
+
+bool ArchiveDatabase::Open(const QString& path, Access access) {
+    Close();
+    path_ = path;
+    if (!QFileInfo::exists(path)) return Fail(QStringLiteral("Soubor %1 neexistuje.").arg(path));
+    if (IsJetFile(path)) return Fail(JetFileMessage(path));
+    QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
+    conn.setConnectOptions(access == Access::ReadOnly
+                               ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
+                               : QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+    conn.setDatabaseName(UriFor(path, access == Access::ReadOnly ? "ro" : "rw"));
+    if (!conn.open()) return Fail(conn.lastError().text());
+    open_ = true;
+    return true;
+}
+
+void ArchiveDatabase::Close() {
+    if (!open_) return;
+    QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
+    conn.close();
+    open_ = false;
+}
+
+QSqlQuery ArchiveDatabase::NewQuery() const {
+    return QSqlQuery(QSqlDatabase::database(connectionName_, false));
+}
+
+bool ArchiveDatabase::Exec(const QString& sql, std::initializer_list<QVariant> values) {
+    if (!open_) return Fail(QStringLiteral("Databáze není otevřena."));
+    QSqlQuery query = NewQuery();
+    if (!query.prepare(sql)) return Fail(query.lastError().text());
+    Bind(query, values);
+    if (!query.exec()) return Fail(query.lastError().text());
+    return true;
+}
+
+bool ArchiveDatabase::Select(QSqlQuery& query, const QString& sql,
+                             std::initializer_list<QVariant> values) {
+    if (!open_) return Fail(QStringLiteral("Databáze není otevřena."));
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) return Fail(query.lastError().text());
+    Bind(query, values);
+    if (!query.exec()) return Fail(query.lastError().text());
+    return true;
+}
+
+bool ArchiveDatabase::Begin() { return Exec(QStringLiteral("BEGIN IMMEDIATE")); }
+bool ArchiveDatabase::Commit() { return Exec(QStringLiteral("COMMIT")); }
+
+void ArchiveDatabase::Rollback() {
+    if (!open_) return;
+    QSqlQuery query = NewQuery();
+    query.exec(QStringLiteral("ROLLBACK"));
+}
+
+QStringList ArchiveDatabase::Columns() {
+    QStringList names;
+    QSqlQuery query = NewQuery();
+    if (!Select(query, QStringLiteral("PRAGMA table_info(S_zaznam)"))) return names;
+    while (query.next()) names << query.value(1).toString();
+    return names;
+}
+
+QString ArchiveDatabase::IntegrityCheck() {
+    QSqlQuery query = NewQuery();
+    if (!Select(query, QStringLiteral("PRAGMA integrity_check"))) return lastError_;
+    return query.next() ? query.value(0).toString() : QStringLiteral("no answer");
+}
+
+bool ArchiveDatabase::IsJetFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(19);
+    return head.size() == 19 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
+           (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
+}
+
+QString ArchiveDatabase::JetFileMessage(const QString& path) {
+    return QStringLiteral("Soubor %1 je databáze Access (Jet); program ji nepoužije ani nepřepíše.")
+        .arg(path);
+}
+
+bool ArchiveDatabase::Fail(const QString& what) {
+    lastError_ = what;
+    return false;
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <initializer_list>
+
+// The one way into an archive database file (SQLite 3 under the station's ".MDB" names).
+// Each instance is a connection of its own, so the query's reading and the cycle's
+// appending never share a record set. Statements take their values as bound parameters.
+class ArchiveDatabase {
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    ArchiveDatabase();
+    ~ArchiveDatabase();
+    ArchiveDatabase(const ArchiveDatabase&) = delete;
+    ArchiveDatabase& operator=(const ArchiveDatabase&) = delete;
+
+    // Makes a new database file holding the empty table S_zaznam. Fails, leaving the file
+    // as it was, when the file exists. The file appears complete or not at all.
+    static bool Create(const QString& path, QString* error);
+
+    // Opens an existing file; never creates one. A Jet (Access) file is refused untouched.
+    bool Open(const QString& path, Access access);
+    void Close();
+    bool IsOpen() const { return open_; }
+    QString Path() const { return path_; }
+
+    // A statement with its values bound in order; false and LastError on failure.
+    bool Exec(const QString& sql, std::initializer_list<QVariant> values = {});
+    // A statement that yields rows; the query is positioned before its first row. The
+    // query must be gone before the database is closed.
+    bool Select(QSqlQuery& query, const QString& sql, std::initializer_list<QVariant> values = {});
+    QSqlQuery NewQuery() const;
+
+    bool Begin();     // takes the write lock at once
+    bool Commit();
+    void Rollback();  // quietly; after an error
+
+    // The columns of S_zaznam as the file holds them (older files may lack T, H, Tint).
+    QStringList Columns();
+    // "ok" from SQLite's integrity check, else its first complaint.
+    QString IntegrityCheck();
+
+    QString LastError() const { return lastError_; }
+
+    // True when the file starts like a Jet or ACE (Access) database.
+    static bool IsJetFile(const QString& path);
+    static QString JetFileMessage(const QString& path);
+
+private:
+    bool Fail(const QString& what);
+
+    QString connectionName_;
+    QString path_;
+    bool open_ = false;
+    QString lastError_;
+};

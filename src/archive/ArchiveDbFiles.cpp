@@ -1,0 +1,118 @@
+#include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveDatabase.h"
+#include "shell/Station.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace archivefiles {
+namespace {
+QString Year4(int year) { return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')); }
+QString Slot2(int slot) { return QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0')); }
+}  // namespace
+
+QString YearFolder(const QString& root, int year) {
+    return root + QStringLiteral("/DATABASE/") + Year4(year);
+}
+
+QString DbFileName(int slot, int year) {
+    return QStringLiteral("S") + Slot2(slot) + u'_' + Year4(year) + QStringLiteral(".MDB");
+}
+
+QString DbFile(const QString& root, int slot, int year) {
+    return YearFolder(root, year) + u'/' + DbFileName(slot, year);
+}
+
+QString LegacyDbFile(const QString& root, int slot, int year) {
+    return YearFolder(root, year) + QStringLiteral("/S_") + Slot2(slot) + u'_' + Year4(year) +
+           QStringLiteral(".MDB");
+}
+
+bool RenameFile(const QString& newName, const QString& oldName, QString* error) {
+    if (!QFileInfo::exists(oldName)) {
+        if (error) *error = QStringLiteral("Soubor %1 neexistuje.").arg(oldName);
+        return false;
+    }
+    if (QFileInfo::exists(newName)) {
+        if (error) *error = QStringLiteral("Soubor %1 již existuje.").arg(newName);
+        return false;
+    }
+    if (!QFile::rename(oldName, newName)) {
+        if (error) *error = QStringLiteral("Soubor %1 nelze přejmenovat.").arg(oldName);
+        return false;
+    }
+    return true;
+}
+}  // namespace archivefiles
+
+namespace {
+const char* const Upgrades[] = {
+    "ALTER TABLE S_zaznam ADD T SINGLE;",
+    "ALTER TABLE S_zaznam ADD H SHORT;",
+    "ALTER TABLE S_zaznam ADD Tint SHORT;",
+    "CREATE INDEX IF NOT EXISTS S_zaznam_ID_Z ON S_zaznam (ID_Z);",
+    "CREATE INDEX IF NOT EXISTS S_zaznam_Cas ON S_zaznam (Cas_Zaznam);",
+};
+
+// Makes one folder level, as the original's MkDir; the parent must exist.
+bool MakeFolder(const QString& path, QString* error) {
+    if (QFileInfo(path).isDir()) return true;
+    if (QDir().mkdir(path)) return true;
+    if (error) *error = QStringLiteral("Složku %1 nelze vytvořit.").arg(path);
+    return false;
+}
+
+void Remember(QString& first, const QString& text) {
+    if (first.isEmpty()) first = text;
+}
+}  // namespace
+
+bool CreateArchiveDb(Station& station, std::int16_t /*slotNumber*/, const QString& dbPath) {
+    QString error;
+    if (ArchiveDatabase::Create(dbPath, &error)) return true;
+    station.prompt.Tell(QStringLiteral("ZOLT"), error);
+    return false;
+}
+
+void UpgradeArchiveDb(const QString& dbPath) {
+    ArchiveDatabase db;
+    if (!db.Open(dbPath, ArchiveDatabase::Access::ReadWrite)) return;
+    const QStringList columns = db.Columns();
+    if (columns.isEmpty()) return;  // no table of ours: leave the file alone
+    for (const char* statement : Upgrades) db.Exec(QString::fromLatin1(statement));
+}
+
+QString EnsureYearDatabases(Station& station, int year) {
+    const QString root = station.folder.Root();
+    QString firstError;
+    QString error;
+    if (!MakeFolder(station.folder.File(QStringLiteral("EXPORT")), &error)) Remember(firstError, error);
+    if (!MakeFolder(station.folder.File(QStringLiteral("DATABASE")), &error)) Remember(firstError, error);
+
+    const QString yearFolder = archivefiles::YearFolder(root, year);
+    const bool yearFolderWasThere = QFileInfo(yearFolder).isDir();
+    if (!yearFolderWasThere && !MakeFolder(yearFolder, &error)) {
+        // Without the folder every database would fail on its own; one message says it.
+        Remember(firstError, error);
+        return firstError;
+    }
+    const int slotCount = station.probes.ProbeSlotCount;
+    for (int slot = 1; slot <= slotCount; ++slot) {
+        const QString path = archivefiles::DbFile(root, slot, year);
+        station.archive.ArchiveDbPath = path;
+        if (!yearFolderWasThere) {
+            if (!CreateArchiveDb(station, std::int16_t(slot), path))
+                Remember(firstError, QStringLiteral("Soubor %1 nelze vytvořit.").arg(path));
+            continue;
+        }
+        if (!QFileInfo::exists(path)) {
+            if (!CreateArchiveDb(station, std::int16_t(slot), path))
+                Remember(firstError, QStringLiteral("Soubor %1 nelze vytvořit.").arg(path));
+        } else if (ArchiveDatabase::IsJetFile(path)) {
+            Remember(firstError, ArchiveDatabase::JetFileMessage(path));
+            continue;
+        }
+        UpgradeArchiveDb(path);
+    }
+    return firstError;
+}

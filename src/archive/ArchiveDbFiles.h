@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+class Station;
+
+// The yearly probe databases: where they lie, how they are named, made and brought up to
+// the current column set.
+namespace archivefiles {
+// <root>/DATABASE/<yyyy>/S<nn>_<yyyy>.MDB, and the former name S_<nn>_<yyyy>.MDB.
+QString YearFolder(const QString& root, int year);
+QString DbFile(const QString& root, int slot, int year);
+QString LegacyDbFile(const QString& root, int slot, int year);
+QString DbFileName(int slot, int year);  // "S07_2023.MDB"
+
+// Moves OldName to NewName; false and the reason when it cannot (no such file, the
+// target exists).
+bool RenameFile(const QString& newName, const QString& oldName, QString* error);
+}  // namespace archivefiles
+
+// Makes a new database with the empty table S_zaznam at dbPath. A failure (the file exists,
+// the folder cannot be written) is shown in a message box and leaves any file as it was.
+// slotNumber is not read. True when the file was made.
+bool CreateArchiveDb(Station& station, std::int16_t slotNumber, const QString& dbPath);
+
+// Adds T, H and Tint to a database that lacks them; a file that is missing, locked, up to
+// date or not ours is left as it was, and nothing is reported.
+void UpgradeArchiveDb(const QString& dbPath);
+
+// Start-up: makes sure "EXPORT", "DATABASE" and this year's databases of the probe slots
+// exist, creating or upgrading them. Returns the text for the warning banner: empty when
+// all went well, else the first thing that failed (a Jet file under a database's name
+// among them; such a file is never touched).
+QString EnsureYearDatabases(Station& station, int year);

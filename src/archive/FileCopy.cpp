@@ -1,0 +1,85 @@
+#include "archive/FileCopy.h"
+#include "common/StationFolder.h"
+#include "shell/Station.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace filecopy {
+namespace {
+// The station folders came from a file system that ignores letter case: "didu.akt" is
+// the file the cycle wrote as "DIDU.AKT", and a copy replaces a "DIDU.AKT" already there
+// instead of putting a second file beside it.
+QString ExistingSpelling(const QString& path) {
+    if (QFileInfo::exists(path)) return path;
+    const QFileInfo info(path);
+    return StationFolder::FindCaseInsensitive(info.path(), info.fileName());
+}
+}  // namespace
+
+QString TrimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u' ') ++begin;
+    while (end > begin && text.at(end - 1) == u' ') --end;
+    return text.mid(begin, end - begin);
+}
+
+bool CopyReplacing(const QString& sourceName, const QString& destinationName, QString* error) {
+    const QString source = ExistingSpelling(sourceName);
+    const QString destination = ExistingSpelling(destinationName);
+    const QFileInfo sourceInfo(source);
+    if (!sourceInfo.isFile()) {
+        if (error) *error = QStringLiteral("Soubor %1 neexistuje.").arg(sourceName);
+        return false;
+    }
+    const QFileInfo destinationInfo(destination);
+    if (destinationInfo.exists() &&
+        destinationInfo.canonicalFilePath() == sourceInfo.canonicalFilePath()) {
+        if (error) *error = QStringLiteral("Soubor %1 nelze kopírovat sám na sebe.").arg(sourceName);
+        return false;
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error) *error = in.errorString();
+        return false;
+    }
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (error) *error = out.errorString();
+        return false;
+    }
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            if (error) *error = in.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) break;
+    }
+    if (!out.commit()) {
+        if (error) *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+}  // namespace filecopy
+
+void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
+                        std::int32_t& result, std::int16_t report) {
+    const bool copied =
+        filecopy::CopyReplacing(filecopy::TrimBlanks(source), filecopy::TrimBlanks(destination), nullptr);
+    result = copied ? 1 : 0;
+    StatusModel& status = station.status;
+    status.SetPanelText(5, QStringLiteral("NET ON"));
+    status.SetPanelText(6, QStringLiteral("NET OFF"));
+    status.SetPanelVisible(5, copied);
+    status.SetPanelVisible(6, !copied);
+    if (report != 1) return;
+    if (copied)
+        status.ShowWarning(QStringLiteral("Soubor ") + source + QStringLiteral(" byl překopírován do ") + destination, 1);
+    else
+        status.ShowWarning(QStringLiteral("Soubor ") + source + QStringLiteral(" nelze kopírovat !"), 3);
+}

@@ -1,0 +1,59 @@
+#include "archive/SharePath.h"
+#include "common/LineFile.h"
+#include "common/Numbers.h"
+#include "shell/Station.h"
+#include <optional>
+
+namespace {
+// One field of a comma-separated text record: blanks around it dropped, quotes removed,
+// a comma ends it.
+QString ReadField(const QString& line) {
+    const QString text = line.trimmed();
+    if (text.startsWith(u'"')) {
+        const qsizetype close = text.indexOf(u'"', 1);
+        return close < 0 ? text.mid(1) : text.mid(1, close - 1);
+    }
+    const qsizetype comma = text.indexOf(u',');
+    return (comma < 0 ? text : text.left(comma)).trimmed();
+}
+
+bool ReadShareFile(Station& station, const QString& path) {
+    const std::optional<QStringList> lines = linefile::Read(path);
+    if (!lines || lines->size() < 2) return false;
+    const std::optional<std::int16_t> enabled =
+        numbers::ToInt16(numbers::LeadingNumber(ReadField(lines->at(1))));
+    if (!enabled) return false;
+    ArchiveState& archive = station.archive;
+    archive.SharePath = ReadField(lines->at(0));
+    archive.SharePathCopy = archive.SharePath;
+    archive.ShareDatabasePath = archive.SharePath + QStringLiteral("/DATABASE");
+    archive.ShareEnabled[0] = *enabled;
+    return true;
+}
+
+bool WriteShareFile(Station& station, const QString& path, QString* error) {
+    const ArchiveState& archive = station.archive;
+    return linefile::WriteAtomically(
+        path, {archive.SharePath, numbers::PrintInteger(archive.ShareEnabled[0])},
+        linefile::LastLine::Terminated, error);
+}
+}  // namespace
+
+void LoadSaveSharePath(Station& station, int mode) {
+    ArchiveState& archive = station.archive;
+    const QString path = station.folder.File(QStringLiteral("CESTY.CFG"));
+    QString error;
+    if (mode == 1) {
+        if (!ReadShareFile(station, path)) archive.SharePath.clear();
+    } else if (mode == 0) {
+        if (!WriteShareFile(station, path, &error)) archive.SharePath.clear();
+    }
+    if (!archive.SharePath.isEmpty()) return;
+
+    archive.SharePath = station.folder.Root();
+    archive.SharePathCopy = archive.SharePath;
+    archive.ShareEnabled[0] = 0;
+    if (!WriteShareFile(station, path, &error))
+        station.status.SetPanelText(
+            1, QStringLiteral("Soubor CESTY.CFG nelze zapsat (%1); sdílení dat je vypnuto.").arg(error));
+}
