@@ -1,1 +1,0 @@
-namespace zolt_sim_anchor { int anchor = 0; }
