@@ -1,4 +1,85 @@
 #pragma once
+#include "comm/CommMonitor.h"
+#include "comm/CommandTable.h"
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
 
+class UdpLink;
+class SerialPortModule;
+
+// The request and reply variables of the device transaction, one instance per station.
+//
+// Device data (requests, answers, dumps, result lines) is held as QByteArray: one byte per
+// character of the device's text. Texts with Czech letters in these variables are code
+// page 1250 bytes, as the devices and the original's ANSI texts have them; they are decoded
+// with cp1250::Decode only where they are shown. Link texts and folders are QString.
 struct TransactionState {
+    TransactionState();
+    ~TransactionState();
+    TransactionState(const TransactionState&) = delete;
+    TransactionState& operator=(const TransactionState&) = delete;
+
+    // --- what callers prepare from a probe's connection text (see ConnectionText.h)
+    qint16 RequestPort = 0;
+    QString RequestLink;
+    QString RequestFolder;
+
+    // --- the exchange under way
+    QByteArray AnswerBuffer;    // bytes received so far
+    QByteArray ReceiveResult;   // the receive state: "" waiting, the complete answer, "ERR..."
+    QByteArray CurrentCommand;  // selects framing, completion, time-out class and decoder
+    qint16 ExpectedLength = 0;  // framed: LEN (the answer's LEN once it is in); unframed: answer length
+    qint16 RequestAddress = 0;  // the source byte the receive path looks for
+    static constexpr quint8 FrameSource = 0;  // the station's own bus address
+    quint8 AnswerDestination = 0;
+    bool QuietScan = false;     // set by the LAN scan: no time-out report, "ERR4"
+    float AnswerTimeout = 1000.0f;  // ms, the standard time-out from DIDU.CFG
+    QByteArray TransactionText;
+    QByteArray SerialChunk;     // bytes of the last serial read; kept between transactions
+    QByteArray LastResultLine;  // the result line appended to the answers pane at the end
+    qint32 SerialStatus = 0;
+    QString SerialErrorText;
+    std::array<double, 251> FrameValues{};  // request parameters (1..4) and stored body bytes
+
+    // --- links kept between transactions
+    QString LastRemoteLink;
+    qint16 OpenPortNumber = 0;
+    QString LocalAddress;       // this station's own address and UDP port (IP_adresa_S.ini)
+    qint16 LocalPort = 10000;
+
+    // --- values read from another station's DIDU.AKT
+    float RemoteValue = 0.0f;
+    QByteArray RemoteStatus;
+
+    // True while a transaction runs; a nested call is refused (AnswerResultCodes::Busy).
+    bool InProgress = false;
+
+    comm::CommandTable commands;  // filled with every family's codes on construction
+    CommMonitor monitor;          // the two panes and the log sink of the monitor
+
+    UdpLink& Udp();                 // created on first use
+    SerialPortModule& Serial();     // created on first use
+    bool HasUdp() const { return udp_ != nullptr; }
+
+    // Reply variables of a device family live in the family's own struct, created on first
+    // use: station.comm.Replies<GmReplies>().GmLimit1. No central list has to know them.
+    template <class T>
+    T& Replies() {
+        const std::type_index key(typeid(T));
+        auto it = replies_.find(key);
+        if (it == replies_.end())
+            it = replies_.emplace(key, Holder(new T(), [](void* p) { delete static_cast<T*>(p); }))
+                     .first;
+        return *static_cast<T*>(it->second.get());
+    }
+
+private:
+    using Holder = std::unique_ptr<void, void (*)(void*)>;
+    std::unordered_map<std::type_index, Holder> replies_;
+    std::unique_ptr<UdpLink> udp_;
+    std::unique_ptr<SerialPortModule> serial_;
 };

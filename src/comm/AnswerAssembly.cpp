@@ -1,0 +1,54 @@
+#include "comm/AnswerAssembly.h"
+#include "comm/AnswerFrame.h"
+#include "comm/TransactionState.h"
+
+namespace comm {
+
+namespace {
+
+const CommandSpec kFramed{};
+
+void CompleteFrame(TransactionState& state) {
+    QByteArray& buffer = state.AnswerBuffer;
+    const qsizetype start =
+        answerframe::FindStart(buffer, state.AnswerDestination, quint8(state.RequestAddress));
+    if (start < 0) return;
+    // Whatever came before the frame start (the request echoed by the line, a stray answer)
+    // is dropped.
+    if (start > 0) buffer.remove(0, start);
+    if (buffer.size() < answerframe::HeaderSize) return;
+    state.ExpectedLength = quint8(buffer[3]);
+    if (buffer.size() < state.ExpectedLength + answerframe::Overhead) return;
+    state.ReceiveResult = buffer;
+    buffer.clear();
+    if (!answerframe::ChecksumMatches(state.ReceiveResult)) state.ReceiveResult += "CSUM ERROR";
+}
+
+}  // namespace
+
+void AccumulateAnswer(TransactionState& state, QByteArrayView chunk) {
+    QByteArray& buffer = state.AnswerBuffer;
+    buffer += chunk;
+    const CommandSpec* found = state.commands.Find(state.CurrentCommand);
+    const CommandSpec& spec = found ? *found : kFramed;
+    switch (spec.form) {
+    case AnswerForm::CrLine:
+        if (buffer.size() > 1 && buffer.endsWith('\r')) state.ReceiveResult = buffer;
+        return;
+    case AnswerForm::CrLineOfLength:
+        if (buffer.endsWith('\r') && buffer.size() >= state.ExpectedLength)
+            state.ReceiveResult = buffer;
+        return;
+    case AnswerForm::FixedLength:
+        // Only the codes that use this rule complete on a length, and only on an answer that
+        // begins like their request.
+        if (buffer.size() == state.ExpectedLength && buffer.startsWith(spec.answerLead))
+            state.ReceiveResult = buffer;
+        return;
+    case AnswerForm::Frame:
+        CompleteFrame(state);
+        return;
+    }
+}
+
+}  // namespace comm

@@ -1,0 +1,14 @@
+#pragma once
+#include <QByteArrayView>
+
+struct TransactionState;
+
+namespace comm {
+
+// Collects received bytes in AnswerBuffer and, by the completion rule of CurrentCommand's
+// answer form, moves a complete answer into ReceiveResult (a frame with a bad checksum gets
+// "CSUM ERROR" appended). Called for every datagram and for every non-empty serial chunk of
+// a code whose answer the serial read loop does not complete itself.
+void AccumulateAnswer(TransactionState& state, QByteArrayView chunk);
+
+}  // namespace comm

@@ -1,0 +1,23 @@
+#include "comm/ConnectionText.h"
+#include "common/Numbers.h"
+
+namespace comm {
+
+LinkKind LinkKindOf(const QString& link) {
+    const QStringView head = QStringView(link).left(4);
+    if (head == u"RAND") return LinkKind::SimulatedLink;
+    if (head == u"FILE") return LinkKind::FileLink;
+    if (head == u"RS48" || head == u"RS23") return LinkKind::SerialLink;
+    return LinkKind::UdpLink;
+}
+
+ConnectionParts SplitConnectionText(const QString& connection) {
+    const LinkKind kind = LinkKindOf(connection);
+    if (kind == LinkKind::FileLink || kind == LinkKind::SimulatedLink) return {connection, 100};
+    const qsizetype colon = connection.indexOf(u':');
+    if (colon < 0) return {connection, 0};
+    const auto port = numbers::ToInt16(numbers::LeadingNumber(QStringView(connection).mid(colon + 1)));
+    return {connection.left(colon), port.value_or(0)};
+}
+
+}  // namespace comm

@@ -1,0 +1,91 @@
+#include "comm/Exchange.h"
+#include "comm/AnswerFrame.h"
+#include "comm/DecimalFloat16.h"
+#include "comm/TransactionState.h"
+#include "common/Cp1250.h"
+#include "shell/Station.h"
+
+namespace comm {
+
+TransactionFault::TransactionFault(const QString& what)
+    : std::runtime_error(what.toStdString()), text_(what) {}
+
+Exchange::Exchange(Station& station, QByteArray& command, QByteArray& answer, qint16 address,
+                   const QString& link, qint16 port)
+    : station(station), state(station.comm), command(command), answer(answer),
+      address(address), link(link), port(port) {}
+
+int Exchange::BodyLength() const {
+    const qsizetype arrived = state.ReceiveResult.size() - answerframe::Overhead;
+    if (arrived <= 0 || state.ReceiveResult.size() < answerframe::HeaderSize) return 0;
+    const int len = quint8(state.ReceiveResult[3]);
+    return int(std::min<qsizetype>(len, arrived));
+}
+
+void Exchange::RequireBody(int n) const {
+    if (BodyLength() < n)
+        Fail(QStringLiteral("answer too short: %1 body bytes, %2 needed").arg(BodyLength()).arg(n));
+}
+
+quint8 Exchange::BodyByte(int k) const {
+    if (k < 0) Fail(QStringLiteral("body byte %1").arg(k));
+    RequireBody(k + 1);
+    return quint8(state.ReceiveResult[answerframe::HeaderSize + k]);
+}
+
+QByteArray Exchange::BodyBytes(int from, int count) const {
+    if (from < 0 || count < 0) Fail(QStringLiteral("body bytes %1+%2").arg(from).arg(count));
+    RequireBody(from + count);
+    return state.ReceiveResult.mid(answerframe::HeaderSize + from, count);
+}
+
+QByteArray Exchange::BodyFrom(int from) const {
+    const int len = BodyLength();
+    if (from >= len) return {};
+    return BodyBytes(from, len - from);
+}
+
+quint16 Exchange::BodyWord(int k) const {
+    const QByteArray b = BodyBytes(k, 2);
+    return quint16(quint8(b[0]) << 8 | quint8(b[1]));
+}
+
+double Exchange::BodyDecimalFloat16(int k) const {
+    return DecodeDecimalFloat16(BodyBytes(k, 2));
+}
+
+QByteArray Exchange::SignedAddress() const {
+    return address < 0 ? QByteArray::number(address) : " " + QByteArray::number(address);
+}
+
+void Exchange::SetResultLine(const QByteArray& text, const QByteArray& separator) {
+    state.LastResultLine = "A:" + SignedAddress() + separator + text + "\r\n";
+}
+
+void Exchange::AppendStatus(const QString& text) {
+    station.status.SetPanelText(1, station.status.PanelText(1) + text);
+}
+
+void Exchange::WriteLog(const QByteArray& text) { state.monitor.Log(cp1250::Decode(text)); }
+
+Finished Exchange::FinishCleared() {
+    state.ReceiveResult.clear();
+    return FinishLogged();
+}
+
+Finished Exchange::FinishLogged() {
+    if (!state.LastResultLine.isEmpty()) WriteLog(state.LastResultLine);
+    return FinishShown();
+}
+
+Finished Exchange::FinishShown() {
+    if (!state.LastResultLine.isEmpty())
+        state.monitor.AppendAnswer(cp1250::Decode(state.LastResultLine));
+    return Finished(Finished::End::Shown);
+}
+
+QByteArray Exchange::Text(QStringView text) { return cp1250::Encode(text); }
+
+void Exchange::Fail(const QString& why) { throw TransactionFault(why); }
+
+}  // namespace comm

@@ -1,0 +1,408 @@
+#include "comm/ProbeTransaction.h"
+#include "comm/AnswerAssembly.h"
+#include "comm/CommandTable.h"
+#include "comm/ConnectionText.h"
+#include "comm/Exchange.h"
+#include "comm/RequestFrame.h"
+#include "comm/SerialPortModule.h"
+#include "comm/TransactionState.h"
+#include "comm/UdpLink.h"
+#include "comm/Wait.h"
+#include "common/Cp1250.h"
+#include "shell/Station.h"
+#include <QFileInfo>
+#include <QSerialPort>
+
+using namespace comm;
+
+namespace {
+
+constexpr int ProgramEnding = 5;
+constexpr double MechanicsTimeoutMs = 10000.0;
+constexpr double ShortTimeoutMs = 1000.0;
+constexpr double WarningSeconds = 3.0;
+
+const CommandSpec kUnregistered{};  // a CurrentCommand no family names: framed, standard, dump
+
+// The cycle period the quiet scan's message names.
+double DataPeriodSeconds(const Station& /*station*/) { return 0.0; }
+
+QByteArray Bytes(QStringView text) { return cp1250::Encode(text); }
+QByteArray Num(qint64 n) { return QByteArray::number(n); }
+
+// " 64 5 0 1 67 73": one blank and the decimal code of every byte.
+QByteArray DecimalDump(const QByteArray& bytes) {
+    QByteArray out;
+    out.reserve(bytes.size() * 4);
+    for (char c : bytes) out += ' ' + Num(quint8(c));
+    return out;
+}
+
+// "64 5 0 ": every code followed by one blank.
+QByteArray DecimalCodes(const QByteArray& bytes) {
+    QByteArray out;
+    out.reserve(bytes.size() * 4);
+    for (char c : bytes) out += Num(quint8(c)) + ' ';
+    return out;
+}
+
+QByteArray HexDump(const QByteArray& bytes) {
+    QByteArray out;
+    for (char c : bytes) out += ' ' + QByteArray::number(quint8(c), 16).toUpper();
+    return out;
+}
+
+// Clears InProgress however the transaction ends.
+struct InProgressGuard {
+    bool& flag;
+    explicit InProgressGuard(bool& f) : flag(f) { flag = true; }
+    ~InProgressGuard() { flag = false; }
+};
+
+class Transaction {
+public:
+    Transaction(Station& station, QByteArray& command, QByteArray& answer, qint16 address,
+                const QString& statusText, qint16 port, const QString& link, QString& fileFolder)
+        : station_(station), t_(station.comm), command_(command), answer_(answer),
+          address_(address), statusText_(statusText), port_(port), link_(link),
+          fileFolder_(fileFolder), ex_(station, command, answer, address, link, port) {}
+
+    void Run();
+
+private:
+    const CommandSpec& Current() const {
+        const CommandSpec* spec = t_.commands.Find(t_.CurrentCommand);
+        return spec ? *spec : kUnregistered;
+    }
+    void Build(const CommandSpec& spec);
+    bool RunFileLink();
+    bool RunUdp();
+    bool RunSerial();
+    void SerialReadLoop(SerialPortModule& serial);
+    bool CommonWait();  // false: the code expects no answer, the transaction ends here
+    void Evaluate();
+    void Decode();
+    void DefaultDecoder();
+    void FaultHandler(const QString& why);
+
+    void Requests(const QByteArray& text) { t_.monitor.AppendRequest(cp1250::Decode(text)); }
+    void Answers(const QByteArray& text) { t_.monitor.AppendAnswer(cp1250::Decode(text)); }
+    void Log(const QByteArray& text) { t_.monitor.Log(cp1250::Decode(text)); }
+    void Status(const QByteArray& text) { station_.status.SetPanelText(1, cp1250::Decode(text)); }
+    double ElapsedMs(qint64 start) const { return double(station_.clock.MonotonicMs() - start); }
+    QByteArray LinkPort() const { return "A:" + Bytes(link_) + ":" + Num(port_) + " "; }
+
+    Station& station_;
+    TransactionState& t_;
+    QByteArray& command_;
+    QByteArray& answer_;
+    const qint16 address_;
+    const QString& statusText_;
+    const qint16 port_;
+    const QString& link_;
+    QString& fileFolder_;
+    Exchange ex_;
+};
+
+void Transaction::Run() {
+    try {
+        station_.status.SetPanelText(1, statusText_);
+        t_.ReceiveResult.clear();
+        t_.LastResultLine.clear();
+        t_.RequestAddress = address_;
+        t_.AnswerDestination = 0;
+
+        const CommandSpec* spec = t_.commands.Find(command_);
+        if (!spec || !spec->build) {
+            // An unknown code would go out as its own text, framed with whatever length the
+            // previous code left behind; it is refused instead.
+            const QByteArray line = "A:" + ex_.SignedAddress() + " " + Bytes(u"Neznámý příkaz: ") +
+                                    command_ + "\r\n";
+            Answers(line);
+            Log(line);
+            answer_ = AnswerResultCodes::UnknownCommand;
+            return;
+        }
+        Build(*spec);
+        t_.ReceiveResult.clear();
+        t_.AnswerBuffer.clear();
+
+        switch (LinkKindOf(link_)) {
+        case LinkKind::SimulatedLink: return;
+        case LinkKind::FileLink: RunFileLink(); return;
+        case LinkKind::UdpLink:
+            if (!RunUdp()) return;
+            break;
+        case LinkKind::SerialLink:
+            if (!RunSerial()) return;
+            break;
+        }
+        if (!CommonWait()) return;
+        Evaluate();
+    } catch (const TransactionFault& fault) {
+        FaultHandler(fault.Text());
+    } catch (const std::exception& e) {
+        FaultHandler(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void Transaction::Build(const CommandSpec& spec) {
+    t_.CurrentCommand = spec.code;
+    if (!spec.Framed()) t_.ExpectedLength = qint16(spec.answerLength);
+    spec.build(ex_);
+    const CommandSpec& current = Current();
+    if (!current.Framed()) return;
+    // Header values must each fit one byte; BuildRequestFrame refuses the rest.
+    t_.ExpectedLength = qint16(std::min<qsizetype>(command_.size(), 32767));
+    const int destination = current.destination >= 0 ? current.destination : address_;
+    command_ = BuildRequestFrame(destination, command_);
+}
+
+bool Transaction::RunFileLink() {
+    if (link_.size() < 5) Exchange::Fail(QStringLiteral("no folder in the link %1").arg(link_));
+    fileFolder_ = link_.mid(5);
+    if (fileFolder_.endsWith(u'\\') || fileFolder_.endsWith(u'/')) fileFolder_.chop(1);
+    if (fileFolder_.isEmpty()) return false;
+    const QByteArray& cc = t_.CurrentCommand;
+    const bool served = cc.startsWith('D') || cc.startsWith('N') || cc.startsWith('R') ||
+                        cc.startsWith('P') || cc == "GELMA" || cc == "OV_1";
+    if (!served) {
+        station_.status.ShowWarning(
+            QStringLiteral("Tento příkaz nelze vykonat, sonda je připojena k jinému ZOLT !"),
+            WarningSeconds);
+        return false;
+    }
+    const QString akt = StationFolder::FindCaseInsensitive(fileFolder_, StationFolder::CurrentData);
+    if (!QFileInfo::exists(akt)) {
+        station_.status.ShowWarning(fileFolder_ + QStringLiteral(" NOT exist !"), WarningSeconds);
+        return false;
+    }
+    // Reading the other station's values is the file link reader's job.
+    return false;
+}
+
+bool Transaction::RunUdp() {
+    if (port_ <= 0) Exchange::Fail(QStringLiteral("UDP port %1").arg(port_));
+    if (t_.LocalPort < 0) Exchange::Fail(QStringLiteral("local UDP port %1").arg(t_.LocalPort));
+    UdpLink& udp = t_.Udp();
+    bool setUp = false;
+    if (link_ != t_.LastRemoteLink || port_ != t_.OpenPortNumber) {
+        t_.LastRemoteLink = link_;
+        t_.OpenPortNumber = port_;
+        setUp = true;
+    } else {
+        setUp = udp.State() == 0;
+    }
+    QString error;
+    if (setUp && !udp.SetUp(link_, quint16(port_), t_.LocalAddress, quint16(t_.LocalPort), &error))
+        Exchange::Fail(error);
+    if (!udp.Send(command_, &error)) Exchange::Fail(error);
+    t_.TransactionText = DecimalDump(command_) + "  IP: " + Bytes(link_) + " : " + Num(port_);
+    Requests("A:" + ex_.SignedAddress() + " " + t_.TransactionText + "\r\n");
+    t_.ReceiveResult.clear();
+    return true;
+}
+
+bool Transaction::RunSerial() {
+    SerialPortModule& serial = t_.Serial();
+    if (port_ != t_.OpenPortNumber || !serial.IsOpen(port_)) {
+        t_.OpenPortNumber = port_;
+        if (port_ > 0) serial.CommClose(port_);
+        Requests("COM" + Num(port_) + " Open \r\n");
+        QString device = SerialPortModule::DevicePath(station_.folder.Root(), port_);
+        if (serial.CommOpen(port_, device, QString::fromLatin1(SerialPortModule::DeviceSettings)) != 0) {
+            t_.SerialStatus = serial.DescribeCommError(t_.SerialErrorText);
+            const QString text = QStringLiteral("COM%1 Open Error: ").arg(port_) + t_.SerialErrorText;
+            station_.status.ShowWarning(text, WarningSeconds);
+            t_.monitor.Log(text);
+            t_.monitor.AppendAnswer(text + QStringLiteral("\r\n"));
+            serial.CommClose(port_);
+            t_.OpenPortNumber = 0;
+            answer_ = AnswerResultCodes::PortNotOpened;
+            return false;
+        }
+    }
+    t_.SerialStatus = serial.CommWrite(port_, command_);
+    t_.TransactionText = DecimalDump(command_) + "  Port: " + Bytes(link_) + " : " + Num(port_);
+    const QByteArray line = "A:" + ex_.SignedAddress() + " " + t_.TransactionText + "\r\n";
+    Requests(line);
+    Log(line);
+    if (t_.SerialStatus != command_.size()) {
+        serial.DescribeCommError(t_.SerialErrorText);
+        const QString text = QStringLiteral("COM%1 Write Error: ").arg(port_) + t_.SerialErrorText;
+        station_.status.ShowWarning(text, WarningSeconds);
+        t_.monitor.Log(text);
+        serial.CommClose(port_);
+        t_.OpenPortNumber = 0;
+        t_.ReceiveResult = "ERR2";
+        return false;
+    }
+    SerialReadLoop(serial);
+    return true;
+}
+
+void Transaction::SerialReadLoop(SerialPortModule& serial) {
+    t_.ReceiveResult.clear();
+    t_.AnswerBuffer.clear();
+    const qint64 start = station_.clock.MonotonicMs();
+    const CommandSpec& spec = Current();
+    const double limit =
+        spec.timeout == TimeoutClass::Mechanics ? MechanicsTimeoutMs : double(t_.AnswerTimeout);
+    QSerialPort* device = serial.Device(port_);
+    for (;;) {
+        WaitUntil(station_, std::max(0.0, limit - ElapsedMs(start)), [device] {
+            return device && (device->bytesAvailable() > 0 || device->error() != QSerialPort::NoError);
+        });
+        t_.SerialStatus = serial.CommRead(port_, t_.SerialChunk, 128);
+        if (t_.SerialStatus < 0) {
+            serial.DescribeCommError(t_.SerialErrorText);
+            const QString text = QStringLiteral("COM%1 Read Error: ").arg(port_) + t_.SerialErrorText;
+            t_.monitor.Log(text);
+            station_.status.ShowWarning(text, WarningSeconds);
+            serial.CommClose(port_);
+            t_.OpenPortNumber = 0;
+            device = nullptr;
+            t_.ReceiveResult = "ERR2";
+        } else if (spec.form == AnswerForm::CrLine) {
+            t_.AnswerBuffer += t_.SerialChunk;
+            if (t_.AnswerBuffer.size() >= 2 && t_.AnswerBuffer.endsWith('\r'))
+                t_.ReceiveResult = t_.AnswerBuffer;
+        } else if (spec.form == AnswerForm::CrLineOfLength) {
+            // The line repeats the request before the answer.
+            t_.AnswerBuffer += t_.SerialChunk;
+            if (t_.AnswerBuffer.endsWith('\r') &&
+                t_.AnswerBuffer.size() == command_.size() + t_.ExpectedLength)
+                t_.ReceiveResult = t_.AnswerBuffer;
+        } else if (!t_.SerialChunk.isEmpty()) {
+            AccumulateAnswer(t_, t_.SerialChunk);
+        }
+        // A complete answer stands, even when it completed in the pass the time ran out.
+        if (!t_.ReceiveResult.isEmpty()) return;
+        if (spec.timeout == TimeoutClass::NoAnswer) return;
+        if (ElapsedMs(start) >= limit || station_.RunState == ProgramEnding) {
+            t_.ReceiveResult = spec.timeout == TimeoutClass::Mechanics ? QByteArray("ERR2")
+                                                                       : "ERR3 " + t_.SerialChunk;
+            return;
+        }
+    }
+}
+
+bool Transaction::CommonWait() {
+    const CommandSpec& spec = Current();
+    switch (spec.timeout) {
+    case TimeoutClass::NoAnswer:
+        WaitUntil(station_, 0, [] { return true; });
+        return false;
+    case TimeoutClass::Unanswered:
+        WaitUntil(station_, 0, [] { return true; });
+        t_.ReceiveResult = "T";
+        return true;
+    case TimeoutClass::Short:
+    case TimeoutClass::Mechanics:
+    case TimeoutClass::Standard:
+        break;
+    }
+    const double limit = spec.timeout == TimeoutClass::Short       ? ShortTimeoutMs
+                         : spec.timeout == TimeoutClass::Mechanics ? MechanicsTimeoutMs
+                                                                   : double(t_.AnswerTimeout);
+    if (WaitUntil(station_, limit, [this] { return !t_.ReceiveResult.isEmpty(); })) return true;
+    if (!t_.ReceiveResult.isEmpty()) return true;
+    t_.ReceiveResult = spec.timeout == TimeoutClass::Mechanics ? QByteArray("ERR2") : QByteArray("ERR2 ");
+    return true;
+}
+
+void Transaction::Evaluate() {
+    const QByteArray& rr = t_.ReceiveResult;
+    if (rr.startsWith("ERR") && !t_.QuietScan) {
+        t_.TransactionText = " A: " + Num(address_) + Bytes(u" Odpoveď nepřišla (TIMEOUT) .") +
+                             "\r\n" + DecimalCodes(t_.SerialChunk);
+        Answers(" A : " + Bytes(link_) + ":" + Num(port_) + " " + t_.TransactionText + "\r\n");
+        Status(t_.TransactionText);
+        Log(LinkPort() + t_.TransactionText);
+        answer_ = AnswerResultCodes::NoAnswer;
+        return;
+    }
+    if (rr.endsWith("CSUM ERROR")) {
+        t_.TransactionText = " A: " + Num(address_) + " Chyba CSUM";
+        Answers(LinkPort() + t_.TransactionText + "\r\n");
+        Status(t_.TransactionText);
+        answer_ = AnswerResultCodes::NoAnswer;
+        Log(LinkPort() + t_.TransactionText);
+        return;
+    }
+    if (rr.startsWith("ERR")) {  // quiet failure of a scan
+        if (rr != "ERR2") {
+            t_.TransactionText += HexDump(rr);
+            answer_ = AnswerResultCodes::QuietFailure;
+        } else {
+            t_.TransactionText = Bytes(u" Odpověď nepřišla T > ") +
+                                 Num(qRound64(DataPeriodSeconds(station_))) + " s";
+        }
+        t_.OpenPortNumber = 0;
+        if (port_ >= 1 && port_ <= SerialPortModule::PortCount) t_.Serial().CommClose(port_);
+        if (t_.HasUdp() && t_.Udp().State() != 0) t_.Udp().Close();
+        Log("A:" + ex_.SignedAddress() + " " + t_.TransactionText + "\r\n");
+        ex_.FinishShown();
+        return;
+    }
+    station_.status.SetPanelText(1, station_.status.PanelText(1) + QStringLiteral(" - Odp Ok!"));
+    Decode();
+}
+
+void Transaction::Decode() {
+    const CommandSpec& spec = Current();
+    if (!spec.decode) {
+        DefaultDecoder();
+        return;
+    }
+    if (t_.ReceiveResult.isEmpty()) {
+        ex_.FinishLogged();
+        return;
+    }
+    spec.decode(ex_);
+}
+
+void Transaction::DefaultDecoder() {
+    if (!t_.ReceiveResult.isEmpty()) {
+        t_.TransactionText = DecimalCodes(t_.ReceiveResult);
+        t_.LastResultLine = "A:" + ex_.SignedAddress() + "   " + t_.TransactionText + "\r\n";
+    }
+    ex_.FinishCleared();
+}
+
+void Transaction::FaultHandler(const QString& why) {
+    t_.TransactionText = "Send : " + Bytes(link_) + "(" + Num(port_) + ")" + HexDump(command_) +
+                         " ERROR !";
+    Requests("A:" + ex_.SignedAddress() + " " + t_.TransactionText + "\r\n");
+    Log(t_.TransactionText);
+    const QString error = QStringLiteral("Error: ") + why;
+    t_.monitor.AppendAnswer(QStringLiteral(" ") + error + QStringLiteral("\r\n"));
+    t_.monitor.Log(error);
+    answer_.clear();
+    // A fault must not undo the program's decision to end.
+    if (station_.RunState != ProgramEnding) station_.RunState = 1;
+}
+
+bool AliasesSharedState(const TransactionState& t, const QByteArray& answer) {
+    return &answer == &t.ReceiveResult || &answer == &t.AnswerBuffer ||
+           &answer == &t.CurrentCommand || &answer == &t.LastResultLine ||
+           &answer == &t.TransactionText || &answer == &t.SerialChunk;
+}
+
+}  // namespace
+
+void ProbeTransaction(Station& station, QByteArray& Command, QByteArray& Answer, qint16 Address,
+                      const QString& StatusText, qint16 Port, const QString& Link,
+                      QString& FileFolder) {
+    TransactionState& t = station.comm;
+    if (t.InProgress) {
+        // Sharing the request and reply variables with the running transaction would corrupt
+        // both; the second caller is refused and the first goes on untouched.
+        if (!AliasesSharedState(t, Answer)) Answer = AnswerResultCodes::Busy;
+        t.monitor.Log(QStringLiteral("A:%1 %2 odmítnuto, probíhá jiná transakce")
+                          .arg(Address).arg(cp1250::Decode(Command)));
+        return;
+    }
+    InProgressGuard guard(t.InProgress);
+    Transaction(station, Command, Answer, Address, StatusText, Port, Link, FileFolder).Run();
+}

@@ -1,0 +1,155 @@
+#include "comm/SerialPortModule.h"
+#include "comm/TransactionState.h"
+#include "shell/Station.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPort>
+
+SerialPortModule::SerialPortModule() = default;
+SerialPortModule::~SerialPortModule() {
+    for (auto& port : ports_)
+        if (port) port->close();
+}
+
+QString SerialPortModule::DevicePath(const QString& stationFolder, int port) {
+    const QFileInfo link(QDir(stationFolder).filePath(QStringLiteral("COM%1").arg(port)));
+    if (link.isSymLink()) {
+        // The link's target, resolved: the port lock file is then named after the real device,
+        // so two stations with a COM1 each do not lock each other out.
+        const QString target = link.canonicalFilePath();
+        return target.isEmpty() ? link.symLinkTarget() : target;
+    }
+    return QStringLiteral("/dev/ttyS%1").arg(port - 1);
+}
+
+bool SerialPortModule::ValidPort(int port, const char* operation) {
+    if (port >= 1 && port <= PortCount) return true;
+    NoteError(QString::fromLatin1(operation), SubscriptError, QStringLiteral("Subscript out of range"));
+    return false;
+}
+
+int SerialPortModule::NoteError(const QString& source, int number, const QString& description) {
+    CommErrorNumber = number;
+    CommErrorSource = source;
+    CommErrorDescription = description;
+    return number;
+}
+
+bool SerialPortModule::IsOpen(int port) const {
+    return port >= 1 && port <= PortCount && ports_[port] && ports_[port]->isOpen();
+}
+
+QSerialPort* SerialPortModule::Device(int port) const {
+    return IsOpen(port) ? ports_[port].get() : nullptr;
+}
+
+namespace {
+// Reads the settings text the devices' ports are opened with ("baud=9600 parity=N data=8
+// stop=1"); false for a part it does not know.
+bool ApplySettings(QSerialPort& port, const QString& settings) {
+    for (const QString& part : settings.split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = part.section(u'=', 0, 0).toLower();
+        const QString value = part.section(u'=', 1).toUpper();
+        bool ok = true;
+        if (key == u"baud") {
+            if (!port.setBaudRate(value.toInt(&ok)) || !ok) return false;
+        } else if (key == u"parity") {
+            const QSerialPort::Parity parity = value == u"N"   ? QSerialPort::NoParity
+                                               : value == u"E" ? QSerialPort::EvenParity
+                                               : value == u"O" ? QSerialPort::OddParity
+                                               : value == u"M" ? QSerialPort::MarkParity
+                                               : value == u"S" ? QSerialPort::SpaceParity
+                                                               : QSerialPort::Parity(-1);
+            if (parity == QSerialPort::Parity(-1) || !port.setParity(parity)) return false;
+        } else if (key == u"data") {
+            const int bits = value.toInt(&ok);
+            if (!ok || bits < 5 || bits > 8 || !port.setDataBits(QSerialPort::DataBits(bits)))
+                return false;
+        } else if (key == u"stop") {
+            const QSerialPort::StopBits stop = value == u"1"     ? QSerialPort::OneStop
+                                               : value == u"1.5" ? QSerialPort::OneAndHalfStop
+                                               : value == u"2"   ? QSerialPort::TwoStop
+                                                                 : QSerialPort::StopBits(-1);
+            if (stop == QSerialPort::StopBits(-1) || !port.setStopBits(stop)) return false;
+        } else {
+            return false;
+        }
+    }
+    return port.setFlowControl(QSerialPort::NoFlowControl);
+}
+}  // namespace
+
+int SerialPortModule::CommOpen(int port, QString& device, const QString& settings) {
+    if (!ValidPort(port, "CommOpen")) return CommErrorNumber;
+    if (IsOpen(port)) return NoteError(QStringLiteral("CommOpen"), -1, QStringLiteral("Port in use."));
+    auto serial = std::make_unique<QSerialPort>();
+    serial->setPortName(device);
+    serial->setReadBufferSize(0);
+    if (!serial->open(QIODevice::ReadWrite))
+        return NoteError(QStringLiteral("CommOpen (open)"), int(serial->error()),
+                         serial->errorString() + QStringLiteral(" (%1)").arg(device));
+    ports_[port] = std::move(serial);
+    if (!ApplySettings(*ports_[port], settings))
+        return NoteError(QStringLiteral("CommOpen (SetCommState)"), int(ports_[port]->error()) ?: 87,
+                         QStringLiteral("Bad settings: %1").arg(settings));
+    ports_[port]->clear(QSerialPort::AllDirections);
+    return 0;
+}
+
+int SerialPortModule::CommClose(int port) {
+    if (!ValidPort(port, "CommClose")) return CommErrorNumber;
+    if (!ports_[port]) return 0;
+    ports_[port]->close();
+    ports_[port].reset();
+    return 0;
+}
+
+int SerialPortModule::CommRead(int port, QByteArray& data, int size) {
+    data.clear();
+    if (!ValidPort(port, "CommRead")) return -1;
+    QSerialPort* serial = Device(port);
+    if (!serial) {
+        NoteError(QStringLiteral("CommRead"), 6, QStringLiteral("The port is not open."));
+        return -1;
+    }
+    if (serial->error() != QSerialPort::NoError && serial->error() != QSerialPort::TimeoutError) {
+        NoteError(QStringLiteral("CommRead (read)"), int(serial->error()), serial->errorString());
+        serial->clearError();
+        return -1;
+    }
+    const qint64 waiting = serial->bytesAvailable();
+    if (waiting <= 0) return 0;
+    // Take what has arrived: waiting for more than that would turn a complete answer into a
+    // time-out.
+    const qint64 wanted = std::min<qint64>(std::max<qint64>(waiting, size), ReadBufferSize);
+    data = serial->read(std::min(wanted, waiting));
+    return int(data.size());
+}
+
+int SerialPortModule::CommWrite(int port, const QByteArray& data) {
+    if (!ValidPort(port, "CommWrite")) return 0;
+    QSerialPort* serial = Device(port);
+    if (!serial) {
+        NoteError(QStringLiteral("CommWrite"), 6, QStringLiteral("The port is not open."));
+        return -1;
+    }
+    const qint64 written = serial->write(data);
+    // At 9600 baud a byte takes about 1 ms; the original allowed 1000 ms per byte.
+    if (written != data.size() || !serial->waitForBytesWritten(int(std::min<qint64>(1000 * data.size(), 30000)) + 1000)) {
+        if (written == data.size() && serial->bytesToWrite() == 0) return int(written);
+        NoteError(QStringLiteral("CommWrite (write)"), int(serial->error()), serial->errorString());
+        return -1;
+    }
+    return int(written);
+}
+
+int SerialPortModule::DescribeCommError(QString& text) const {
+    text = QStringLiteral("Error (%1): %2 - %3").arg(CommErrorNumber).arg(CommErrorSource, CommErrorDescription);
+    return CommErrorNumber;
+}
+
+void CloseSerialPorts(Station& station) {
+    (void)station;
+    // Filled in with the probe table: every probe whose connection holds RS485 or RS232.
+    station.comm.OpenPortNumber = 0;
+}

@@ -1,0 +1,9 @@
+#include "comm/CommandFamilies.h"
+#include "comm/CommandTable.h"
+
+namespace comm {
+
+// The family's codes are added here as they are built.
+void RegisterSingleValueProbeCommands(CommandTable& /*table*/) {}
+
+}  // namespace comm

@@ -1,0 +1,31 @@
+#include "comm/StationAddressFile.h"
+#include "comm/TransactionState.h"
+#include "common/LineFile.h"
+#include "common/Numbers.h"
+#include "shell/Station.h"
+#include <QFileInfo>
+
+namespace stationaddress {
+
+bool LoadOrCreate(Station& station) {
+    TransactionState& t = station.comm;
+    const QString path = station.folder.File(StationFolder::StationAddress);
+    if (!QFileInfo::exists(path)) {
+        t.LocalAddress = QString::fromLatin1(DefaultAddress);
+        t.LocalPort = DefaultPort;
+        return Save(station);
+    }
+    const auto lines = linefile::Read(path);
+    if (!lines) return false;
+    t.LocalAddress = lines->value(0);
+    t.LocalPort = numbers::ToInt16(numbers::LeadingNumber(lines->value(1))).value_or(0);
+    return true;
+}
+
+bool Save(Station& station) {
+    const TransactionState& t = station.comm;
+    return linefile::Write(station.folder.File(StationFolder::StationAddress),
+                           {t.LocalAddress, QString::number(t.LocalPort)});
+}
+
+}  // namespace stationaddress

@@ -1,0 +1,87 @@
+#include "comm/UdpLink.h"
+#include <QHostInfo>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+UdpLink::UdpLink(std::function<void(const QByteArray&)> onDatagram, QObject* parent)
+    : QObject(parent), onDatagram_(std::move(onDatagram)) {}
+
+UdpLink::~UdpLink() { Close(); }
+
+int UdpLink::State() const {
+    return socket_ && socket_->state() == QAbstractSocket::BoundState ? 1 : 0;
+}
+
+static QHostAddress Resolve(const QString& host) {
+    QHostAddress address;
+    if (address.setAddress(host)) return address;
+    // A host name: the first IPv4 address it has (the socket is bound to an IPv4 address).
+    const QHostInfo info = QHostInfo::fromName(host);
+    for (const QHostAddress& a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) return a;
+    return info.addresses().isEmpty() ? QHostAddress() : info.addresses().first();
+}
+
+bool UdpLink::SetUp(const QString& remoteHost, quint16 remotePort, const QString& localAddress,
+                    quint16 localPort, QString* error) {
+    Close();
+    remoteAddress_ = Resolve(remoteHost);
+    remotePort_ = remotePort;
+    if (remoteAddress_.isNull()) {
+        if (error) *error = QStringLiteral("Neznámá adresa: %1").arg(remoteHost);
+        return false;
+    }
+    QHostAddress local;
+    if (!local.setAddress(localAddress)) {
+        if (error) *error = QStringLiteral("Neplatná adresa stanice: %1").arg(localAddress);
+        return false;
+    }
+    socket_ = new QUdpSocket(this);
+    if (!socket_->bind(local, localPort)) {
+        if (error) *error = socket_->errorString();
+        Close();
+        return false;
+    }
+    connect(socket_, &QUdpSocket::readyRead, this, &UdpLink::ReadPending);
+    return true;
+}
+
+bool UdpLink::Send(const QByteArray& datagram, QString* error) {
+    if (!socket_ || State() == 0) {
+        if (error) *error = QStringLiteral("socket not bound");
+        return false;
+    }
+    if (socket_->writeDatagram(datagram, remoteAddress_, remotePort_) != datagram.size()) {
+        if (error) *error = socket_->errorString();
+        return false;
+    }
+    return true;
+}
+
+void UdpLink::Close() {
+    if (!socket_) return;
+    socket_->disconnect(this);
+    socket_->close();
+    socket_->deleteLater();
+    socket_ = nullptr;
+}
+
+QString UdpLink::LocalIP() const {
+    return socket_ ? socket_->localAddress().toString() : QString();
+}
+
+quint16 UdpLink::BoundPort() const { return socket_ ? socket_->localPort() : 0; }
+
+void UdpLink::ReadPending() {
+    while (socket_ && socket_->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket_->receiveDatagram();
+        const bool fromRemote =
+            datagram.senderPort() == int(remotePort_) &&
+            datagram.senderAddress().isEqual(remoteAddress_, QHostAddress::ConvertV4MappedToIPv4);
+        if (!fromRemote) {
+            ++dropped_;
+            continue;
+        }
+        if (onDatagram_) onDatagram_(datagram.data());
+    }
+}
