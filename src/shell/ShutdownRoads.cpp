@@ -1,0 +1,91 @@
+#include "shell/ShutdownRoads.h"
+#include "archive/FileCopy.h"
+#include "comm/SerialPortModule.h"
+#include "comm/UdpLink.h"
+#include "common/DateTexts.h"
+#include "common/LineFile.h"
+#include "shell/PcSettingsFile.h"
+#include "shell/Station.h"
+#include "shell/WindowLayoutFile.h"
+#include <QCoreApplication>
+
+namespace shutdown {
+
+QString QuestionText(ExitRoad road) {
+    return road == ExitRoad::Menu ? QStringLiteral("Přejete si ukončit program ZOLT ?")
+                                  : QStringLiteral("Přejete si ukončit program ZOLT-PC ?");
+}
+
+QStringList OffFileLines(const QDateTime& now) {
+    return {datetexts::TimeDate(now), QStringLiteral("OFF")};
+}
+
+}  // namespace shutdown
+
+namespace {
+
+void ShowFailure(Station& station, const QString& text) {
+    if (!text.isEmpty()) station.status.ShowWarning(text, 3);
+}
+
+void WriteOffFile(Station& station) {
+    QString error;
+    // Client stations read this file at any moment: they must never see half of it.
+    if (!linefile::WriteAtomically(station.folder.File(StationFolder::CurrentData),
+                                   shutdown::OffFileLines(station.clock.Now()),
+                                   linefile::LastLine::Terminated, &error))
+        ShowFailure(station, QStringLiteral("DIDU.AKT: ") + error);
+}
+
+void PublishOffFile(Station& station, ExitRoad road) {
+    ArchiveState& archive = station.archive;
+    if (!archive.ShareOn()) return;
+    const QString source = station.folder.File(StationFolder::CurrentData);
+    if (road == ExitRoad::Menu)
+        CopyFileWithStatus(station, source, archive.SharePath + QStringLiteral("/didu.akt"),
+                           archive.ShareCopyResult, 1);
+    else
+        CopyFileWithStatus(station, source, archive.SharePathCopy + QStringLiteral("/didu.akt"),
+                           archive.ExitCopyResult, 0);
+}
+
+void CloseUdpSocket(Station& station) {
+    if (station.comm.HasUdp()) station.comm.Udp().Close();
+}
+
+void CloseAllComPorts(Station& station) {
+    for (int port = 1; port <= SerialPortModule::PortCount; ++port)
+        station.comm.Serial().CommClose(port);
+}
+
+void SaveWindowLayout(Station& station, ExitWindows& windows) {
+    WindowLayout layout = windows.CurrentLayout();
+    ShowFailure(station, LoadSaveWindowLayout(station, 0, layout));
+}
+
+}  // namespace
+
+bool RunExitRoad(Station& station, ExitRoad road, ExitWindows& windows, bool ask) {
+    // Saved before the question, so it stays saved also when the answer is No.
+    LoadSavePcSettings(station, 0);
+    windows.CloseSplash();
+    if (ask && !station.prompt.Ask(shutdown::QuestionTitle, shutdown::QuestionText(road)))
+        return false;
+
+    QCoreApplication::processEvents();
+    WriteOffFile(station);
+    PublishOffFile(station, road);
+    CloseUdpSocket(station);
+    if (road == ExitRoad::Menu) {
+        CloseSerialPorts(station);
+        windows.UnloadArchiveWindow();
+        station.RunState = 5;
+        SaveWindowLayout(station, windows);
+    } else {
+        windows.StopMainTimer();
+        CloseAllComPorts(station);
+        if (road == ExitRoad::CloseBox) SaveWindowLayout(station, windows);
+        station.RunState = 5;
+    }
+    return true;
+}

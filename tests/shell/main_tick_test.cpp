@@ -1,0 +1,228 @@
+#include "shell/MainTick.h"
+#include "support/TempStation.h"
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+QDateTime At(int h, int m, int s, int ms = 5) {
+    return QDateTime(QDate(2026, 12, 11), QTime(h, m, s, ms));
+}
+
+// A station whose tick runs a cycle stand-in; each test says what a cycle does.
+struct TickFixture : ::testing::Test {
+    TempStation ts;
+    Station& st = *ts.station;
+    int cycles = 0;
+    int rightsApplied = 0;
+    std::vector<qint32> elapsedSeenByCycle;
+    std::function<void()> cycleBody;
+    MainTick tick{st,
+                  [this](int firstCycle) {
+                      EXPECT_EQ(firstCycle, 0);
+                      EXPECT_TRUE(st.cycle.CycleRunning);
+                      ++cycles;
+                      elapsedSeenByCycle.push_back(st.cycle.ElapsedPeriods);
+                      if (cycleBody) cycleBody();
+                  },
+                  [this] { ++rightsApplied; }};
+
+    // Ticks once at every whole second from `from` for `seconds` seconds.
+    void TickEverySecond(const QDateTime& from, int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            ts.clock.Set(from.addSecs(i));
+            tick.Tick();
+        }
+    }
+};
+
+TEST_F(TickFixture, EveryTickShowsTheClockAndAppliesTheRights) {
+    st.cycle.DataPeriod = 0;  // no cycle ever due
+    ts.clock.Set(At(14, 3, 27));
+    tick.Tick();
+    EXPECT_EQ(st.status.PanelText(2), "14:03:27");
+    EXPECT_EQ(rightsApplied, 1);
+    EXPECT_EQ(cycles, 0);
+    EXPECT_FALSE(st.cycle.CycleTime.isValid());
+}
+
+// Which seconds of a whole minute start a cycle for a period.
+struct DueCase {
+    double period;
+    std::vector<int> dueSeconds;  // within 10:00:00 .. 10:00:59
+};
+
+TEST_F(TickFixture, CyclesFallOnTheDueSecondsOfThePeriod) {
+    const DueCase cases[] = {
+        {1, {}},  // every second: checked by count below
+        {2.5, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40,
+               42, 44, 46, 48, 50, 52, 54, 56, 58}},  // halves go to even: 2
+        {3.5, {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56}},
+        {15, {0, 15, 30, 45}},
+        {60, {0}},
+        {-1, {}},
+        {0, {}},
+    };
+    int day = 0;
+    for (const DueCase& c : cases) {
+        SCOPED_TRACE(c.period);
+        st.cycle.DataPeriod = c.period;
+        std::vector<int> due;
+        cycleBody = [&] { due.push_back(st.clock.Now().time().second()); };
+        TickEverySecond(At(10, 0, 0).addDays(++day), 60);
+        if (c.period == 1)
+            EXPECT_EQ(due.size(), 60u);
+        else
+            EXPECT_EQ(due, c.dueSeconds);
+    }
+}
+
+TEST_F(TickFixture, PeriodsThatDoNotDivideAMinuteCountFromMidnight) {
+    // 7 s: the intervals stay 7 s across the minute (10:00:00 is second 36000 = 7 x 5142 + 6).
+    st.cycle.DataPeriod = 7;
+    std::vector<QTime> due;
+    cycleBody = [&] { due.push_back(st.clock.Now().time()); };
+    TickEverySecond(At(10, 0, 0), 30);
+    ASSERT_FALSE(due.empty());
+    EXPECT_EQ(due.front(), QTime(10, 0, 1, 5));
+    for (size_t i = 1; i < due.size(); ++i) EXPECT_EQ(due[i - 1].secsTo(due[i]), 7);
+
+    // 90 s: once every minute and a half, not once a minute.
+    st.cycle.DataPeriod = 90;
+    due.clear();
+    TickEverySecond(At(10, 0, 0), 300);
+    std::vector<QTime> expected{QTime(10, 0, 0, 5), QTime(10, 1, 30, 5), QTime(10, 3, 0, 5),
+                                QTime(10, 4, 30, 5)};
+    EXPECT_EQ(due, expected);
+}
+
+TEST_F(TickFixture, ADueTickStampsTheCycleTimeAndRaisesTheMidnightFlagOnlyAtMidnight) {
+    st.cycle.DataPeriod = 1;
+    ts.clock.Set(At(23, 59, 59));
+    tick.Tick();
+    EXPECT_EQ(st.cycle.CycleTime, At(23, 59, 59));
+    EXPECT_FALSE(st.cycle.MidnightFlag);
+    ts.clock.Set(QDateTime(QDate(2026, 12, 12), QTime(0, 0, 0, 5)));
+    tick.Tick();
+    EXPECT_TRUE(st.cycle.MidnightFlag);
+    EXPECT_EQ(st.cycle.CycleTime.date(), QDate(2026, 12, 12));
+}
+
+TEST_F(TickFixture, MidnightIsFlaggedAlsoWhenItsSlotIsSkipped) {
+    st.cycle.DataPeriod = 10;
+    st.cycle.CyclePaused = true;
+    ts.clock.Set(QDateTime(QDate(2026, 12, 12), QTime(0, 0, 0, 5)));
+    tick.Tick();
+    EXPECT_TRUE(st.cycle.MidnightFlag);
+    EXPECT_EQ(cycles, 0);
+    EXPECT_EQ(st.cycle.ElapsedPeriods, 2);
+}
+
+TEST_F(TickFixture, APausedCycleCountsSkippedSlotsAndTheNextCycleCoversThem) {
+    st.cycle.DataPeriod = 5;
+    st.cycle.CyclePaused = true;
+    TickEverySecond(At(10, 0, 0), 20);  // due at 0, 5, 10, 15
+    EXPECT_EQ(cycles, 0);
+    EXPECT_EQ(st.cycle.ElapsedPeriods, 5);
+    st.cycle.CyclePaused = false;  // unchecking "Datový cyklus OFF" keeps the count
+    TickEverySecond(At(10, 0, 20), 1);
+    ASSERT_EQ(cycles, 1);
+    EXPECT_EQ(elapsedSeenByCycle[0], 5);
+    EXPECT_EQ(st.cycle.ElapsedPeriods, 1);
+    EXPECT_FALSE(st.cycle.CycleRunning);
+}
+
+TEST_F(TickFixture, TicksNestedInARunningCycleOnlyCountTheirSlots) {
+    st.cycle.DataPeriod = 1;
+    // A cycle that takes 3 s: the ticks of the next seconds arrive while it waits.
+    int depth = 0;
+    cycleBody = [&] {
+        ++depth;
+        ASSERT_EQ(depth, 1) << "a second cycle started inside the first";
+        for (int s = 1; s <= 3; ++s) {
+            ts.clock.Set(At(10, 0, s));
+            tick.Tick();
+        }
+        EXPECT_EQ(st.cycle.ElapsedPeriods, 4);
+        EXPECT_EQ(st.cycle.CycleTime, At(10, 0, 3));  // the nested due tick stamps anew
+        --depth;
+    };
+    ts.clock.Set(At(10, 0, 0));
+    tick.Tick();
+    EXPECT_EQ(cycles, 1);
+    EXPECT_EQ(st.cycle.ElapsedPeriods, 1);  // nothing carries over to the next cycle
+    cycleBody = nullptr;
+    ts.clock.Set(At(10, 0, 4));
+    tick.Tick();
+    EXPECT_EQ(cycles, 2);
+    EXPECT_EQ(elapsedSeenByCycle[1], 1);
+}
+
+TEST_F(TickFixture, AFailingCycleDoesNotBlockLaterCycles) {
+    st.cycle.DataPeriod = 1;
+    cycleBody = [] { throw std::runtime_error("DIDU.AKT: soubor je otevřen jiným programem"); };
+    ts.clock.Set(At(10, 0, 0));
+    tick.Tick();
+    EXPECT_FALSE(st.cycle.CycleRunning);
+    EXPECT_EQ(st.cycle.ElapsedPeriods, 1);
+    EXPECT_TRUE(st.status.WarningVisible());
+    EXPECT_EQ(st.status.WarningText(), "DIDU.AKT: soubor je otevřen jiným programem");
+    cycleBody = nullptr;
+    ts.clock.Set(At(10, 0, 1));
+    tick.Tick();
+    EXPECT_EQ(cycles, 2);
+}
+
+TEST_F(TickFixture, ASecondIsHandledOnceEvenWhenTheTimerComesTwice) {
+    st.cycle.DataPeriod = 1;
+    ts.clock.Set(At(10, 0, 0, 5));
+    tick.Tick();
+    ts.clock.Set(At(10, 0, 0, 990));
+    tick.Tick();
+    EXPECT_EQ(cycles, 1);
+    EXPECT_EQ(rightsApplied, 2);
+}
+
+TEST_F(TickFixture, AMissedSecondIsNotMadeUp) {
+    st.cycle.DataPeriod = 2;
+    ts.clock.Set(At(10, 0, 1));
+    tick.Tick();
+    ts.clock.Set(At(10, 0, 3));  // the tick of second 2 came too late
+    tick.Tick();
+    EXPECT_EQ(cycles, 0);
+    ts.clock.Set(At(10, 0, 4));
+    tick.Tick();
+    ASSERT_EQ(cycles, 1);
+    EXPECT_EQ(elapsedSeenByCycle[0], 1);
+}
+
+TEST_F(TickFixture, APeriodThatRoundsToZeroRunsNoCycleAndSaysSo) {
+    for (double period : {0.3, 0.5}) {
+        SCOPED_TRACE(period);
+        TempStation other;
+        MainTick t(*other.station, [&](int) { ADD_FAILURE() << "cycle ran"; }, nullptr);
+        other.station->cycle.DataPeriod = period;
+        for (int s = 0; s < 5; ++s) {
+            other.clock.Set(At(10, 0, s));
+            t.Tick();
+        }
+        EXPECT_TRUE(other.station->status.WarningVisible());
+        EXPECT_EQ(other.station->status.WarningText(), MainTick::ShortPeriodText(period));
+        // Said once a minute, not every second.
+        EXPECT_EQ(other.station->status.WarningHistory().size(), 1);
+        other.clock.Set(At(10, 1, 0));
+        t.Tick();
+        EXPECT_EQ(other.station->status.WarningHistory().size(), 2);
+    }
+}
+
+TEST(WholePeriod, RoundsHalvesToEvenAndCapsAtADay) {
+    EXPECT_EQ(MainTick::WholePeriod(2.5), 2);
+    EXPECT_EQ(MainTick::WholePeriod(3.5), 4);
+    EXPECT_EQ(MainTick::WholePeriod(0.5), 0);
+    EXPECT_EQ(MainTick::WholePeriod(1e12), 86400);
+    EXPECT_FALSE(MainTick::WholePeriod(0).has_value());
+    EXPECT_FALSE(MainTick::WholePeriod(std::nan("")).has_value());
+}
+
+}  // namespace
