@@ -140,7 +140,7 @@ TEST(SimServer, FaultsChangeTheAnswerAsAsked) {
     }
 }
 
-TEST(SimServer, SilenceLatenessAndWrongSenderKeepToTheirCodeAndDevice) {
+TEST(SimServer, SilenceAndWrongSenderKeepToTheirCodeAndDevice) {
     sim::SimServer server;
     sim::SimUdpLine* udp = server.addUdpLine("127.0.0.2");
     ASSERT_NE(udp, nullptr);

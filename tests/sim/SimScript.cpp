@@ -1,0 +1,337 @@
+#include "sim/SimScript.h"
+
+#include "sim/ScriptedDevice.h"
+#include "sim/SimDeviceRegistry.h"
+#include "sim/SimFrame.h"
+
+#include <QStringEncoder>
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+bool Fail(QString* error, const QString& why) {
+    if (error) *error = why;
+    return false;
+}
+
+std::optional<long long> WholeNumber(const QString& text, long long low, long long high) {
+    bool ok = false;
+    const long long value = text.startsWith("0x", Qt::CaseInsensitive) ? text.mid(2).toLongLong(&ok, 16)
+                                                                        : text.toLongLong(&ok, 10);
+    if (!ok || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+bool IsQuoted(const QString& token) {
+    return token.size() >= 2 && token.startsWith('"') && token.endsWith('"');
+}
+
+}  // namespace
+
+std::optional<QStringList> SimScript::tokenize(const QString& line, QString* error) {
+    QStringList tokens;
+    QString current;
+    bool inQuotes = false;
+    bool escaped = false;
+    bool inToken = false;
+    for (const QChar c : line) {
+        if (inQuotes) {
+            current.append(c);
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inQuotes = false;
+            continue;
+        }
+        if (c == '#' && !inToken) break;
+        if (c.isSpace()) {
+            if (inToken) tokens.append(current);
+            current.clear();
+            inToken = false;
+            continue;
+        }
+        inToken = true;
+        current.append(c);
+        if (c == '"') inQuotes = true;
+    }
+    if (inQuotes) {
+        Fail(error, QStringLiteral("unclosed quote"));
+        return std::nullopt;
+    }
+    if (inToken) tokens.append(current);
+    return tokens;
+}
+
+std::optional<QByteArray> SimScript::tokenBytes(const QString& token, QString* error) {
+    if (!IsQuoted(token)) return token.toLatin1();
+    QStringEncoder encoder("windows-1250");
+    QByteArray bytes;
+    const QString inner = token.mid(1, token.size() - 2);
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner[i];
+        if (c != '\\') {
+            const QByteArray encoded = encoder.encode(QString(c));
+            if (encoder.hasError() || encoded.size() != 1) {
+                Fail(error, QStringLiteral("\"%1\" has no byte in code page 1250").arg(c));
+                return std::nullopt;
+            }
+            bytes += encoded;
+            continue;
+        }
+        if (++i >= inner.size()) break;
+        switch (inner[i].unicode()) {
+        case 'r': bytes += '\r'; break;
+        case 'n': bytes += '\n'; break;
+        case 't': bytes += '\t'; break;
+        case 'x': {
+            bool ok = false;
+            const int value = inner.mid(i + 1, 2).toInt(&ok, 16);
+            if (!ok || inner.mid(i + 1, 2).size() != 2) {
+                Fail(error, QStringLiteral("\\x needs two hexadecimal digits in %1").arg(token));
+                return std::nullopt;
+            }
+            bytes += static_cast<char>(value);
+            i += 2;
+            break;
+        }
+        default: bytes += inner[i].toLatin1(); break;
+        }
+    }
+    return bytes;
+}
+
+std::optional<QByteArray> SimScript::byteItems(const QStringList& items, QString* error) {
+    QByteArray bytes;
+    for (const QString& item : items) {
+        if (IsQuoted(item)) {
+            const auto text = tokenBytes(item, error);
+            if (!text) return std::nullopt;
+            bytes += *text;
+            continue;
+        }
+        const qsizetype colon = item.indexOf(':');
+        const QString kind = colon < 0 ? QString() : item.left(colon);
+        const QString value = item.mid(colon + 1);
+        if (kind == "f16") {
+            const auto number = WholeNumber(value, 0, std::numeric_limits<long long>::max());
+            const auto encoded = number ? EncodeDecimalFloat16(*number) : std::nullopt;
+            if (!encoded) {
+                Fail(error, QStringLiteral("%1: not a whole number the two-byte decimal holds").arg(item));
+                return std::nullopt;
+            }
+            bytes += *encoded;
+        } else if (kind == "w16" || kind == "w32") {
+            const auto number = WholeNumber(value, 0, kind == "w16" ? 0xFFFF : 0xFFFFFFFFLL);
+            if (!number) {
+                Fail(error, QStringLiteral("%1: number out of range").arg(item));
+                return std::nullopt;
+            }
+            bytes += kind == "w16" ? BigEndian16(static_cast<std::uint16_t>(*number))
+                                   : BigEndian32(static_cast<std::uint32_t>(*number));
+        } else if (kind == "f32le") {
+            bool ok = false;
+            const float number = value.toFloat(&ok);
+            if (!ok) {
+                Fail(error, QStringLiteral("%1: not a number").arg(item));
+                return std::nullopt;
+            }
+            bytes += LittleEndianFloat(number);
+        } else if (colon < 0) {
+            const auto number = WholeNumber(item, 0, 255);
+            if (!number) {
+                Fail(error, QStringLiteral("%1: not a byte (0..255, 0xHH) nor a quoted text").arg(item));
+                return std::nullopt;
+            }
+            bytes += static_cast<char>(*number);
+        } else {
+            Fail(error, QStringLiteral("%1: unknown byte item").arg(item));
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
+bool SimScript::run(const QString& text, QString* error) {
+    const QStringList lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QString why;
+        if (!runLine(lines[i], &why)) return Fail(error, QStringLiteral("line %1: %2").arg(i + 1).arg(why));
+    }
+    return true;
+}
+
+bool SimScript::runLine(const QString& line, QString* error) {
+    const auto tokens = tokenize(line, error);
+    if (!tokens) return false;
+    if (tokens->isEmpty()) return true;
+    const QString& command = tokens->front();
+    if (command == "udp") return addUdp(*tokens, error);
+    if (command == "pty") return addPty(*tokens, error);
+    if (command == "device") return addDevice(*tokens, error);
+    if (command == "answer" || command == "raw" || command == "silent") return addScripted(*tokens, error);
+    if (command == "unframed") return addUnframed(*tokens, error);
+    if (command == "fault") return addFault(*tokens, error);
+    if (command == "echo") {
+        SimLine* line = tokens->size() == 3 ? lineNamed(tokens->at(1), error) : nullptr;
+        if (!line) return tokens->size() == 3 ? false : Fail(error, "echo <line> on|off");
+        line->setEcho(tokens->at(2) == "on");
+        return true;
+    }
+    return Fail(error, QStringLiteral("unknown command \"%1\"").arg(command));
+}
+
+SimLine* SimScript::lineNamed(const QString& name, QString* error) const {
+    SimLine* line = server_.line(name);
+    if (!line) Fail(error, QStringLiteral("no line named \"%1\"").arg(name));
+    return line;
+}
+
+SimDevice* SimScript::deviceAt(const QStringList& t, QString* error) const {
+    SimLine* line = lineNamed(t.at(1), error);
+    if (!line) return nullptr;
+    const auto address = WholeNumber(t.at(2), 0, 255);
+    SimDevice* device = address ? line->device(static_cast<int>(*address)) : nullptr;
+    if (!device) Fail(error, QStringLiteral("no device at %1 on line %2").arg(t.at(2), t.at(1)));
+    return device;
+}
+
+bool SimScript::addUdp(const QStringList& t, QString* error) {
+    if (t.size() != 4) return Fail(error, "udp <line> <127.x.y.z> <port>");
+    const auto port = WholeNumber(t[3], 0, 65535);
+    if (!port) return Fail(error, QStringLiteral("bad port %1").arg(t[3]));
+    if (!server_.addUdpLine(t[2], static_cast<quint16>(*port), t[1])) return Fail(error, server_.lastError());
+    return true;
+}
+
+bool SimScript::addPty(const QStringList& t, QString* error) {
+    const bool shapeOk = (t.size() == 4 || (t.size() == 6 && t[4] == "echo")) && t[2].startsWith("COM");
+    if (!shapeOk) return Fail(error, "pty <line> COM<n> <folder> [echo on|off]");
+    const auto number = WholeNumber(t[2].mid(3), 1, 255);
+    if (!number) return Fail(error, QStringLiteral("bad port name %1").arg(t[2]));
+    const auto folder = tokenBytes(t[3], error);
+    if (!folder) return false;
+    const bool echo = t.size() == 6 && t[5] == "on";
+    if (!server_.addPtyLine(QString::fromLocal8Bit(*folder), static_cast<int>(*number), echo, t[1]))
+        return Fail(error, server_.lastError());
+    return true;
+}
+
+bool SimScript::addDevice(const QStringList& t, QString* error) {
+    if (t.size() < 4) return Fail(error, "device <line> <address> <model> [key=value ...]");
+    SimLine* line = lineNamed(t[1], error);
+    if (!line) return false;
+    const auto address = WholeNumber(t[2], 0, 255);
+    if (!address) return Fail(error, QStringLiteral("bad bus address %1").arg(t[2]));
+    SimParams params;
+    for (qsizetype i = 4; i < t.size(); ++i) {
+        const qsizetype eq = t[i].indexOf('=');
+        if (eq <= 0) return Fail(error, QStringLiteral("setting %1 is not key=value").arg(t[i]));
+        const auto value = tokenBytes(t[i].mid(eq + 1), error);
+        if (!value) return false;
+        params.insert(t[i].left(eq), QStringDecoder("windows-1250").decode(*value));
+    }
+    return line->addDevice(t[3], static_cast<int>(*address), params, error) != nullptr;
+}
+
+bool SimScript::addScripted(const QStringList& t, QString* error) {
+    if (t.size() < 4) return Fail(error, QStringLiteral("%1 <line> <address> <code> ...").arg(t[0]));
+    SimDevice* device = deviceAt(t, error);
+    if (!device) return false;
+    const auto code = tokenBytes(t[3], error);
+    if (!code) return false;
+    if (t[0] == "silent") {
+        device->appendScript(*code, SimAnswer::silent());
+        return true;
+    }
+    const auto bytes = byteItems(t.mid(4), error);
+    if (!bytes) return false;
+    device->appendScript(*code, t[0] == "raw" ? SimAnswer::raw(*bytes) : SimAnswer::body(*bytes));
+    return true;
+}
+
+bool SimScript::addUnframed(const QStringList& t, QString* error) {
+    if (t.size() != 5) return Fail(error, "unframed <line> <address> <prefix> <length|cr>");
+    auto* device = dynamic_cast<ScriptedDevice*>(deviceAt(t, error));
+    if (!device) return Fail(error, QStringLiteral("unframed requests need a scripted device at %1").arg(t[2]));
+    const auto prefix = tokenBytes(t[3], error);
+    if (!prefix) return false;
+    const auto length = t[4] == "cr" ? std::optional<long long>(0) : WholeNumber(t[4], 1, 1024);
+    if (!length || prefix->isEmpty()) return Fail(error, "unframed needs a prefix and a length 1..1024 or cr");
+    device->expectUnframed(*prefix, static_cast<int>(*length));
+    return true;
+}
+
+bool SimScript::addFault(const QStringList& given, QString* error) {
+    QStringList t = given;
+    const bool once = t.size() > 5 && t.back() == "once";
+    if (once) t.removeLast();
+    if (t.size() < 5) return Fail(error, "fault <line> <address|*> <code|*> <kind> [args] [once]");
+    SimLine* line = lineNamed(t[1], error);
+    if (!line) return false;
+    const auto address = t[2] == "*" ? std::optional<long long>(-1) : WholeNumber(t[2], 0, 255);
+    if (!address) return Fail(error, QStringLiteral("bad bus address %1").arg(t[2]));
+    const auto code = t[3] == "*" ? std::optional<QByteArray>(QByteArray()) : tokenBytes(t[3], error);
+    if (!code) return false;
+
+    const QString kind = t[4];
+    const QStringList args = t.mid(5);
+    auto number = [&](int index, long long low, long long high, long long fallback) -> std::optional<long long> {
+        if (index >= args.size()) return fallback;
+        return WholeNumber(args[index], low, high);
+    };
+    std::optional<SimFault> fault;
+    if (kind == "silence" && args.isEmpty()) {
+        fault = SimFault::silence();
+    } else if (kind == "late" && args.size() == 1) {
+        if (auto ms = number(0, 0, 3'600'000, 0)) fault = SimFault::late(static_cast<int>(*ms));
+    } else if (kind == "split" && !args.isEmpty()) {
+        QList<int> at;
+        bool ok = true;
+        for (int i = 1; i < args.size(); ++i) {
+            const auto offset = number(i, 1, 1024, 0);
+            ok = ok && offset.has_value();
+            if (offset) at.append(static_cast<int>(*offset));
+        }
+        if (auto gap = number(0, 0, 3'600'000, 0); gap && ok) fault = SimFault::split(static_cast<int>(*gap), at);
+    } else if (kind == "short" && args.size() <= 1) {
+        if (auto n = number(0, 1, 1024, 1)) fault = SimFault::shortBy(static_cast<int>(*n));
+    } else if (kind == "badsum" && args.isEmpty()) {
+        fault = SimFault::badChecksum();
+    } else if (kind == "garbage") {
+        QStringList items = args;
+        SimFault::Placement where = SimFault::Placement::Replace;
+        if (!items.isEmpty() && (items[0] == "replace" || items[0] == "before" || items[0] == "after")) {
+            where = items[0] == "before" ? SimFault::Placement::Before
+                    : items[0] == "after" ? SimFault::Placement::After
+                                          : SimFault::Placement::Replace;
+            items.removeFirst();
+        }
+        SimFault f = SimFault::garbageBytes({}, where);
+        if (!items.isEmpty()) {
+            const auto bytes = byteItems(items, error);
+            if (!bytes) return false;
+            f.garbage = *bytes;
+        } else {
+            f.garbage = SimFault().garbage;
+        }
+        fault = f;
+    } else if (kind == "wrongsender" && args.size() <= 2) {
+        const auto port = number(1, 0, 65535, 0);
+        if (port) fault = SimFault::wrongSender(args.value(0), static_cast<quint16>(*port));
+    } else if (kind == "wrongsource" && args.size() <= 1) {
+        if (auto source = number(0, 0, 255, -1)) fault = SimFault::wrongSource(static_cast<int>(*source));
+    }
+    if (!fault) return Fail(error, QStringLiteral("bad fault \"%1\"").arg(t.mid(4).join(' ')));
+    if (fault->kind == SimFault::Kind::WrongSender && !fault->senderAddress.isEmpty() &&
+        !SimUdpLine::isLoopback(QHostAddress(fault->senderAddress)))
+        return Fail(error, QStringLiteral("%1 is not a loopback address").arg(fault->senderAddress));
+    fault->once = once;
+    line->addFault(static_cast<int>(*address), *code, *fault);
+    return true;
+}
+
+}  // namespace sim
