@@ -23,10 +23,6 @@ struct ProbeTable {
     // on every save and load; the bar-graph window lays out this many rows.
     std::int16_t ProbeCount = 0;
 
-    // Milliseconds a transaction waits for an answer; stored in "DIDU.CFG" beside the data
-    // period. Kept here until the transaction state carries it.
-    float AnswerTimeout = 0;
-
 private:
     std::array<ProbeRecord, SlotCapacity> records_{};
 };

@@ -1,0 +1,54 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class ProbeGrid;
+class Station;
+
+// "DIDU.CFG", the probe configuration: 65 blocks of 17 lines (grid rows 1..65, columns
+// 1..17, each cell's text as it stands), then the answer time-out in milliseconds and the
+// data period in seconds as number lines; code page 1250, CR LF, no header. Other stations
+// read the same layout (row import, file link), so it must stay exactly so.
+namespace probeconfig {
+
+constexpr int Save = 0;
+constexpr int Load = 1;
+
+constexpr int Blocks = 65;
+constexpr int LinesPerBlock = 17;
+constexpr int CellLines = Blocks * LinesPerBlock;  // 1105
+constexpr int LineCount = CellLines + 2;           // 1107
+
+// The name that stands for the station's own file, in any letter case.
+bool IsStationFileName(const QString& path);
+
+// The file a path names: the station's own file for the bare name "DIDU.CFG" (found in
+// the station folder whatever its letter case), a relative path under the station folder,
+// an absolute path as it is.
+QString ResolvePath(const QString& stationRoot, const QString& path);
+
+// The 1107 lines of the grid's rows 1..65 and the two numbers.
+QStringList Lines(const ProbeGrid& grid, double answerTimeoutMs, double dataPeriod);
+
+// Puts file lines into rows 1..65, columns 1..17 (a missing line is an empty cell) and
+// reads the two number lines (missing or empty gives 0). Column 0 and row 0 stay.
+struct Timing {
+    float AnswerTimeout = 0;
+    float DataPeriod = 0;
+};
+Timing ApplyLines(const QStringList& lines, ProbeGrid& grid);
+
+}  // namespace probeconfig
+
+// Moves the configuration grid to (mode 0) or from (mode 1) a "DIDU.CFG" file, with the
+// answer time-out and the data period, then recounts ProbeCount and rebuilds the probe
+// table from the grid (any other mode only recounts and rebuilds). The grid is given its
+// spare row 65 first.
+//
+// A file that cannot be read loads as empty: every cell empty and both numbers 0. A save
+// replaces the file in one step, so a failed save leaves the previous file whole.
+// Returns "" when the file was read or written, else the reason; the table is rebuilt in
+// either case. Rows that cannot go into the table are reported in the banner by the
+// rebuild.
+QString LoadSaveProbeConfig(Station& station, int mode,
+                            const QString& path = QStringLiteral("DIDU.CFG"));
