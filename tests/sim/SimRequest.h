@@ -18,7 +18,7 @@ struct SimRequest {
     QByteArray code;         // the command code as that device recognised it
     QHostAddress peerAddress;  // UDP: who sent it (the answer goes back there)
     quint16 peerPort = 0;
-    qint64 atMs = 0;         // milliseconds since the server started (monotonic)
+    qint64 atMs = 0;         // milliseconds since its line was opened (monotonic)
 };
 
 struct SimAnswer {

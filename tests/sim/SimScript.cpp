@@ -175,6 +175,12 @@ bool SimScript::runLine(const QString& line, QString* error) {
     if (command == "answer" || command == "raw" || command == "silent") return addScripted(*tokens, error);
     if (command == "unframed") return addUnframed(*tokens, error);
     if (command == "fault") return addFault(*tokens, error);
+    if (command == "nofaults") {
+        SimLine* line = tokens->size() == 2 ? lineNamed(tokens->at(1), error) : nullptr;
+        if (!line) return tokens->size() == 2 ? false : Fail(error, "nofaults <line>");
+        line->clearFaults();
+        return true;
+    }
     if (command == "echo") {
         SimLine* line = tokens->size() == 3 ? lineNamed(tokens->at(1), error) : nullptr;
         if (!line) return tokens->size() == 3 ? false : Fail(error, "echo <line> on|off");

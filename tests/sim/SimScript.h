@@ -17,6 +17,7 @@
 //       kinds: silence | late <ms> | split <gap-ms> [<offset> ...] | short [<bytes>] |
 //              badsum | garbage [replace|before|after] <item ...> |
 //              wrongsender [<127.x.y.z> [<port>]] | wrongsource [<address>]
+//   nofaults <line>                              clears every fault of the line
 //
 // Byte items: "text" (code page 1250), a decimal byte 0..255, 0xHH, f16:<value> (the
 // devices' two-byte decimal number), w16:<n> and w32:<n> (big-endian), f32le:<x> (IEEE

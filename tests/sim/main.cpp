@@ -3,11 +3,16 @@
 // each line is and then "ready", and serves until it gets SIGTERM or SIGINT; then it closes
 // its lines and removes its COM symlinks.
 //
-//   zolt-sim <script-file | ->      - reads the script from standard input
-//   zolt-sim --models               lists the device models
+//   zolt-sim [-v] <script-file | ->   - reads the script from standard input
+//   zolt-sim --models                 lists the device models
 //
 // Standard output: "line <name> udp <address> <port>" / "line <name> pty <symlink> <slave>",
-// then "ready". Standard error: one line per request received.
+// then "ready". With -v, standard error gets one line per request received (off by default,
+// so that a test that never reads the pipe cannot stall the simulator when it fills).
+//
+// While it runs (script from a file), each line written to its standard input is run as one
+// more script line, so a test can change faults mid-run ("fault net 5 * silence",
+// "nofaults net"); each such line is answered on standard output with "ok" or "error: <why>".
 #include "sim/SimDeviceRegistry.h"
 #include "sim/SimScript.h"
 #include "sim/SimServer.h"
@@ -17,6 +22,7 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,6 +38,39 @@ void OnSignal(int) {
 
 QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
 
+// Script lines arriving on standard input while the simulator runs.
+class ControlInput : public QObject {
+public:
+    explicit ControlInput(sim::SimServer& server) : script_(server), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+        connect(&notifier_, &QSocketNotifier::activated, this, &ControlInput::readLines);
+    }
+
+private:
+    void readLines() {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            notifier_.setEnabled(false);  // end of input: nothing more will come
+            return;
+        }
+        pending_.append(buffer, n);
+        for (qsizetype end; (end = pending_.indexOf('\n')) >= 0;) {
+            const QString line = QString::fromUtf8(pending_.left(end));
+            pending_.remove(0, end + 1);
+            QString error;
+            if (script_.runLine(line, &error))
+                std::printf("ok\n");
+            else
+                std::printf("error: %s\n", qPrintable(error));
+            std::fflush(stdout);
+        }
+    }
+
+    sim::SimScript script_;
+    QSocketNotifier notifier_;
+    QByteArray pending_;
+};
+
 int ListModels() {
     auto& registry = sim::SimDeviceRegistry::instance();
     for (const QString& model : registry.models())
@@ -43,10 +82,12 @@ int ListModels() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
     if (args.size() == 2 && args[1] == "--models") return ListModels();
+    const bool verbose = args.size() == 3 && args[1] == "-v";
+    if (verbose) args.removeAt(1);
     if (args.size() != 2 || args[1].startsWith("--")) {
-        std::fprintf(stderr, "usage: zolt-sim <script-file | ->\n       zolt-sim --models\n");
+        std::fprintf(stderr, "usage: zolt-sim [-v] <script-file | ->\n       zolt-sim --models\n");
         return 2;
     }
 
@@ -72,16 +113,21 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
 
-    QObject::connect(&server, &sim::SimServer::requestArrived, [](const sim::SimRequest& r) {
-        std::fprintf(stderr, "%s %lld ms address %d code \"%s\"%s: %s\n", qPrintable(r.line),
-                     static_cast<long long>(r.atMs), r.address, r.code.constData(),
-                     r.checksumOk ? "" : " (bad checksum)", qPrintable(Hex(r.wire)));
-    });
+    if (verbose) {
+        QObject::connect(&server, &sim::SimServer::requestArrived, [](const sim::SimRequest& r) {
+            std::fprintf(stderr, "%s %lld ms address %d code \"%s\"%s: %s\n", qPrintable(r.line),
+                         static_cast<long long>(r.atMs), r.address, r.code.constData(),
+                         r.checksumOk ? "" : " (bad checksum)", qPrintable(Hex(r.wire)));
+        });
+    }
 
     for (sim::SimLine* line : server.lines())
         std::printf("line %s %s\n", qPrintable(line->name()), qPrintable(line->where()));
     std::printf("ready\n");
     std::fflush(stdout);
+
+    std::unique_ptr<ControlInput> control;
+    if (args[1] != "-") control = std::make_unique<ControlInput>(server);
 
     const int result = app.exec();
     server.stop();

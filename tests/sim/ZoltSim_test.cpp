@@ -1,0 +1,68 @@
+// The zolt-sim process as end-to-end tests drive it: script in, "ready" out, control lines on
+// standard input, SIGTERM to end with its COM symlinks removed.
+#include "sim/SimFrame.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadLine(QProcess& process) {
+    QDeadlineTimer deadline(5000);
+    while (!process.canReadLine() && !deadline.hasExpired()) process.waitForReadyRead(100);
+    return process.readLine().trimmed();
+}
+
+QByteArray Exchange(QUdpSocket& socket, const QByteArray& request, quint16 port, int waitMs = 3000) {
+    socket.writeDatagram(request, QHostAddress("127.0.0.2"), port);
+    if (!socket.waitForReadyRead(waitMs)) return {};
+    return socket.receiveDatagram().data();
+}
+
+TEST(ZoltSim, ServesItsScriptTakesControlLinesAndCleansUp) {
+    const QString program = qEnvironmentVariable("ZOLT_SIM_BIN");
+    if (program.isEmpty() || !QFileInfo(program).isExecutable()) GTEST_SKIP() << "zolt-sim not built";
+    QTemporaryDir folder;
+    const QString scriptPath = folder.filePath("sim.txt");
+    QFile script(scriptPath);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("udp net 127.0.0.2 0\n"
+                                "device net 5 generic devicecode=\"E2E\"\n"
+                                "pty bus COM7 \"%1\"\n")
+                     .arg(folder.path())
+                     .toUtf8());
+    script.close();
+
+    QProcess sim;
+    sim.start(program, {scriptPath});
+    ASSERT_TRUE(sim.waitForStarted());
+    const QList<QByteArray> udpLine = ReadLine(sim).split(' ');
+    ASSERT_EQ(udpLine.size(), 5);
+    EXPECT_EQ(udpLine[0] + udpLine[1] + udpLine[2] + udpLine[3], "linenetudp127.0.0.2");
+    const quint16 port = static_cast<quint16>(udpLine[4].toUInt());
+    EXPECT_TRUE(ReadLine(sim).startsWith("line bus pty " + folder.filePath("COM7").toUtf8()));
+    EXPECT_EQ(ReadLine(sim), "ready");
+    EXPECT_TRUE(QFileInfo(folder.filePath("COM7")).isSymLink());
+
+    QUdpSocket station;
+    ASSERT_TRUE(station.bind(QHostAddress("127.0.0.1"), 0));
+    EXPECT_EQ(Exchange(station, sim::EncodeFrame(5, 0, "C"), port), sim::EncodeFrame(0, 5, "CE2E"));
+    sim.write("fault net 5 C silence\n");
+    EXPECT_EQ(ReadLine(sim), "ok");
+    sim.write("fault net 5 C nonsense\n");
+    EXPECT_TRUE(ReadLine(sim).startsWith("error: "));
+    EXPECT_EQ(Exchange(station, sim::EncodeFrame(5, 0, "C"), port, 200), QByteArray());
+
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo(folder.filePath("COM7")).isSymLink());
+}
+
+}  // namespace
