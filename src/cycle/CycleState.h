@@ -1,10 +1,12 @@
 #pragma once
+#include <QByteArray>
 #include <QChar>
 #include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <map>
+#include <random>
 
 // Status codes of one probe slot, as published in the current-data line.
 namespace probestatus {
@@ -31,12 +33,19 @@ struct AerosolMonitorMemory {
     std::array<float, 6> LastTime{};    // the monitor's measuring time then (s)
     float CountRate = 0;
     QString ErrorText;                  // error answer of this monitor's last request, or ""
-    int AnsweredCycle = -1;             // cycle number of the last D_BLY02 exchange
+    qint64 AnsweredCycle = -1;          // cycle number of the last D_BLY02 exchange
     // The monitor's last answer, shared by its channel slots within the cycle.
     std::array<double, 4> Counts{};     // S1L, S2L, S1P, S2P
     double Flow = 0;                    // ml/min
     double Temperature = 0;             // deg C
     qint64 MeasuringTime = 0;           // s
+};
+
+// One eight-channel input module: one request per cycle serves all its channel slots.
+struct InputModuleMemory {
+    qint64 AnsweredCycle = -1;        // cycle number of the last D8 exchange
+    std::array<qint64, 9> Values{};   // channels 1..8 of that exchange (-1 after a failure)
+    QByteArray Answer;                // its answer or result code
 };
 
 // The state of the measurement cycle, shared by the main timer, the setup and service
@@ -69,10 +78,12 @@ struct CycleState {
 
     // --- per-probe state of the cycle ---
     PerSlot<float> DemoFactor{};            // amplitude of "RANDOM" demonstration values
+    std::mt19937 DemoRandom{std::random_device{}()};
     PerSlot<double> AccumulatedValue{};     // sum of evaluated values since the last record
     PerSlot<qint64> AccumulatedSeconds{};   // seconds measured since the last record
     PerSlot<qint64> AccumulatedCycles{};    // good answers since the last record
     PerSlot<int> FailureCount{};            // failed answers and GM fault bits in a row
+    PerSlot<int> GmFaultCount{};            // GM data answers in a row carrying the fault bit
     PerSlot<std::uint8_t> AlarmEpisode{};   // 0 none, 1 began, 2.. counted, 255 closed
     PerSlot<qint32> AlarmCycles{};          // consecutive cycles in alarm
     PerSlot<bool> InfoWindowRequest{};      // the information window asks for exchanges
@@ -86,8 +97,7 @@ struct CycleState {
     // --- request dispatch ---
     std::uint8_t AerosolChannel = 0;     // channel of the aerosol probe being served (0..5)
     std::map<QString, AerosolMonitorMemory> AerosolMonitors;  // by monitor (link, port, address)
-    bool InputModuleRead = false;        // the eight-channel module was asked in this cycle
-    std::array<qint64, 9> InputChannelValues{};  // its channels 1..8 of this cycle
+    std::map<QString, InputModuleMemory> InputModules;  // by module (link, port, address)
     qint64 CycleNumber = 0;              // passes run since start-up
 
     // Status colours chosen last: back and fore, as colour values r + 256 g + 65536 b.
@@ -99,6 +109,7 @@ struct CycleState {
         AccumulatedSeconds.fill(0);
         AccumulatedCycles.fill(0);
         FailureCount.fill(0);
+        GmFaultCount.fill(0);
         AlarmEpisode.fill(0);
     }
     // The whole per-probe state as the start-up leaves it.

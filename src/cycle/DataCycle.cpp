@@ -1,0 +1,55 @@
+#include "cycle/DataCycle.h"
+#include "archive/FileCopy.h"
+#include "cycle/CurrentDataLine.h"
+#include "cycle/CycleState.h"
+#include "cycle/MeasureAllProbes.h"
+#include "shell/Station.h"
+#include <array>
+
+namespace {
+
+constexpr int NetOnPanel = 5;
+constexpr int NetOffPanel = 6;
+
+QString PublishedLine(Station& st) {
+    std::array<double, CycleState::SlotCount> values{};
+    for (int slot = 1; slot <= CycleState::SlotCount; ++slot) values[slot - 1] = st.probes[slot].Value;
+    return currentdata::CurrentDataLine(st.cycle.CycleTime, st.cycle.ProbeStatus, values);
+}
+
+void Publish(Station& st, const QString& written) {
+    if (!st.archive.ShareOn()) {
+        st.status.SetPanelVisible(NetOnPanel, false);
+        st.status.SetPanelVisible(NetOffPanel, false);
+        return;
+    }
+    CopyFileWithStatus(st, written, st.archive.SharePath + QStringLiteral("/didu.akt"),
+                       st.archive.ShareCopyResult, 0);
+    const bool copied = st.archive.ShareCopyResult > 0;
+    st.status.SetPanelVisible(NetOnPanel, copied);
+    st.status.SetPanelVisible(NetOffPanel, !copied);
+    if (!copied)
+        st.status.ShowWarning(
+            QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !"), 2);
+}
+
+}  // namespace
+
+void RunDataCycle(Station& station, int& firstCycle) {
+    CycleState& cycle = station.cycle;
+    // Before the first due tick there is no cycle time yet: the start-up cycle is stamped
+    // with the time it runs, never with the zero date.
+    if (!cycle.CycleTime.isValid()) cycle.CycleTime = station.clock.Now();
+
+    station.comm.monitor.ClearPanes();
+    MeasureAllProbes(station, firstCycle);
+
+    const QString line = PublishedLine(station);
+    QString error;
+    if (!currentdata::WriteCurrentDataFile(station.folder, line, &error)) {
+        station.status.SetPanelText(1, QStringLiteral("DIDU.AKT: ") + error);
+        return;
+    }
+    Publish(station, StationFolder::FindCaseInsensitive(station.folder.Root(),
+                                                        StationFolder::CurrentData));
+}

@@ -1,0 +1,151 @@
+#include "cycle/MeasureAllProbes.h"
+#include "common/Numbers.h"
+#include "cycle/BarRowSetup.h"
+#include "cycle/CycleState.h"
+#include "cycle/DemoValues.h"
+#include "cycle/ProbeEvaluation.h"
+#include "cycle/ProbeReading.h"
+#include "cycle/RequestByType.h"
+#include "cycle/SlotRoute.h"
+#include "displays/BarRow.h"
+#include "shell/Station.h"
+#include <QCoreApplication>
+#include <exception>
+
+namespace {
+
+constexpr int FailedAnswersForFailureState = 7;
+constexpr qint64 AccumulatedSecondsLimit = 2000000000;
+constexpr int ProgramEnding = 5;
+
+bool FailedAnswer(const ProbeReading& reading) {
+    const QByteArray& a = reading.answer;
+    if (a.isEmpty() || reading.value < 0) return true;
+    // ERR5 (another transaction running) and ERR6 (a code no family has) fail like ERR3.
+    for (const char* code : {"ERR2", "ERR3", "ERR4", "ERR5", "ERR6"})
+        if (a == code) return true;
+    return false;
+}
+
+void ReportMissingPort(Station& st, int slot) {
+    st.status.ShowWarning(QStringLiteral("Pozor, sonda č.:") + QString::number(slot) +
+                              QStringLiteral(" nemá přidělenou IP adresu a port.\n"
+                                             "Nastavte jej v okně Nastavení sítě ."),
+                          3);
+}
+
+ProbeReading DemoReadingFor(Station& st, int slot, const SlotRoute& route) {
+    CycleState& cycle = st.cycle;
+    st.status.SetPanelText(1, QStringLiteral("DEMO data ") + QString::number(route.port) +
+                                  QLatin1Char('/') + route.link);
+    const bool radon = st.probes[slot].Type == QLatin1String("KORVIN");
+    const DemoReading demo = MakeDemoReading(cycle.DemoRandom, cycle.DemoFactor[slot],
+                                             cycle.DataPeriod, cycle.ElapsedPeriods, radon);
+    ProbeReading reading;
+    reading.requestSent = true;
+    reading.answer = st.probes[slot].Type.toLatin1();
+    reading.value = demo.value;
+    reading.measuringTime = demo.measuringTime;
+    reading.temperature = demo.temperature;
+    reading.humidity = demo.humidity;
+    ArchiveState& record = st.archive;
+    record.RecordValue = demo.value;
+    record.RecordMeasuringTime = demo.measuringTime;
+    record.RecordT = demo.temperature;
+    record.RecordH = demo.humidity;
+    return reading;
+}
+
+void MeasureSlot(Station& st, int slot, int firstCycle) {
+    CycleState& cycle = st.cycle;
+    ProbeRecord& probe = st.probes[slot];
+    if (probe.Type == QLatin1String("HUR16") && firstCycle == 0) return;
+
+    QCoreApplication::processEvents();
+
+    const SlotRoute route = RouteOf(probe.Connection, probe.Configuration);
+    if (route.demo) {
+        if (cycle.DemoFactor[slot] == 0) cycle.DemoFactor[slot] = 1;
+    } else {
+        cycle.DemoFactor[slot] = 0;
+    }
+    st.comm.RequestLink = route.link;
+    st.comm.RequestPort = static_cast<qint16>(route.port);
+    st.comm.RequestFolder = route.folder;
+    probe.AlarmActive = false;
+
+    if (route.link.isEmpty() || route.port < 1) {
+        // Reported in the banner, never in a box that would halt every other probe.
+        if (probe.Active && route.port == 0) ReportMissingPort(st, slot);
+        return;
+    }
+    if (!IsMeasuredType(probe.Type)) return;
+
+    BarGraphModel& model = st.displays.BarGraph;
+    BarRow row = model.Row(slot);
+    PrepareBarRow(row, slot, probe);
+    if (!probe.Active) {
+        ShowSwitchedOff(row);
+        cycle.SetStatus(slot, QChar(probestatus::Off));
+        model.SetRow(slot, row);
+        return;
+    }
+    ShowSwitchedOn(row, route.fileLink);
+    model.SetRow(slot, row);
+
+    qint64 seconds = cycle.AccumulatedSeconds[slot] +
+                     static_cast<qint64>(numbers::RoundHalfEven(cycle.DataPeriod * cycle.ElapsedPeriods));
+    if (seconds > AccumulatedSecondsLimit) seconds = 1;
+    cycle.AccumulatedSeconds[slot] = seconds;
+
+    ProbeReading reading = cycle.DemoFactor[slot] != 0 ? DemoReadingFor(st, slot, route)
+                                                      : RequestByType(st, slot, route, firstCycle);
+    if (reading.statusOverride) cycle.SetStatus(slot, *reading.statusOverride);
+
+    if (reading.measuringTime < 1) {
+        reading.value = 0;
+        reading.measuringTime = 1;
+        st.archive.RecordValue = 0;
+        st.archive.RecordMeasuringTime = 1;
+    }
+    // The row may have changed while the request waited (a window, a restart of measuring).
+    row = model.Row(slot);
+    if (FailedAnswer(reading)) {
+        cycle.FailureCount[slot] += 1;
+        if (cycle.FailureCount[slot] >= FailedAnswersForFailureState)
+            EnterFailureState(st, slot, row);
+    } else {
+        cycle.AccumulatedCycles[slot] += 1;
+        EvaluateGoodAnswer(st, slot, route, reading, row);
+    }
+    model.SetRow(slot, row);
+    st.comm.AnswerBuffer.clear();
+}
+
+}  // namespace
+
+void UpdateShownSlots(Station& station) {
+    QVector<int> shown;
+    for (int slot = 1; slot <= CycleState::SlotCount; ++slot)
+        if (station.probes[slot].Type.size() > 3) shown.push_back(slot);
+    station.displays.BarGraph.SetShownSlots(shown);
+}
+
+void MeasureAllProbes(Station& station, int& firstCycle) {
+    CycleState& cycle = station.cycle;
+    ++cycle.CycleNumber;
+    UpdateShownSlots(station);
+    const int last = std::min<int>(station.probes.ProbeSlotCount, CycleState::SlotCount);
+    for (int slot = 1; slot <= last; ++slot) {
+        if (station.RunState == ProgramEnding) break;
+        cycle.CurrentProbe = slot;
+        try {
+            MeasureSlot(station, slot, firstCycle);
+        } catch (const std::exception& error) {
+            // One probe's failure never stops the pass.
+            station.status.SetPanelText(1, QString::fromLocal8Bit(error.what()) +
+                                               QStringLiteral(" Procedura VASK "));
+        }
+    }
+    cycle.CurrentProbe = CycleState::SlotCount + 1;
+}

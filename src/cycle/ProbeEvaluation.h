@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+class Station;
+struct BarRow;
+struct ProbeReading;
+struct SlotRoute;
+
+// Evaluation of a good answer: conversion into the probe's value, bar position, GM fault
+// bit, alarm level and status code, the serving station's code, status colours and the
+// painting of the row. False when the type has no conversion yet (module channels): the
+// probe's value, status and row then stay as they were.
+bool EvaluateGoodAnswer(Station& station, int slot, const SlotRoute& route,
+                        const ProbeReading& reading, BarRow& row);
+
+// The failure state after the seventh failed answer in a row.
+void EnterFailureState(Station& station, int slot, BarRow& row);
+
+// Probes whose bar floors at the lower range rather than at 1.
+bool InBarGroup(const QString& type, const QString& configuration);
+
+// Consecutive GM data answers with the fault bit after which the probe shows "P".
+constexpr int GmFaultAnswersForFailure = 11;

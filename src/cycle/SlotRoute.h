@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+// The link, port and folder the cycle asks a probe through, from its connection text:
+// "<link>:<port>", "FILE:<folder>" (another station), "RANDOM" (demonstration values).
+struct SlotRoute {
+    QString link;    // RequestLink
+    int port = 0;    // RequestPort; 0 when the text gives none, or none that fits
+    QString folder;  // RequestFolder: the probe's configuration text when there is a ":"
+    bool demo = false;      // exactly "RANDOM"
+    bool fileLink = false;  // begins with "FILE"
+};
+
+SlotRoute RouteOf(const QString& connection, const QString& configuration);

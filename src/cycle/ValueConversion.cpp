@@ -1,0 +1,147 @@
+#include "cycle/ValueConversion.h"
+#include "common/Numbers.h"
+#include "cycle/CycleState.h"
+#include "cycle/RateFilters.h"
+
+namespace {
+
+constexpr double Milli = 1000;
+constexpr double Micro = 1000000;
+
+bool OneOf(const QString& type, std::initializer_list<const char*> codes) {
+    for (const char* code : codes)
+        if (type == QLatin1String(code)) return true;
+    return false;
+}
+
+struct Outcome {
+    double value;
+    bool clamp;
+    double divisor;
+    CaptionStyle style;
+};
+
+// ZI16: a count over one period, corrected for dead time and smoothed per slot. The factor
+// stands from the 20th character of the configuration; a text too short to reach it leaves
+// the reading unsmoothed.
+float Zi16Reading(CycleState& cycle, const ConversionInput& in) {
+    if (in.configuration.size() < 19) return in.reading;
+    const float factor = static_cast<float>(ParseLeadingNumber(in.configuration.mid(19)));
+    return CorrectAndSmoothGmRate(cycle, in.slot, in.reading, cycle.GmFilterParameter, factor);
+}
+
+// Aerosol monitor channel on its own link. Channels 0..3 are counters since the monitor's
+// measurement began: their rate over the interval since the channel's last conversion is
+// smoothed and, with a flow, turned into an activity per m3 of air drawn.
+double AerosolValue(CycleState& cycle, const ConversionInput& in) {
+    AerosolMonitorMemory fallback;
+    AerosolMonitorMemory& mem = in.aerosolMonitor ? *in.aerosolMonitor : fallback;
+    const int c = in.aerosolChannel;
+    if (c == 4) {
+        const double value = SmoothProbeRate(cycle, in.slot, in.reading);
+        mem.LastCounts[4] = in.reading;
+        return value - in.background;
+    }
+    if (in.aerosolIntegralMode || c == 5 || c < 0 || c > 5) return in.reading - in.background;
+    const double dt = static_cast<double>(in.aerosolMeasuringTime) - mem.LastTime[c];
+    if (dt <= 0) {
+        // The monitor's time did not advance or began again: nothing new to say this cycle.
+        mem.LastTime[c] = static_cast<float>(in.aerosolMeasuringTime);
+        return in.previousValue;
+    }
+    mem.CountRate = static_cast<float>((in.reading - mem.LastCounts[c]) / dt);
+    double value = SmoothProbeRate(cycle, in.slot, mem.CountRate);
+    if (in.aerosolFlow > 0) {
+        const double volume = in.aerosolFlow / 60 * dt / 1000000;  // m3 drawn in the interval
+        value = value / volume * KfFactor(in.configuration).value_or(1.0);
+    }
+    mem.LastCounts[c] = in.reading;
+    mem.LastTime[c] = static_cast<float>(in.aerosolMeasuringTime);
+    return value - in.background;
+}
+
+}  // namespace
+
+double ParseLeadingNumber(const QString& text) {
+    QString copy = text;
+    copy.replace(QLatin1Char(','), QLatin1Char('.'));
+    return numbers::LeadingNumber(copy);
+}
+
+std::optional<double> KfFactor(const QString& configuration) {
+    const qsizetype at = configuration.indexOf(QLatin1String("|KF"));
+    if (at < 0) return std::nullopt;
+    return ParseLeadingNumber(configuration.mid(at + 3, 10));
+}
+
+bool IsDoseUnit(const QString& unit) {
+    return unit.contains(QLatin1String("Sv/h")) || unit.contains(QLatin1String("Gy/h"));
+}
+
+ConversionResult ConvertValue(CycleState& cycle, const ConversionInput& in) {
+    ConversionResult result;
+    const QString& type = in.type;
+    const double reading = in.reading;
+    const double live = reading - in.background;
+    Outcome out{};
+
+    if (type == QLatin1String("HUR16")) {
+        result.converted = true;
+        result.value = in.previousValue;
+        result.caption = QStringLiteral("ZAPNUTO");
+        return result;
+    }
+    if (type == QLatin1String("ZI16")) {
+        double value = reading;
+        if (!in.fileRoad) {
+            const float smoothed = Zi16Reading(cycle, in);
+            result.recordValue = smoothed;
+            value = smoothed - in.background;
+        }
+        out = {value, true, Milli, CaptionStyle::Milli};
+    } else if (type == QLatin1String("TRV4T")) {
+        out = {in.fileRoad ? reading : reading / in.measuringTime - in.background, true, 1,
+               CaptionStyle::Rate};
+    } else if (type == QLatin1String("QN_ELB8")) {
+        double value = reading;
+        if (!in.fileRoad) value = reading > 0 ? reading / in.dataPeriod - in.background : 0;
+        out = {value, true, 1, CaptionStyle::Rate};
+    } else if (OneOf(type, {"TRV3D", "XE14", "QN_OMRA", "TRV3D2"})) {
+        const bool dose = IsDoseUnit(in.unit);
+        out = {in.fileRoad ? reading : live, dose, Milli,
+               dose ? CaptionStyle::Milli : CaptionStyle::Whole};
+    } else if (type == QLatin1String("QN_OJ1")) {
+        const bool dose = IsDoseUnit(in.unit);
+        out = {in.fileRoad ? reading : live, dose, Micro,
+               dose ? CaptionStyle::Micro4 : CaptionStyle::Whole};
+    } else if (type == QLatin1String("BLY_02")) {
+        const double value = in.fileRoad ? reading : AerosolValue(cycle, in);
+        out = {value, true, 1, in.aerosolChannel >= 4 ? CaptionStyle::Whole : CaptionStyle::Exp4};
+    } else if (OneOf(type, {"GELMA", "TEZA_10"})) {
+        out = {in.fileRoad ? reading : live, true, 1, CaptionStyle::OneDecimal};
+    } else if (type == QLatin1String("KORVIN")) {
+        out = {live, true, 1, CaptionStyle::Whole};
+    } else if (OneOf(type, {"KOB2_A", "KOB2_K1", "KOB2_K2", "KOB2_K3", "KOB3_K1", "KOB3_K2"})) {
+        out = {live, true, 1, CaptionStyle::OneDecimal};
+    } else if (type == QLatin1String("KOB3")) {
+        const float difference = static_cast<float>(in.spectroK1 - in.spectroK2);
+        result.recordValue = difference;
+        out = {difference - in.background, true, 1, CaptionStyle::OneDecimal};
+    } else if (type == QLatin1String("DAX2")) {
+        out = {in.fileRoad ? reading : live, true, Micro, CaptionStyle::Micro5};
+    } else if (type == QLatin1String("OV_1")) {
+        const double value = in.fileRoad ? reading : live;
+        out = {value * KfFactor(in.configuration).value_or(1.0), true, 1,
+               CaptionStyle::OneDecimal};
+    } else {
+        // Module channels and types without a conversion keep their value and caption.
+        result.value = in.previousValue;
+        return result;
+    }
+
+    if (out.clamp && static_cast<float>(out.value) < in.rangeMin) out.value = in.rangeMin;
+    result.converted = true;
+    result.value = out.value;
+    result.caption = FormatValueCaption(out.value, out.divisor, out.style);
+    return result;
+}
