@@ -2,6 +2,7 @@
 // standard input, SIGTERM to end with its COM symlinks removed.
 #include "sim/SimFrame.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QNetworkDatagram>
@@ -25,8 +26,10 @@ QByteArray Exchange(QUdpSocket& socket, const QByteArray& request, quint16 port,
 }
 
 TEST(ZoltSim, ServesItsScriptTakesControlLinesAndCleansUp) {
-    const QString program = qEnvironmentVariable("ZOLT_SIM_BIN");
-    if (program.isEmpty() || !QFileInfo(program).isExecutable()) GTEST_SKIP() << "zolt-sim not built";
+    // Beside the test executables when the environment does not name it.
+    QString program = qEnvironmentVariable("ZOLT_SIM_BIN");
+    if (program.isEmpty()) program = QCoreApplication::applicationDirPath() + "/sim/zolt-sim";
+    if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "zolt-sim not built";
     QTemporaryDir folder;
     const QString scriptPath = folder.filePath("sim.txt");
     QFile script(scriptPath);
