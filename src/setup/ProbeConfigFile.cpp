@@ -1,4 +1,5 @@
 #include "setup/ProbeConfigFile.h"
+#include "archive/FileCopy.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
 #include "common/StationFolder.h"
@@ -51,6 +52,15 @@ QString SaveProbeConfig(Station& station, const QString& file) {
     return {};
 }
 
+// Client stations take the configuration from the shared folder; only the station's own
+// file is published there, never a copy saved under another name, nor a save that failed.
+void PublishToShare(Station& station, const QString& path, const QString& file) {
+    if (!probeconfig::IsStationFileName(path) || !station.archive.ShareOn()) return;
+    std::int32_t result = 0;
+    CopyFileWithStatus(station, file, station.archive.SharePath + QStringLiteral("/didu.cfg"),
+                       result, 1);
+}
+
 QString LoadProbeConfig(Station& station, const QString& file) {
     const auto lines = linefile::Read(file);
     const probeconfig::Timing timing = probeconfig::ApplyLines(lines.value_or(QStringList()),
@@ -72,6 +82,7 @@ QString LoadSaveProbeConfig(Station& station, int mode, const QString& path) {
         if (mode == probeconfig::Save || mode == probeconfig::Load) {
             error = mode == probeconfig::Save ? SaveProbeConfig(station, file)
                                               : LoadProbeConfig(station, file);
+            if (mode == probeconfig::Save && error.isEmpty()) PublishToShare(station, path, file);
             station.probes.ProbeCount = CountProbes(grid);
         }
     }

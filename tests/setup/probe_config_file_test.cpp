@@ -1,6 +1,7 @@
 #include "common/Cp1250.h"
 #include "setup/ProbeConfigFile.h"
 #include "setup/ProbeGrid.h"
+#include "setup/ProbeSetupLoad.h"
 #include "setup/ProbeTableFill.h"
 #include "support/TempStation.h"
 #include <gtest/gtest.h>
@@ -189,6 +190,40 @@ TEST(ProbeConfigFile, CopyUnderAnotherNameLeavesTheStationFileAlone) {
     EXPECT_EQ(t.ReadFile("DIDU.CFG"), "KOB3\r\n");
 }
 
+TEST(ProbeConfigFile, OnlyTheBareStationNamePublishesToTheShare) {
+    struct Case {
+        const char* what;
+        bool shareOn;
+        bool fullPath;  // the setup window's own save passes the full path
+        bool published;
+    };
+    const Case cases[] = {
+        {"bare name, sharing on", true, false, true},
+        {"full path of the same file", true, true, false},
+        {"sharing off", false, false, false},
+    };
+    for (const Case& c : cases) {
+        TempStation t;
+        Station& s = *t.station;
+        QTemporaryDir share;
+        s.archive.SharePath = share.path();
+        s.archive.ShareEnabled[0] = c.shareOn ? 1 : 0;
+        s.setupGrid.SetCell(1, ProbeGrid::ColType, "TRV3D");
+        s.setupGrid.SetCell(1, ProbeGrid::ColAddress, "1");
+
+        ASSERT_EQ(LoadSaveProbeConfig(s, probeconfig::Save,
+                                      c.fullPath ? t.File("DIDU.CFG") : QString("DIDU.CFG")),
+                  "") << c.what;
+
+        const QByteArray copy = ReadBytes(share.filePath("didu.cfg"));
+        EXPECT_EQ(!copy.isEmpty(), c.published) << c.what;
+        if (c.published) {
+            EXPECT_EQ(copy, t.ReadFile("DIDU.CFG")) << c.what;
+            EXPECT_TRUE(s.status.PanelVisible(5)) << c.what;  // "NET ON"
+        }
+    }
+}
+
 TEST(ProbeConfigFile, FailedSaveIsReportedAndTheTableStillRebuilt) {
     TempStation t;
     Station& s = *t.station;
@@ -220,6 +255,43 @@ TEST(ProbeConfigFile, DemonstrationStationFileIsWhatTheSaverWrites) {
 
     ASSERT_EQ(LoadSaveProbeConfig(s, probeconfig::Save), "");
     EXPECT_EQ(t.ReadFile("DIDU.CFG"), original);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProbeSetupLoad, TimingsGetTheirFloors) {
+    struct Case {
+        const char* what;
+        QByteArray numbers;  // the two number lines; null: no file at all
+        float timeout;
+        double period;
+    };
+    const Case cases[] = {
+        {"no file", QByteArray(), 1000, 1},
+        {"zero time-out, half a second", " 0 \r\n .5 \r\n", 1000, 1},
+        {"negative time-out", "-20 \r\n 3 \r\n", 1000, 3},
+        {"values kept", " 250 \r\n 10 \r\n", 250, 10},
+    };
+    for (const Case& c : cases) {
+        TempStation t;
+        Station& s = *t.station;
+        if (!c.numbers.isNull()) {
+            QByteArray file;
+            for (int i = 0; i < 1105; ++i) file += i == 0 ? "TRV3D\r\n" : i == 1 ? "1\r\n" : "\r\n";
+            t.WriteFile("DIDU.CFG", file + c.numbers);
+        }
+        s.setupGrid.SetCell(2, ProbeGrid::ColType, "leftover");
+
+        EXPECT_EQ(LoadProbeSetup(s), "") << c.what;
+
+        EXPECT_EQ(s.comm.AnswerTimeout, c.timeout) << c.what;
+        EXPECT_EQ(s.cycle.DataPeriod, c.period) << c.what;
+        EXPECT_EQ(s.setupGrid.Cell(2, ProbeGrid::ColType), "") << c.what;
+        EXPECT_EQ(s.setupGrid.RowCount(), 66) << c.what;
+        EXPECT_EQ(s.probes[1].Type, c.numbers.isNull() ? "" : "TRV3D") << c.what;
+    }
 }
 
 }  // namespace
