@@ -1,6 +1,72 @@
+#include "cycle/DataCycle.h"
+#include "shell/SingleInstance.h"
+#include "shell/StartupSequence.h"
+#include "shell/Station.h"
+#include "shell/TerminationSignals.h"
+#include "shell/ui/DialogPrompt.h"
+#include "shell/ui/MDI_hlavni.h"
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <unistd.h>
 
+// zolt [FOLDER]: runs the station whose files are in FOLDER, else in the folder of the
+// executable.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 2) {
+        std::fprintf(stderr, "usage: zolt [STATION_FOLDER]\n");
+        return 2;
+    }
+    const QString folder = QDir(args.size() == 2 ? args[1] : QCoreApplication::applicationDirPath())
+                               .absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "zolt: %s is not a folder\n", qPrintable(folder));
+        return 2;
+    }
+
+    // Set by the end-to-end tests: nobody sits at the screen, so messages go to this file
+    // and questions are answered No.
+    DialogPrompt prompt(qEnvironmentVariable("ZOLT_PROMPT_LOG"));
+
+    SingleInstance instance(folder);
+    if (!instance.TryLock()) {
+        const QString text = SingleInstance::AlreadyRunningText(QCoreApplication::applicationFilePath());
+        std::fprintf(stderr, "%s (%s)\n", qPrintable(text), qPrintable(folder));
+        prompt.Tell(QString::fromUtf8(SingleInstance::AlreadyRunningTitle), text);
+        return 1;
+    }
+
+    SystemClock clock;
+    Station station(folder, clock, prompt);
+    MDI_hlavni window(station, [&station](int firstCycle) { RunDataCycle(station, firstCycle); });
+    prompt.SetParent(&window);
+
+    // After Yes on an exit road the program ends at once: no other window event, timer or
+    // cycle may run any more (a cycle still waiting for a device would otherwise publish
+    // its line over the "OFF" file).
+    window.SetEndProgram([&instance] {
+        instance.Release();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(0);
+    });
+
+    TerminationSignals stopSignals;
+    QObject::connect(&stopSignals, &TerminationSignals::terminationRequested, &window,
+                     [&window](int) { window.Unload(false); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.Unload(false); });
+
+    QTimer::singleShot(0, &window, [&] {
+        StartupSequence startup(station, window,
+                                [&station](int firstCycle) { RunDataCycle(station, firstCycle); });
+        startup.Run();
+        std::printf("zolt: station running in %s\n", qPrintable(folder));
+        std::fflush(stdout);
+    });
+    return app.exec();
 }

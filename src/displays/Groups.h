@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class Station;
+
+// One probe on a situation map.
+struct GroupMember {
+    std::int16_t ProbeNumber = 0;  // slot 1..64
+    std::int32_t X = 0;            // marker position in the group's reference scale
+    std::int32_t Y = 0;
+    std::int16_t Ordinal = 0;      // the entry's own position, set on every read and write
+};
+
+// A probe group: the probes of one situation map with their marker positions.
+struct GroupRecord {
+    static constexpr int MemberCapacity = 64;
+    QString Name;
+    QString MapFile;  // map picture, relative to the station folder
+    std::int16_t MemberCount = 0;
+    std::array<GroupMember, MemberCapacity + 1> Members{};  // 1..64, index 0 unused
+    std::int32_t RefWidth = 0;   // inner size of the map window when the file was written
+    std::int32_t RefHeight = 0;
+};
+
+// The two groups (group 1: map 1 and the site display, group 2: map 2) and the state of
+// their menu entries "Skupiny sond" sku(1) and sku(2), which the main window shows.
+struct GroupTable {
+    std::array<GroupRecord, 3> Groups{};  // 1..2, index 0 unused
+    std::array<QString, 3> MenuCaption{};
+    std::array<bool, 3> MenuEnabled{};
+    int CurrentMap = 0;  // the map of the last marker click; start-up sets 2, then 1
+
+    GroupRecord& operator[](int g) { return Groups.at(g); }
+    const GroupRecord& operator[](int g) const { return Groups.at(g); }
+};
+
+// "DIDU.SKU". Mode 0 reads both groups (a missing file is created empty) and, after each
+// group read whole, sets its menu entry: the group number, a blank and the name, enabled
+// when the group has members. Mode 1 writes both groups with the reference sizes as held.
+// Other modes do nothing. A read that fails (a line missing, a number out of its range, a
+// member count above 64) ends there: what was read stays. Returns the reason, "" when the
+// file was read or written whole (or created empty).
+QString LoadSaveGroups(Station& station, int mode);

@@ -1,0 +1,43 @@
+#include "shell/ui/DialogPrompt.h"
+#include <QFile>
+#include <QInputDialog>
+#include <QMessageBox>
+
+void DialogPrompt::Log(const QString& title, const QString& text) const {
+    QFile f(log_);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write((title + QLatin1Char('|') + text + QLatin1Char('\n')).toUtf8());
+}
+
+bool DialogPrompt::Ask(const QString& title, const QString& text) {
+    if (!log_.isEmpty()) {
+        Log(title, text);
+        return false;
+    }
+    return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+void DialogPrompt::Tell(const QString& title, const QString& text) {
+    if (!log_.isEmpty()) {
+        Log(title, text);
+        return;
+    }
+    if (title == QLatin1String("Varování"))
+        QMessageBox::critical(parent_, title, text);
+    else
+        QMessageBox::information(parent_, title, text);
+}
+
+std::optional<QString> DialogPrompt::Input(const QString& title, const QString& text,
+                                           const QString& initial) {
+    if (!log_.isEmpty()) {
+        Log(title, text);
+        return std::nullopt;
+    }
+    bool ok = false;
+    const QString value =
+        QInputDialog::getText(parent_, title, text, QLineEdit::Normal, initial, &ok);
+    if (!ok) return std::nullopt;
+    return value;
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include "common/Prompt.h"
+#include <QString>
+
+class QWidget;
+
+// The prompt of the running program: real message boxes and input boxes.
+//
+// Unattended (a log file given, as the end-to-end tests run the station), nothing is shown:
+// every message and question is appended to the log as "title|text", questions are
+// answered No and input boxes cancelled, so that nothing is ever consented to unasked.
+class DialogPrompt final : public Prompt {
+public:
+    explicit DialogPrompt(QString unattendedLog = {}) : log_(std::move(unattendedLog)) {}
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    bool Ask(const QString& title, const QString& text) override;
+    void Tell(const QString& title, const QString& text) override;
+    std::optional<QString> Input(const QString& title, const QString& text,
+                                 const QString& initial) override;
+
+private:
+    void Log(const QString& title, const QString& text) const;
+
+    QString log_;
+    QWidget* parent_ = nullptr;
+};

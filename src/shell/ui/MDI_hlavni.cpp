@@ -1,0 +1,557 @@
+#include "shell/ui/MDI_hlavni.h"
+#include "comm/SerialPortModule.h"
+#include "setup/ProbeConfigFile.h"
+#include "shell/AccessRights.h"
+#include "shell/Station.h"
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QThread>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int TwipsPerPixel = 15;
+
+// Items of "&Příkazy" that only make sense while the cycle is paused.
+const int kCommandItems[] = {1, 2, 3, 4, 6, 8, 9, 10, 11};
+
+QString M2(int i) { return QStringLiteral("m2(%1)").arg(i); }
+
+int WindowStateCode(Qt::WindowStates s) {
+    if (s & Qt::WindowMinimized) return 1;
+    if (s & Qt::WindowMaximized) return 2;
+    return 0;
+}
+
+Qt::WindowStates WindowStateOf(int code) {
+    switch (code) {
+    case 1: return Qt::WindowMinimized;
+    case 2: return Qt::WindowMaximized;
+    default: return Qt::WindowNoState;
+    }
+}
+}  // namespace
+
+MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget* parent)
+    : QMainWindow(parent), station_(station),
+      tick_(station, std::move(runCycle), [this] { RefreshEverySecond(); }) {
+    setObjectName(QStringLiteral("MDI_hlavni"));
+    setWindowTitle(QStringLiteral("ZOLT"));
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(mdi_);
+    BuildMenus();
+    BuildToolbar();
+    BuildBanner();
+    BuildStatusBar();
+
+    // Loading the window: the command items are usable only while the cycle is paused.
+    items_[M2(0)]->setChecked(false);
+    for (int i : kCommandItems) items_[M2(i)]->setEnabled(false);
+
+    longTimer1_.setObjectName(QStringLiteral("LongTimer1"));
+    longTimer1_.SetInterval(1000);
+    longTimer1_.AlignTo(&station_.clock);
+    connect(&longTimer1_, &LongTimer::Timer, this, [this] { tick_.Tick(); });
+
+    connect(&station_.status, &StatusModel::panelChanged, this, &MDI_hlavni::RenderPanel);
+    connect(&station_.status, &StatusModel::warningChanged, this, &MDI_hlavni::RenderWarning);
+    station_.forms.Loaded(objectName());
+}
+
+MDI_hlavni::~MDI_hlavni() { station_.forms.Unloaded(objectName()); }
+
+QMenu* MDI_hlavni::AddMenu(const QString& name, const QString& caption) {
+    QMenu* menu = menuBar()->addMenu(caption);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    items_[name] = menu->menuAction();
+    return menu;
+}
+
+QAction* MDI_hlavni::AddItem(QMenu* menu, const QString& name, const QString& caption,
+                             const QString& shortcut) {
+    QAction* a = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty()) a->setShortcut(QKeySequence(shortcut));
+    items_[name] = a;
+    return a;
+}
+
+void MDI_hlavni::BuildMenus() {
+    QMenu* m1 = AddMenu(QStringLiteral("m1"), QStringLiteral("&Systém"));
+    connect(AddItem(m1, "m110", "Log In", "Ctrl+L"), &QAction::triggered, this, [this] {
+        CloseSplash();
+        Run(QStringLiteral("frm_Login"));
+    });
+    connect(AddItem(m1, "m111", "&Nastaveníí sítě", "Ctrl+N"), &QAction::triggered, this,
+            [this] { OpenSetup(false); });
+    connect(AddItem(m1, "m118", "&Definice skupin"), &QAction::triggered, this, [this] {
+        if (Allowed("m118")) Run(QStringLiteral("frm_skupiny"));
+    });
+    connect(AddItem(m1, "m112", "&Komunikace ", "Ctrl+K"), &QAction::triggered, this, [this] {
+        if (Allowed("m112")) BringForward(QStringLiteral("frm_Kom"));
+    });
+    connect(AddItem(m1, "m113", "&Uživatel a heslo", "Ctrl+U"), &QAction::triggered, this,
+            [this] {
+                if (Allowed("m113")) Run(QStringLiteral("frm_LogMe"));
+            });
+    AddItem(m1, "m114", "-");
+    connect(AddItem(m1, "m117", "&Cesta k ukládání dat"), &QAction::triggered, this, [this] {
+        if (Allowed("m117")) Run(QStringLiteral("frm_database"));
+    });
+    AddItem(m1, "m116", "-");
+    connect(AddItem(m1, "m115", "Konec &programu", "Ctrl+X"), &QAction::triggered, this,
+            &MDI_hlavni::ExitByMenu);
+
+    QMenu* pri = AddMenu(QStringLiteral("pri"), QStringLiteral("&Příkazy"));
+    const std::pair<int, const char*> commands[] = {
+        {0, "Datový cyklus OFF"},       {1, "Identifikace NET dle IP"},
+        {2, "Identifikace  RS-485 /  RS-232"}, {3, "VASK komunikace"},
+        {4, "Transport dat z QN2000"},  {6, "Sonda KOB2 /KOB3"},
+        {8, "Aerosoly BLY_02"},         {9, "VENTRIK průtok"},
+        {10, "TEZA-10"},                {11, "QN_OJ1"}};
+    const QHash<int, QString> windows{
+        {1, "net_scan"},  {2, "frm_Adresy"}, {3, "frm_VASKSERVIS"}, {4, "frm_QN2000"},
+        {6, "frm_KOB2"},  {8, "frm_BYL02"},  {9, "frm_VENTRIK"},    {10, "frm_TEZA10"},
+        {11, "frm_QNOJ1"}};
+    for (const auto& [i, caption] : commands) {
+        QAction* a = AddItem(pri, M2(i), QString::fromUtf8(caption));
+        if (i == 0) {
+            a->setCheckable(true);
+            connect(a, &QAction::triggered, this, &MDI_hlavni::TogglePause);
+            continue;
+        }
+        const QString window = windows.value(i);
+        connect(a, &QAction::triggered, this, [this, window] {
+            if (!Allowed("pri") || !station_.cycle.CyclePaused) return;
+            if (window == QLatin1String("net_scan") || window == QLatin1String("frm_VASKSERVIS"))
+                station_.comm.monitor.ClearPanes();
+            if (window == QLatin1String("frm_Adresy") || window == QLatin1String("frm_VASKSERVIS"))
+                BringForward(QStringLiteral("frm_Kom"));
+            Run(window);
+        });
+    }
+
+    QMenu* arch = AddMenu(QStringLiteral("arch"), QStringLiteral("Archiv záznamů"));
+    connect(AddItem(arch, "march", "Zobrazení záznamů dat", "Ctrl+Z"), &QAction::triggered, this,
+            [this] { Run(QStringLiteral("frm_Main")); });
+
+    QMenu* makt = AddMenu(QStringLiteral("makt"), QStringLiteral("Zobrazení dat"));
+    connect(AddItem(makt, "mdata", "Aktuální data BAR", "Ctrl+D"), &QAction::triggered, this,
+            [this] {
+                BringForward(QStringLiteral("frm_Bargraf"));
+                Arrange(station_.settings.WindowArrangement);
+            });
+    connect(AddItem(makt, "mdatag", "Aktuální data GRAF", "Ctrl+G"), &QAction::triggered, this,
+            [this] { Run(QStringLiteral("frm_prubeh")); });
+    QMenu* mmapa = makt->addMenu(QStringLiteral("Skupiny sond"));
+    mmapa->setObjectName(QStringLiteral("mmapa"));
+    mmapa->menuAction()->setObjectName(QStringLiteral("mmapa"));
+    items_[QStringLiteral("mmapa")] = mmapa->menuAction();
+    for (int g : {1, 2}) {
+        QAction* a = AddItem(mmapa, QStringLiteral("sku(%1)").arg(g), QString(),
+                             QStringLiteral("Ctrl+Shift+F%1").arg(g));
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, g] { ShowMap(g); });
+    }
+    connect(AddItem(makt, "mDOLN", "DOLN", "F5"), &QAction::triggered, this,
+            [this] { Run(QStringLiteral("frm_DOLN")); });
+    connect(AddItem(makt, "musp", "Okna zobrazení VEDLE", "Shift+F4"), &QAction::triggered,
+            this, [this] {
+                station_.settings.WindowArrangement = 2;
+                Arrange(2);
+            });
+    connect(AddItem(makt, "musp1", "Okna zobrazení NAD", "Shift+F5"), &QAction::triggered,
+            this, [this] {
+                station_.settings.WindowArrangement = 1;
+                Arrange(1);
+            });
+
+    QMenu* m6 = AddMenu(QStringLiteral("m6"), QStringLiteral("?"));
+    connect(AddItem(m6, "m61", "Popis programu", "F1"), &QAction::triggered, this,
+            &MDI_hlavni::ShowHelp);
+    AddItem(m6, "m62", "-");
+    connect(AddItem(m6, "m63", "O programu"), &QAction::triggered, this,
+            [this] { Run(QStringLiteral("frm_About")); });
+
+    // "Data": never in the menu bar; the bar graph and the maps open it over a probe.
+    m2d_ = new QMenu(QStringLiteral("Data"), this);
+    m2d_->setObjectName(QStringLiteral("m2d"));
+    items_[QStringLiteral("m2d")] = m2d_->menuAction();
+    connect(AddItem(m2d_, "m21d", "Zobraz &stav sondy"), &QAction::triggered, this, [this] {
+        if (Allowed("m21d")) Run(QStringLiteral("m21d"));
+    });
+    connect(AddItem(m2d_, "m22d", "Servisní okno"), &QAction::triggered, this, [this] {
+        if (Allowed("m22d")) Run(QStringLiteral("m22d"));
+    });
+    connect(AddItem(m2d_, "m23d", "Archiv záznamů"), &QAction::triggered, this,
+            [this] { Run(QStringLiteral("m23d")); });
+}
+
+void MDI_hlavni::BuildToolbar() {
+    toolbar_ = addToolBar(QStringLiteral("Toolbar1"));
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar_->setMovable(false);
+    struct Button {
+        const char* key;
+        const char* tip;
+        QStyle::StandardPixmap icon;
+    };
+    const Button buttons[] = {
+        {"setup", "Nastavení sítě", QStyle::SP_FileDialogDetailedView},
+        {"kom", "Komunikace se sondami", QStyle::SP_DriveNetIcon},
+        {"arch", "Zobrazení archivu záznamů", QStyle::SP_DirOpenIcon},
+        {"mapa", "Situační mapa systému", QStyle::SP_DesktopIcon},
+        {"akt", "Aktuální data sond", QStyle::SP_FileDialogListView},
+        {"prub", "aktuální data v grafu", QStyle::SP_ArrowUp},
+        {"help", "Zobrazení nápovědy k programu", QStyle::SP_DialogHelpButton},
+    };
+    for (const Button& b : buttons) {
+        const QString key = QString::fromLatin1(b.key);
+        QAction* a = toolbar_->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.tip));
+        a->setObjectName(accessrights::ToolbarButtonName(key));
+        a->setToolTip(QString::fromUtf8(b.tip));
+        a->setData(key);
+        items_[a->objectName()] = a;
+    }
+    // Each step of a button runs on its own: one that fails does not stop the next.
+    connect(items_["Toolbar1_setup"], &QAction::triggered, this, [this] { OpenSetup(true); });
+    connect(items_["Toolbar1_kom"], &QAction::triggered, this,
+            [this] { BringForward(QStringLiteral("frm_Kom")); });
+    connect(items_["Toolbar1_arch"], &QAction::triggered, this, [this] {
+        if (Allowed("Toolbar1_arch")) BringForward(QStringLiteral("frm_Main"));
+    });
+    connect(items_["Toolbar1_mapa"], &QAction::triggered, this,
+            [this] { Arrange(station_.settings.WindowArrangement); });
+    connect(items_["Toolbar1_akt"], &QAction::triggered, this, [this] { items_["mdata"]->trigger(); });
+    connect(items_["Toolbar1_prub"], &QAction::triggered, this, [this] { items_["mdatag"]->trigger(); });
+    connect(items_["Toolbar1_help"], &QAction::triggered, this, &MDI_hlavni::ShowHelp);
+}
+
+void MDI_hlavni::BuildBanner() {
+    banner_ = new QWidget(this);
+    banner_->setObjectName(QStringLiteral("Varovani"));
+    banner_->setAutoFillBackground(true);
+    QPalette pal = banner_->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    banner_->setPalette(pal);
+    banner_->setFixedHeight(495 / TwipsPerPixel);
+    bannerText_ = new QLabel(QStringLiteral("Ok!"), banner_);
+    bannerText_->setObjectName(QStringLiteral("Varo"));
+    bannerText_->setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(13.5);
+    font.setBold(true);
+    bannerText_->setFont(font);
+    bannerText_->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+    auto* layout = new QVBoxLayout(banner_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bannerText_);
+    banner_->hide();
+    // The banner sits at the bottom of the window, just above the status bar.
+    auto* bottom = new QToolBar(QStringLiteral("Varovani"), this);
+    bottom->setObjectName(QStringLiteral("VarovaniBar"));
+    bottom->setMovable(false);
+    bottom->setFloatable(false);
+    bottom->addWidget(banner_);
+    bottom->setStyleSheet(QStringLiteral("QToolBar { border: 0; padding: 0; }"));
+    addToolBar(Qt::BottomToolBarArea, bottom);
+    bottom->hide();
+}
+
+void MDI_hlavni::BuildStatusBar() {
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    StatusModel& status = station_.status;
+    status.SetPanelText(5, QStringLiteral("NET ON"));
+    status.SetPanelText(6, QStringLiteral("NET OFF"));
+    status.SetPanelText(7, QStringLiteral("HUR"));
+    status.SetPanelVisible(7, false);
+    const QHash<int, QString> tips{
+        {5, QStringLiteral("Data úspěšně kopírována do Archivu .")},
+        {6, QStringLiteral("Nastala chyba při pokusu kopírovat data do NET archivu !")},
+        {7, QStringLiteral("posílání dat do QN-HUR20")}};
+    for (int p = 1; p <= StatusModel::PanelCount; ++p) {
+        auto* label = new QLabel(statusBar());
+        label->setObjectName(QStringLiteral("StatusBar1_%1").arg(p));
+        label->setToolTip(tips.value(p));
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setMinimumWidth(p == 1 ? 300 : 60);
+        if (p == 1)
+            statusBar()->addWidget(label, 1);
+        else
+            statusBar()->addPermanentWidget(label);
+        panels_[size_t(p)] = label;
+        RenderPanel(p);
+    }
+}
+
+void MDI_hlavni::RenderPanel(int panel) {
+    if (panel < 1 || panel > StatusModel::PanelCount || !panels_[size_t(panel)]) return;
+    QLabel* label = panels_[size_t(panel)];
+    label->setText(station_.status.PanelText(panel));
+    label->setVisible(station_.status.PanelVisible(panel));
+}
+
+void MDI_hlavni::RenderWarning() {
+    const bool visible = station_.status.WarningVisible();
+    if (visible) bannerText_->setText(station_.status.WarningText());
+    banner_->parentWidget()->setVisible(visible);
+    banner_->setVisible(visible);
+}
+
+void MDI_hlavni::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Any resize removes a pending warning, but not the warnings of the start-up, which
+    // must stay readable while the window takes its first size.
+    if (startupDone_) station_.status.HideWarning();
+    Arrange(station_.settings.WindowArrangement);
+}
+
+void MDI_hlavni::SetCommand(const QString& name, std::function<void()> command) {
+    commands_[name] = std::move(command);
+}
+
+bool MDI_hlavni::Run(const QString& name) {
+    auto it = commands_.find(name);
+    if (it == commands_.end() || !it.value()) return false;
+    it.value()();
+    return true;
+}
+
+bool MDI_hlavni::Allowed(const QString& name) const {
+    return accessrights::Allows(station_.AccessLevel, name);
+}
+
+void MDI_hlavni::ApplyAccessRights() {
+    for (const accessrights::ItemState& item : accessrights::ItemsFor(station_.AccessLevel))
+        if (QAction* a = items_.value(item.name)) a->setEnabled(item.enabled);
+}
+
+void MDI_hlavni::LockMainMenus(int lock) {
+    const std::optional<bool> enabled = menulock::EnabledStateFor(lock);
+    if (!enabled) return;
+    for (const QString& name : menulock::Targets()) {
+        if (name == QLatin1String("Toolbar1"))
+            toolbar_->setEnabled(*enabled);
+        else if (QAction* a = items_.value(name))
+            a->setEnabled(*enabled);
+    }
+}
+
+void MDI_hlavni::RefreshEverySecond() {
+    ApplyAccessRights();
+    SyncGroupMenu();
+}
+
+void MDI_hlavni::SyncGroupMenu() {
+    for (int g : {1, 2}) {
+        QAction* a = items_.value(QStringLiteral("sku(%1)").arg(g));
+        a->setText(station_.groups.MenuCaption[size_t(g)]);
+        a->setEnabled(station_.groups.MenuEnabled[size_t(g)]);
+    }
+}
+
+QMdiSubWindow* MDI_hlavni::SubWindow(const QString& name) const {
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (w->objectName() == name || (w->widget() && w->widget()->objectName() == name)) return w;
+    return nullptr;
+}
+
+void MDI_hlavni::BringForward(const QString& window) {
+    Run(window);
+    if (QMdiSubWindow* w = SubWindow(window)) {
+        if (w->isMinimized()) w->showNormal();
+        w->move(0, 0);
+        w->show();
+        mdi_->setActiveSubWindow(w);
+    }
+}
+
+void MDI_hlavni::Arrange(int arrangement) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (w->isVisible() && !w->isMinimized()) windows << w;
+    if (windows.isEmpty()) return;
+    if (arrangement != 1 && arrangement != 2) {
+        mdi_->cascadeSubWindows();
+        return;
+    }
+    const QSize area = mdi_->viewport()->size();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows[i];
+        if (w->isMaximized()) w->showNormal();
+        if (arrangement == 1)
+            w->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
+        else
+            w->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+    }
+}
+
+void MDI_hlavni::TogglePause() {
+    QAction* pause = items_[M2(0)];
+    // The check mark was already flipped by the click.
+    if (pause->isChecked()) {
+        if (!Allowed("pri")) {
+            pause->setChecked(false);
+            return;
+        }
+        CloseSerialPorts(station_);
+        station_.cycle.CyclePaused = true;
+        for (int i : kCommandItems) items_[M2(i)]->setEnabled(true);
+        QCoreApplication::processEvents();
+        // The menu drops down again, now with its items usable.
+        if (QMenu* pri = findChild<QMenu*>(QStringLiteral("pri")); pri && isVisible())
+            menuBar()->setActiveAction(pri->menuAction());
+    } else {
+        for (int i : kCommandItems) items_[M2(i)]->setEnabled(false);
+        station_.comm.monitor.ClearPanes();
+        QCoreApplication::processEvents();
+        station_.cycle.CyclePaused = false;
+    }
+}
+
+void MDI_hlavni::OpenSetup(bool closePorts) {
+    if (!Allowed(closePorts ? "Toolbar1_setup" : "m111")) return;
+    station_.cycle.CyclePaused = true;
+    LockMainMenus(-1);
+    if (closePorts) CloseSerialPorts(station_);
+    Run(QStringLiteral("ImportRemoteProbeSettings"));
+    Run(QStringLiteral("frm_SETUP"));
+}
+
+void MDI_hlavni::ShowHelp() {
+    const QString manual = station_.folder.File(StationFolder::Manual);
+    if (QFileInfo::exists(manual)) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+        return;
+    }
+    QApplication::beep();
+    QThread::msleep(100);
+    QApplication::beep();
+}
+
+void MDI_hlavni::ExitByMenu() {
+    if (RunExitRoad(station_, ExitRoad::Menu, *this)) EndProgram();
+}
+
+void MDI_hlavni::Unload(bool ask) {
+    if (ended_) return;
+    if (RunExitRoad(station_, ExitRoad::Unload, *this, ask)) EndProgram();
+}
+
+void MDI_hlavni::closeEvent(QCloseEvent* event) {
+    if (ended_) {
+        event->accept();
+        return;
+    }
+    if (RunExitRoad(station_, ExitRoad::CloseBox, *this)) {
+        event->accept();
+        EndProgram();
+    } else {
+        event->ignore();
+    }
+}
+
+void MDI_hlavni::EndProgram() {
+    ended_ = true;
+    longTimer1_.SetEnabled(false);
+    if (endProgram_)
+        endProgram_();
+    else
+        QCoreApplication::exit(0);
+}
+
+// --- start-up ---
+
+void MDI_hlavni::ShowSplash() { Run(QStringLiteral("frm_Splash")); }
+void MDI_hlavni::CloseSplash() { Run(QStringLiteral("CloseSplash")); }
+void MDI_hlavni::ShowMainWindow() { showMaximized(); }
+bool MDI_hlavni::HasSoundDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
+
+QString MDI_hlavni::LoadSetupForm() {
+    if (Run(QStringLiteral("LoadSetupForm"))) return {};
+    // Until the setup window is there, its load is the reading of DIDU.CFG.
+    if (!QFileInfo::exists(station_.folder.File(StationFolder::ProbeConfig))) {
+        LoadSaveProbeConfig(station_, probeconfig::Load);
+        return {};
+    }
+    return LoadSaveProbeConfig(station_, probeconfig::Load);
+}
+
+void MDI_hlavni::ShowMap(int group) {
+    const QString name = QStringLiteral("frm_Mapa_%1").arg(group);
+    Run(name);
+    if (QMdiSubWindow* w = SubWindow(name)) w->showNormal();
+}
+
+void MDI_hlavni::EnableGroupMenu(int group) {
+    station_.groups.MenuEnabled[size_t(group)] = true;
+    SyncGroupMenu();
+}
+
+void MDI_hlavni::ApplyWindowLayout(const WindowLayout& layout) {
+    if (layout.MainWindowState) {
+        const Qt::WindowStates s = WindowStateOf(*layout.MainWindowState);
+        if (s == Qt::WindowMaximized) showMaximized();
+        else if (s == Qt::WindowMinimized) showMinimized();
+        else showNormal();
+    }
+    if (!isMaximized() && !isMinimized() && layout.MainLeft && layout.MainTop &&
+        layout.MainWidth && layout.MainHeight)
+        setGeometry(int(*layout.MainLeft / TwipsPerPixel), int(*layout.MainTop / TwipsPerPixel),
+                    int(*layout.MainWidth / TwipsPerPixel), int(*layout.MainHeight / TwipsPerPixel));
+    const std::pair<const char*, std::optional<int>> children[] = {
+        {"frm_Bargraf", layout.BarGraphWindowState},
+        {"frm_Mapa_1", layout.Map1WindowState},
+        {"frm_Mapa_2", layout.Map2WindowState}};
+    for (const auto& [name, state] : children) {
+        if (!state) continue;
+        // Setting the state of a window that is not open opens it.
+        if (!SubWindow(QString::fromLatin1(name))) Run(QString::fromLatin1(name));
+        if (QMdiSubWindow* w = SubWindow(QString::fromLatin1(name)))
+            w->setWindowState(WindowStateOf(*state));
+    }
+}
+
+void MDI_hlavni::EnableMainTimer() {
+    startupDone_ = true;
+    longTimer1_.SetEnabled(true);
+}
+
+// --- exit ---
+
+void MDI_hlavni::UnloadArchiveWindow() {
+    if (QMdiSubWindow* w = SubWindow(QStringLiteral("frm_Archiv"))) w->close();
+}
+
+WindowLayout MDI_hlavni::CurrentLayout() {
+    WindowLayout layout;
+    layout.MainWindowState = WindowStateCode(windowState());
+    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+    layout.MainTop = float(g.top() * TwipsPerPixel);
+    layout.MainLeft = float(g.left() * TwipsPerPixel);
+    layout.MainWidth = float(g.width() * TwipsPerPixel);
+    layout.MainHeight = float(g.height() * TwipsPerPixel);
+    if (QMdiSubWindow* w = SubWindow(QStringLiteral("frm_Bargraf")))
+        layout.BarGraphWindowState = WindowStateCode(w->windowState());
+    if (QMdiSubWindow* w = SubWindow(QStringLiteral("frm_Mapa_1")))
+        layout.Map1WindowState = WindowStateCode(w->windowState());
+    if (QMdiSubWindow* w = SubWindow(QStringLiteral("frm_Mapa_2")))
+        layout.Map2WindowState = WindowStateCode(w->windowState());
+    layout.WindowArrangement = station_.settings.WindowArrangement;
+    return layout;
+}

@@ -1,0 +1,113 @@
+#pragma once
+#include "shell/LongTimer.h"
+#include "shell/MainTick.h"
+#include "shell/ShutdownRoads.h"
+#include "shell/StartupSequence.h"
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class QWidget;
+class Station;
+
+// The station's application window: MDI area, menus, toolbar, status bar, warning banner
+// and the main timer. Every item carries the name the station's documents give it as its
+// objectName (menu items "m110", "m2(0)", "sku(1)"; toolbar buttons "Toolbar1_" + key;
+// status-bar panels "StatusBar1_1" to "StatusBar1_7"; the banner "Varovani" and "Varo").
+//
+// Windows of other subsystems are opened through commands that those subsystems register
+// (SetCommand); a command nobody has registered yet does nothing.
+class MDI_hlavni : public QMainWindow, public StartupWindows, public ExitWindows {
+    Q_OBJECT
+public:
+    MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget* parent = nullptr);
+    ~MDI_hlavni() override;
+
+    // What ends the program once an exit road said so; by default the event loop ends.
+    void SetEndProgram(std::function<void()> end) { endProgram_ = std::move(end); }
+    // Opens a window or runs a command of another subsystem, by the item's name or the
+    // window's name ("frm_SETUP", "frm_Mapa_1", "frm_Splash", ...).
+    void SetCommand(const QString& name, std::function<void()> command);
+
+    // Enables the commands that AccessLevel allows.
+    void ApplyAccessRights() override;
+    // -1 locks the main menus and the toolbar, 0 unlocks them; other values do nothing.
+    void LockMainMenus(int lock);
+    // Arranges the child windows: 0 cascade, 1 one above the other, 2 side by side.
+    void Arrange(int arrangement);
+    // The unload road; without the question when nobody is there to answer (SIGTERM, the
+    // end of the desktop session).
+    void Unload(bool ask);
+
+    QMdiArea* MdiArea() const { return mdi_; }
+    LongTimer& LongTimer1() { return longTimer1_; }
+    QAction* Item(const QString& name) const { return items_.value(name); }
+    QMenu* PopupMenu() const { return m2d_; }
+    bool Ended() const { return ended_; }
+
+    // StartupWindows
+    void ShowSplash() override;
+    void CloseSplash() override;
+    void ShowMainWindow() override;
+    bool HasSoundDevice() override;
+    QString LoadSetupForm() override;
+    void ShowMap(int group) override;
+    void EnableGroupMenu(int group) override;
+    void ApplyWindowLayout(const WindowLayout& layout) override;
+    void ArrangeWindows(int arrangement) override { Arrange(arrangement); }
+    void EnableMainTimer() override;
+
+    // ExitWindows
+    void StopMainTimer() override { longTimer1_.SetEnabled(false); }
+    void UnloadArchiveWindow() override;
+    WindowLayout CurrentLayout() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildStatusBar();
+    void BuildBanner();
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption,
+                     const QString& shortcut = {});
+    QMenu* AddMenu(const QString& name, const QString& caption);
+    void RenderPanel(int panel);
+    void RenderWarning();
+    void RefreshEverySecond();
+    void SyncGroupMenu();
+
+    bool Run(const QString& name);          // a registered command; false when none
+    bool Allowed(const QString& name) const;
+    void ExitByMenu();
+    void EndProgram();
+    void TogglePause();
+    void OpenSetup(bool closePorts);
+    void ShowHelp();
+    void BringForward(const QString& window);
+    QMdiSubWindow* SubWindow(const QString& name) const;
+
+    Station& station_;
+    QMdiArea* mdi_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QMenu* m2d_ = nullptr;
+    QWidget* banner_ = nullptr;
+    QLabel* bannerText_ = nullptr;
+    std::array<QLabel*, 8> panels_{};
+    QHash<QString, QAction*> items_;
+    QHash<QString, std::function<void()>> commands_;
+    LongTimer longTimer1_;
+    MainTick tick_;
+    std::function<void()> endProgram_;
+    bool startupDone_ = false;
+    bool ended_ = false;
+};
