@@ -7,8 +7,12 @@
 #include "common/StatusModel.h"
 #include "cycle/CycleState.h"
 #include "devices/DeviceState.h"
+#include "devices/PanelFiles.h"
 #include "displays/DisplayState.h"
+#include "displays/Groups.h"
+#include "setup/ProbeGrid.h"
 #include "setup/ProbeTable.h"
+#include "shell/FormRegistry.h"
 #include "shell/StationSettings.h"
 #include "shell/UserTable.h"
 
@@ -25,6 +29,7 @@ public:
     Clock& clock;
     Prompt& prompt;
     StatusModel status;
+    FormRegistry forms;  // loaded windows by name (IsFormLoaded)
 
     // 1 normal, 6 stop requested (bus scan), 5 program ending: every wait returns at once.
     int RunState = 1;
@@ -34,9 +39,12 @@ public:
     StationSettings settings;
     UserTable users;
     ProbeTable probes;
+    ProbeGrid setupGrid;  // cells of the configuration grid, the source of the probe table
     TransactionState comm;
     CycleState cycle;
     ArchiveState archive;
     DisplayState displays;
     DeviceState devices;
+    GroupTable groups;    // the two probe groups and their maps (DIDU.SKU)
+    PanelTables panels;   // display panels (PANEL.CFG, PANEL_S.CFG)
 };
