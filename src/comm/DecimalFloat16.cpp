@@ -14,7 +14,7 @@ std::optional<DecimalFloat16Encoding> EncodeDecimalFloat16(qint64 value) {
     if (exponent > 15) return std::nullopt;
     const quint16 word = quint16(exponent << 12 | int(value));
     DecimalFloat16Encoding out;
-    out.bytes = QByteArray{char(word >> 8), char(word & 0xFF)};
+    out.bytes.append(char(word >> 8)).append(char(word & 0xFF));
     out.mantissa = value;
     out.exponent = exponent;
     return out;

@@ -1,0 +1,106 @@
+#include "comm/AnswerAssembly.h"
+#include "comm/RequestFrame.h"
+#include "comm/TransactionState.h"
+#include <gtest/gtest.h>
+
+using namespace comm;
+
+namespace {
+
+QByteArray Answer(int source, const QByteArray& body) {
+    // An answer frame to the station: destination 0, source the device.
+    QByteArray f = BuildRequestFrame(0, body);
+    f[1] = 0;
+    f[2] = char(source);
+    f.chop(1);
+    QByteArray sum = f.mid(1);
+    f += char(FrameChecksum(sum));
+    return f;
+}
+
+class Assembly : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t.commands.Add({.code = "CR_TEST", .form = AnswerForm::CrLine});
+        t.commands.Add({.code = "CRLEN_TEST", .form = AnswerForm::CrLineOfLength});
+        t.commands.Add({.code = "N_TEST", .form = AnswerForm::FixedLength, .answerLead = "N"});
+        Expect("C", 5);
+    }
+    void Expect(const QByteArray& command, int address, int expectedLength = 0) {
+        t.CurrentCommand = command;
+        t.RequestAddress = qint16(address);
+        t.ExpectedLength = qint16(expectedLength);
+        t.AnswerBuffer.clear();
+        t.ReceiveResult.clear();
+    }
+    void Feed(std::initializer_list<QByteArray> chunks) {
+        for (const QByteArray& c : chunks) AccumulateAnswer(t, c);
+    }
+    TransactionState t;
+};
+
+}  // namespace
+
+TEST_F(Assembly, FrameSplitInThreeCompletesOnTheThird) {
+    const QByteArray frame = Answer(5, "Cabc");
+    Feed({frame.left(2), frame.mid(2, 2)});
+    EXPECT_TRUE(t.ReceiveResult.isEmpty());
+    EXPECT_EQ(t.ExpectedLength, 4);
+    Feed({frame.mid(4)});
+    EXPECT_EQ(t.ReceiveResult, frame);
+    EXPECT_TRUE(t.AnswerBuffer.isEmpty());
+}
+
+TEST_F(Assembly, DropsWhatComesBeforeTheFrameStart) {
+    const QByteArray echo = BuildRequestFrame(5, "C");  // the request repeated by the line
+    const QByteArray other = Answer(6, "Cx");           // another device's answer
+    Feed({echo + other + Answer(5, "Cok")});
+    EXPECT_EQ(t.ReceiveResult, Answer(5, "Cok"));
+}
+
+TEST_F(Assembly, MarksBadChecksumsAndBytesBehindTheFrame) {
+    QByteArray bad = Answer(5, "Cabc");
+    bad[bad.size() - 1] = char(bad.back() + 1);
+    Feed({bad});
+    EXPECT_EQ(t.ReceiveResult, bad + "CSUM ERROR");
+    Expect("C", 5);
+    Feed({Answer(5, "Cabc") + "z"});
+    EXPECT_TRUE(t.ReceiveResult.endsWith("CSUM ERROR"));
+}
+
+TEST_F(Assembly, AddressZeroLooksForAtZeroZero) {
+    Expect("C", 0);
+    Feed({Answer(0, "C")});
+    EXPECT_EQ(t.ReceiveResult, Answer(0, "C"));
+}
+
+TEST_F(Assembly, CompletionRulesOfTheUnframedAnswers) {
+    Expect("CR_TEST", 1);
+    Feed({"\r"});
+    EXPECT_TRUE(t.ReceiveResult.isEmpty());
+    Expect("CR_TEST", 1);
+    Feed({"1", "\r"});
+    EXPECT_EQ(t.ReceiveResult, "1\r");
+
+    Expect("CRLEN_TEST", 1, 6);
+    Feed({"#0\r"});
+    EXPECT_TRUE(t.ReceiveResult.isEmpty());
+    Feed({"5GA\r"});
+    EXPECT_EQ(t.ReceiveResult, "#0\r5GA\r");
+
+    Expect("N_TEST", 5, 4);
+    Feed({QByteArray("N\x05\r", 3)});
+    EXPECT_TRUE(t.ReceiveResult.isEmpty());
+    Feed({"\n"});
+    EXPECT_EQ(t.ReceiveResult, QByteArray("N\x05\r\n", 4));
+}
+
+TEST_F(Assembly, ShortUnframedRuleOnlyForItsCodes) {
+    // A framed exchange is not completed by four bytes that begin with "N".
+    Expect("C", 5);
+    Feed({"NABC"});
+    EXPECT_TRUE(t.ReceiveResult.isEmpty());
+    Expect("N_TEST", 5, 4);
+    Feed({"VABC"});
+    EXPECT_TRUE(t.ReceiveResult.isEmpty());
+}

@@ -1,0 +1,252 @@
+#include "comm/CommandTable.h"
+#include "comm/DecimalFloat16.h"
+#include "comm/Exchange.h"
+#include "comm/ProbeTransaction.h"
+#include "comm/SerialPortModule.h"
+#include "comm/UdpLink.h"
+#include "comm/Wait.h"
+#include "comm/CommStation.h"
+#include "sim/GenericDevice.h"
+#include "sim/ScriptedDevice.h"
+#include "sim/SimServer.h"
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using sim::SimAnswer;
+using sim::SimFault;
+
+namespace {
+
+constexpr int kAddress = 5;
+const QByteArray kDeviceCode = "SIM v 1.7";
+
+// One exchange as a caller makes it: the shared request variables, AnswerBuffer as Answer.
+struct Call {
+    QByteArray command;
+    QByteArray answer;
+    QString folder;
+};
+
+Call Transact(Station& station, const QByteArray& code, const QString& link, qint16 port,
+         QByteArray answerIn = {}, qint16 address = kAddress) {
+    Call call{code, std::move(answerIn), {}};
+    ProbeTransaction(station, call.command, call.answer, address, QStringLiteral("Kod sondy"),
+                     port, link, call.folder);
+    return call;
+}
+
+// Adds a test code whose decoder reads a DecimalFloat16 at body bytes 1-2 into a reply
+// variable, to see what a short answer leaves behind.
+struct ValueReplies {
+    float Value = -1.0f;
+};
+
+void AddValueCode(TransactionState& comm) {
+    comm.commands.Add({.code = "V_TEST",
+                       .build = comm::CommandTable::FixedBody("V"),
+                       .decode = [](comm::Exchange& ex) {
+                           ex.RequireBody(3);
+                           ex.state.Replies<ValueReplies>().Value = float(ex.BodyDecimalFloat16(1));
+                           ex.answer = QByteArray::number(ex.state.Replies<ValueReplies>().Value);
+                           ex.SetResultLine(ex.answer);
+                           return ex.FinishCleared();
+                       }});
+}
+
+}  // namespace
+
+// --- RANDOM: the request is built and nothing is sent -----------------------------------
+
+TEST(ProbeTransactionSimulated, BuildsTheRequestAndSendsNothing) {
+    CommStation s;
+    const Call call = Transact(*s.station, "C", QStringLiteral("RANDOM"), 100, "kept");
+    EXPECT_EQ(call.command, QByteArray("@\x05\x00\x01" "CI", 6));
+    EXPECT_EQ(call.answer, "kept");
+    EXPECT_TRUE(s.comm().monitor.Requests().isEmpty());
+    EXPECT_TRUE(s.comm().monitor.Answers().isEmpty());
+    EXPECT_FALSE(s.comm().HasUdp());
+}
+
+TEST(ProbeTransactionRefusals, UnknownCodeAndBadHeaderSendNothing) {
+    CommStation s;
+    // An unknown code is refused, not sent framed with the previous code's length.
+    Transact(*s.station, "C", QStringLiteral("RANDOM"), 100);
+    Call unknown = Transact(*s.station, "NOSUCH", QStringLiteral("RANDOM"), 100, "x");
+    EXPECT_EQ(unknown.answer, AnswerResultCodes::UnknownCommand);
+    EXPECT_EQ(unknown.command, "NOSUCH");
+    // An address that is no byte ends in the fault handler with an empty Answer.
+    Call bad = Transact(*s.station, "C", QStringLiteral("RANDOM"), 100, "x", 256);
+    EXPECT_EQ(bad.answer, "");
+    EXPECT_TRUE(s.comm().monitor.Requests().trimmed().endsWith(QStringLiteral(" ERROR !")));
+}
+
+// --- UDP against the simulator -----------------------------------------------------------
+
+class UdpTransaction : public ::testing::Test {
+protected:
+    void SetUp() override {
+        line = AddLowPortUdpLine(server, QStringLiteral("127.0.0.2"));
+        ASSERT_NE(line, nullptr) << server.lastError().toStdString();
+        line->addDevice(std::make_unique<sim::GenericDevice>(kAddress, kDeviceCode));
+        port = qint16(line->port());
+        ASSERT_GT(port, 0) << "the simulator's free port does not fit the station's port field";
+    }
+    Call Ask(const QByteArray& code, QByteArray answerIn = "stale") {
+        return Transact(*s.station, code, QStringLiteral("127.0.0.2"), port, std::move(answerIn));
+    }
+
+    CommStation s;
+    sim::SimServer server;
+    sim::SimUdpLine* line = nullptr;
+    qint16 port = 0;
+};
+
+TEST_F(UdpTransaction, DecodesTheDeviceCode) {
+    const Call call = Ask("C");
+    EXPECT_EQ(call.answer, kDeviceCode);
+    EXPECT_EQ(call.command, QByteArray("@\x05\x00\x01" "CI", 6));
+    EXPECT_TRUE(s.comm().ReceiveResult.isEmpty());
+    EXPECT_EQ(s.comm().LastResultLine, "A: 5 " + kDeviceCode + "\r\n");
+    EXPECT_TRUE(s.station->status.PanelText(1).endsWith(" - Odp Ok! :" + kDeviceCode));
+    EXPECT_TRUE(s.comm().monitor.Requests().startsWith(
+        QStringLiteral("A: 5  64 5 0 1 67 73  IP: 127.0.0.2 : %1").arg(port)));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].code, "C");
+}
+
+TEST_F(UdpTransaction, GeneralCodesFrameTheirBodies) {
+    Call aw = Ask("AW", QByteArray(1, char(6)));
+    EXPECT_EQ(server.requests().back().body, QByteArray("AW\x06"));
+    EXPECT_TRUE(s.comm().LastResultLine.startsWith("A: 5   "));  // the default decoder's dump
+    EXPECT_EQ(aw.answer, QByteArray(1, char(6)));                 // not written by it
+    // The device now listens on 6 but answers from 5, the address the station waits for.
+    line->device(6)->setAddress(kAddress);
+    Call ar = Ask("AR");
+    EXPECT_EQ(ar.answer, "5");
+    EXPECT_EQ(s.comm().ReceiveResult, "5");
+}
+
+// Every failure gives its result code and leaves no decoded value behind.
+TEST_F(UdpTransaction, FailuresGiveTheirResultCodes) {
+    struct Case {
+        const char* name;
+        SimFault fault;
+        const char* answer;
+        const char* pane;  // what the answers pane shows
+    } cases[] = {
+        {"silence", SimFault::silence(), "ERR3", "TIMEOUT"},
+        {"late", SimFault::late(600), "ERR3", "TIMEOUT"},
+        {"short", SimFault::shortBy(1), "ERR3", "TIMEOUT"},
+        {"bad checksum", SimFault::badChecksum(), "ERR3", "Chyba CSUM"},
+        {"garbage", SimFault::garbageBytes("\x13garbage\xFF"), "ERR3", "TIMEOUT"},
+        {"wrong source", SimFault::wrongSource(), "ERR3", "TIMEOUT"},
+        {"wrong sender", SimFault::wrongSender(), "ERR3", "TIMEOUT"},
+        {"garbage after the frame", SimFault::garbageBytes("z", SimFault::Placement::After),
+         "ERR3", "Chyba CSUM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.comm().monitor.ClearPanes();
+        line->addFault(kAddress, "C", c.fault.oneShot());
+        const Call failed = Ask("C");
+        EXPECT_EQ(failed.answer, c.answer);
+        EXPECT_TRUE(s.comm().monitor.Answers().contains(QString::fromUtf8(c.pane)));
+        // The next exchange is not fooled by what the failed one left on the socket.
+        WaitSeconds(*s.station, 0.4);
+        const Call next = Ask("C");
+        EXPECT_EQ(next.answer, kDeviceCode);
+    }
+    EXPECT_GT(s.comm().Udp().DroppedDatagrams(), 0);
+}
+
+TEST_F(UdpTransaction, SplitAnswerCompletesOnItsLastPiece) {
+    line->addFault(kAddress, "C", SimFault::split(20).oneShot());
+    EXPECT_EQ(Ask("C").answer, kDeviceCode);
+}
+
+TEST_F(UdpTransaction, ShortAnswerLeavesNoValueBehind) {
+    AddValueCode(s.comm());
+    auto* device = line->addDevice(std::make_unique<sim::ScriptedDevice>(7));
+    device->script("V", {SimAnswer::body(QByteArray("V\x20\x2D", 3)), SimAnswer::body("V")});
+    Call good = Transact(*s.station, "V_TEST", QStringLiteral("127.0.0.2"), port, {}, 7);
+    EXPECT_EQ(good.answer, "4500");
+    s.comm().Replies<ValueReplies>().Value = -1.0f;
+    Call shortAnswer = Transact(*s.station, "V_TEST", QStringLiteral("127.0.0.2"), port, "stale", 7);
+    EXPECT_EQ(shortAnswer.answer, "");
+    EXPECT_EQ(s.comm().Replies<ValueReplies>().Value, -1.0f);
+}
+
+TEST_F(UdpTransaction, NestedCallIsRefusedAndTheFirstGoesOn) {
+    line->addFault(kAddress, "C", SimFault::late(100).oneShot());
+    Call nested{"AR", "nested", {}};
+    QTimer::singleShot(20, [&] {
+        ProbeTransaction(*s.station, nested.command, nested.answer, kAddress, QString(), port,
+                         QStringLiteral("127.0.0.2"), nested.folder);
+    });
+    const Call first = Ask("C");
+    EXPECT_EQ(nested.answer, AnswerResultCodes::Busy);
+    EXPECT_EQ(nested.command, "AR");
+    EXPECT_EQ(first.answer, kDeviceCode);
+    EXPECT_FALSE(s.comm().InProgress);
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(UdpTransaction, QuietScanReportsNoTimeout) {
+    s.comm().QuietScan = true;
+    line->addFault(kAddress, "C", SimFault::silence().oneShot());
+    EXPECT_EQ(Ask("C").answer, AnswerResultCodes::QuietFailure);
+    EXPECT_TRUE(s.comm().monitor.Answers().isEmpty());
+    EXPECT_EQ(s.comm().Udp().State(), 0);  // the quiet failure closes the socket
+    EXPECT_EQ(Ask("C").answer, kDeviceCode);
+}
+
+TEST_F(UdpTransaction, EndingProgramEndsTheWait) {
+    line->addFault(kAddress, "C", SimFault::silence().oneShot());
+    s.comm().AnswerTimeout = 60000.0f;
+    QTimer::singleShot(10, [&] { s.station->RunState = 5; });
+    EXPECT_EQ(Ask("C").answer, "ERR3");
+}
+
+// --- serial lines: a pseudo-terminal behind "COM<n>" --------------------------------------
+
+class SerialTransaction : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SerialTransaction, DecodesAndFailsLikeUdp) {
+    CommStation s;
+    sim::SimServer server;
+    auto* com = server.addPtyLine(s.Folder(), 3, /*echo*/ GetParam());
+    ASSERT_NE(com, nullptr) << server.lastError().toStdString();
+    com->addDevice(std::make_unique<sim::GenericDevice>(kAddress, kDeviceCode));
+
+    const Call good = Transact(*s.station, "C", QStringLiteral("RS485"), 3, "stale");
+    EXPECT_EQ(good.answer, kDeviceCode);
+    EXPECT_EQ(s.comm().OpenPortNumber, 3);
+    EXPECT_TRUE(s.comm().monitor.Requests().startsWith(QStringLiteral("COM3 Open \r\nA: 5  64 5 0 1 67 73  Port: RS485 : 3")));
+
+    struct Case {
+        SimFault fault;
+        const char* answer;
+    } cases[] = {{SimFault::silence(), "ERR3"}, {SimFault::badChecksum(), "ERR3"},
+                 {SimFault::shortBy(2), "ERR3"}, {SimFault::split(30), kDeviceCode.constData()},
+                 {SimFault::garbageBytes("\x01\x02"), "ERR3"},
+                 {SimFault::garbageBytes("\x01\x02", SimFault::Placement::Before),
+                  kDeviceCode.constData()}};
+    for (const Case& c : cases) {
+        com->addFault(kAddress, "C", c.fault.oneShot());
+        EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS485"), 3, "stale").answer, c.answer);
+    }
+    // The port was opened once and stayed open.
+    EXPECT_EQ(s.comm().monitor.Requests().count(QStringLiteral("Open")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EchoOrNot, SerialTransaction, ::testing::Bool());
+
+TEST(SerialTransactionOpen, PortThatCannotBeOpenedGivesErr2) {
+    CommStation s;
+    QFile::link(s.Folder() + "/nowhere", s.Folder() + "/COM9");
+    EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS232"), 9, "x").answer, "ERR2");
+    EXPECT_EQ(s.comm().OpenPortNumber, 0);
+    EXPECT_TRUE(s.station->status.WarningText().startsWith("COM9 Open Error: "));
+    EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS232"), 0, "x").answer, "ERR2");
+}
