@@ -1,0 +1,11 @@
+#pragma once
+
+class Station;
+
+// Asks every active network probe of the types that carry a device code ("TRV4T", "TRV3D",
+// "KORVIN", "VASK") for its identification ("C") and keeps the answer in its
+// ProbeRecord::DeviceCode: the device's text, "?" when the answer holds "ERR" or "ASC" (no
+// answer, a result code), or empty after a fault in the transaction. Probes of other types,
+// inactive probes and probes whose connection has no ":" or a port below 1 are not asked and
+// keep their code. Runs at start-up and from the setup window, with the cycle paused.
+void QueryDeviceCodes(Station& station);
