@@ -1,0 +1,170 @@
+#include "shell/StartupSequence.h"
+#include "support/TempStation.h"
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// Records what the start-up asks of the windows, interleaved with the cycle, in order.
+struct RecordingWindows : StartupWindows {
+    QStringList calls;
+    Station* station = nullptr;
+    bool setupSawPcSettings = false;
+    void ShowSplash() override { calls << "ShowSplash"; }
+    void CloseSplash() override { calls << "CloseSplash"; }
+    void ShowMainWindow() override { calls << "ShowMainWindow"; }
+    bool HasSoundDevice() override { calls << "HasSoundDevice"; return true; }
+    QString LoadSetupForm() override {
+        calls << "LoadSetupForm";
+        // The setup window shows the switches of ZOLT_PC.CFG, so that file is read first.
+        setupSawPcSettings = QFileInfo::exists(station->folder.File("ZOLT_PC.CFG"));
+        return {};
+    }
+    void ApplyAccessRights() override { calls << QStringLiteral("ApplyAccessRights(%1)").arg(station->AccessLevel); }
+    void ShowMap(int g) override { calls << QStringLiteral("ShowMap(%1)").arg(g); }
+    void EnableGroupMenu(int g) override { calls << QStringLiteral("EnableGroupMenu(%1)").arg(g); }
+    void ApplyWindowLayout(const WindowLayout&) override { calls << "ApplyWindowLayout"; }
+    void ArrangeWindows(int a) override { calls << QStringLiteral("ArrangeWindows(%1)").arg(a); }
+    void EnableMainTimer() override { calls << "EnableMainTimer"; }
+};
+
+struct StartupFixture : ::testing::Test {
+    TempStation ts;
+    Station& st = *ts.station;
+    RecordingWindows windows;
+    QStringList steps;
+    int firstCycles = 0;
+
+    void RunStartup() {
+        windows.station = &st;
+        StartupSequence startup(st, windows, [this](int firstCycle) {
+            EXPECT_EQ(firstCycle, 1);
+            windows.calls << "RunDataCycle(1)";
+            ++firstCycles;
+        });
+        startup.onStep = [this](const QString& s) { steps << s; };
+        startup.Run();
+    }
+    bool IsDir(const QString& name) const { return QFileInfo(ts.File(name)).isDir(); }
+};
+
+TEST_F(StartupFixture, AnEmptyFolderGetsItsFoldersAndDefaultFilesAndTheStationRuns) {
+    ts.prompt.answers.clear();
+    RunStartup();
+
+    for (const char* folder : {"PRUBEH", "AERO", "EXPORT", "DATABASE", "DATABASE/2026"})
+        EXPECT_TRUE(IsDir(folder)) << folder;
+    for (const char* file : {"PASSWORD.CFG", "KOMIN.CFG", "AERO.CFG", "IP_adresa_S.ini",
+                             "ZOLT_PC.CFG", "CESTY.CFG", "DIDU.SKU"})
+        EXPECT_TRUE(QFileInfo::exists(ts.File(file))) << file;
+    EXPECT_TRUE(QFileInfo::exists(ts.File("DATABASE/2026/S01_2026.MDB")));
+    EXPECT_TRUE(QFileInfo::exists(ts.File("DATABASE/2026/S64_2026.MDB")));
+    EXPECT_EQ(QFileInfo(ts.File("PASSWORD.CFG")).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_EQ(ts.ReadFile("KOMIN.CFG"),
+              "[aX]\r\n 0 \r\n[bX]\r\n 0 \r\n[cX]\r\n 0 \r\n[dX]\r\n 0 \r\n[a_ROURA]\r\n 0 \r\n"
+              "[b_ROURA]\r\n 0 \r\n");
+    // ZOLT_PC.CFG was missing: its reader said so in a message box and wrote it.
+    ASSERT_FALSE(ts.prompt.asked.isEmpty());
+    EXPECT_TRUE(ts.prompt.asked.first().contains("ZOLT_PC.CFG"));
+
+    EXPECT_EQ(st.AccessLevel, 3);
+    EXPECT_TRUE(st.HasSoundDevice);
+    EXPECT_EQ(st.probes.ProbeSlotCount, 64);
+    EXPECT_EQ(st.probes[64].DeviceCode, "?");
+    EXPECT_EQ(st.cycle.ElapsedPeriods, 1);
+    EXPECT_FALSE(st.cycle.CyclePaused);
+    EXPECT_FALSE(st.status.PanelVisible(5));
+    EXPECT_FALSE(st.status.PanelVisible(6));
+    EXPECT_EQ(firstCycles, 1);
+    EXPECT_TRUE(windows.setupSawPcSettings);
+    // Nothing failed: no banner, the splash was not closed by a failure.
+    EXPECT_TRUE(st.status.WarningHistory().isEmpty()) << st.status.WarningHistory().join("; ").toStdString();
+
+    // No groups have names: no map is shown and both entries stay off.
+    const QStringList expected{"ShowSplash",        "ShowMainWindow",     "HasSoundDevice",
+                               "LoadSetupForm",     "ApplyAccessRights(3)", "ApplyWindowLayout",
+                               "ArrangeWindows(0)", "RunDataCycle(1)",    "EnableMainTimer"};
+    EXPECT_EQ(windows.calls, expected);
+}
+
+TEST_F(StartupFixture, StepsRunInTheirFixedOrder) {
+    RunStartup();
+    const QStringList expected{
+        "splash",     "main window",  "users",        "PRUBEH",        "AERO",
+        "sound",      "KOMIN.CFG",    "AERO.CFG",     "IP_adresa_S.ini", "DATABASE",
+        "ZOLT_PC.CFG", "frm_SETUP",   "access rights", "CESTY.CFG",    "device codes",
+        "DIDU.SKU",   "map 2",        "map 1",        "ZOLT.INI",      "arrange",
+        "remote probe settings", "panels", "PANEL.CFG", "PANEL_S.CFG", "first cycle",
+        "main timer"};
+    EXPECT_EQ(steps, expected);
+}
+
+TEST_F(StartupFixture, AFailingStepIsShownForThreeSecondsAndTheStartUpGoesOn) {
+    // Neither file can be read or written: a folder stands where each should be.
+    ASSERT_TRUE(QDir(ts.dir.path()).mkdir("KOMIN.CFG"));
+    ASSERT_TRUE(QDir(ts.dir.path()).mkdir("IP_adresa_S.ini"));
+    RunStartup();
+
+    const QStringList& banner = st.status.WarningHistory();
+    ASSERT_EQ(banner.size(), 2) << banner.join("; ").toStdString();
+    EXPECT_TRUE(banner[0].contains("KOMIN.CFG")) << banner[0].toStdString();
+    EXPECT_TRUE(banner[1].contains("IP_adresa_S.ini")) << banner[1].toStdString();
+    EXPECT_TRUE(st.status.WarningVisible());
+    EXPECT_EQ(st.status.WarningIntervalMs(), 3000);
+    EXPECT_EQ(windows.calls.count("CloseSplash"), 2);
+    // The steps after the failures still ran.
+    EXPECT_TRUE(QFileInfo::exists(ts.File("AERO.CFG")));
+    EXPECT_TRUE(IsDir("DATABASE/2026"));
+    EXPECT_EQ(firstCycles, 1);
+    EXPECT_EQ(windows.calls.last(), "EnableMainTimer");
+}
+
+TEST_F(StartupFixture, AFolderWhosePlaceIsTakenIsReportedAndTheRestGoesOn) {
+    ts.WriteFile("PRUBEH", "not a folder");
+    RunStartup();
+    ASSERT_FALSE(st.status.WarningHistory().isEmpty());
+    EXPECT_TRUE(st.status.WarningHistory().first().contains("PRUBEH"));
+    EXPECT_TRUE(IsDir("AERO"));
+    EXPECT_EQ(firstCycles, 1);
+}
+
+TEST_F(StartupFixture, NamedGroupsShowMapTwoThenMapOne) {
+    // Group 1 "Areál" with one probe, group 2 "Okolí" without members.
+    ts.WriteFile("DIDU.SKU", QByteArray("Are\xe1l\r\nmapa1.bmp\r\n 1 \r\n 5 \r\n 100 \r\n 200 \r\n"
+                                        " 800 \r\n 600 \r\nOkol\xed\r\nmapa2.bmp\r\n 0 \r\n 800 \r\n 600 \r\n"));
+    RunStartup();
+    const qsizetype map2 = windows.calls.indexOf("ShowMap(2)");
+    const qsizetype map1 = windows.calls.indexOf("ShowMap(1)");
+    ASSERT_GE(map2, 0);
+    ASSERT_GT(map1, map2);
+    EXPECT_EQ(st.groups.CurrentMap, 1);
+    EXPECT_EQ(st.groups.MenuCaption[1], QString::fromUtf8("1 Areál"));
+    EXPECT_EQ(st.groups.MenuCaption[2], QString::fromUtf8("2 Okolí"));
+    // A named group's entry is enabled by the start-up even without members.
+    EXPECT_TRUE(st.groups.MenuEnabled[1]);
+    EXPECT_TRUE(st.groups.MenuEnabled[2]);
+    EXPECT_EQ(st.groups[1].Members[1].ProbeNumber, 5);
+    EXPECT_EQ(st.groups[1].RefWidth, 800);
+}
+
+TEST_F(StartupFixture, AnExistingPasswordFileIsReadNotRewritten) {
+    RunStartup();
+    const QByteArray first = ts.ReadFile("PASSWORD.CFG");
+    TempStation again;  // a second start on the same files
+    for (const char* f : {"PASSWORD.CFG"}) again.WriteFile(f, ts.ReadFile(f));
+    const QByteArray before = again.ReadFile("PASSWORD.CFG");
+    RecordingWindows w2;
+    w2.station = again.station.get();
+    StartupSequence(*again.station, w2, nullptr).Run();
+    EXPECT_EQ(again.ReadFile("PASSWORD.CFG"), before);
+    EXPECT_EQ(again.station->users[1].Name, "KVINTELO");
+    EXPECT_FALSE(first.isEmpty());
+}
+
+}  // namespace
