@@ -49,12 +49,19 @@ MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget
       tick_(station, std::move(runCycle), [this] { RefreshEverySecond(); }) {
     setObjectName(QStringLiteral("MDI_hlavni"));
     setWindowTitle(QStringLiteral("ZOLT"));
-    mdi_ = new QMdiArea(this);
+    // The MDI area with the warning banner below it, just above the status bar.
+    auto* centre = new QWidget(this);
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    mdi_ = new QMdiArea(centre);
     mdi_->setObjectName(QStringLiteral("MdiArea"));
-    setCentralWidget(mdi_);
+    column->addWidget(mdi_, 1);
+    setCentralWidget(centre);
     BuildMenus();
     BuildToolbar();
     BuildBanner();
+    column->addWidget(banner_);
     BuildStatusBar();
 
     // Loading the window: the command items are usable only while the cycle is paused.
@@ -261,15 +268,6 @@ void MDI_hlavni::BuildBanner() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bannerText_);
     banner_->hide();
-    // The banner sits at the bottom of the window, just above the status bar.
-    auto* bottom = new QToolBar(QStringLiteral("Varovani"), this);
-    bottom->setObjectName(QStringLiteral("VarovaniBar"));
-    bottom->setMovable(false);
-    bottom->setFloatable(false);
-    bottom->addWidget(banner_);
-    bottom->setStyleSheet(QStringLiteral("QToolBar { border: 0; padding: 0; }"));
-    addToolBar(Qt::BottomToolBarArea, bottom);
-    bottom->hide();
 }
 
 void MDI_hlavni::BuildStatusBar() {
@@ -308,7 +306,6 @@ void MDI_hlavni::RenderPanel(int panel) {
 void MDI_hlavni::RenderWarning() {
     const bool visible = station_.status.WarningVisible();
     if (visible) bannerText_->setText(station_.status.WarningText());
-    banner_->parentWidget()->setVisible(visible);
     banner_->setVisible(visible);
 }
 

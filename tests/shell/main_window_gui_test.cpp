@@ -1,0 +1,296 @@
+#include "shell/Station.h"
+#include "shell/ui/MDI_hlavni.h"
+#include "support/TempStation.h"
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+struct WindowFixture : ::testing::Test {
+    TempStation ts;
+    Station& st = *ts.station;
+    int cycles = 0;
+    int ends = 0;
+    MDI_hlavni window{st, [this](int) { ++cycles; }};
+    WindowFixture() {
+        window.SetEndProgram([this] { ++ends; });
+        ts.clock.Set(QDateTime(QDate(2026, 12, 11), QTime(14, 3, 27, 5)));
+    }
+    QAction* Item(const char* name) {
+        QAction* a = window.findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    bool Enabled(const char* name) { return Item(name)->isEnabled(); }
+    void Tick() { window.LongTimer1().FireTimer(); }
+};
+
+TEST_F(WindowFixture, EveryMenuItemHasItsNameCaptionAndShortcut) {
+    struct Expect {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    } items[] = {
+        {"m1", "&Systém", ""},
+        {"m110", "Log In", "Ctrl+L"},
+        {"m111", "&Nastaveníí sítě", "Ctrl+N"},
+        {"m118", "&Definice skupin", ""},
+        {"m112", "&Komunikace ", "Ctrl+K"},
+        {"m113", "&Uživatel a heslo", "Ctrl+U"},
+        {"m117", "&Cesta k ukládání dat", ""},
+        {"m115", "Konec &programu", "Ctrl+X"},
+        {"pri", "&Příkazy", ""},
+        {"m2(0)", "Datový cyklus OFF", ""},
+        {"m2(1)", "Identifikace NET dle IP", ""},
+        {"m2(2)", "Identifikace  RS-485 /  RS-232", ""},
+        {"m2(3)", "VASK komunikace", ""},
+        {"m2(4)", "Transport dat z QN2000", ""},
+        {"m2(6)", "Sonda KOB2 /KOB3", ""},
+        {"m2(8)", "Aerosoly BLY_02", ""},
+        {"m2(9)", "VENTRIK průtok", ""},
+        {"m2(10)", "TEZA-10", ""},
+        {"m2(11)", "QN_OJ1", ""},
+        {"arch", "Archiv záznamů", ""},
+        {"march", "Zobrazení záznamů dat", "Ctrl+Z"},
+        {"makt", "Zobrazení dat", ""},
+        {"mdata", "Aktuální data BAR", "Ctrl+D"},
+        {"mdatag", "Aktuální data GRAF", "Ctrl+G"},
+        {"mmapa", "Skupiny sond", ""},
+        {"sku(1)", "", "Ctrl+Shift+F1"},
+        {"sku(2)", "", "Ctrl+Shift+F2"},
+        {"mDOLN", "DOLN", "F5"},
+        {"musp", "Okna zobrazení VEDLE", "Shift+F4"},
+        {"musp1", "Okna zobrazení NAD", "Shift+F5"},
+        {"m6", "?", ""},
+        {"m61", "Popis programu", "F1"},
+        {"m63", "O programu", ""},
+        {"m2d", "Data", ""},
+        {"m21d", "Zobraz &stav sondy", ""},
+        {"m22d", "Servisní okno", ""},
+        {"m23d", "Archiv záznamů", ""},
+    };
+    for (const Expect& e : items) {
+        SCOPED_TRACE(e.name);
+        QAction* a = window.Item(QString::fromLatin1(e.name));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf8(e.caption));
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(e.shortcut)));
+    }
+    for (const char* separator : {"m114", "m116", "m62"}) EXPECT_TRUE(Item(separator)->isSeparator());
+    EXPECT_TRUE(Item("m2(0)")->isCheckable());
+
+    // The menu bar holds the five menus in order; "Data" is only a pop-up.
+    QStringList bar;
+    for (QAction* a : window.menuBar()->actions()) bar << a->objectName();
+    EXPECT_EQ(bar, QStringList({"m1", "pri", "arch", "makt", "m6"}));
+    EXPECT_EQ(window.windowTitle(), "ZOLT");
+    EXPECT_NE(window.findChild<QMdiArea*>(), nullptr);
+}
+
+TEST_F(WindowFixture, ToolbarButtonsStatusPanelsAndBannerCarryTheirTexts) {
+    const std::pair<const char*, const char*> buttons[] = {
+        {"setup", "Nastavení sítě"},       {"kom", "Komunikace se sondami"},
+        {"arch", "Zobrazení archivu záznamů"}, {"mapa", "Situační mapa systému"},
+        {"akt", "Aktuální data sond"},     {"prub", "aktuální data v grafu"},
+        {"help", "Zobrazení nápovědy k programu"}};
+    auto* toolbar = window.findChild<QToolBar*>("Toolbar1");
+    ASSERT_NE(toolbar, nullptr);
+    QStringList order;
+    for (QAction* a : toolbar->actions()) order << a->objectName();
+    QStringList expected;
+    for (const auto& [key, tip] : buttons) {
+        expected << QStringLiteral("Toolbar1_") + key;
+        EXPECT_EQ(window.Item(QStringLiteral("Toolbar1_") + key)->toolTip(), QString::fromUtf8(tip));
+    }
+    EXPECT_EQ(order, expected);
+
+    const std::pair<int, const char*> panels[] = {
+        {5, "Data úspěšně kopírována do Archivu ."},
+        {6, "Nastala chyba při pokusu kopírovat data do NET archivu !"},
+        {7, "posílání dat do QN-HUR20"}};
+    for (int p = 1; p <= 7; ++p) ASSERT_NE(window.findChild<QLabel*>(QStringLiteral("StatusBar1_%1").arg(p)), nullptr);
+    for (const auto& [p, tip] : panels)
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("StatusBar1_%1").arg(p))->toolTip(), QString::fromUtf8(tip));
+    EXPECT_EQ(window.findChild<QLabel*>("StatusBar1_5")->text(), "NET ON");
+    EXPECT_EQ(window.findChild<QLabel*>("StatusBar1_6")->text(), "NET OFF");
+
+    window.show();
+    auto* varovani = window.findChild<QWidget*>("Varovani");
+    auto* varo = window.findChild<QLabel*>("Varo");
+    ASSERT_TRUE(varovani && varo);
+    EXPECT_FALSE(varovani->isVisible());
+    EXPECT_TRUE(varo->font().bold());
+    st.status.ShowWarning("Soubor PANEL.CFG nelze číst", 3);
+    EXPECT_TRUE(varovani->isVisible());
+    EXPECT_EQ(varo->text(), "Soubor PANEL.CFG nelze číst");
+    st.status.HideWarning();
+    EXPECT_FALSE(varovani->isVisible());
+}
+
+TEST_F(WindowFixture, EachTickShowsTheClockAndReappliesTheRightsOfTheLevel) {
+    struct Level {
+        int level;
+        std::vector<const char*> on, off;
+    } levels[] = {
+        {1, {"m111", "m112", "m113", "m115", "m117", "m118", "pri", "m21d", "m22d", "m23d",
+             "Toolbar1_setup", "Toolbar1_arch"}, {}},
+        {2, {"m111", "m112", "m115", "m118", "m21d", "m23d", "Toolbar1_setup", "Toolbar1_arch"},
+         {"m113", "m117", "pri", "m22d"}},
+        {3, {"m115", "m23d", "m110"},
+         {"m111", "m112", "m113", "m117", "m118", "pri", "m21d", "m22d", "Toolbar1_setup",
+          "Toolbar1_arch"}},
+    };
+    st.cycle.DataPeriod = 0;
+    for (const Level& l : levels) {
+        SCOPED_TRACE(l.level);
+        st.AccessLevel = l.level;
+        // Another window changed a state in between: the tick puts it right again.
+        Item("m113")->setEnabled(l.level != 1);
+        Tick();
+        for (const char* n : l.on) EXPECT_TRUE(Enabled(n)) << n;
+        for (const char* n : l.off) EXPECT_FALSE(Enabled(n)) << n;
+    }
+    EXPECT_EQ(window.findChild<QLabel*>("StatusBar1_2")->text(), "14:03:27");
+}
+
+TEST_F(WindowFixture, TheMainTimerRunsTheCycleOnlyAfterTheStartUpEnablesIt) {
+    EXPECT_FALSE(window.LongTimer1().Enabled());
+    EXPECT_EQ(window.LongTimer1().Interval(), 1000);
+    window.EnableMainTimer();
+    EXPECT_TRUE(window.LongTimer1().Running());
+    st.cycle.DataPeriod = 1;
+    Tick();
+    EXPECT_EQ(cycles, 1);
+    EXPECT_EQ(st.cycle.CycleTime, ts.clock.Now());
+}
+
+TEST_F(WindowFixture, LockingTheMenusLeavesTheExitAndHelpAlone) {
+    st.AccessLevel = 1;
+    window.ApplyAccessRights();
+    window.LockMainMenus(-1);
+    for (const char* n : {"m110", "m111", "m112", "m113", "m118", "m117", "arch", "makt", "pri"})
+        EXPECT_FALSE(Enabled(n)) << n;
+    EXPECT_FALSE(window.findChild<QToolBar*>("Toolbar1")->isEnabled());
+    EXPECT_TRUE(Enabled("m115"));
+    EXPECT_TRUE(Enabled("m6"));
+    window.LockMainMenus(1);  // neither lock nor unlock
+    EXPECT_FALSE(Enabled("makt"));
+    // The rights come back every second; the toolbar, "Log In" and the two data menus
+    // stay locked until the unlock.
+    Tick();
+    EXPECT_TRUE(Enabled("m111"));
+    EXPECT_FALSE(Enabled("m110"));
+    EXPECT_FALSE(Enabled("makt"));
+    window.LockMainMenus(0);
+    EXPECT_TRUE(Enabled("m110"));
+    EXPECT_TRUE(Enabled("makt"));
+    EXPECT_TRUE(window.findChild<QToolBar*>("Toolbar1")->isEnabled());
+}
+
+TEST_F(WindowFixture, PausingTheCycleUnlocksTheCommandItemsAndResumingKeepsTheCount) {
+    const char* commands[] = {"m2(1)", "m2(2)", "m2(3)", "m2(4)", "m2(6)", "m2(8)",
+                              "m2(9)", "m2(10)", "m2(11)"};
+    for (const char* n : commands) EXPECT_FALSE(Enabled(n)) << n;
+    st.AccessLevel = 1;
+    window.ApplyAccessRights();
+    Item("m2(0)")->trigger();
+    EXPECT_TRUE(st.cycle.CyclePaused);
+    EXPECT_TRUE(Item("m2(0)")->isChecked());
+    for (const char* n : commands) EXPECT_TRUE(Enabled(n)) << n;
+    st.cycle.ElapsedPeriods = 7;
+    Item("m2(0)")->trigger();
+    EXPECT_FALSE(st.cycle.CyclePaused);
+    EXPECT_EQ(st.cycle.ElapsedPeriods, 7);
+    for (const char* n : commands) EXPECT_FALSE(Enabled(n)) << n;
+}
+
+TEST_F(WindowFixture, TheSetupCommandPausesAndLocksOnlyWithTheRight) {
+    int opened = 0;
+    window.SetCommand("frm_SETUP", [&] { ++opened; });
+    st.AccessLevel = 3;
+    Item("m111")->trigger();  // a shortcut reaching a greyed item must not get through
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(st.cycle.CyclePaused);
+    st.AccessLevel = 2;
+    Item("m111")->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(st.cycle.CyclePaused);
+    EXPECT_FALSE(Enabled("makt"));
+}
+
+TEST_F(WindowFixture, TheCloseBoxAsksAndStaysOpenOnNo) {
+    window.show();
+    window.EnableMainTimer();
+    ts.prompt.answers = {false};
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(window.LongTimer1().Running());
+    EXPECT_EQ(ts.prompt.asked, QStringList({"Dotaz|Přejete si ukončit program ZOLT-PC ?"}));
+    EXPECT_TRUE(QFileInfo::exists(ts.File("ZOLT_PC.CFG")));
+
+    ts.prompt.answers = {true};
+    window.close();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(window.LongTimer1().Running());
+    EXPECT_TRUE(QFileInfo::exists(ts.File("ZOLT.INI")));
+    EXPECT_EQ(ts.ReadFile("DIDU.AKT"), "14:03:27 11.12.2026\r\nOFF\r\n");
+}
+
+TEST_F(WindowFixture, TheMenuExitAsksItsOwnQuestion) {
+    ts.prompt.answers = {true};
+    Item("m115")->trigger();
+    EXPECT_EQ(ts.prompt.asked, QStringList({"Dotaz|Přejete si ukončit program ZOLT ?"}));
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(QFileInfo::exists(ts.File("ZOLT.INI")));
+}
+
+TEST_F(WindowFixture, AnUnattendedUnloadEndsWithoutAQuestionAndWithoutTheLayout) {
+    window.Unload(false);
+    EXPECT_TRUE(ts.prompt.asked.isEmpty());
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(QFileInfo::exists(ts.File("ZOLT.INI")));
+    EXPECT_EQ(ts.ReadFile("DIDU.AKT"), "14:03:27 11.12.2026\r\nOFF\r\n");
+}
+
+TEST_F(WindowFixture, ArrangingPutsTheChildWindowsSideBySideOrOneAboveTheOther) {
+    window.resize(800, 600);
+    window.show();
+    for (int i = 0; i < 2; ++i) window.MdiArea()->addSubWindow(new QWidget)->show();
+    Item("musp")->trigger();
+    EXPECT_EQ(st.settings.WindowArrangement, 2);
+    auto subs = window.MdiArea()->subWindowList();
+    EXPECT_EQ(subs[0]->y(), subs[1]->y());
+    EXPECT_LT(subs[0]->x(), subs[1]->x());
+    Item("musp1")->trigger();
+    EXPECT_EQ(st.settings.WindowArrangement, 1);
+    EXPECT_EQ(subs[0]->x(), subs[1]->x());
+    EXPECT_LT(subs[0]->y(), subs[1]->y());
+}
+
+TEST_F(WindowFixture, GroupEntriesFollowTheGroups) {
+    st.groups.MenuCaption[1] = "1 Areál";
+    st.groups.MenuEnabled[1] = true;
+    Tick();
+    EXPECT_EQ(Item("sku(1)")->text(), "1 Areál");
+    EXPECT_TRUE(Enabled("sku(1)"));
+    EXPECT_FALSE(Enabled("sku(2)"));
+}
+
+TEST_F(WindowFixture, TheMainWindowIsKnownByName) {
+    EXPECT_TRUE(st.forms.IsFormLoaded("MDI_hlavni"));
+    EXPECT_FALSE(st.forms.IsFormLoaded("mdi_hlavni"));
+}
+
+}  // namespace
