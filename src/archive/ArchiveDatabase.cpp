@@ -109,12 +109,14 @@ bool ArchiveDatabase::Open(const QString& path, Access access) {
     if (!QFileInfo::exists(path)) return Fail(QStringLiteral("Soubor %1 neexistuje.").arg(path));
     if (IsJetFile(path)) return Fail(JetFileMessage(path));
     QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
-    conn.setConnectOptions(access == Access::ReadOnly
-                               ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
-                               : QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
-    conn.setDatabaseName(UriFor(path, access == Access::ReadOnly ? "ro" : "rw"));
+    // Readers open the file for writing too (SQLite falls back to reading alone where the
+    // file cannot be written): only such a connection can roll back the journal a killed
+    // writer left, which a reading-only one would fail on. query_only keeps them readers.
+    conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+    conn.setDatabaseName(UriFor(path, "rw"));
     if (!conn.open()) return Fail(conn.lastError().text());
     open_ = true;
+    if (access == Access::ReadOnly) Exec(QStringLiteral("PRAGMA query_only = 1"));
     return true;
 }
 

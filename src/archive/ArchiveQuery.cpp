@@ -1,0 +1,296 @@
+#include "archive/ArchiveQuery.h"
+#include "archive/ArchiveDatabase.h"
+#include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveRowValues.h"
+#include "archive/DayCount.h"
+#include "shell/Station.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+constexpr int MaxRowsPerYear = 100000;
+constexpr int ProcessEventsEveryMs = 50;
+
+QString Year4(int year) { return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')); }
+
+struct QueryError {
+    QString text;
+};
+
+void ReportError(Station& station, const QString& description) {
+    station.status.ShowWarning(
+        QStringLiteral("Nastala chyba při přístupu k souboru ") + description + QStringLiteral(")"), 10);
+}
+
+// Reads the rows of one year within the bounds, after counting them. The file is closed
+// again before the rows go into the grid, so an append of the cycle in between never
+// waits for this reader.
+enum class YearRead { Rows, None, TooMany };
+YearRead ReadYear(const QString& path, const ArchiveYearRange& range, std::vector<StoredRow>& rows) {
+    rows.clear();
+    ArchiveDatabase db;
+    if (!db.Open(path, ArchiveDatabase::Access::ReadOnly)) throw QueryError{db.LastError()};
+    const QStringList columns = db.Columns();
+    if (columns.isEmpty()) throw QueryError{QStringLiteral("%1: %2").arg(path, db.LastError())};
+    const double lower = daycount::FromDateTime(range.Lower) - daycount::Tolerance;
+    const double upper = daycount::FromDateTime(range.Upper) + daycount::Tolerance;
+    const QString where = QStringLiteral(" FROM S_zaznam WHERE Cas_Zaznam >= ? AND Cas_Zaznam <= ?");
+    qint64 count = 0;
+    {
+        QSqlQuery q = db.NewQuery();
+        if (!db.Select(q, QStringLiteral("SELECT COUNT(*)") + where, {lower, upper}) || !q.next())
+            throw QueryError{QStringLiteral("%1: %2").arg(path, db.LastError())};
+        count = q.value(0).toLongLong();
+    }
+    if (count == 0) return YearRead::None;
+    if (count > MaxRowsPerYear) return YearRead::TooMany;
+
+    // Files of earlier years may lack the later columns; they read as empty.
+    auto column = [&](const char* name) {
+        return columns.contains(QLatin1String(name)) ? QLatin1String(name) : QLatin1String("NULL");
+    };
+    const QString sql = QStringLiteral("SELECT Cas_Zaznam, Pocet_Imp, Cas_mereni, %1, %2, %3")
+                            .arg(column("T"), column("H"), column("Tint")) +
+                        where + QStringLiteral(" ORDER BY Cas_Zaznam");
+    QSqlQuery q = db.NewQuery();
+    if (!db.Select(q, sql, {lower, upper})) throw QueryError{QStringLiteral("%1: %2").arg(path, db.LastError())};
+    rows.reserve(std::size_t(count));
+    auto number = [](const QVariant& v) -> std::optional<double> {
+        if (v.isNull()) return std::nullopt;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? std::optional<double>(d) : std::nullopt;
+    };
+    auto whole = [&](const QVariant& v) -> std::optional<qint64> {
+        const std::optional<double> d = number(v);
+        return d ? std::optional<qint64>(qint64(*d)) : std::nullopt;
+    };
+    while (q.next()) {
+        StoredRow row;
+        row.Time = number(q.value(0));
+        row.Count = number(q.value(1));
+        row.MeasuringTime = whole(q.value(2));
+        row.T = number(q.value(3));
+        row.H = whole(q.value(4));
+        row.Tint = number(q.value(5));
+        rows.push_back(row);
+    }
+    return YearRead::Rows;
+}
+
+class QueryGuard {
+public:
+    explicit QueryGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~QueryGuard() { flag_ = false; }
+private:
+    bool& flag_;
+};
+
+QString ValueHeader(const ProbeRecord& probe) {
+    const QString& type = probe.Type;
+    const QString& unit = probe.Unit;
+    auto is = [&](std::initializer_list<const char*> types) {
+        return std::any_of(types.begin(), types.end(), [&](const char* t) { return type == QLatin1String(t); });
+    };
+    if (is({"GELMA", "TEZA_10"})) return QStringLiteral("Průtok [") + unit + u']';
+    if (is({"BLY_02"})) {
+        const QString& name = probe.Name;
+        if (name.contains(QLatin1String("BETA")) || name.contains(QLatin1String("ALFA")))
+            return QStringLiteral("av [") + unit + u']';
+        if (name.contains(QLatin1String("PRUTOK"))) return QStringLiteral("P [") + unit + u']';
+        if (name.contains(QLatin1String("TEPLOTA"))) return QStringLiteral("T [") + unit + u']';
+        return {};
+    }
+    if (is({"QN_ELB8", "KOB2_K1", "KOB2_K2", "KOB2_K3", "KOB3", "KOB3_K1", "KOB3_K2"}))
+        return QStringLiteral("N [") + unit + u']';
+    if (is({"TRV3D", "TRV3D2", "TRV4T", "ZI16", "VASK", "QN_ELB1", "QN_ELB2", "QN_OJ1", "QN_OMRA", "XE14"}))
+        return (unit.contains(QLatin1String("Sv")) || unit.contains(QLatin1String("Gy")) ? QStringLiteral(" EDP [")
+                                                                                           : QStringLiteral(" N [")) +
+               unit + u']';
+    if (is({"KOB2_A", "KORVIN"})) return QStringLiteral(" av [") + unit + u']';
+    if (is({"OV_1"})) return QStringLiteral(" I [") + unit + u']';
+    if (is({"XE02"})) return QStringLiteral(" ") + unit;
+    return QStringLiteral("Hodnota [") + unit + u']';
+}
+}  // namespace
+
+ArchiveColumnBlock ColumnBlockFor(const ProbeRecord& probe) {
+    ArchiveColumnBlock block;
+    block.Headers = {QStringLiteral("č."), QStringLiteral("Datum a čas"), ValueHeader(probe)};
+    block.Widths = {500, 1800, 1100};
+    if (probe.Type == QLatin1String("KORVIN"))
+        block.Headers << QStringLiteral("T [°C]") << QStringLiteral("H [%]") << QStringLiteral("t [s]");
+    else if (probe.Type == QLatin1String("XE02"))
+        block.Headers << QStringLiteral("D [°]") << QStringLiteral("Š [°]") << QStringLiteral("V [m]");
+    else
+        block.Headers << QStringLiteral("t [s]");
+    block.Widths.resize(std::size_t(block.Headers.size()), 600);
+    return block;
+}
+
+std::vector<ArchiveYearRange> SplitRangeByYear(const QDateTime& from, const QDateTime& to) {
+    std::vector<ArchiveYearRange> years;
+    const int first = from.date().year();
+    const int last = to.date().year();
+    for (int y = first; y <= last; ++y) {
+        ArchiveYearRange range;
+        range.Year = y;
+        range.Lower = y == first ? from : QDateTime(QDate(y, 1, 1), QTime(0, 0, 1));
+        range.Upper = y == last ? to : QDateTime(QDate(y, 12, 31), QTime(23, 59, 59));
+        // The bounds are compared to the minute, both included.
+        range.Lower = daycount::TruncateToMinute(range.Lower);
+        range.Upper = daycount::TruncateToMinute(range.Upper);
+        years.push_back(range);
+    }
+    return years;
+}
+
+QString ArchiveYearDbPath(Station& station, int slot, int year, QString* error) {
+    const ProbeRecord& probe = station.probes[slot];
+    if (!probe.Connection.startsWith(QLatin1String("FILE"))) {
+        const QString root = station.folder.Root();
+        const QString path = archivefiles::DbFile(root, slot, year);
+        const QString legacy = archivefiles::LegacyDbFile(root, slot, year);
+        if (!QFileInfo::exists(path) && QFileInfo::exists(legacy) &&
+            !archivefiles::RenameFile(path, legacy, error))
+            return {};
+        return path;
+    }
+    const QString folder = probe.Connection.mid(5);
+    const QString remoteSlot = probe.Configuration.right(2);
+    static const QRegularExpression twoDigits(QStringLiteral("^[0-9]{2}$"));
+    if (!twoDigits.match(remoteSlot).hasMatch()) {
+        if (error)
+            *error = QStringLiteral("konfigurace sondy %1 nekončí číslem sondy vzdálené stanice").arg(slot);
+        return {};
+    }
+    const QString base = folder.endsWith(u'\\') || folder.endsWith(u'/') ? folder : folder + u'/';
+    const QString inYear = QStringLiteral("DATABASE/") + Year4(year) + u'/';
+    const QString path = base + inYear + u'S' + remoteSlot + u'_' + Year4(year) + QStringLiteral(".MDB");
+    const QString legacy = base + inYear + QStringLiteral("S_") + remoteSlot + u'_' + Year4(year) + QStringLiteral(".MDB");
+    return !QFileInfo::exists(path) && QFileInfo::exists(legacy) ? legacy : path;
+}
+
+ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest& request) {
+    ArchiveQueryOutcome outcome;
+    ArchiveState& archive = station.archive;
+    if (archive.QueryRunning) return outcome;
+    QueryGuard guard(archive.QueryRunning);
+
+    archive.GraphLogScale = false;
+    archive.ArchiveFrom = request.From;
+    archive.ArchiveTo = request.To;
+    std::vector<int> ticked;
+    for (int slot : request.TickedSlots)
+        if (slot >= 1 && slot <= station.probes.ProbeSlotCount) ticked.push_back(slot);
+    if (ticked.empty()) {
+        station.status.ShowWarning(QStringLiteral("Pro vytvoření grafu dat nejsou vybrány žádné sondy !"), 2);
+        return outcome;
+    }
+    if (int(ticked.size()) > ArchiveState::GraphSeriesCount) {
+        station.prompt.Tell(QStringLiteral("ZOLT"),
+                            QStringLiteral("Vybráno je %1 sond; zobrazí se jen prvních %2.")
+                                .arg(ticked.size())
+                                .arg(ArchiveState::GraphSeriesCount));
+        ticked.resize(ArchiveState::GraphSeriesCount);
+    }
+
+    ArchiveGrid& grid = archive.Grid;
+    grid.Clear();
+    if (archive.ArchiveGraphPoints.empty())
+        archive.ArchiveGraphPoints.resize(std::size_t(ArchiveState::GraphSeriesCount) * ArchiveState::GraphPointCount);
+    else
+        std::fill(archive.ArchiveGraphPoints.begin(), archive.ArchiveGraphPoints.end(), GraphPoint{});
+
+    const std::vector<ArchiveYearRange> years = SplitRangeByYear(request.From, request.To);
+    bool pointsCut = false;
+    int k = 0;
+    int captionLeft = 0;
+    std::vector<StoredRow> rows;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    for (int slot : ticked) {
+        const ProbeRecord& probe = station.probes[slot];
+        archive.ArchiveProbe = std::int16_t(slot);
+        ++k;
+        const ArchiveColumnBlock block = ColumnBlockFor(probe);
+        const int firstCol = grid.Cols();
+        grid.SetCols(firstCol + block.Width());
+        int blockWidthTwips = 0;
+        for (int c = 0; c < block.Width(); ++c) {
+            grid.SetColWidth(firstCol + c, block.Widths[std::size_t(c)]);
+            grid.SetText(0, firstCol + c, block.Headers[c]);
+            blockWidthTwips += block.Widths[std::size_t(c)];
+        }
+        if (grid.Rows() < 1) {
+            grid.SetRows(1);
+            for (int c = 0; c < block.Width(); ++c) grid.SetText(0, firstCol + c, block.Headers[c]);
+        }
+
+        if (years.empty())
+            station.prompt.Tell(QStringLiteral("ZOLT"), QStringLiteral("Pozor, časové období je nesprávně zadané !"));
+        int offset = 0;
+        const RowContext context{probe.Type, probe.Configuration, block.Width(), station.cycle.DataPeriod};
+        for (const ArchiveYearRange& range : years) {
+            try {
+                QString error;
+                const QString path = ArchiveYearDbPath(station, slot, range.Year, &error);
+                if (path.isEmpty()) throw QueryError{error};
+                const YearRead read = ReadYear(path, range, rows);
+                if (read == YearRead::None) {
+                    station.status.ShowWarning(QStringLiteral("Sonda ") + probe.Name +
+                                                   QStringLiteral(" nemá v archivu žádné záznamy vybraného časového období."),
+                                               2);
+                    continue;
+                }
+                if (read == YearRead::TooMany) {
+                    station.status.ShowWarning(QStringLiteral("Sonda ") + probe.Name +
+                                                   QStringLiteral(" má v archivu příliš mnoho záznamů, skraťte vybrané časové období."),
+                                               2);
+                    continue;
+                }
+            } catch (const QueryError& error) {
+                ReportError(station, error.text);
+                continue;
+            }
+            const int n = int(rows.size());
+            if (grid.Rows() < offset + n + 1) grid.SetRows(offset + n + 2);
+            for (int j = 1; j <= n; ++j) {
+                const int r = offset + j;
+                const ArchiveRowResult result = ConvertArchiveRow(rows[std::size_t(j - 1)], context, r);
+                for (int c = 0; c < block.Width(); ++c)
+                    if (const auto& cell = result.Cells[std::size_t(c)]) grid.SetText(r, firstCol + c, *cell);
+                if (r <= ArchiveState::GraphPointCount)
+                    archive.GraphPointAt(k - 1, r - 1) = result.Point;
+                else
+                    pointsCut = true;
+                if (sinceEvents.elapsed() >= ProcessEventsEveryMs) {
+                    QCoreApplication::processEvents();
+                    sinceEvents.restart();
+                }
+            }
+            offset += n;
+        }
+
+        archive.ArchiveGraphNames[std::size_t(k - 1)] = probe.Name;
+        archive.ArchiveGraphUnits[std::size_t(k - 1)] = probe.Unit;
+        // Each caption stands over its own block, whatever the widths of the blocks before.
+        grid.Captions.push_back({captionLeft, blockWidthTwips, probe.Name});
+        captionLeft += blockWidthTwips;
+    }
+
+    grid.Visible = true;
+    for (int c = 0; c < grid.Cols(); ++c) grid.SetColAlignment(c, 1);
+    if (pointsCut)
+        station.status.ShowWarning(QStringLiteral("Graf ukazuje jen prvních %1 záznamů každé sondy.")
+                                       .arg(ArchiveState::GraphPointCount),
+                                   10);
+    archive.GraphSeriesUsed = k;
+    outcome.Ran = true;
+    outcome.SeriesCount = k;
+    outcome.RowCount = grid.Rows() - 1;
+    return outcome;
+}

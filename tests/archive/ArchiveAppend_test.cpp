@@ -1,0 +1,257 @@
+#include "archive/ArchiveAppend.h"
+#include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveTestSupport.h"
+#include <gtest/gtest.h>
+
+using namespace archivetest;
+
+namespace {
+
+class AppendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        station().probes[7].Active = true;
+        station().cycle.DataPeriod = 10;
+        station().status.SetPanelVisible(5, false);
+        station().status.SetPanelVisible(6, false);
+        station().status.SetPanelText(1, "");
+    }
+    Station& station() { return *ts.station; }
+    QString Db(int slot, int year) { return archivefiles::DbFile(ts.dir.path(), slot, year); }
+    void Record(const QDateTime& t, float value, qint32 measuring = 60, float temp = 0, float hum = 0) {
+        ArchiveState& a = station().archive;
+        a.RecordTime = t;
+        a.RecordValue = value;
+        a.RecordMeasuringTime = measuring;
+        a.RecordT = temp;
+        a.RecordH = hum;
+    }
+    bool NetOff() { return station().status.PanelVisible(6) && !station().status.PanelVisible(5); }
+
+    TempStation ts;
+};
+
+TEST_F(AppendTest, InactiveProbeGetsNothing) {
+    QDir().mkpath(ts.File("DATABASE"));
+    station().probes[7].Active = false;
+    Record(At(2026, 3, 1, 10, 0), 5);
+    AppendArchiveRecord(station(), 7, 0);
+    EXPECT_FALSE(QFile::exists(Db(7, 2026)));
+    EXPECT_EQ(station().status.PanelText(1), "");
+    EXPECT_FALSE(station().status.PanelVisible(6));
+}
+
+TEST_F(AppendTest, FirstRecordsOfAYearCreateTheDatabaseAndNumberFromOne) {
+    QDir().mkpath(ts.File("DATABASE"));
+    Record(At(2026, 1, 1, 0, 0, 10), 100, 60, 21.5f, 40);
+    AppendArchiveRecord(station(), 7, 0);
+    Record(At(2026, 1, 1, 0, 1, 10), 200);
+    AppendArchiveRecord(station(), 7, 0);
+    const auto rows = ReadRows(Db(7, 2026));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].id, 1);
+    EXPECT_EQ(rows[1].id, 2);
+    EXPECT_DOUBLE_EQ(rows[0].time, daycount::FromDateTime(At(2026, 1, 1, 0, 0, 10)));
+    EXPECT_EQ(rows[0].count, 100);
+    EXPECT_EQ(rows[0].measuringTime, 60);
+    EXPECT_EQ(rows[0].t, 21.5);
+    EXPECT_EQ(rows[0].h, 40);
+    EXPECT_EQ(rows[0].tint, 10);
+    EXPECT_EQ(station().archive.ArchiveDbPath, Db(7, 2026));
+    EXPECT_EQ(station().status.PanelText(1), "");
+}
+
+TEST_F(AppendTest, RecordOfThePreviousYearGoesIntoThatYear) {
+    QDir().mkpath(ts.File("DATABASE"));
+    Record(At(2025, 12, 31, 23, 50), 5);
+    AppendArchiveRecord(station(), 7, -1);
+    EXPECT_EQ(ReadRows(Db(7, 2025)).size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(ts.File("DATABASE/2026")));
+}
+
+TEST_F(AppendTest, LastNumberIsTheHighestNotTheLastWritten) {
+    QDir().mkpath(ts.File("DATABASE/2026"));
+    ASSERT_TRUE(CreateArchiveDb(station(), 0, Db(7, 2026)));
+    {
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.Open(Db(7, 2026), ArchiveDatabase::Access::ReadWrite));
+        ASSERT_TRUE(db.Exec("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam) VALUES (?, ?), (?, ?)", {40, 1.0, 3, 2.0}));
+    }
+    Record(At(2026, 2, 1, 8, 0), 1);
+    AppendArchiveRecord(station(), 7, 0);
+    EXPECT_EQ(ReadRows(Db(7, 2026)).back().id, 41);
+}
+
+TEST_F(AppendTest, DuplicateCheckMatchesTheMinuteOfRowsStoredWithoutSeconds) {
+    QDir().mkpath(ts.File("DATABASE"));
+    Record(At(2026, 5, 5, 10, 15, 0), 1);
+    AppendArchiveRecord(station(), 7, 0);
+    Record(At(2026, 5, 5, 10, 16, 20), 2);
+    AppendArchiveRecord(station(), 7, 0);
+
+    struct Case {
+        QDateTime time;
+        int checkDuplicate;
+        bool written;
+    } cases[] = {
+        {At(2026, 5, 5, 10, 15, 40), -1, false},  // same minute as a row at :00
+        {At(2026, 5, 5, 10, 15, 40), 0, true},    // not asked to check
+        {At(2026, 5, 5, 10, 16, 5), -1, true},    // the stored row has seconds: never a match
+        {At(2026, 5, 5, 10, 17, 0), 1, true},
+    };
+    size_t expected = 2;
+    for (const Case& c : cases) {
+        Record(c.time, 9);
+        AppendArchiveRecord(station(), 7, std::int16_t(c.checkDuplicate));
+        if (c.written) ++expected;
+        EXPECT_EQ(ReadRows(Db(7, 2026)).size(), expected) << c.time.toString().toStdString();
+    }
+    EXPECT_EQ(station().status.PanelText(1), "");
+}
+
+TEST_F(AppendTest, IntegerColumnsRoundHalvesToEven) {
+    QDir().mkpath(ts.File("DATABASE"));
+    struct Case {
+        float value, humidity;
+        double period;
+        qint64 count, h, tint;
+    } cases[] = {
+        {12.6f, 0, 10, 13, 0, 10},
+        {2.5f, 45.5f, 2.5, 2, 46, 2},
+        {3.5f, 44.5f, 3.5, 4, 44, 4},
+        {-2.5f, -0.5f, 1, -2, 0, 1},
+        {0, 0, 1, 0, 0, 1},  // a value of 0 is stored as 1E-6, which is 0 in the column
+    };
+    for (const Case& c : cases) {
+        station().cycle.DataPeriod = c.period;
+        Record(At(2026, 6, 1, 12, 0), c.value, 60, 0, c.humidity);
+        AppendArchiveRecord(station(), 7, 0);
+        const Row row = ReadRows(Db(7, 2026)).back();
+        EXPECT_EQ(row.count, c.count) << c.value;
+        EXPECT_EQ(row.h, c.h) << c.humidity;
+        EXPECT_EQ(row.tint, c.tint) << c.period;
+    }
+    EXPECT_EQ(station().archive.RecordValue, 1e-6f);
+}
+
+TEST_F(AppendTest, ValuesThatDoNotFitAreRefusedWholeAndShown) {
+    QDir().mkpath(ts.File("DATABASE"));
+    Record(At(2026, 6, 1, 12, 0), 1);
+    AppendArchiveRecord(station(), 7, 0);
+    struct Case {
+        float value, humidity;
+        double period;
+        const char* column;
+    } cases[] = {
+        {3e9f, 0, 10, "Pocet_Imp"},
+        {1, 40000, 10, "H"},
+        {1, 0, 40000, "Tint"},
+    };
+    for (const Case& c : cases) {
+        station().status.SetPanelVisible(6, false);
+        station().cycle.DataPeriod = c.period;
+        Record(At(2026, 6, 1, 12, 1), c.value, 60, 0, c.humidity);
+        AppendArchiveRecord(station(), 7, 0);
+        EXPECT_TRUE(station().status.PanelText(1).contains(c.column)) << station().status.PanelText(1).toStdString();
+        EXPECT_TRUE(NetOff());
+    }
+    EXPECT_EQ(ReadRows(Db(7, 2026)).size(), 1u);
+}
+
+TEST_F(AppendTest, RecordNumberOverflowIsAnError) {
+    QDir().mkpath(ts.File("DATABASE/2026"));
+    ASSERT_TRUE(CreateArchiveDb(station(), 0, Db(7, 2026)));
+    {
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.Open(Db(7, 2026), ArchiveDatabase::Access::ReadWrite));
+        ASSERT_TRUE(db.Exec("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam) VALUES (?, ?)", {2147483647, 1.0}));
+    }
+    Record(At(2026, 2, 1, 8, 0), 1);
+    AppendArchiveRecord(station(), 7, 0);
+    EXPECT_TRUE(station().status.PanelText(1).contains("ID_Z"));
+    EXPECT_EQ(ReadRows(Db(7, 2026)).size(), 1u);
+}
+
+TEST_F(AppendTest, SlotOutsideTheTableIsAnError) {
+    for (int slot : {0, 66, -1}) {
+        station().status.SetPanelText(1, "");
+        Record(At(2026, 2, 1, 8, 0), 1);
+        AppendArchiveRecord(station(), std::int16_t(slot), 0);
+        EXPECT_FALSE(station().status.PanelText(1).isEmpty()) << slot;
+        EXPECT_TRUE(NetOff());
+    }
+}
+
+TEST_F(AppendTest, JetFileUnderTheNameIsReportedAndKept) {
+    WriteBytes(Db(7, 2026), JetHeaderBytes());
+    Record(At(2026, 2, 1, 8, 0), 1);
+    AppendArchiveRecord(station(), 7, 0);
+    EXPECT_TRUE(station().status.PanelText(1).contains("Jet"));
+    EXPECT_EQ(ReadBytes(Db(7, 2026)), JetHeaderBytes());
+    EXPECT_TRUE(NetOff());
+}
+
+TEST_F(AppendTest, FolderThatCannotBeMadeIsShownAndTheCallerGoesOn) {
+    WriteBytes(ts.File("DATABASE"), "a file where the folder belongs");
+    Record(At(2026, 2, 1, 8, 0), 1);
+    AppendArchiveRecord(station(), 7, 0);
+    EXPECT_TRUE(station().status.PanelText(1).contains("2026"));
+    EXPECT_TRUE(NetOff());
+}
+
+class AppendShareTest : public AppendTest {
+protected:
+    void SetUp() override {
+        AppendTest::SetUp();
+        QDir().mkpath(ts.File("DATABASE"));
+        ASSERT_TRUE(share.isValid());
+        station().archive.SharePath = share.path();
+        station().archive.ShareEnabled[0] = 1;
+    }
+    QString SharedDb(int slot, int year) { return archivefiles::DbFile(share.path(), slot, year); }
+    QTemporaryDir share;
+};
+
+TEST_F(AppendShareTest, EveryAppendCopiesTheDatabase) {
+    QDir().mkpath(share.filePath("DATABASE"));
+    for (int minute = 0; minute < 3; ++minute) {
+        Record(At(2026, 4, 4, 9, minute), float(minute));
+        AppendArchiveRecord(station(), 7, 0);
+        EXPECT_EQ(ReadRows(SharedDb(7, 2026)).size(), size_t(minute + 1));
+    }
+    EXPECT_EQ(IntegrityOf(SharedDb(7, 2026)), "ok");
+    EXPECT_TRUE(station().status.PanelVisible(5));
+    EXPECT_FALSE(station().status.PanelVisible(6));
+    EXPECT_TRUE(QDir(share.filePath("DATABASE/2026")).entryList(QDir::Files).size() == 1);
+}
+
+TEST_F(AppendShareTest, MissingDatabaseFolderInTheShareMeansNoCopy) {
+    Record(At(2026, 4, 4, 9, 0), 3);
+    AppendArchiveRecord(station(), 7, 0);
+    EXPECT_EQ(ReadRows(Db(7, 2026)).size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(share.filePath("DATABASE")));
+    EXPECT_TRUE(station().status.PanelText(1).contains("DATABASE"));
+    EXPECT_TRUE(NetOff());
+}
+
+TEST_F(AppendShareTest, ShareLeftAtTheStationFolderNeverHarmsTheArchive) {
+    station().archive.SharePath = ts.dir.path();
+    for (int minute = 0; minute < 3; ++minute) {
+        Record(At(2026, 4, 4, 9, minute), 5);
+        AppendArchiveRecord(station(), 7, 0);
+    }
+    EXPECT_EQ(ReadRows(Db(7, 2026)).size(), 3u);
+    EXPECT_EQ(IntegrityOf(Db(7, 2026)), "ok");
+    EXPECT_TRUE(NetOff());
+}
+
+TEST_F(AppendShareTest, SharingOffCopiesNothingAndKeepsThePanels) {
+    QDir().mkpath(share.filePath("DATABASE"));
+    station().archive.ShareEnabled[0] = -1;  // only exactly 1 means on
+    Record(At(2026, 4, 4, 9, 0), 3);
+    AppendArchiveRecord(station(), 7, 0);
+    EXPECT_FALSE(QFileInfo::exists(share.filePath("DATABASE/2026")));
+    EXPECT_FALSE(station().status.PanelVisible(5));
+    EXPECT_FALSE(station().status.PanelVisible(6));
+}
+}  // namespace

@@ -1,0 +1,95 @@
+#include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveTestSupport.h"
+#include <gtest/gtest.h>
+
+using namespace archivetest;
+
+namespace {
+const QStringList FullColumns = {"ID_Z", "Cas_Zaznam", "Pocet_Imp", "Cas_mereni", "T", "H", "Tint"};
+
+TEST(ArchiveDbFiles, NamesFollowSlotAndYear) {
+    EXPECT_EQ(archivefiles::DbFile("/st", 5, 2024), "/st/DATABASE/2024/S05_2024.MDB");
+    EXPECT_EQ(archivefiles::LegacyDbFile("/st", 5, 2024), "/st/DATABASE/2024/S_05_2024.MDB");
+    EXPECT_EQ(archivefiles::DbFile("/st", 64, 987), "/st/DATABASE/0987/S64_0987.MDB");
+}
+
+TEST(ArchiveDbFiles, CreateMakesTheFullTableAndNeverOverwrites) {
+    TempStation ts;
+    const QString path = ts.File("a.MDB");
+    ASSERT_TRUE(CreateArchiveDb(*ts.station, 0, path));
+    EXPECT_EQ(ColumnsOf(path), FullColumns);
+    EXPECT_TRUE(ReadRows(path).empty());
+    EXPECT_TRUE(ts.prompt.asked.isEmpty());
+    EXPECT_TRUE(QDir(ts.dir.path()).entryList({"*.new-*"}, QDir::Files).isEmpty());
+
+    WriteBytes(path, "not a database at all");
+    EXPECT_FALSE(CreateArchiveDb(*ts.station, 3, path));
+    EXPECT_EQ(ReadBytes(path), QByteArray("not a database at all"));
+    ASSERT_EQ(ts.prompt.asked.size(), 1);
+    EXPECT_TRUE(ts.prompt.asked[0].contains("a.MDB"));
+}
+
+TEST(ArchiveDbFiles, UpgradeAddsMissingColumnsAndLeavesOthersAlone) {
+    TempStation ts;
+    const QString old = ts.File("old.MDB");
+    WriteFourColumnDb(old);
+    UpgradeArchiveDb(old);
+    EXPECT_EQ(ColumnsOf(old), FullColumns);
+    const QByteArray upgraded = ReadBytes(old);
+    UpgradeArchiveDb(old);  // up to date: nothing changes
+    EXPECT_EQ(ReadBytes(old), upgraded);
+
+    UpgradeArchiveDb(ts.File("missing.MDB"));
+    EXPECT_FALSE(QFile::exists(ts.File("missing.MDB")));
+
+    const QString jet = ts.File("jet.MDB");
+    WriteBytes(jet, JetHeaderBytes());
+    UpgradeArchiveDb(jet);
+    EXPECT_EQ(ReadBytes(jet), JetHeaderBytes());
+}
+
+TEST(ArchiveDbFiles, FirstStartOfAYearCreatesAllDatabases) {
+    TempStation ts;
+    EXPECT_EQ(EnsureYearDatabases(*ts.station, 2026), "");
+    EXPECT_TRUE(QFileInfo(ts.File("EXPORT")).isDir());
+    for (int slot : {1, 17, 64}) EXPECT_EQ(ColumnsOf(archivefiles::DbFile(ts.dir.path(), slot, 2026)), FullColumns);
+    EXPECT_EQ(QDir(ts.File("DATABASE/2026")).entryList(QDir::Files).size(), 64);
+    EXPECT_TRUE(ts.prompt.asked.isEmpty());
+}
+
+TEST(ArchiveDbFiles, LaterStartCreatesMissingUpgradesOldAndSparesJetFiles) {
+    TempStation ts;
+    const QString root = ts.dir.path();
+    WriteFourColumnDb(archivefiles::DbFile(root, 3, 2026));
+    WriteFourColumnDb(archivefiles::DbFile(root, 3, 2025));  // a past year keeps its columns
+    WriteBytes(archivefiles::DbFile(root, 9, 2026), JetHeaderBytes());
+
+    const QString banner = EnsureYearDatabases(*ts.station, 2026);
+    EXPECT_TRUE(banner.contains("S09_2026.MDB")) << banner.toStdString();
+    EXPECT_EQ(ReadBytes(archivefiles::DbFile(root, 9, 2026)), JetHeaderBytes());
+    EXPECT_EQ(ColumnsOf(archivefiles::DbFile(root, 3, 2026)), FullColumns);
+    EXPECT_EQ(ColumnsOf(archivefiles::DbFile(root, 3, 2025)).size(), 4);
+    EXPECT_EQ(ColumnsOf(archivefiles::DbFile(root, 4, 2026)), FullColumns);
+    EXPECT_TRUE(ts.prompt.asked.isEmpty());
+}
+
+TEST(ArchiveDbFiles, UnwritableDatabaseFolderGivesOneMessage) {
+    TempStation ts;
+    WriteBytes(ts.File("DATABASE"), "a file where the folder belongs");
+    const QString banner = EnsureYearDatabases(*ts.station, 2026);
+    EXPECT_TRUE(banner.contains("DATABASE")) << banner.toStdString();
+    EXPECT_TRUE(ts.prompt.asked.isEmpty());  // not one message box per slot
+}
+
+TEST(ArchiveDbFiles, RenameMovesTheLegacyFileOnly) {
+    TempStation ts;
+    WriteBytes(ts.File("old"), "x");
+    QString error;
+    EXPECT_TRUE(archivefiles::RenameFile(ts.File("new"), ts.File("old"), &error));
+    EXPECT_EQ(ReadBytes(ts.File("new")), "x");
+    WriteBytes(ts.File("old"), "y");
+    EXPECT_FALSE(archivefiles::RenameFile(ts.File("new"), ts.File("old"), &error));
+    EXPECT_EQ(ReadBytes(ts.File("new")), "x");
+    EXPECT_FALSE(archivefiles::RenameFile(ts.File("new2"), ts.File("none"), &error));
+}
+}  // namespace

@@ -1,0 +1,96 @@
+#pragma once
+#include "archive/ArchiveDatabase.h"
+#include "archive/DayCount.h"
+#include "support/TempStation.h"
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+namespace archivetest {
+
+// One stored row as the tests read it back; empty optionals stand for NULL.
+struct Row {
+    qint64 id = 0;
+    double time = 0;
+    std::optional<qint64> count;
+    std::optional<qint64> measuringTime;
+    std::optional<double> t;
+    std::optional<qint64> h;
+    std::optional<qint64> tint;
+};
+
+inline std::optional<qint64> IntOrNull(const QVariant& v) {
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+
+inline std::vector<Row> ReadRows(const QString& path) {
+    std::vector<Row> rows;
+    ArchiveDatabase db;
+    if (!db.Open(path, ArchiveDatabase::Access::ReadOnly)) return rows;
+    QSqlQuery q = db.NewQuery();
+    if (!db.Select(q, QStringLiteral("SELECT ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni, T, H, Tint "
+                                     "FROM S_zaznam ORDER BY rowid")))
+        return rows;
+    while (q.next()) {
+        Row r;
+        r.id = q.value(0).toLongLong();
+        r.time = q.value(1).toDouble();
+        r.count = IntOrNull(q.value(2));
+        r.measuringTime = IntOrNull(q.value(3));
+        r.t = q.value(4).isNull() ? std::nullopt : std::optional<double>(q.value(4).toDouble());
+        r.h = IntOrNull(q.value(5));
+        r.tint = IntOrNull(q.value(6));
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+inline QStringList ColumnsOf(const QString& path) {
+    ArchiveDatabase db;
+    return db.Open(path, ArchiveDatabase::Access::ReadOnly) ? db.Columns() : QStringList();
+}
+
+inline QString IntegrityOf(const QString& path) {
+    ArchiveDatabase db;
+    return db.Open(path, ArchiveDatabase::Access::ReadOnly) ? db.IntegrityCheck() : db.LastError();
+}
+
+// A database of the original's first generation: only the first four columns.
+inline void WriteFourColumnDb(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    QString error;
+    ASSERT_TRUE(ArchiveDatabase::Create(path, &error)) << error.toStdString();
+    ArchiveDatabase db;
+    ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite));
+    ASSERT_TRUE(db.Exec(QStringLiteral("DROP TABLE S_zaznam")));
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "CREATE TABLE S_zaznam (ID_Z LONG, Cas_Zaznam DATE, Pocet_Imp LONG, Cas_mereni LONG)")));
+}
+
+inline QByteArray JetHeaderBytes() {
+    QByteArray bytes("\x00\x01\x00\x00", 4);
+    bytes += "Standard Jet DB";
+    bytes += QByteArray(2048 - bytes.size(), '\x5a');
+    return bytes;
+}
+
+inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+inline QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QDateTime At(int y, int mo, int d, int h, int mi, int s = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+}  // namespace archivetest
