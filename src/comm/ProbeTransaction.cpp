@@ -24,9 +24,6 @@ constexpr double WarningSeconds = 3.0;
 
 const CommandSpec kUnregistered{};  // a CurrentCommand no family names: framed, standard, dump
 
-// The cycle period the quiet scan's message names.
-double DataPeriodSeconds(const Station& /*station*/) { return 0.0; }
-
 QByteArray Bytes(QStringView text) { return cp1250::Encode(text); }
 QByteArray Num(qint64 n) { return QByteArray::number(n); }
 
@@ -336,7 +333,7 @@ void Transaction::Evaluate() {
             answer_ = AnswerResultCodes::QuietFailure;
         } else {
             t_.TransactionText = Bytes(u" Odpověď nepřišla T > ") +
-                                 Num(qRound64(DataPeriodSeconds(station_))) + " s";
+                                 Num(qRound64(station_.cycle.DataPeriod)) + " s";
         }
         t_.OpenPortNumber = 0;
         if (port_ >= 1 && port_ <= SerialPortModule::PortCount) t_.Serial().CommClose(port_);

@@ -1,5 +1,6 @@
 #include "comm/SerialPortModule.h"
 #include "comm/TransactionState.h"
+#include "common/Numbers.h"
 #include "shell/Station.h"
 #include <QDir>
 #include <QFileInfo>
@@ -149,7 +150,15 @@ int SerialPortModule::DescribeCommError(QString& text) const {
 }
 
 void CloseSerialPorts(Station& station) {
-    (void)station;
-    // Filled in with the probe table: every probe whose connection holds RS485 or RS232.
-    station.comm.OpenPortNumber = 0;
+    TransactionState& t = station.comm;
+    for (int slot = 1; slot <= station.probes.ProbeSlotCount && slot <= ProbeTable::SlotCapacity; ++slot) {
+        const QString& connection = station.probes[slot].Connection;
+        if (!connection.contains(u"RS485") && !connection.contains(u"RS232")) continue;
+        const qsizetype colon = connection.indexOf(u':');
+        const auto port = numbers::ToInt16(
+            numbers::LeadingNumber(colon < 0 ? QStringView() : QStringView(connection).mid(colon + 1)));
+        t.RequestPort = port.value_or(0);
+        t.Serial().CommClose(t.RequestPort);
+    }
+    t.OpenPortNumber = 0;
 }
