@@ -55,6 +55,12 @@ int main(int argc, char** argv) {
         ::_exit(0);
     });
 
+    // Every banner text also goes to the standard error, where a service log keeps it.
+    QObject::connect(&station.status, &StatusModel::warningChanged, [&station] {
+        if (station.status.WarningVisible())
+            std::fprintf(stderr, "zolt: %s\n", station.status.WarningText().toUtf8().constData());
+    });
+
     TerminationSignals stopSignals;
     QObject::connect(&stopSignals, &TerminationSignals::terminationRequested, &window,
                      [&window](int) { window.Unload(false); });

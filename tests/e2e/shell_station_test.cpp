@@ -1,0 +1,144 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The real station program on temporary station folders, offscreen and unattended.
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class StationProcess {
+public:
+    StationProcess(const QString& folder, const QString& promptLog) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ZOLT_PROMPT_LOG", promptLog);
+        process_.setProcessEnvironment(env);
+        process_.start(qEnvironmentVariable("ZOLT_BIN"), {folder});
+    }
+    ~StationProcess() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    // Waits until the start-up has finished (the program says so on its output).
+    bool WaitRunning(int timeoutMs = 120000) {
+        QElapsedTimer t;
+        t.start();
+        while (!out_.contains("station running")) {
+            if (process_.state() == QProcess::NotRunning || t.elapsed() > timeoutMs) return false;
+            process_.waitForReadyRead(200);
+            Collect();
+        }
+        return true;
+    }
+    // SIGTERM: the unload road without its question.
+    int Stop() {
+        process_.terminate();
+        return Finish();
+    }
+    int Finish() {
+        if (!process_.waitForFinished(60000)) return -1;
+        Collect();
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
+    }
+    QByteArray Errors() {
+        Collect();
+        return err_;
+    }
+
+private:
+    void Collect() {
+        out_ += process_.readAllStandardOutput();
+        err_ += process_.readAllStandardError();
+    }
+    QProcess process_;
+    QByteArray out_, err_;
+};
+
+struct Folders {
+    QTemporaryDir station, logs;
+    QString Log(const char* name = "prompts.log") const { return logs.filePath(name); }
+    QString File(const char* name) const { return station.filePath(name); }
+};
+
+TEST(ShellStation, FirstStartOnAnEmptyFolderAndStopBySigterm) {
+    Folders f;
+    StationProcess zolt(f.station.path(), f.Log());
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+
+    for (const char* folder : {"PRUBEH", "AERO", "EXPORT", "DATABASE"})
+        EXPECT_TRUE(QFileInfo(f.File(folder)).isDir()) << folder;
+    EXPECT_EQ(QDir(f.File("DATABASE/") + QString::number(QDate::currentDate().year()))
+                  .entryList({"S??_*.MDB"}, QDir::Files).size(), 64);
+    EXPECT_EQ(ReadAll(f.File("AERO.CFG")),
+              "[mod AERO, =0 cps, =1 integral]\r\n 0 \r\n[Posun p\xe1sky TRUE/FALSE]\r\nFalse\r\n"
+              "[Posun p\xe1sky CAS]\r\n0:00:00\r\n");
+    EXPECT_EQ(ReadAll(f.File("KOMIN.CFG")),
+              "[aX]\r\n 0 \r\n[bX]\r\n 0 \r\n[cX]\r\n 0 \r\n[dX]\r\n 0 \r\n[a_ROURA]\r\n 0 \r\n"
+              "[b_ROURA]\r\n 0 \r\n");
+
+    // The three default users, their passwords only as salted hashes, readable by the owner.
+    const QByteArray users = ReadAll(f.File("PASSWORD.CFG"));
+    EXPECT_EQ(users.count("$argon2id$"), 3);
+    EXPECT_FALSE(users.contains("PRASKOVY"));
+    for (const char* name : {"KVINTELO", "MOLTEX", "TAVREMIS"}) EXPECT_TRUE(users.contains(name));
+    EXPECT_EQ(QFileInfo(f.File("PASSWORD.CFG")).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    // ZOLT_PC.CFG was missing: its reader said so and wrote it.
+    EXPECT_TRUE(ReadAll(f.Log()).contains("ZOLT_PC.CFG"));
+    EXPECT_TRUE(QFileInfo::exists(f.File("ZOLT_PC.CFG")));
+
+    EXPECT_EQ(zolt.Stop(), 0);
+    static const QRegularExpression off(
+        R"(^\d\d:\d\d:\d\d \d\d\.\d\d\.\d{4}\r\nOFF\r\n$)");
+    const QString current = QString::fromLatin1(ReadAll(f.File("DIDU.AKT")));
+    EXPECT_TRUE(off.match(current).hasMatch()) << current.toStdString();
+    // Nobody was asked, and the unload road writes no window layout.
+    EXPECT_FALSE(ReadAll(f.Log()).contains("Dotaz"));
+    EXPECT_FALSE(QFileInfo::exists(f.File("ZOLT.INI")));
+    EXPECT_TRUE(ReadAll(f.File("ZOLT_PC.CFG")).startsWith("[Casove zobrazeni archivu Od.. Do..]\r\n"));
+}
+
+TEST(ShellStation, ASecondInstanceOnTheSameFolderEndsAndAnotherFolderRuns) {
+    Folders first, other;
+    StationProcess running(first.station.path(), first.Log());
+    ASSERT_TRUE(running.WaitRunning()) << running.Errors().toStdString();
+
+    StationProcess second(first.station.path(), first.Log("second.log"));
+    EXPECT_EQ(second.Finish(), 1);
+    EXPECT_EQ(ReadAll(first.Log("second.log")), QString::fromUtf8("Varování|zolt již běží!\n").toUtf8());
+
+    StationProcess elsewhere(other.station.path(), other.Log());
+    EXPECT_TRUE(elsewhere.WaitRunning()) << elsewhere.Errors().toStdString();
+    EXPECT_EQ(elsewhere.Stop(), 0);
+    EXPECT_EQ(running.Stop(), 0);
+
+    // The folder is free again once its station has ended.
+    StationProcess again(first.station.path(), first.Log("again.log"));
+    EXPECT_TRUE(again.WaitRunning()) << again.Errors().toStdString();
+    EXPECT_EQ(again.Stop(), 0);
+}
+
+TEST(ShellStation, AFileThatCannotBeWrittenIsReportedAndTheStationStillStarts) {
+    Folders f;
+    ASSERT_TRUE(QDir(f.station.path()).mkdir("AERO.CFG"));  // a folder where the file belongs
+    StationProcess zolt(f.station.path(), f.Log());
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+    EXPECT_TRUE(zolt.Errors().contains("AERO.CFG")) << zolt.Errors().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(f.File("IP_adresa_S.ini")));  // the next steps ran
+    EXPECT_EQ(zolt.Stop(), 0);
+}
+
+}  // namespace
