@@ -89,7 +89,7 @@ void MainTick::RunDueCycle() {
     try {
         if (runCycle_) runCycle_(0);
     } catch (const std::exception& e) {
-        station_.status.ShowWarning(QString::fromLocal8Bit(e.what()), 3);
+        station_.status.ShowWarning(QString::fromUtf8(e.what()), 3);
     } catch (...) {
         station_.status.ShowWarning(QStringLiteral("Chyba v datovém cyklu"), 3);
     }
