@@ -6,7 +6,9 @@
 namespace {
 // Records after this moment store a count sum per measuring time that is converted with
 // the station's data period; older ones with their own record period.
-const double FormulaChange = daycount::FromDateTime(QDateTime(QDate(2013, 6, 18), QTime(10, 0, 0)));
+double FormulaChange() {
+    return daycount::FromDateTime(QDateTime(QDate(2013, 6, 18), QTime(10, 0, 0)));
+}
 
 const QHash<QString, ValueGroup>& GroupTable() {
     static const QHash<QString, ValueGroup> table = [] {
@@ -92,7 +94,7 @@ ArchiveRowResult ConvertArchiveRow(const StoredRow& row, const RowContext& conte
     QString picture;  // text of the value cell
     switch (group) {
     case ValueGroup::DatedAverage:
-        if (measured) value = *row.Time > FormulaChange ? count / double(measuring) * dataPeriod : average;
+        if (measured) value = *row.Time > FormulaChange() ? count / double(measuring) * dataPeriod : average;
         picture = archivetext::Scientific3(value);
         break;
     case ValueGroup::Thousandths:

@@ -4,11 +4,13 @@
 namespace daycount {
 namespace {
 constexpr qint64 MsPerDay = 86400000;
-const QDate Origin(1899, 12, 30);
+// A function, not a namespace-scope object: other files' static values are computed
+// from it before this file's statics would be initialised.
+QDate Origin() { return QDate(1899, 12, 30); }
 }  // namespace
 
 double FromDateTime(const QDateTime& t) {
-    const qint64 days = Origin.daysTo(t.date());
+    const qint64 days = Origin().daysTo(t.date());
     const qint64 ms = days * MsPerDay + t.time().msecsSinceStartOfDay();
     return double(ms) / double(MsPerDay);
 }
@@ -22,7 +24,7 @@ QDateTime ToDateTime(double days) {
         rest += MsPerDay;
         --whole;
     }
-    return QDateTime(Origin.addDays(whole), QTime::fromMSecsSinceStartOfDay(int(rest)));
+    return QDateTime(Origin().addDays(whole), QTime::fromMSecsSinceStartOfDay(int(rest)));
 }
 
 QDateTime TruncateToMinute(const QDateTime& t) {

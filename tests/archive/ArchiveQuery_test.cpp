@@ -1,0 +1,260 @@
+#include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveQuery.h"
+#include "archive/ArchiveTestSupport.h"
+#include <gtest/gtest.h>
+
+using namespace archivetest;
+
+namespace {
+
+struct Stored {
+    QDateTime time;
+    qint64 count;
+    qint64 measuring = 600;
+    qint64 tint = 10;
+};
+
+void Insert(const QString& path, const std::vector<Stored>& rows) {
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).path());
+        QString error;
+        ASSERT_TRUE(ArchiveDatabase::Create(path, &error)) << error.toStdString();
+    }
+    ArchiveDatabase db;
+    ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite));
+    ASSERT_TRUE(db.Begin());
+    qint64 id = 0;
+    for (const Stored& r : rows)
+        ASSERT_TRUE(db.Exec("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni, Tint) VALUES (?,?,?,?,?)",
+                            {++id, daycount::FromDateTime(r.time), r.count, r.measuring, r.tint}));
+    ASSERT_TRUE(db.Commit());
+}
+
+class QueryTest : public ::testing::Test {
+protected:
+    Station& station() { return *ts.station; }
+    ArchiveGrid& grid() { return station().archive.Grid; }
+    void Probe(int slot, const char* type, const char* name, const char* unit = "nSv/h") {
+        ProbeRecord& p = station().probes[slot];
+        p.Type = type;
+        p.Name = QString::fromUtf8(name);
+        p.Unit = unit;
+    }
+    QString Db(int slot, int year) { return archivefiles::DbFile(ts.dir.path(), slot, year); }
+    ArchiveQueryOutcome Run(std::vector<int> ticked, QDateTime from, QDateTime to) {
+        return RunArchiveQuery(station(), {from, to, std::move(ticked)});
+    }
+    QStringList Column(int col) {
+        QStringList cells;
+        for (int r = 0; r < grid().Rows(); ++r) cells << grid().Text(r, col);
+        return cells;
+    }
+    TempStation ts;
+};
+
+TEST_F(QueryTest, NothingTickedOnlyShowsTheBanner) {
+    station().archive.GraphLogScale = true;
+    const auto outcome = Run({}, At(2026, 1, 1, 0, 0), At(2026, 2, 1, 0, 0));
+    EXPECT_FALSE(outcome.Ran);
+    EXPECT_EQ(station().status.WarningText(), "Pro vytvoření grafu dat nejsou vybrány žádné sondy !");
+    EXPECT_EQ(station().archive.ArchiveFrom, At(2026, 1, 1, 0, 0));
+    EXPECT_EQ(station().archive.ArchiveTo, At(2026, 2, 1, 0, 0));
+    EXPECT_FALSE(station().archive.GraphLogScale);
+}
+
+TEST(QueryYears, RangeSplitsIntoYearsToTheMinute) {
+    struct Case {
+        QDateTime from, to;
+        std::vector<std::pair<QDateTime, QDateTime>> years;
+    } cases[] = {
+        {At(2026, 3, 1, 8, 30, 45), At(2026, 3, 2, 9, 15, 59), {{At(2026, 3, 1, 8, 30), At(2026, 3, 2, 9, 15)}}},
+        {At(2025, 12, 30, 10, 0), At(2026, 1, 2, 10, 0),
+         {{At(2025, 12, 30, 10, 0), At(2025, 12, 31, 23, 59)}, {At(2026, 1, 1, 0, 0), At(2026, 1, 2, 10, 0)}}},
+        {At(2024, 6, 1, 0, 0), At(2026, 6, 1, 0, 0),
+         {{At(2024, 6, 1, 0, 0), At(2024, 12, 31, 23, 59)},
+          {At(2025, 1, 1, 0, 0), At(2025, 12, 31, 23, 59)},
+          {At(2026, 1, 1, 0, 0), At(2026, 6, 1, 0, 0)}}},
+        {At(2026, 1, 1, 0, 0), At(2025, 1, 1, 0, 0), {}},
+    };
+    for (const Case& c : cases) {
+        const auto years = SplitRangeByYear(c.from, c.to);
+        ASSERT_EQ(years.size(), c.years.size());
+        for (size_t i = 0; i < years.size(); ++i) {
+            EXPECT_EQ(years[i].Lower, c.years[i].first);
+            EXPECT_EQ(years[i].Upper, c.years[i].second);
+        }
+    }
+}
+
+TEST(QueryBlocks, HeadersFollowTypeNameAndUnit) {
+    struct Case {
+        const char* type;
+        const char* name;
+        const char* unit;
+        QStringList headers;
+    } cases[] = {
+        {"GELMA", "", "m3/h", {"č.", "Datum a čas", "Průtok [m3/h]", "t [s]"}},
+        {"BLY_02", "ALFA TEPLOTA", "Bq/m3", {"č.", "Datum a čas", "av [Bq/m3]", "t [s]"}},
+        {"BLY_02", "PRUTOK", "l/min", {"č.", "Datum a čas", "P [l/min]", "t [s]"}},
+        {"BLY_02", "teplota", "C", {"č.", "Datum a čas", "", "t [s]"}},
+        {"KOB3", "", "cps", {"č.", "Datum a čas", "N [cps]", "t [s]"}},
+        {"TRV3D", "", "nSv/h", {"č.", "Datum a čas", " EDP [nSv/h]", "t [s]"}},
+        {"TRV3D", "", "nsv/h", {"č.", "Datum a čas", " N [nsv/h]", "t [s]"}},
+        {"KOB2_A", "", "Bq", {"č.", "Datum a čas", " av [Bq]", "t [s]"}},
+        {"OV_1", "", "mA", {"č.", "Datum a čas", " I [mA]", "t [s]"}},
+        {"KORVIN", "", "Bq/m3", {"č.", "Datum a čas", " av [Bq/m3]", "T [°C]", "H [%]", "t [s]"}},
+        {"XE02", "", "m/s", {"č.", "Datum a čas", " m/s", "D [°]", "Š [°]", "V [m]"}},
+        {"HUR16", "", "x", {"č.", "Datum a čas", "Hodnota [x]", "t [s]"}},
+    };
+    for (const Case& c : cases) {
+        ProbeRecord p;
+        p.Type = c.type;
+        p.Name = c.name;
+        p.Unit = QString::fromUtf8(c.unit);
+        const ArchiveColumnBlock block = ColumnBlockFor(p);
+        EXPECT_EQ(block.Headers, c.headers) << c.type << " " << c.name;
+        EXPECT_EQ(block.Widths.size(), size_t(c.headers.size()));
+    }
+}
+
+TEST_F(QueryTest, YearsOfARangeFollowEachOtherInOneBlock) {
+    Probe(3, "TRV3D", "Brána");
+    Insert(Db(3, 2025), {{At(2025, 12, 30, 9, 59), 1},        // before the range
+                         {At(2025, 12, 30, 10, 0), 6000},
+                         {At(2025, 12, 31, 23, 59, 0), 12000},
+                         {At(2025, 12, 31, 23, 59, 30), 5}}); // after the year's last minute
+    Insert(Db(3, 2026), {{At(2026, 1, 1, 0, 0, 30), 18000},
+                         {At(2026, 1, 2, 10, 0, 0), 24000},
+                         {At(2026, 1, 2, 10, 0, 20), 7}});    // within the end minute, after :00
+    const auto outcome = Run({3}, At(2025, 12, 30, 10, 0), At(2026, 1, 2, 10, 0));
+    ASSERT_TRUE(outcome.Ran);
+    EXPECT_EQ(outcome.SeriesCount, 1);
+    EXPECT_EQ(Column(0).mid(0, 5), QStringList({"č.", "1", "2", "3", "4"}));
+    EXPECT_EQ(Column(2).mid(1, 4), QStringList({"0.100", "0.200", "0.300", "0.400"}));
+    EXPECT_EQ(grid().Text(3, 1), "01.01.2026 00:00:30");
+    EXPECT_EQ(grid().Text(5, 0), "");
+    EXPECT_TRUE(grid().Visible);
+    ArchiveState& a = station().archive;
+    EXPECT_DOUBLE_EQ(a.GraphPointAt(0, 3).Value, 0.4);
+    EXPECT_EQ(a.GraphPointAt(0, 4).Time, 0.0);
+    EXPECT_EQ(a.ArchiveGraphNames[0], QString::fromUtf8("Brána"));
+    EXPECT_EQ(a.ArchiveProbe, 3);
+    ASSERT_EQ(grid().Captions.size(), 1u);
+}
+
+TEST_F(QueryTest, BlocksStandSideBySideAndCaptionsOverTheirOwnBlocks) {
+    Probe(2, "KORVIN", "Radon");
+    Probe(5, "HUR16", "Panel");  // no block of its own in the original
+    Probe(9, "OV_1", "Proud");
+    for (int slot : {2, 5, 9}) Insert(Db(slot, 2026), {{At(2026, 2, 1, 8, 0), 600}, {At(2026, 2, 1, 8, 10), 1200}});
+    const auto outcome = Run({2, 5, 9}, At(2026, 2, 1, 0, 0), At(2026, 2, 2, 0, 0));
+    EXPECT_EQ(outcome.SeriesCount, 3);
+    ASSERT_EQ(grid().Cols(), 6 + 4 + 4);
+    EXPECT_EQ(grid().Text(0, 6), "č.");
+    EXPECT_EQ(grid().Text(1, 2), "1.000E+01");  // radon's own block is untouched
+    EXPECT_EQ(grid().Text(1, 8), "6.000E+02");  // the panel probe's stored value
+    EXPECT_EQ(grid().Text(2, 12), "20.0");
+    ASSERT_EQ(grid().Captions.size(), 3u);
+    EXPECT_EQ(grid().Captions[1].Left, 5200);
+    EXPECT_EQ(grid().Captions[2].Left, 9200);
+    EXPECT_EQ(grid().Captions[2].Text, "Proud");
+    EXPECT_EQ(grid().ColAlignment(13), 1);
+}
+
+TEST_F(QueryTest, EmptyYearMissingFileAndBadRangeAreReportedAndTheQueryGoesOn) {
+    Probe(1, "OV_1", "Prvni");
+    Probe(2, "OV_1", "Druha");
+    Probe(3, "OV_1", "Treti");
+    Insert(Db(1, 2026), {{At(2026, 5, 1, 0, 0), 1}});
+    Insert(Db(3, 2026), {{At(2026, 3, 1, 0, 0), 600}});
+    Run({1, 2, 3}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+    const QStringList& banners = station().status.WarningHistory();
+    ASSERT_EQ(banners.size(), 2);
+    EXPECT_EQ(banners[0], "Sonda Prvni nemá v archivu žádné záznamy vybraného časového období.");
+    EXPECT_TRUE(banners[1].startsWith("Nastala chyba při přístupu k souboru ")) << banners[1].toStdString();
+    EXPECT_TRUE(banners[1].contains("S02_2026.MDB"));
+    EXPECT_FALSE(QFileInfo::exists(Db(2, 2026)));  // reading never creates a database
+    EXPECT_EQ(grid().Text(1, 10), "10.0");
+
+    Run({1, 2, 3}, At(2026, 3, 1, 0, 0), At(2025, 3, 2, 0, 0));
+    EXPECT_EQ(ts.prompt.asked.count("ZOLT|Pozor, časové období je nesprávně zadané !"), 3);
+    EXPECT_EQ(grid().Cols(), 12);
+}
+
+TEST_F(QueryTest, MoreThanFifteenProbesGiveOneMessage) {
+    std::vector<int> ticked;
+    for (int slot = 1; slot <= 20; ++slot) {
+        Probe(slot, "OV_1", "P");
+        ticked.push_back(slot);
+    }
+    Insert(Db(1, 2026), {{At(2026, 3, 1, 0, 0), 600}});
+    const auto outcome = Run(ticked, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+    EXPECT_EQ(outcome.SeriesCount, 15);
+    EXPECT_EQ(grid().Cols(), 60);
+    EXPECT_EQ(ts.prompt.asked.size(), 1);
+    EXPECT_EQ(station().archive.ArchiveProbe, 15);
+}
+
+TEST_F(QueryTest, LegacyNameIsRenamedAndRemoteStationsAreReadInPlace) {
+    Probe(4, "OV_1", "Mistni");
+    Insert(archivefiles::LegacyDbFile(ts.dir.path(), 4, 2026), {{At(2026, 3, 1, 1, 0), 600}});
+    QTemporaryDir other;
+    Insert(archivefiles::DbFile(other.path(), 12, 2026), {{At(2026, 3, 1, 2, 0), 1200}});
+    Insert(archivefiles::LegacyDbFile(other.path(), 13, 2026), {{At(2026, 3, 1, 3, 0), 1800}});
+    Probe(6, "OV_1", "Vzdalena");
+    station().probes[6].Connection = "FILE:" + other.path();
+    station().probes[6].Configuration = "xx - FILE:K12";
+    Probe(7, "OV_1", "Vzdalena stara");
+    station().probes[7].Connection = "FILE:" + other.path() + "/";
+    station().probes[7].Configuration = "xx - FILE:K13";
+    Probe(8, "OV_1", "Spatna");
+    station().probes[8].Connection = "FILE:" + other.path();
+    station().probes[8].Configuration = "xx - FILE:K/";
+
+    Run({4, 6, 7, 8}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+    EXPECT_TRUE(QFileInfo::exists(Db(4, 2026)));
+    EXPECT_FALSE(QFileInfo::exists(archivefiles::LegacyDbFile(ts.dir.path(), 4, 2026)));
+    EXPECT_TRUE(QFileInfo::exists(archivefiles::LegacyDbFile(other.path(), 13, 2026)));
+    EXPECT_EQ(grid().Text(1, 2), "10.0");
+    EXPECT_EQ(grid().Text(1, 6), "20.0");
+    EXPECT_EQ(grid().Text(1, 10), "30.0");
+    EXPECT_TRUE(station().status.WarningText().contains("vzdálené stanice"));
+}
+
+TEST_F(QueryTest, OldFileWithoutTheLaterColumnsIsRead) {
+    Probe(3, "OV_1", "Stara");
+    WriteFourColumnDb(Db(3, 2026));
+    {
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.Open(Db(3, 2026), ArchiveDatabase::Access::ReadWrite));
+        ASSERT_TRUE(db.Exec("INSERT INTO S_zaznam VALUES (?,?,?,?)", {1, daycount::FromDateTime(At(2026, 3, 1, 1, 0)), 600, 600}));
+    }
+    Run({3}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+    EXPECT_EQ(grid().Text(1, 2), "10.0");  // no Tint: a record period of 10 s
+}
+
+TEST_F(QueryTest, AHundredThousandRecordsAreListedOneMoreIsRefused) {
+    Probe(3, "TRV3D2", "Velka");
+    std::vector<Stored> rows;
+    const QDateTime start = At(2026, 1, 1, 0, 0);
+    for (int i = 0; i <= 100000; ++i) rows.push_back({start.addSecs(60LL * i), i});
+    Insert(Db(3, 2026), rows);
+    const QDateTime lastButOne = start.addSecs(60LL * 99999);
+
+    auto outcome = Run({3}, start, lastButOne.addSecs(60));
+    EXPECT_EQ(outcome.RowCount, 0);  // the header row alone
+    EXPECT_EQ(station().status.WarningText(),
+              "Sonda Velka má v archivu příliš mnoho záznamů, skraťte vybrané časové období.");
+
+    outcome = Run({3}, start, lastButOne);
+    EXPECT_EQ(outcome.RowCount, 100001);
+    EXPECT_EQ(grid().Text(100000, 0), "100000");
+    EXPECT_EQ(station().archive.GraphPointAt(0, 99999).Value, 99999.0);
+}
+
+TEST_F(QueryTest, ASecondQueryDoesNotStartWhileOneRuns) {
+    Probe(3, "OV_1", "P");
+    station().archive.QueryRunning = true;
+    EXPECT_FALSE(Run({3}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).Ran);
+}
+}  // namespace
