@@ -1,9 +1,139 @@
+#include "comm/RadonProbeCommands.h"
 #include "comm/CommandFamilies.h"
 #include "comm/CommandTable.h"
+#include "comm/Exchange.h"
+#include "comm/FramedCode.h"
+#include "comm/ProbeTransaction.h"
+#include "comm/ReplyTexts.h"
+#include "comm/TransactionState.h"
+#include "shell/Station.h"
+
+// The KORVIN radon probe. Body byte 0 of every answer is the echo of the command letter.
+// A decoder checks that the whole of its fields arrived before it writes anything, so a
+// short answer fails and leaves every reply variable as the last good answer set it.
 
 namespace comm {
 
-// The family's codes are added here as they are built.
-void RegisterRadonProbeCommands(CommandTable& /*table*/) {}
+namespace {
+
+using replytexts::DecimalCodes;
+using replytexts::Padded;
+
+RadonReplies& Radon(Exchange& ex) { return ex.state.Replies<RadonReplies>(); }
+
+QByteArray N(qint64 value) { return QByteArray::number(value); }
+QByteArray Two(int value) { return Padded(value, 2); }
+
+qint16 SignedWord(Exchange& ex, int k, const char* what) {
+    const quint16 word = ex.BodyWord(k);
+    if (word > 32767)
+        Exchange::Fail(QStringLiteral("%1 = %2 does not fit 16 bits").arg(QLatin1String(what)).arg(word));
+    return qint16(word);
+}
+
+Finished DecodeParameters(Exchange& ex) {
+    ex.RequireBody(14);
+    const qint16 calibration = SignedWord(ex, 4, "calibration");
+    RadonReplies& r = Radon(ex);
+    for (int i = 0; i < 3; ++i) r.RadonWindows[i] = ex.BodyByte(1 + i);
+    r.RadonCalibration = calibration;
+    r.RadonRecordSetting = ex.BodyByte(6);
+    // Bytes 7..9 are second, minute, hour; 10..12 day, month, year - 2000.
+    r.RadonClockText = Two(ex.BodyByte(9)) + ":" + Two(ex.BodyByte(8)) + ":" + Two(ex.BodyByte(7)) +
+                       " " + Two(ex.BodyByte(10)) + "." + Two(ex.BodyByte(11)) + "." +
+                       Padded(ex.BodyByte(12) + 2000, 4);
+    r.RadonGain = ex.BodyByte(13);
+    ex.answer = "D1:" + N(r.RadonWindows[0]) + " D2: " + N(r.RadonWindows[1]) + " D3: " +
+                N(r.RadonWindows[2]) + "  Rkako: " + N(r.RadonCalibration) + "  Rzazn: " +
+                N(r.RadonRecordSetting) + "  Rzesi: " + N(r.RadonGain);
+    ex.state.ReceiveResult = ex.BodyFrom(1);
+    ex.SetResultLine(ex.answer);
+    return ex.FinishLogged();
+}
+
+Finished DecodeData(Exchange& ex) {
+    ex.RequireBody(18);
+    const qint16 records = SignedWord(ex, 5, "record count");
+    if (ex.BodyByte(9) >= 0x80) Exchange::Fail(QStringLiteral("activity of 2^31 or more"));
+    RadonReplies& r = Radon(ex);
+    r.RadonWord1 = ex.BodyWord(1);
+    r.RadonWord2 = ex.BodyWord(3);
+    r.RadonRecordCount = records;
+    r.RadonImpulses = ex.BodyWord(7);
+    r.RadonActivity = qint32(quint32(ex.BodyByte(9)) << 24 | quint32(ex.BodyByte(10)) << 16 |
+                             quint32(ex.BodyByte(11)) << 8 | ex.BodyByte(12));
+    r.RadonImpVN = ex.BodyByte(13);
+    // Bytes 14 and 15 are not the station's.
+    r.RadonTemperature = ex.BodyByte(16);
+    r.RadonHumidity = ex.BodyByte(17);
+    ex.station.archive.RecordT = r.RadonTemperature;
+    ex.station.archive.RecordH = r.RadonHumidity;
+    ex.answer = Padded(r.RadonImpulses, 9) + "/ " + Padded(r.RadonActivity, 9) + "   ImpVN = " +
+                N(r.RadonImpVN) + "    T = " + N(r.RadonTemperature) +
+                Exchange::Text(u" °C   H = ") + N(r.RadonHumidity) + " %";
+    ex.SetResultLine(ex.answer);
+    return ex.FinishCleared();
+}
+
+Finished DecodeRecord(Exchange& ex) {
+    ex.RequireBody(15);
+    RadonReplies& r = Radon(ex);
+    r.RadonRecordNumber = ex.BodyByte(1);
+    r.RadonRecordTimeText = Two(ex.BodyByte(2)) + ":" + Two(ex.BodyByte(3));
+    r.RadonRecordBytes[0] = ex.BodyByte(4);
+    r.RadonRecordBytes[1] = ex.BodyByte(5);
+    for (int i = 0; i < 4; ++i) r.RadonRecordWords[i] = ex.BodyWord(6 + 2 * i);
+    r.RadonImpVN = ex.BodyByte(14);
+    return ex.FinishCleared();
+}
+
+Finished DecodeDump(Exchange& ex) {
+    ex.state.ReceiveResult = ex.BodyFrom(1);
+    ex.answer = DecimalCodes(ex.state.ReceiveResult);
+    ex.SetResultLine(ex.answer);
+    return ex.FinishLogged();
+}
+
+// Sixteen channel bytes after the two echoed letters. A block without all sixteen is a
+// failure: its missing channels would otherwise be read from the frame's checksum and from
+// nothing.
+Finished DecodeSpectrumBlock(Exchange& ex) {
+    ex.RequireBody(2 + RadonSpectrumBlock);
+    ex.state.ReceiveResult = ex.BodyBytes(2, RadonSpectrumBlock);
+    ex.answer = ex.state.ReceiveResult;
+    return ex.FinishLogged();
+}
+
+}  // namespace
+
+void RegisterRadonProbeCommands(CommandTable& table) {
+    using B = CommandTable;
+    table.Add(FramedCode("RLRP", B::FixedBody("LRP"), DecodeParameters));
+    table.Add(FramedCode("RLWP", B::BodyWithAnswer("LWP"), DecodeDump));
+    table.Add(FramedCode("RN", B::FixedBody("N"), DecodeData));
+    table.Add(FramedCode("RZ", B::BodyWithAnswer("Z"), DecodeRecord));
+    table.Add(FramedCode("RR", B::FixedBody("R"), DecodeDump));
+    table.Add(FramedCode("SC1", B::FixedBody("SC1"), DecodeDump));
+    table.Add(FramedCode("SA", B::BodyWithAnswer("SA"), DecodeSpectrumBlock));
+    table.Add(FramedCode("SB", B::BodyWithAnswer("SB"), DecodeSpectrumBlock));
+}
+
+std::optional<RadonSpectrum> ReadRadonSpectrum(Station& station, const QByteArray& code,
+                                               const QString& link, qint16 port, qint16 address) {
+    RadonSpectrum spectrum{};
+    for (int first = 1; first <= RadonSpectrumChannels; first += RadonSpectrumBlock) {
+        QByteArray command = code;
+        QByteArray answer(1, char(first));
+        QString folder;
+        ProbeTransaction(station, command, answer, address, QStringLiteral("Spektrum KORVIN"),
+                         port, link, folder);
+        // Only a decoded block leaves its sixteen bytes both in Answer and in ReceiveResult;
+        // channel bytes may spell anything, "ERR" included, so the text alone proves nothing.
+        if (answer.size() != RadonSpectrumBlock || station.comm.ReceiveResult != answer)
+            return std::nullopt;
+        for (int j = 0; j < RadonSpectrumBlock; ++j) spectrum[first - 1 + j] = quint8(answer[j]);
+    }
+    return spectrum;
+}
 
 }  // namespace comm

@@ -1,0 +1,194 @@
+#include "comm/PanelCommands.h"
+#include "comm/CommandFamilies.h"
+#include "comm/CommandTable.h"
+#include "comm/DecimalFloat16.h"
+#include "comm/Exchange.h"
+#include "comm/FramedCode.h"
+#include "comm/ProbeTransaction.h"
+#include "comm/ReplyTexts.h"
+#include "comm/TransactionState.h"
+#include "common/Cp1250.h"
+#include "common/Numbers.h"
+#include "shell/Station.h"
+
+// The HUR16 display panels and the two panel feeds. The feeds ("D_PANEL" probe data,
+// "S_PANEL" probe states) are telegrams the panels never answer: the transaction returns
+// right after sending them.
+
+namespace comm {
+
+namespace {
+
+using replytexts::DecimalCodes;
+using replytexts::Padded;
+
+constexpr int RecordBodyLength = 39;  // "Z", time (5), minutes, 16 two-byte values
+constexpr int ConfigBodyLength = 26;
+
+PanelReplies& Panel(Exchange& ex) { return ex.state.Replies<PanelReplies>(); }
+
+QByteArray N(qint64 value) { return QByteArray::number(value); }
+
+// Ends a decoder that found too little to decode: no result line, Answer not written.
+Finished EndWithoutData(Exchange& ex) {
+    ex.state.LastResultLine.clear();
+    return ex.FinishLogged();
+}
+
+// A date and time from panel bytes; a panel sending a day or an hour that does not exist is
+// a failure, not a record stamped with an invalid time.
+QDateTime PanelTime(int day, int month, int year, int hour, int minute) {
+    const QDateTime time(QDate(year, month, day), QTime(hour, minute, 0));
+    if (!time.isValid())
+        Exchange::Fail(QStringLiteral("panel time %1.%2.%3 %4:%5 does not exist")
+                           .arg(day).arg(month).arg(year).arg(hour).arg(minute));
+    return time;
+}
+
+// "0.000E+00": three decimals, the exponent signed and of at least two digits.
+QByteArray Exp3(double value) { return QByteArray::number(value, 'E', 3); }
+
+// The result line, and the same without its CR LF in status panel 1.
+void SetLineAndStatus(Exchange& ex, const QByteArray& text) {
+    ex.SetResultLine(text, "   ");
+    ex.station.status.SetPanelText(1, cp1250::Decode(ex.state.LastResultLine.chopped(2)));
+}
+
+Finished DecodeDumpAndShow(Exchange& ex) {
+    const QByteArray dump = DecimalCodes(ex.state.ReceiveResult);
+    SetLineAndStatus(ex, dump);
+    return ex.FinishCleared();
+}
+
+void BuildClockSet(Exchange& ex) {
+    const QDateTime now = ex.station.clock.Now();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    if (d.year() < 2000 || d.year() > 2255)
+        Exchange::Fail(QStringLiteral("year %1 does not fit the panel's clock").arg(d.year()));
+    ex.command = QByteArray("Hn") + char(d.day()) + char(d.month()) + char(d.year() - 2000) +
+                 char(t.hour()) + char(t.minute());
+}
+
+Finished DecodeClock(Exchange& ex) {
+    ex.RequireBody(7);
+    const int b1 = ex.BodyByte(1), b2 = ex.BodyByte(2), b3 = ex.BodyByte(3);
+    const int b4 = ex.BodyByte(4), b5 = ex.BodyByte(5), b6 = ex.BodyByte(6);
+    const QDateTime clock = PanelTime(b1, b2, 2000 + b3, b4, b5);
+    Panel(ex).PanelClock = clock;
+    const QByteArray text = N(b1) + "." + N(b2) + "." + N(b3 + 2000) + " " + Padded(b4, 2) + ":" +
+                            Padded(b5, 2) + " Cas_k=" + N(b6) + "[s]";
+    ex.SetResultLine(text, "   ");
+    ex.station.status.SetPanelText(1, QStringLiteral("Panel HUR16 čas ") +
+                                          cp1250::Decode(ex.state.LastResultLine.chopped(2)));
+    return ex.FinishCleared();
+}
+
+Finished DecodeRecordCount(Exchange& ex) {
+    if (ex.BodyLength() < 2) return EndWithoutData(ex);
+    ex.RequireBody(3);
+    if (ex.BodyByte(1) >= 0x80)
+        Exchange::Fail(QStringLiteral("record count %1 does not fit 16 bits").arg(ex.BodyWord(1)));
+    const qint16 count = qint16(ex.BodyWord(1));
+    Panel(ex).PanelRecordCount = count;
+    ex.answer = Exchange::Text(u"Počet záznamů HUR16 Ok");
+    ex.SetResultLine(Exchange::Text(u"Počet záznamů v HUR16 je :") + N(count), "   ");
+    ex.AppendStatus(QStringLiteral(" je :") + QString::number(count));
+    return ex.FinishCleared();
+}
+
+void BuildRecordRequest(Exchange& ex) {
+    QByteArray body("Z");
+    for (int i : {1, 2}) {
+        const auto byte = numbers::ToByte(ex.state.FrameValues[i]);
+        if (!byte)
+            Exchange::Fail(QStringLiteral("record number byte %1 is not 0..255").arg(ex.state.FrameValues[i]));
+        body += char(*byte);
+    }
+    ex.command = body;
+}
+
+Finished DecodeRecord(Exchange& ex) {
+    if (ex.BodyLength() < RecordBodyLength) {
+        // The panel's short answers (to the clearing, or for a record it does not hold).
+        ex.answer = ex.BodyFrom(1);
+        ex.SetResultLine(ex.answer);
+        return ex.FinishCleared();
+    }
+    const int b1 = ex.BodyByte(1), b2 = ex.BodyByte(2), b3 = ex.BodyByte(3);
+    const int b4 = ex.BodyByte(4), b5 = ex.BodyByte(5), b6 = ex.BodyByte(6);
+    const QDateTime time = PanelTime(b1, b2, 2000 + b3, b4, b5);
+    PanelReplies& p = Panel(ex);
+    p.PanelRecordTime = time;
+    p.PanelRecordValues[0] = float(b6);
+    QByteArray text = Padded(b1, 2) + "." + Padded(b2, 2) + "." + Padded(b3 + 2000, 4) + " " +
+                      Padded(b4, 2) + ":" + Padded(b5, 2) + " T [min]:" + N(b6);
+    for (int k = 1; k <= 16; ++k) {
+        p.PanelRecordValues[k] = float(ex.BodyDecimalFloat16(5 + 2 * k));
+        text += Padded(k, 2) + " - " + Exp3(p.PanelRecordValues[k]) + " , ";
+    }
+    ex.answer = PanelRecordReadAnswer();
+    ex.SetResultLine(text, "   ");
+    return ex.FinishCleared();
+}
+
+Finished DecodeChannelConfig(Exchange& ex) {
+    if (ex.BodyLength() < ConfigBodyLength) return EndWithoutData(ex);
+    const int b1 = ex.BodyByte(1), b2 = ex.BodyByte(2), b3 = ex.BodyByte(3);
+    Panel(ex).PanelConfigText = Padded(b1, 2) + Padded(b2, 2) + Padded(b3, 2);
+    SetLineAndStatus(ex, "Adresa:" + N(b1) + ", Pod-Adresa:" + N(b2) + ", Typ:" + N(b3));
+    return ex.FinishCleared();
+}
+
+// The data feed's body is the telegram as the cycle built it.
+void BuildDataFeed(Exchange& ex) { ex.command = ex.answer; }
+
+}  // namespace
+
+QByteArray PanelRecordReadAnswer() { return Exchange::Text(u"Záznamy HUR16 Ok"); }
+
+void RegisterDisplayPanelCommands(CommandTable& table) {
+    using B = CommandTable;
+    table.Add(FramedCode("Hn_HUR16", BuildClockSet, DecodeDumpAndShow));
+    table.Add(FramedCode("H_HUR16", B::FixedBody("H"), DecodeClock));
+    table.Add(FramedCode("z_HUR16", B::FixedBody("z"), DecodeRecordCount));
+    table.Add(FramedCode("Z_HUR16", BuildRecordRequest, DecodeRecord));
+    table.Add(FramedCode("W_HUR16", B::BodyWithAnswer("SW"), DecodeDumpAndShow));
+    table.Add(FramedCode("R_HUR16", B::BodyWithAnswer("SR"), DecodeChannelConfig));
+    table.Add(FramedCode("X_HUR16", B::FixedBody("x")));
+    table.Add(FramedCode("D_PANEL", BuildDataFeed, {}, TimeoutClass::NoAnswer));
+    table.Add(FramedCode("S_PANEL", B::BodyWithAnswer("D"), {}, TimeoutClass::NoAnswer));
+}
+
+PanelRecordDownload ReadPanelRecords(Station& station, const QString& link, qint16 port,
+                                     qint16 address) {
+    PanelRecordDownload download;
+    PanelReplies& replies = station.comm.Replies<PanelReplies>();
+    QString folder;
+    QByteArray command = "z_HUR16";
+    QByteArray answer;
+    ProbeTransaction(station, command, answer, address, QStringLiteral("Počet záznamů v HUR16"),
+                     port, link, folder);
+    if (answer != Exchange::Text(u"Počet záznamů HUR16 Ok")) return download;
+    download.Count = replies.PanelRecordCount;
+    for (int r = download.Count; r >= 1; --r) {
+        station.comm.FrameValues[1] = r / 256;
+        station.comm.FrameValues[2] = r % 256;
+        command = "Z_HUR16";
+        answer.clear();
+        ProbeTransaction(station, command, answer, address,
+                         QStringLiteral("Záznam v modulu HUR16 : %1/%2").arg(r).arg(download.Count),
+                         port, link, folder);
+        if (answer != PanelRecordReadAnswer()) break;
+        PanelStoredRecord record;
+        record.Number = r;
+        record.Time = replies.PanelRecordTime;
+        record.Minutes = int(replies.PanelRecordValues[0]);
+        std::copy(replies.PanelRecordValues.begin() + 1, replies.PanelRecordValues.end(),
+                  record.Values.begin());
+        download.Records.append(record);
+    }
+    return download;
+}
+
+}  // namespace comm

@@ -1,0 +1,48 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <array>
+
+class Station;
+
+// Reply variables of the HUR16 display panels, shared by the cycle, the start-up panel check
+// and the panel window: station.comm.Replies<PanelReplies>().
+struct PanelReplies {
+    QDateTime PanelClock;            // "H_HUR16", seconds 0
+    qint16 PanelRecordCount = 0;     // "z_HUR16"
+    QDateTime PanelRecordTime;       // "Z_HUR16", seconds 0
+    // "Z_HUR16": element 0 the record's measuring time in minutes, 1..16 the channel values.
+    std::array<float, 17> PanelRecordValues{};
+    QByteArray PanelConfigText;      // "R_HUR16": address, sub-address, type, each "00"
+};
+
+namespace comm {
+
+// What "Z_HUR16" answers into Answer for a whole record; any other Answer means the record
+// was not read (and PanelRecordTime/PanelRecordValues still hold an earlier record).
+QByteArray PanelRecordReadAnswer();
+
+// One record a panel holds, as the download read it.
+struct PanelStoredRecord {
+    int Number = 0;  // 1 .. the panel's record count
+    QDateTime Time;
+    int Minutes = 0;  // measuring time
+    std::array<float, 16> Values{};  // channels 1..16
+};
+
+struct PanelRecordDownload {
+    int Count = -1;                   // what "z_HUR16" reported; -1 when it was not answered
+    QList<PanelStoredRecord> Records;  // in the order read: from the last record to the first
+    bool Complete() const { return Count >= 0 && Records.size() == Count; }
+};
+
+// Reads the panel's record count, then its records from the last to the first. The download
+// stops at the first record that is not answered whole, so every record handed back holds
+// the values read for that record. The records stay in the panel ("Z_HUR16" with record 0
+// clears them, which is the caller's separate step).
+PanelRecordDownload ReadPanelRecords(Station& station, const QString& link, qint16 port,
+                                     qint16 address);
+
+}  // namespace comm

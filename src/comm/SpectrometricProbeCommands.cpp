@@ -1,9 +1,0 @@
-#include "comm/CommandFamilies.h"
-#include "comm/CommandTable.h"
-
-namespace comm {
-
-// The family's codes are added here as they are built.
-void RegisterSpectrometricProbeCommands(CommandTable& /*table*/) {}
-
-}  // namespace comm
