@@ -1,0 +1,40 @@
+#include "comm/CommStation.h"
+#include "comm/ui/BusScanWindow.h"
+#include "shell/ui/MyButton.h"
+#include "sim/SimServer.h"
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(BusScanWindow, ScansTheTypedRangeOnTheTypedPort) {
+    CommStation s;
+    s.comm().AnswerTimeout = 100.0f;
+    sim::SimServer server;
+    auto* com = server.addPtyLine(s.Folder(), 1);
+    ASSERT_NE(com, nullptr) << server.lastError().toStdString();
+    com->addDevice(QStringLiteral("trv4t"), 2);
+
+    frm_Adresy window(*s.station);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Identifikace zařízení na RS232/485"));
+    // The design values: COM1, addresses 1 to 64.
+    EXPECT_EQ(window.Text1(2)->text(), "1");
+    EXPECT_EQ(window.Text1(0)->text(), "1");
+    EXPECT_EQ(window.Text1(1)->text(), "64");
+    EXPECT_EQ(window.findChild<MyButton*>(QStringLiteral("MyButton1(0)"))->text(), "&Start");
+
+    // Only digits reach the boxes.
+    window.Text1(1)->clear();
+    QTest::keyClicks(window.Text1(1), "x3,");
+    EXPECT_EQ(window.Text1(1)->text(), "3");
+
+    window.MyButton1(0)->click();
+    EXPECT_TRUE(window.MyButton1(0)->isEnabled());
+    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_TRUE(s.comm().monitor.Answers().contains(QStringLiteral("A: 2 TRV4T v 2.1")));
+    EXPECT_EQ(s.comm().RequestLink, QStringLiteral("RS485"));
+
+    window.MyButton1(1)->click();
+    EXPECT_EQ(s.station->RunState, 6);
+    EXPECT_FALSE(window.isVisible());
+}
