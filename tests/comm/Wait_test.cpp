@@ -1,0 +1,51 @@
+#include "comm/Wait.h"
+#include "support/TempStation.h"
+#include <QTimer>
+#include <gtest/gtest.h>
+
+// Waits run on the station's monotonic clock; the hand-set clock of TempStation moves only
+// when the test says so, which makes the clock changes exact.
+
+TEST(Wait, WallClockJumpAcrossMidnightDoesNotEndTheWait) {
+    TempStation s;
+    s.clock.Set(QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59, 900)));
+    bool jumped = false;
+    // The wall clock passes midnight (the original measured seconds since midnight, so its
+    // wait saw almost a day pass); then 400 ms pass on the monotonic clock.
+    QTimer::singleShot(5, [&] {
+        s.clock.Set(QDateTime(QDate(2026, 12, 13), QTime(0, 0, 0, 100)));
+        jumped = true;
+    });
+    QTimer::singleShot(30, [&] { s.clock.Advance(400); });
+    bool endedEarly = true;
+    QTimer::singleShot(60, [&] {
+        endedEarly = false;
+        s.clock.Advance(100);
+    });
+    EXPECT_FALSE(WaitUntil(*s.station, 500, [] { return false; }));
+    EXPECT_TRUE(jumped);
+    EXPECT_FALSE(endedEarly);  // only the monotonic 500 ms ended it
+}
+
+TEST(Wait, EndsAtOnceWhenTheProgramEnds) {
+    TempStation s;
+    QTimer::singleShot(5, [&] { s.station->RunState = 5; });
+    // The hand-set clock never moves: only the program's end can stop this wait.
+    EXPECT_FALSE(WaitUntil(*s.station, 1e9, [] { return false; }));
+    WaitSeconds(*s.station, 1e6);  // returns at once as well
+}
+
+TEST(Wait, ZeroRunsPendingEventsOnce) {
+    TempStation s;
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    WaitSeconds(*s.station, 0);
+    EXPECT_TRUE(ran);
+}
+
+TEST(Wait, ReturnsAsSoonAsDone) {
+    TempStation s;
+    bool flag = false;
+    QTimer::singleShot(5, [&] { flag = true; });
+    EXPECT_TRUE(WaitUntil(*s.station, 1e9, [&] { return flag; }));
+}
