@@ -16,7 +16,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
-#include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -436,9 +436,9 @@ void MDI_hlavni::ShowHelp() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
         return;
     }
+    // Two short tones; the second one follows without blocking the window.
     QApplication::beep();
-    QThread::msleep(100);
-    QApplication::beep();
+    QTimer::singleShot(100, this, [] { QApplication::beep(); });
 }
 
 void MDI_hlavni::ExitByMenu() {
