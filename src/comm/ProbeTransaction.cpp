@@ -3,6 +3,7 @@
 #include "comm/CommandTable.h"
 #include "comm/ConnectionText.h"
 #include "comm/Exchange.h"
+#include "comm/FileLink.h"
 #include "comm/RequestFrame.h"
 #include "comm/SerialPortModule.h"
 #include "comm/TransactionState.h"
@@ -174,7 +175,7 @@ bool Transaction::RunFileLink() {
         station_.status.ShowWarning(fileFolder_ + QStringLiteral(" NOT exist !"), WarningSeconds);
         return false;
     }
-    // Reading the other station's values is the file link reader's job.
+    ReadRemoteProbe(station_, akt);
     return false;
 }
 
