@@ -1,0 +1,89 @@
+#include "sim/SpectroProbeSim.h"
+
+#include "sim/SimDeviceRegistry.h"
+#include "sim/SimFrame.h"
+
+namespace sim {
+
+namespace {
+
+constexpr int Kob2ParameterAddress = 200;
+
+quint8 At(const QByteArray& bytes, int i) { return i < bytes.size() ? quint8(bytes[i]) : 0; }
+
+QByteArray Word(quint16 value) { return BigEndian16(value); }
+
+}  // namespace
+
+SpectroProbe::SpectroProbe(int address, bool kob2, QByteArray deviceCode)
+    : GenericDevice(address, std::move(deviceCode)), kob2_(kob2) {
+    parameterAddress = quint8(address);
+}
+
+bool SpectroProbe::acceptsDestination(int destination) const {
+    return destination == address() || (kob2_ && destination == Kob2ParameterAddress);
+}
+
+QList<QByteArray> SpectroProbe::knownCodes() const {
+    return GenericDevice::knownCodes() + QList<QByteArray>{"D", "N", "W"};
+}
+
+SimAnswer SpectroProbe::answer(const SimRequest& request) {
+    const QByteArray& code = request.code;
+    const QByteArray& b = request.body;
+    if (code == "D" && kob2_) {
+        const auto word = EncodeDecimalFloat16(activity);
+        return word ? SimAnswer::body("D" + *word) : SimAnswer::silent();
+    }
+    if (code == "N") {
+        QByteArray body = "N" + Word(minutes) + BigEndian32(counts[0]) + BigEndian32(counts[1]);
+        if (kob2_) body += BigEndian32(counts[2]);
+        return SimAnswer::body(body);
+    }
+    if (code == "R") {
+        QByteArray body = "R" + Word(parameterAddress) + Word(windows[0]) + Word(windows[1]);
+        if (kob2_) body += Word(windows[2]);
+        body += Word(vn);
+        if (kob2_) body += Word(kf) + Word(background);
+        return SimAnswer::body(body);
+    }
+    if (code == "W") {
+        lastWrite = b;
+        // Words after the letter: address, D1, D2, (D3,) VN, (KF, background, 10, 30).
+        auto word = [&b](int i) { return quint16(At(b, 1 + 2 * i) << 8 | At(b, 2 + 2 * i)); };
+        parameterAddress = quint8(word(0));
+        windows[0] = quint8(word(1));
+        windows[1] = quint8(word(2));
+        if (kob2_) {
+            windows[2] = quint8(word(3));
+            vn = quint8(word(4));
+            kf = word(5);
+            background = word(6);
+        } else {
+            vn = quint8(word(3));
+        }
+        return SimAnswer::body("W");
+    }
+    return GenericDevice::answer(request);
+}
+
+namespace {
+
+QByteArray DeviceCode(const SimParams& params, const char* fallback) {
+    return params.value("devicecode", QString::fromLatin1(fallback)).toLatin1();
+}
+
+const SimModelRegistration kob2(
+    "kob2", "KOB2 spectrometric probe (D, N, R via address 200, W; devicecode=<text>)",
+    [](int address, const SimParams& params, QString*) -> std::unique_ptr<SimDevice> {
+        return std::make_unique<SpectroProbe>(address, true, DeviceCode(params, "KOB2 v 1.4"));
+    });
+const SimModelRegistration kob3(
+    "kob3", "KOB3 spectrometric probe (N, R, W; devicecode=<text>)",
+    [](int address, const SimParams& params, QString*) -> std::unique_ptr<SimDevice> {
+        return std::make_unique<SpectroProbe>(address, false, DeviceCode(params, "KOB3 v 1.1"));
+    });
+
+}  // namespace
+
+}  // namespace sim
