@@ -248,7 +248,9 @@ void Transaction::SerialReadLoop(SerialPortModule& serial) {
         spec.timeout == TimeoutClass::Mechanics ? MechanicsTimeoutMs : double(t_.AnswerTimeout);
     QSerialPort* device = serial.Device(port_);
     for (;;) {
-        WaitUntil(station_, std::max(0.0, limit - ElapsedMs(start)), [device] {
+        // A code that expects no answer reads once, without waiting.
+        const double wait = spec.timeout == TimeoutClass::NoAnswer ? 0.0 : limit - ElapsedMs(start);
+        WaitUntil(station_, std::max(0.0, wait), [device] {
             return device && (device->bytesAvailable() > 0 || device->error() != QSerialPort::NoError);
         });
         t_.SerialStatus = serial.CommRead(port_, t_.SerialChunk, 128);

@@ -136,7 +136,7 @@ TEST_F(UdpTransaction, FailuresGiveTheirResultCodes) {
         const char* pane;  // what the answers pane shows
     } cases[] = {
         {"silence", SimFault::silence(), "ERR3", "TIMEOUT"},
-        {"late", SimFault::late(600), "ERR3", "TIMEOUT"},
+        {"late", SimFault::late(450), "ERR3", "TIMEOUT"},
         {"short", SimFault::shortBy(1), "ERR3", "TIMEOUT"},
         {"bad checksum", SimFault::badChecksum(), "ERR3", "Chyba CSUM"},
         {"garbage", SimFault::garbageBytes("\x13garbage\xFF"), "ERR3", "TIMEOUT"},
@@ -152,8 +152,9 @@ TEST_F(UdpTransaction, FailuresGiveTheirResultCodes) {
         const Call failed = Ask("C");
         EXPECT_EQ(failed.answer, c.answer);
         EXPECT_TRUE(s.comm().monitor.Answers().contains(QString::fromUtf8(c.pane)));
-        // The next exchange is not fooled by what the failed one left on the socket.
-        WaitSeconds(*s.station, 0.4);
+        // The next exchange is not fooled by what the failed one left on the socket (the late
+        // answer arrives between the two).
+        if (c.fault.kind == SimFault::Kind::Late) WaitSeconds(*s.station, 0.25);
         const Call next = Ask("C");
         EXPECT_EQ(next.answer, kDeviceCode);
     }
@@ -212,6 +213,9 @@ TEST_F(UdpTransaction, EndingProgramEndsTheWait) {
 
 class SerialTransaction : public ::testing::TestWithParam<bool> {};
 
+// The time-out (300 ms) is shorter than the 1000 ms a blocking serial read could take: an
+// answer completes as soon as its bytes are in, and a complete answer is never turned into
+// a time-out.
 TEST_P(SerialTransaction, DecodesAndFailsLikeUdp) {
     CommStation s;
     sim::SimServer server;
@@ -249,4 +253,39 @@ TEST(SerialTransactionOpen, PortThatCannotBeOpenedGivesErr2) {
     EXPECT_EQ(s.comm().OpenPortNumber, 0);
     EXPECT_TRUE(s.station->status.WarningText().startsWith("COM9 Open Error: "));
     EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS232"), 0, "x").answer, "ERR2");
+}
+
+// --- codes that expect no answer ---------------------------------------------------------
+
+namespace {
+void AddNoAnswerCodes(TransactionState& comm) {
+    comm.commands.Add({.code = "FEED_TEST", .timeout = comm::TimeoutClass::NoAnswer,
+                       .build = comm::CommandTable::BodyWithAnswer("F")});
+    comm.commands.Add({.code = "T_TEST", .timeout = comm::TimeoutClass::Unanswered,
+                       .build = comm::CommandTable::FixedBody("T"),
+                       .decode = [](comm::Exchange& ex) {
+                           ex.answer = ex.state.ReceiveResult;
+                           return ex.FinishLogged();
+                       }});
+}
+}  // namespace
+
+TEST_F(UdpTransaction, NoAnswerCodesReturnAfterSending) {
+    AddNoAnswerCodes(s.comm());
+    Call feed = Ask("FEED_TEST", "payload");
+    EXPECT_EQ(feed.answer, "payload");  // not written
+    ASSERT_TRUE(server.waitForRequests(1, 2000));
+    EXPECT_EQ(server.requests()[0].body, "Fpayload");
+    EXPECT_EQ(Ask("T_TEST").answer, "T");
+}
+
+TEST(SerialNoAnswer, FeedReadsOnceAndTWaitsItsTimeout) {
+    CommStation s;
+    AddNoAnswerCodes(s.comm());
+    sim::SimServer server;
+    auto* com = server.addPtyLine(s.Folder(), 2);
+    ASSERT_NE(com, nullptr) << server.lastError().toStdString();
+    EXPECT_EQ(Transact(*s.station, "FEED_TEST", QStringLiteral("RS232"), 2, "abc").answer, "abc");
+    EXPECT_EQ(Transact(*s.station, "T_TEST", QStringLiteral("RS232"), 2, "x").answer, "T");
+    ASSERT_TRUE(server.waitForRequests(2, 2000));
 }
