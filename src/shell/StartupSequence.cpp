@@ -54,10 +54,9 @@ void StartupSequence::Run() {
     Step(QStringLiteral("splash"), [&] { windows_.ShowSplash(); return QString(); });
     Step(QStringLiteral("main window"), [&] { windows_.ShowMainWindow(); return QString(); });
     st.AccessLevel = 3;
-    Step(QStringLiteral("users"), [&] {
-        return QFileInfo::exists(st.folder.File(StationFolder::Passwords)) ? LoadUsers(st)
-                                                                           : WriteDefaultUsers(st);
-    });
+    // LoadUsers writes the default users itself when no PASSWORD.CFG exists in any letter
+    // case; checking the exact name here would overwrite a "password.cfg" brought over.
+    Step(QStringLiteral("users"), [&] { return LoadUsers(st); });
     Step(QStringLiteral("PRUBEH"), [&] { return EnsureFolder(StationFolder::TrendFolder); });
     Step(QStringLiteral("AERO"), [&] { return EnsureFolder(StationFolder::AerosolFolder); });
     QCoreApplication::processEvents();

@@ -1,6 +1,8 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "comm/SerialPortModule.h"
 #include "setup/ProbeConfigFile.h"
+#include "setup/ProbeSetupLoad.h"
+#include "setup/ProbeTableFill.h"
 #include "shell/AccessRights.h"
 #include "shell/Station.h"
 #include <QAction>
@@ -481,12 +483,12 @@ bool MDI_hlavni::HasSoundDevice() { return !QMediaDevices::audioOutputs().isEmpt
 
 QString MDI_hlavni::LoadSetupForm() {
     if (Run(QStringLiteral("LoadSetupForm"))) return {};
-    // Until the setup window is there, its load is the reading of DIDU.CFG.
-    if (!QFileInfo::exists(station_.folder.File(StationFolder::ProbeConfig))) {
-        LoadSaveProbeConfig(station_, probeconfig::Load);
-        return {};
-    }
-    return LoadSaveProbeConfig(station_, probeconfig::Load);
+    // Until the setup window is there, its load is the reading of DIDU.CFG (with the floors
+    // of the period and time-out, so a station without the file still measures) and the
+    // probe table built from the grid.
+    const QString configError = LoadProbeSetup(station_);
+    const QString tableError = LoadProbeTableFromGrid(station_);
+    return configError.isEmpty() ? tableError : configError;
 }
 
 void MDI_hlavni::ShowMap(int group) {
