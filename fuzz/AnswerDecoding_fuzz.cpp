@@ -88,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          QStringLiteral("RANDOM"), folder);
     }
     t.monitor.ClearPanes();
+    h->station.status.SetPanelText(1, QString());  // decoders append to it
     return 0;
 }
