@@ -38,11 +38,11 @@ Finished EndWithoutData(Exchange& ex) {
 // A date and time from panel bytes; a panel sending a day or an hour that does not exist is
 // a failure, not a record stamped with an invalid time.
 QDateTime PanelTime(int day, int month, int year, int hour, int minute) {
-    const QDateTime time(QDate(year, month, day), QTime(hour, minute, 0));
-    if (!time.isValid())
+    // Checked apart: a QDateTime takes an invalid time of day as midnight.
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, 0))
         Exchange::Fail(QStringLiteral("panel time %1.%2.%3 %4:%5 does not exist")
                            .arg(day).arg(month).arg(year).arg(hour).arg(minute));
-    return time;
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, 0));
 }
 
 // "0.000E+00": three decimals, the exponent signed and of at least two digits.
