@@ -1,0 +1,396 @@
+#include "cycle/DataCycle.h"
+#include "cycle/MeasureAllProbes.h"
+#include "cycle/ProbeEvaluation.h"
+#include "cycle/ProbeReading.h"
+#include "cycle/SlotRoute.h"
+#include "displays/BarRow.h"
+#include "shell/Station.h"
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QUdpSocket>
+
+namespace {
+
+// Wall time stands still for the checks; the monotonic clock runs, so time-outs end.
+class StillWallClock final : public Clock {
+public:
+    QDateTime Now() const override { return now; }
+    qint64 MonotonicMs() const override { return running.elapsed(); }
+    QDateTime now{QDate(2026, 12, 12), QTime(10, 0, 0)};
+    QElapsedTimer running = [] { QElapsedTimer t; t.start(); return t; }();
+};
+
+struct RunningStation {
+    QString File(const QString& name) const { return dir.filePath(name); }
+    QByteArray ReadFile(const QString& name) const {
+        QFile f(File(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+    StillWallClock clock;
+    ScriptedPrompt prompt;
+    std::unique_ptr<Station> station = std::make_unique<Station>(dir.path(), clock, prompt);
+};
+
+class MeasureAllProbesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        st().comm.LocalAddress = QStringLiteral("127.0.0.1");
+        st().comm.LocalPort = 0;
+        st().comm.AnswerTimeout = 30;
+        // Device ports are 16-bit signed numbers: stay below 32768.
+        for (int k = 0; k < 200 && silent.state() != QAbstractSocket::BoundState; ++k)
+            silent.bind(QHostAddress::LocalHost,
+                        quint16(20000 + (QCoreApplication::applicationPid() * 37 + k * 101) % 12000));
+        ASSERT_EQ(silent.state(), QAbstractSocket::BoundState);
+    }
+    Station& st() { return *temp.station; }
+
+    ProbeRecord& Probe(int slot, const char* type, const QString& connection, bool active = true) {
+        ProbeRecord& p = st().probes[slot];
+        p.Type = QString::fromLatin1(type);
+        p.Connection = connection;
+        p.Active = active;
+        p.Name = QStringLiteral("Sonda %1").arg(slot);
+        p.Unit = QStringLiteral("cps");
+        p.RangeMin = 0;
+        p.RangeMax = 1000;
+        p.Alarm1 = 500;
+        p.Alarm2 = 600;
+        p.Alarm3 = 700;
+        p.EmailSignal = QStringLiteral("Ne / Ne");
+        return p;
+    }
+    QString SilentDevice() const {
+        return QStringLiteral("127.0.0.1:%1").arg(silent.localPort());
+    }
+    void Cycle(int first = 0) { RunDataCycle(st(), first); }
+    QString Line() { return QString::fromLatin1(temp.ReadFile("DIDU.AKT")); }
+    const BarRow& Row(int slot) { return st().displays.BarGraph.Row(slot); }
+
+    RunningStation temp;
+    QUdpSocket silent;
+};
+
+TEST_F(MeasureAllProbesTest, EmptyStationPublishesZerosStampedWithTheStartUpTime) {
+    Cycle(1);
+    const QString line = Line();
+    ASSERT_EQ(line.size(), 787 + 2);
+    EXPECT_EQ(line.left(19), "12.12.2026 10:00:00");
+    EXPECT_EQ(line.mid(19, 64), QString(64, QLatin1Char('0')));
+    EXPECT_TRUE(line.endsWith("|0.0000E+00\r\n"));
+    EXPECT_EQ(st().cycle.CurrentProbe, 65);
+}
+
+TEST_F(MeasureAllProbesTest, DemonstrationProbeIsMeasuredJudgedAndShown) {
+    ProbeRecord& p = Probe(1, "TRV3D", QStringLiteral("RANDOM"));
+    p.Alarm1 = 1000;
+    p.Alarm2 = 2000;
+    p.Alarm3 = 3000;
+    Cycle(1);
+    EXPECT_GE(p.Value, 1);
+    EXPECT_LE(p.Value, 101);
+    EXPECT_EQ(p.Value, std::floor(p.Value));
+    EXPECT_EQ(st().cycle.StatusOf(1), QLatin1Char('M'));
+    EXPECT_EQ(st().status.PanelText(1), "DEMO data 100/RANDOM");
+    EXPECT_EQ(st().cycle.DemoFactor[1], 1.0f);
+    EXPECT_EQ(st().cycle.AccumulatedCycles[1], 1);
+    EXPECT_EQ(st().archive.RecordMeasuringTime, 1);
+    const BarRow& row = Row(1);
+    EXPECT_EQ(row.Caption, "1 - Sonda 1");
+    EXPECT_EQ(row.ValueText, QString::number(p.Value));
+    EXPECT_EQ(row.ValueBack, Rgb(0, 255, 0));
+    EXPECT_EQ(row.CaptionBack, Rgb(100, 150, 100));
+    EXPECT_EQ(row.CaptionFore, Rgb(255, 255, 255));
+    EXPECT_EQ(Line().mid(19, 1), "M");
+}
+
+TEST_F(MeasureAllProbesTest, DemonstrationValuesCrossTheLimits) {
+    ProbeRecord& p = Probe(2, "TRV3D", QStringLiteral("RANDOM"));
+    struct Case {
+        float l1, l2, l3;
+        char code;
+        ColourValue back;
+    };
+    const Case cases[] = {{0.5, 1000, 2000, '1', Rgb(255, 255, 0)},
+                          {0.1, 0.5, 2000, '2', Rgb(255, 128, 0)},
+                          {0.1, 0.2, 0.5, '3', Rgb(255, 0, 0)},
+                          {500, 600, 700, 'M', Rgb(0, 255, 0)}};
+    for (const Case& c : cases) {
+        p.Alarm1 = c.l1;
+        p.Alarm2 = c.l2;
+        p.Alarm3 = c.l3;
+        Cycle();
+        EXPECT_EQ(st().cycle.StatusOf(2), QLatin1Char(c.code));
+        EXPECT_EQ(p.AlarmActive, c.code != 'M');
+        EXPECT_EQ(Row(2).ValueBack, c.back);
+        EXPECT_EQ(*Row(2).BarColour, c.back);
+    }
+    EXPECT_EQ(st().cycle.AlarmEpisode[2], 1);
+}
+
+TEST_F(MeasureAllProbesTest, SwitchedOffProbeShowsVypnutoAndKeepsItsValue) {
+    ProbeRecord& p = Probe(3, "TRV3D", QStringLiteral("RANDOM"), false);
+    p.Value = 250;
+    p.RangeMin = 50;
+    Cycle();
+    EXPECT_EQ(st().cycle.StatusOf(3), QLatin1Char('S'));
+    const QString line = Line();
+    EXPECT_EQ(line.at(21), QLatin1Char('S'));
+    EXPECT_EQ(line.mid(85 + 22 - 1, 10), "2.5000E+02");
+    const BarRow& row = Row(3);
+    EXPECT_EQ(row.ValueText, "VYPNUTO");
+    EXPECT_EQ(row.ValueBack, Rgb(220, 220, 220));
+    EXPECT_EQ(row.CaptionBack, Rgb(128, 128, 128));
+    EXPECT_DOUBLE_EQ(row.BarValue, std::log(50.0));
+    EXPECT_DOUBLE_EQ(row.BarMin, std::log(50.0));
+    EXPECT_EQ(st().cycle.AccumulatedSeconds[3], 0);
+}
+
+TEST_F(MeasureAllProbesTest, ProbeWithoutPortIsReportedInTheBannerNotInABox) {
+    Probe(4, "TRV3D", QStringLiteral("10.0.0.1"));  // no ":" and no port
+    Probe(5, "TRV3D", QStringLiteral("127.0.0.1:-3"));  // negative port: skipped silently
+    Probe(6, "TRV3D", QStringLiteral("127.0.0.1:0"), false);  // off: nothing to report
+    Cycle();
+    EXPECT_TRUE(temp.prompt.asked.isEmpty());
+    EXPECT_EQ(st().status.WarningHistory(),
+              QStringList{"Pozor, sonda č.:4 nemá přidělenou IP adresu a port.\n"
+                          "Nastavte jej v okně Nastavení sítě ."});
+    EXPECT_EQ(st().cycle.ProbeStatus, QString(64, QLatin1Char('0')));
+}
+
+TEST_F(MeasureAllProbesTest, UnmeasuredTypesAndTimerCyclePanelsAreSkipped) {
+    Probe(7, "XE02", QStringLiteral("RANDOM"));
+    Probe(8, "HUR16", SilentDevice());
+    st().displays.BarGraph.SetRow(8, BarRow{});
+    Cycle(0);
+    EXPECT_EQ(st().cycle.StatusOf(7), QLatin1Char('0'));
+    EXPECT_EQ(st().cycle.StatusOf(8), QLatin1Char('0'));
+    EXPECT_EQ(Row(7), BarRow{});
+    EXPECT_EQ(Row(8), BarRow{});
+    EXPECT_TRUE(st().comm.monitor.Requests().isEmpty());
+}
+
+TEST_F(MeasureAllProbesTest, SilentDeviceEntersTheFailureStateEverySeventhCycle) {
+    ProbeRecord& p = Probe(9, "TRV3D", SilentDevice());
+    p.Unit = QStringLiteral("uSv/h");
+    p.Value = 42;
+    for (int cycle = 1; cycle <= 6; ++cycle) Cycle();
+    EXPECT_EQ(st().cycle.StatusOf(9), QLatin1Char('0'));
+    EXPECT_EQ(p.Value, 42);
+    EXPECT_EQ(st().cycle.FailureCount[9], 6);
+    st().comm.monitor.ClearLogHistory();
+    Cycle();
+    EXPECT_EQ(st().cycle.StatusOf(9), QLatin1Char('P'));
+    EXPECT_EQ(p.Value, 0);
+    EXPECT_EQ(Row(9).ValueText, "ERROR");
+    EXPECT_EQ(Row(9).ValueBack, Rgb(250, 120, 250));
+    EXPECT_TRUE(st().comm.monitor.LogHistory().contains("PORUCHA Sonda 9TRV3D"));
+    EXPECT_EQ(st().cycle.FailureCount[9], 0);
+    EXPECT_EQ(st().cycle.AccumulatedSeconds[9], 7);
+    EXPECT_EQ(st().cycle.AccumulatedCycles[9], 0);
+}
+
+TEST_F(MeasureAllProbesTest, FailuresAddUpAcrossAnAlarmAndResetBelowLimitOne) {
+    ProbeRecord& p = Probe(10, "TRV3D", SilentDevice());
+    Cycle();
+    Cycle();
+    p.Connection = QStringLiteral("RANDOM");  // a good answer at level 2
+    p.Alarm1 = 0.1f;
+    p.Alarm2 = 0.2f;
+    p.Alarm3 = 1000;
+    Cycle();
+    EXPECT_EQ(st().cycle.StatusOf(10), QLatin1Char('2'));
+    EXPECT_EQ(st().cycle.FailureCount[10], 2);
+    p.Connection = SilentDevice();
+    for (int i = 0; i < 4; ++i) Cycle();
+    EXPECT_EQ(st().cycle.StatusOf(10), QLatin1Char('2'));
+    Cycle();
+    EXPECT_EQ(st().cycle.StatusOf(10), QLatin1Char('P'));
+
+    // A good answer below limit 1 clears the count.
+    p.Connection = QStringLiteral("RANDOM");
+    p.Alarm1 = 1000;
+    p.Alarm2 = 2000;
+    p.Alarm3 = 3000;
+    Cycle();
+    EXPECT_EQ(st().cycle.StatusOf(10), QLatin1Char('M'));
+    EXPECT_EQ(st().cycle.FailureCount[10], 0);
+}
+
+TEST_F(MeasureAllProbesTest, NoReadingIsCarriedOverFromTheProbeBefore) {
+    Probe(11, "TRV3D", QStringLiteral("RANDOM"));
+    // An input selector that names no input: no request goes out.
+    ProbeRecord& quiet = Probe(12, "QN_ELB2", QStringLiteral("127.0.0.1:%1").arg(silent.localPort()));
+    quiet.Configuration = QStringLiteral("xxxxxxxxxxxxxxx03");
+    quiet.Value = 7;
+    Cycle();
+    EXPECT_EQ(quiet.Value, 7);
+    EXPECT_EQ(st().cycle.StatusOf(12), QLatin1Char('0'));
+    EXPECT_EQ(st().cycle.FailureCount[12], 1);
+    EXPECT_EQ(st().cycle.AccumulatedCycles[12], 0);
+}
+
+TEST_F(MeasureAllProbesTest, ElapsedTimeFollowsTheSkippedPeriodsAndWraps) {
+    Probe(13, "TRV3D", QStringLiteral("RANDOM"));
+    st().cycle.DataPeriod = 10;
+    st().cycle.ElapsedPeriods = 6;
+    Cycle();
+    EXPECT_EQ(st().cycle.AccumulatedSeconds[13], 60);
+    EXPECT_EQ(st().archive.RecordMeasuringTime, 60);
+    st().cycle.ElapsedPeriods = 1;
+    st().cycle.AccumulatedSeconds[13] = 1999999995;
+    Cycle();
+    EXPECT_EQ(st().cycle.AccumulatedSeconds[13], 1);
+}
+
+TEST_F(MeasureAllProbesTest, EveryConfiguredSlotHasARowAlsoAfterADisplayPanel) {
+    Probe(1, "TRV3D", QStringLiteral("RANDOM"));
+    Probe(2, "HUR16", SilentDevice());
+    Probe(3, "TRV3D", QStringLiteral("RANDOM"));
+    Probe(5, "ABC", QStringLiteral("RANDOM"));  // three characters: no probe type
+    st().probes.ProbeCount = 2;
+    Cycle();
+    EXPECT_EQ(st().displays.BarGraph.ShownSlots(), (QVector<int>{1, 2, 3}));
+}
+
+TEST_F(MeasureAllProbesTest, RowCaptionUnitAndMarks) {
+    ProbeRecord& p = Probe(14, "TRV3D", QStringLiteral("RANDOM"));
+    p.RangeMin = 0;
+    p.RangeMax = 10000;
+    p.Alarm1 = 100;
+    p.Alarm2 = 1000;
+    p.Alarm3 = 20000;
+    p.Unit = QStringLiteral("uSv/h");
+    p.EmailSignal = QString();
+    Cycle();
+    const BarRow& row = Row(14);
+    EXPECT_DOUBLE_EQ(row.BarMin, 0);
+    EXPECT_NEAR(row.BarMax, 9.2103, 1e-4);
+    EXPECT_NEAR(*row.LimitMarks[0], 0.5, 1e-9);
+    EXPECT_NEAR(*row.LimitMarks[1], 0.75, 1e-9);
+    EXPECT_NEAR(*row.LimitMarks[2], 1.0, 1e-9);
+    EXPECT_EQ(row.UnitText, "Sv/h");
+    EXPECT_TRUE(row.MicroVisible);
+    EXPECT_TRUE(row.SignalVisible);
+    p.Unit = QStringLiteral("usv/h");
+    p.EmailSignal = QStringLiteral("Ne / Ne");
+    p.RangeMin = 10;
+    p.RangeMax = 1000;
+    Cycle();
+    EXPECT_EQ(Row(14).UnitText, "usv/h");
+    EXPECT_FALSE(Row(14).MicroVisible);
+    EXPECT_FALSE(Row(14).SignalVisible);
+    EXPECT_NEAR(*Row(14).LimitMarks[0], 0.5, 1e-9);
+}
+
+TEST_F(MeasureAllProbesTest, CurrentDataFileGoesToTheSharedFolder) {
+    QTemporaryDir share;
+    st().archive.SharePath = share.path();
+    st().archive.ShareEnabled[0] = 1;
+    Cycle();
+    EXPECT_EQ(QFile(share.filePath("didu.akt")).size(), 789);
+    EXPECT_TRUE(st().status.PanelVisible(5));
+    EXPECT_FALSE(st().status.PanelVisible(6));
+
+    st().archive.SharePath = share.filePath("missing/deeper");
+    Cycle();
+    Cycle();
+    EXPECT_FALSE(st().status.PanelVisible(5));
+    EXPECT_TRUE(st().status.PanelVisible(6));
+    EXPECT_EQ(st().status.WarningHistory().count(
+                  "Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !"),
+              2);
+    EXPECT_EQ(temp.ReadFile("DIDU.AKT").size(), 789);  // the local file in any case
+
+    st().archive.ShareEnabled[0] = 0;
+    Cycle();
+    EXPECT_FALSE(st().status.PanelVisible(5));
+    EXPECT_FALSE(st().status.PanelVisible(6));
+}
+
+// The evaluation of one good answer, without a device.
+class EvaluationTest : public MeasureAllProbesTest {
+protected:
+    bool Evaluate(int slot, ProbeReading reading) {
+        BarRow row = st().displays.BarGraph.Row(slot);
+        const SlotRoute route = RouteOf(st().probes[slot].Connection, QString());
+        const bool done = EvaluateGoodAnswer(st(), slot, route, reading, row);
+        st().displays.BarGraph.SetRow(slot, row);
+        return done;
+    }
+};
+
+TEST_F(EvaluationTest, GmProbeThatKeepsReportingAFaultShowsFailure) {
+    ProbeRecord& p = Probe(20, "TRV4T", SilentDevice());
+    ProbeReading faulty;
+    faulty.answer = "Ok";
+    faulty.value = 60;
+    faulty.measuringTime = 60;
+    faulty.gmStatus = 0x81;
+    for (int i = 1; i < GmFaultAnswersForFailure; ++i) {
+        ASSERT_TRUE(Evaluate(20, faulty));
+        EXPECT_EQ(st().cycle.StatusOf(20), QLatin1Char('M')) << i;
+    }
+    Evaluate(20, faulty);
+    EXPECT_EQ(st().cycle.StatusOf(20), QLatin1Char('P'));
+    EXPECT_EQ(Row(20).ValueText, "ERROR");
+    Evaluate(20, faulty);
+    EXPECT_EQ(st().cycle.StatusOf(20), QLatin1Char('P'));
+    EXPECT_EQ(p.Value, 1);  // the reading still counts for the alarms
+
+    ProbeReading healthy = faulty;
+    healthy.gmStatus = 0x01;
+    Evaluate(20, healthy);
+    EXPECT_EQ(st().cycle.StatusOf(20), QLatin1Char('M'));
+    EXPECT_EQ(Row(20).ValueText, "1.0");
+}
+
+TEST_F(EvaluationTest, ServedProbeShowsTheServingStationsCode) {
+    ProbeRecord& p = Probe(21, "TRV3D", QStringLiteral("FILE:/elsewhere"));
+    p.Alarm1 = 10;
+    ProbeReading served;
+    served.answer = "Ok";
+    served.value = 20;
+    served.remoteStatus = QLatin1Char('S');
+    Evaluate(21, served);
+    EXPECT_EQ(st().cycle.StatusOf(21), QLatin1Char('S'));
+    EXPECT_TRUE(p.AlarmActive);  // the local limits still decide the alarms
+    EXPECT_EQ(Row(21).ValueText, "VYPNUTO");
+    EXPECT_EQ(Row(21).ValueBack, Rgb(220, 220, 220));
+
+    // A code without colours of its own leaves the row's colours as they were.
+    served.remoteStatus = QLatin1Char('0');
+    Evaluate(21, served);
+    EXPECT_EQ(st().cycle.StatusOf(21), QLatin1Char('0'));
+    EXPECT_EQ(Row(21).ValueBack, Rgb(220, 220, 220));
+}
+
+TEST_F(EvaluationTest, DisplayPanelShowsSwitchedOnInNormalColours) {
+    ProbeRecord& p = Probe(22, "HUR16", SilentDevice());
+    p.Alarm1 = 0;
+    p.Value = 5;
+    ProbeReading answer;
+    answer.answer = "HUR16 v1";
+    Evaluate(22, answer);
+    EXPECT_EQ(st().cycle.StatusOf(22), QLatin1Char('M'));
+    EXPECT_EQ(Row(22).ValueText, "ZAPNUTO");
+    EXPECT_EQ(Row(22).ValueBack, Rgb(0, 255, 0));
+    EXPECT_EQ(p.Value, 5);
+}
+
+TEST_F(EvaluationTest, ModuleChannelsWaitForTheirConversion) {
+    ProbeRecord& p = Probe(23, "VASK", SilentDevice());
+    p.Value = 9;
+    ProbeReading answer;
+    answer.answer = "Ok";
+    answer.value = 100;
+    EXPECT_FALSE(Evaluate(23, answer));
+    EXPECT_EQ(p.Value, 9);
+    EXPECT_EQ(st().cycle.StatusOf(23), QLatin1Char('0'));
+}
+
+}  // namespace
