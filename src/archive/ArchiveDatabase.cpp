@@ -116,7 +116,14 @@ bool ArchiveDatabase::Open(const QString& path, Access access) {
     conn.setDatabaseName(UriFor(path, "rw"));
     if (!conn.open()) return Fail(conn.lastError().text());
     open_ = true;
-    if (access == Access::ReadOnly) Exec(QStringLiteral("PRAGMA query_only = 1"));
+    if (access == Access::ReadOnly) {
+        Exec(QStringLiteral("PRAGMA query_only = 1"));
+    } else {
+        // An emptied journal kept beside the file instead of one made and deleted with
+        // every record: as safe, and it spares the folder updates that made an append
+        // cost ten times as much.
+        Exec(QStringLiteral("PRAGMA journal_mode = TRUNCATE"));
+    }
     return true;
 }
 

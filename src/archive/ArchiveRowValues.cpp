@@ -1,6 +1,5 @@
 #include "archive/ArchiveRowValues.h"
 #include "archive/DayCount.h"
-#include "common/DateTexts.h"
 #include <QHash>
 
 namespace {
@@ -127,9 +126,8 @@ ArchiveRowResult ConvertArchiveRow(const StoredRow& row, const RowContext& conte
     }
     result.Point.Value = value;
 
-    const QDateTime time = daycount::ToDateTime(*row.Time);
     const QString number = QString::number(rowNumber);
-    const QString timeText = time.isValid() ? datetexts::DateTime(time) : QString();
+    const QString timeText = daycount::DateTimeText(*row.Time);
     const QString measuringText = QString::number(measuring);
     auto& cells = result.Cells;
     cells[0] = number;

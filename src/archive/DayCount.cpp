@@ -1,5 +1,6 @@
 #include "archive/DayCount.h"
 #include <cmath>
+#include <cstdio>
 
 namespace daycount {
 namespace {
@@ -25,6 +26,24 @@ QDateTime ToDateTime(double days) {
         --whole;
     }
     return QDateTime(Origin().addDays(whole), QTime::fromMSecsSinceStartOfDay(int(rest)));
+}
+
+QString DateTimeText(double days) {
+    if (!std::isfinite(days) || std::fabs(days) > 3.0e6) return {};
+    const qint64 ms = std::llround(days * double(MsPerDay));
+    qint64 whole = ms / MsPerDay;
+    qint64 rest = ms % MsPerDay;
+    if (rest < 0) {
+        rest += MsPerDay;
+        --whole;
+    }
+    const QDate date = Origin().addDays(whole);
+    if (!date.isValid() || date.year() < 0) return {};
+    const int seconds = int(rest / 1000);
+    char text[20];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", date.day(), date.month(),
+                  date.year(), seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return QString::fromLatin1(text);
 }
 
 QDateTime TruncateToMinute(const QDateTime& t) {

@@ -9,6 +9,11 @@ namespace daycount {
 double FromDateTime(const QDateTime& t);
 QDateTime ToDateTime(double days);  // invalid for a value that is not finite or out of range
 
+// "dd.mm.yyyy hh:nn:ss" straight from the day count, as datetexts::DateTime writes it, but
+// without a time-zone look-up per call: the archive query writes one per row. Empty for a
+// value that is no date-time.
+QString DateTimeText(double days);
+
 // The moment with its seconds and milliseconds dropped.
 QDateTime TruncateToMinute(const QDateTime& t);
 

@@ -3,7 +3,10 @@
 #include "shell/Station.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QCoreApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace filecopy {
 namespace {
@@ -39,28 +42,19 @@ bool CopyReplacing(const QString& sourceName, const QString& destinationName, QS
         if (error) *error = QStringLiteral("Soubor %1 nelze kopírovat sám na sebe.").arg(sourceName);
         return false;
     }
+    // Copied beside the destination (the system clones or copies it in the kernel where
+    // it can), then renamed over it in one step.
+    const QString partial = destination + QStringLiteral(".part-") + QString::number(QCoreApplication::applicationPid());
+    QFile::remove(partial);
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (!in.copy(partial)) {
         if (error) *error = in.errorString();
+        QFile::remove(partial);
         return false;
     }
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error) *error = out.errorString();
-        return false;
-    }
-    QByteArray chunk;
-    while (!in.atEnd()) {
-        chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            if (error) *error = in.errorString();
-            out.cancelWriting();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) break;
-    }
-    if (!out.commit()) {
-        if (error) *error = out.errorString();
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) != 0) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(partial);
         return false;
     }
     return true;
