@@ -1,3 +1,4 @@
+#include "app/WindowCommands.h"
 #include "cycle/DataCycle.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartupSequence.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     Station station(folder, clock, prompt);
     MDI_hlavni window(station, [&station](int firstCycle) { RunDataCycle(station, firstCycle); });
     prompt.SetParent(&window);
+    RegisterWindowCommands(window, station);
 
     // After Yes on an exit road the program ends at once: no other window event, timer or
     // cycle may run any more (a cycle still waiting for a device would otherwise publish

@@ -1,4 +1,5 @@
 #include "shell/StartupSequence.h"
+#include "comm/DeviceCodeQuery.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/SharePath.h"
 #include "common/Numbers.h"
@@ -121,8 +122,7 @@ void StartupSequence::Run() {
     for (int slot = 1; slot <= st.probes.ProbeSlotCount; ++slot)
         st.probes[slot].DeviceCode = QStringLiteral("?");
     cycle.ElapsedPeriods = 1;
-    // The device codes of network probes are asked for with the probe communication.
-    Step(QStringLiteral("device codes"), none);
+    Step(QStringLiteral("device codes"), [&] { QueryDeviceCodes(st); return QString(); });
 
     Step(QStringLiteral("DIDU.SKU"), [&] {
         // The groups file handles its own failures: what was read stays, nothing is shown.
