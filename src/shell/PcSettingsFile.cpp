@@ -70,11 +70,12 @@ QString Read(Station& station) {
     return {};
 }
 
-QString RecoverWithDefaultRange(Station& station, const QString& reason) {
-    station.prompt.Tell(kMessageTitle, reason + QStringLiteral("( ") +
-                                           QDir::toNativeSeparators(station.folder.File(
-                                               StationFolder::PcSettings)) +
-                                           QStringLiteral(" )"));
+QString RecoverWithDefaultRange(Station& station, const QString& reason, bool tell) {
+    if (tell)
+        station.prompt.Tell(kMessageTitle, reason + QStringLiteral("( ") +
+                                               QDir::toNativeSeparators(station.folder.File(
+                                                   StationFolder::PcSettings)) +
+                                               QStringLiteral(" )"));
     const QDateTime now = station.clock.Now();
     station.settings.ArchiveFrom = now.addDays(-1);
     station.settings.ArchiveTo = now.addDays(1);
@@ -86,7 +87,7 @@ QString RecoverWithDefaultRange(Station& station, const QString& reason) {
 
 }  // namespace
 
-QString LoadSavePcSettings(Station& station, int mode) {
+QString LoadSavePcSettings(Station& station, int mode, bool tell) {
     QString reason;
     if (mode == 1)
         reason = Read(station);
@@ -94,5 +95,5 @@ QString LoadSavePcSettings(Station& station, int mode) {
         reason = Write(station);
     else
         return {};
-    return reason.isEmpty() ? QString() : RecoverWithDefaultRange(station, reason);
+    return reason.isEmpty() ? QString() : RecoverWithDefaultRange(station, reason, tell);
 }

@@ -66,8 +66,11 @@ void SaveWindowLayout(Station& station, ExitWindows& windows) {
 }  // namespace
 
 bool RunExitRoad(Station& station, ExitRoad road, ExitWindows& windows, bool ask) {
-    // Saved before the question, so it stays saved also when the answer is No.
-    LoadSavePcSettings(station, 0);
+    // Saved before the question, so it stays saved also when the answer is No. Unattended,
+    // a failure goes to the banner (and the service log): a message box would hold the
+    // stop until somebody came to close it.
+    const QString pcSettingsProblem = LoadSavePcSettings(station, 0, ask);
+    if (!ask) ShowFailure(station, pcSettingsProblem);
     windows.CloseSplash();
     if (ask && !station.prompt.Ask(shutdown::QuestionTitle, shutdown::QuestionText(road)))
         return false;

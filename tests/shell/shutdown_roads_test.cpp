@@ -98,6 +98,24 @@ TEST_F(ShutdownFixture, AnUnattendedUnloadAsksNothing) {
     EXPECT_FALSE(QFileInfo::exists(ts.File("ZOLT.INI")));
 }
 
+// A stop by signal must never wait for somebody to close a message box.
+TEST_F(ShutdownFixture, AnUnattendedUnloadReportsAnUnwritableSettingsFileWithoutAMessageBox) {
+    ASSERT_TRUE(QDir(ts.dir.path()).mkdir("ZOLT_PC.CFG"));  // a folder in the file's place
+    EXPECT_TRUE(RunExitRoad(st, ExitRoad::Unload, windows, /*ask=*/false));
+    EXPECT_TRUE(ts.prompt.asked.isEmpty()) << ts.prompt.asked.join("; ").toStdString();
+    ASSERT_FALSE(st.status.WarningHistory().isEmpty());
+    EXPECT_TRUE(st.status.WarningHistory().first().contains("ZOLT_PC.CFG"));
+    EXPECT_EQ(ts.ReadFile("DIDU.AKT"), "14:03:27 11.12.2026\r\nOFF\r\n");
+    EXPECT_EQ(st.RunState, 5);
+
+    // Asked on screen, the same failure is a message box, as at every other exit.
+    ts.prompt.answers = {false};
+    EXPECT_FALSE(RunExitRoad(st, ExitRoad::CloseBox, windows));
+    ASSERT_EQ(ts.prompt.asked.size(), 2);
+    EXPECT_TRUE(ts.prompt.asked[0].contains("ZOLT_PC.CFG"));
+    EXPECT_TRUE(ts.prompt.asked[1].startsWith("Dotaz|"));
+}
+
 TEST_F(ShutdownFixture, WithSharingOnTheOffFileIsPublished) {
     QTemporaryDir share;
     for (const Road& r : kRoads) {
