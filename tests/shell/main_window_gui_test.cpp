@@ -279,6 +279,73 @@ TEST_F(WindowFixture, ArrangingPutsTheChildWindowsSideBySideOrOneAboveTheOther) 
     EXPECT_LT(subs[0]->y(), subs[1]->y());
 }
 
+// Windows of other subsystems stand in as plain child windows made by their commands.
+TEST_F(WindowFixture, CommandsPlaceTheWindowsTheyOpen) {
+    window.resize(1000, 700);
+    window.show();
+    const auto child = [this](const char* name, QSize size) {
+        window.SetCommand(name, [this, name, size] {
+            for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
+                if (w->objectName() == QLatin1String(name)) return;
+            QMdiSubWindow* w = window.MdiArea()->addSubWindow(new QWidget);
+            w->setObjectName(name);
+            w->resize(size);
+            w->show();
+        });
+    };
+    const auto sub = [this](const char* name) -> QMdiSubWindow* {
+        for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
+            if (w->objectName() == QLatin1String(name)) return w;
+        return nullptr;
+    };
+    child("frm_Kom", {200, 150});
+    child("frm_DOLN", {200, 150});
+    child("frm_VASKSERVIS", {300, 200});
+    st.AccessLevel = 1;
+    window.ApplyAccessRights();
+
+    // "&Komunikace " shows the monitor in normal size, also when it was maximised.
+    Item("m112")->trigger();
+    ASSERT_NE(sub("frm_Kom"), nullptr);
+    sub("frm_Kom")->showMaximized();
+    Item("m112")->trigger();
+    EXPECT_FALSE(sub("frm_Kom")->isMaximized());
+
+    // "DOLN" shows the site display in normal size, then maximises it.
+    Item("mDOLN")->trigger();
+    ASSERT_NE(sub("frm_DOLN"), nullptr);
+    EXPECT_TRUE(sub("frm_DOLN")->isMaximized());
+
+    // "VASK komunikace" puts the monitor beside the module's window: 100 twips from the
+    // top, 200 twips right of its width.
+    Item("m2(0)")->trigger();  // the command items need the paused cycle
+    Item("m2(3)")->trigger();
+    ASSERT_NE(sub("frm_VASKSERVIS"), nullptr);
+    EXPECT_EQ(sub("frm_Kom")->pos(), QPoint(sub("frm_VASKSERVIS")->width() + 200 / 15, 100 / 15));
+}
+
+// A failing window must not end the program: Qt aborts on an exception that leaves an
+// event handler.
+TEST_F(WindowFixture, AFailingCommandIsReportedWhereItsRoadSays) {
+    for (const char* name : {"frm_About", "frm_KOB2", "frm_Kom"})
+        window.SetCommand(name, [name] { throw std::runtime_error(std::string(name) + " selhal"); });
+    st.AccessLevel = 1;
+    window.ApplyAccessRights();
+
+    Item("m63")->trigger();  // other menus: the banner
+    EXPECT_EQ(st.status.WarningText(), "frm_About selhal");
+    EXPECT_TRUE(ts.prompt.asked.isEmpty());
+
+    Item("m2(0)")->trigger();
+    Item("m2(6)")->trigger();  // "&Příkazy": a message box
+    EXPECT_EQ(ts.prompt.asked, QStringList({"ZOLT|frm_KOB2 selhal"}));
+
+    st.status.HideWarning();
+    Item("Toolbar1_kom")->trigger();  // the toolbar: skipped
+    EXPECT_FALSE(st.status.WarningVisible());
+    EXPECT_EQ(ts.prompt.asked.size(), 1);
+}
+
 TEST_F(WindowFixture, GroupEntriesFollowTheGroups) {
     st.groups.MenuCaption[1] = "1 Areál";
     st.groups.MenuEnabled[1] = true;

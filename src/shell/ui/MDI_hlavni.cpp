@@ -111,7 +111,7 @@ void MDI_hlavni::BuildMenus() {
         if (Allowed("m118")) Run(QStringLiteral("frm_skupiny"));
     });
     connect(AddItem(m1, "m112", "&Komunikace ", "Ctrl+K"), &QAction::triggered, this, [this] {
-        if (Allowed("m112")) BringForward(QStringLiteral("frm_Kom"));
+        if (Allowed("m112")) ShowInNormalSize(QStringLiteral("frm_Kom"), false);
     });
     connect(AddItem(m1, "m113", "&Uživatel a heslo", "Ctrl+U"), &QAction::triggered, this,
             [this] {
@@ -146,11 +146,7 @@ void MDI_hlavni::BuildMenus() {
         const QString window = windows.value(i);
         connect(a, &QAction::triggered, this, [this, window] {
             if (!Allowed("pri") || !station_.cycle.CyclePaused) return;
-            if (window == QLatin1String("net_scan") || window == QLatin1String("frm_VASKSERVIS"))
-                station_.comm.monitor.ClearPanes();
-            if (window == QLatin1String("frm_Adresy") || window == QLatin1String("frm_VASKSERVIS"))
-                BringForward(QStringLiteral("frm_Kom"));
-            Run(window);
+            RunCommandItem(window);
         });
     }
 
@@ -174,10 +170,12 @@ void MDI_hlavni::BuildMenus() {
         QAction* a = AddItem(mmapa, QStringLiteral("sku(%1)").arg(g), QString(),
                              QStringLiteral("Ctrl+Shift+F%1").arg(g));
         a->setEnabled(false);
-        connect(a, &QAction::triggered, this, [this, g] { ShowMap(g); });
+        connect(a, &QAction::triggered, this, [this, g] { ShowMapWindow(g, OnError::Banner); });
     }
-    connect(AddItem(makt, "mDOLN", "DOLN", "F5"), &QAction::triggered, this,
-            [this] { Run(QStringLiteral("frm_DOLN")); });
+    connect(AddItem(makt, "mDOLN", "DOLN", "F5"), &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* w = ShowInNormalSize(QStringLiteral("frm_DOLN"), false))
+            w->showMaximized();
+    });
     connect(AddItem(makt, "musp", "Okna zobrazení VEDLE", "Shift+F4"), &QAction::triggered,
             this, [this] {
                 station_.settings.WindowArrangement = 2;
@@ -239,9 +237,9 @@ void MDI_hlavni::BuildToolbar() {
     // Each step of a button runs on its own: one that fails does not stop the next.
     connect(items_["Toolbar1_setup"], &QAction::triggered, this, [this] { OpenSetup(true); });
     connect(items_["Toolbar1_kom"], &QAction::triggered, this,
-            [this] { BringForward(QStringLiteral("frm_Kom")); });
+            [this] { ShowInNormalSize(QStringLiteral("frm_Kom"), true, OnError::Ignore); });
     connect(items_["Toolbar1_arch"], &QAction::triggered, this, [this] {
-        if (Allowed("Toolbar1_arch")) BringForward(QStringLiteral("frm_Main"));
+        if (Allowed("Toolbar1_arch")) BringForward(QStringLiteral("frm_Main"), OnError::Ignore);
     });
     connect(items_["Toolbar1_mapa"], &QAction::triggered, this,
             [this] { Arrange(station_.settings.WindowArrangement); });
@@ -323,11 +321,64 @@ void MDI_hlavni::SetCommand(const QString& name, std::function<void()> command) 
     commands_[name] = std::move(command);
 }
 
-bool MDI_hlavni::Run(const QString& name) {
+bool MDI_hlavni::Run(const QString& name, OnError onError) {
     auto it = commands_.find(name);
     if (it == commands_.end() || !it.value()) return false;
-    it.value()();
+    if (onError == OnError::Propagate) {
+        it.value()();
+        return true;
+    }
+    // A failure must not leave the event loop: Qt ends the program on an exception thrown
+    // out of an event handler.
+    QString failure;
+    try {
+        it.value()();
+        return true;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    if (failure.isEmpty()) failure = QStringLiteral("Chyba: %1").arg(name);
+    ReportCommandFailure(failure, onError);
     return true;
+}
+
+void MDI_hlavni::ReportCommandFailure(const QString& text, OnError onError) {
+    switch (onError) {
+    case OnError::Banner:
+        station_.status.ShowWarning(text, 3);
+        break;
+    case OnError::MessageBox:
+        CloseSplash();
+        station_.prompt.Tell(QStringLiteral("ZOLT"), text);
+        break;
+    case OnError::Ignore:
+    case OnError::Propagate:
+        break;
+    }
+}
+
+// The service and scan windows of "&Příkazy"; a failure is shown in a message box and ends
+// the command.
+void MDI_hlavni::RunCommandItem(const QString& window) {
+    const bool clearsMonitor =
+        window == QLatin1String("net_scan") || window == QLatin1String("frm_VASKSERVIS");
+    if (clearsMonitor) {
+        station_.comm.monitor.ClearPanes();
+        QCoreApplication::processEvents();
+    }
+    if (window == QLatin1String("frm_Adresy"))
+        ShowInNormalSize(QStringLiteral("frm_Kom"), true, OnError::MessageBox);
+    if (window == QLatin1String("frm_VASKSERVIS"))
+        ShowInNormalSize(QStringLiteral("frm_Kom"), false, OnError::MessageBox);
+    Run(window, OnError::MessageBox);
+    if (window == QLatin1String("frm_VASKSERVIS")) {
+        // The monitor goes beside the module's window, 100 twips from the top and 200 to
+        // the right of its width.
+        QMdiSubWindow* vask = SubWindow(window);
+        QMdiSubWindow* kom = SubWindow(QStringLiteral("frm_Kom"));
+        if (vask && kom) kom->move(vask->width() + 200 / TwipsPerPixel, 100 / TwipsPerPixel);
+    }
 }
 
 bool MDI_hlavni::Allowed(const QString& name) const {
@@ -369,14 +420,25 @@ QMdiSubWindow* MDI_hlavni::SubWindow(const QString& name) const {
     return nullptr;
 }
 
-void MDI_hlavni::BringForward(const QString& window) {
-    Run(window);
+void MDI_hlavni::BringForward(const QString& window, OnError onError) {
+    Run(window, onError);
     if (QMdiSubWindow* w = SubWindow(window)) {
         if (w->isMinimized()) w->showNormal();
         w->move(0, 0);
         w->show();
         mdi_->setActiveSubWindow(w);
     }
+}
+
+QMdiSubWindow* MDI_hlavni::ShowInNormalSize(const QString& window, bool topLeft,
+                                            OnError onError) {
+    Run(window, onError);
+    QMdiSubWindow* w = SubWindow(window);
+    if (!w) return nullptr;
+    w->showNormal();
+    if (topLeft) w->move(0, 0);
+    mdi_->setActiveSubWindow(w);
+    return w;
 }
 
 void MDI_hlavni::Arrange(int arrangement) {
@@ -428,8 +490,10 @@ void MDI_hlavni::OpenSetup(bool closePorts) {
     station_.cycle.CyclePaused = true;
     LockMainMenus(-1);
     if (closePorts) CloseSerialPorts(station_);
-    Run(QStringLiteral("ImportRemoteProbeSettings"));
-    Run(QStringLiteral("frm_SETUP"));
+    // The toolbar's steps each run on their own, a failure skipped.
+    const OnError onError = closePorts ? OnError::Ignore : OnError::Banner;
+    Run(QStringLiteral("ImportRemoteProbeSettings"), onError);
+    Run(QStringLiteral("frm_SETUP"), onError);
 }
 
 void MDI_hlavni::ShowHelp() {
@@ -476,13 +540,13 @@ void MDI_hlavni::EndProgram() {
 
 // --- start-up ---
 
-void MDI_hlavni::ShowSplash() { Run(QStringLiteral("frm_Splash")); }
+void MDI_hlavni::ShowSplash() { Run(QStringLiteral("frm_Splash"), OnError::Propagate); }
 void MDI_hlavni::CloseSplash() { Run(QStringLiteral("CloseSplash")); }
 void MDI_hlavni::ShowMainWindow() { showMaximized(); }
 bool MDI_hlavni::HasSoundDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 QString MDI_hlavni::LoadSetupForm() {
-    if (Run(QStringLiteral("LoadSetupForm"))) return {};
+    if (Run(QStringLiteral("LoadSetupForm"), OnError::Propagate)) return {};
     // Until the setup window is there, its load is the reading of DIDU.CFG (with the floors
     // of the period and time-out, so a station without the file still measures) and the
     // probe table built from the grid.
@@ -491,9 +555,11 @@ QString MDI_hlavni::LoadSetupForm() {
     return configError.isEmpty() ? tableError : configError;
 }
 
-void MDI_hlavni::ShowMap(int group) {
+void MDI_hlavni::ShowMap(int group) { ShowMapWindow(group, OnError::Propagate); }
+
+void MDI_hlavni::ShowMapWindow(int group, OnError onError) {
     const QString name = QStringLiteral("frm_Mapa_%1").arg(group);
-    Run(name);
+    Run(name, onError);
     if (QMdiSubWindow* w = SubWindow(name)) w->showNormal();
 }
 
@@ -520,7 +586,7 @@ void MDI_hlavni::ApplyWindowLayout(const WindowLayout& layout) {
     for (const auto& [name, state] : children) {
         if (!state) continue;
         // Setting the state of a window that is not open opens it.
-        if (!SubWindow(QString::fromLatin1(name))) Run(QString::fromLatin1(name));
+        if (!SubWindow(QString::fromLatin1(name))) Run(QString::fromLatin1(name), OnError::Propagate);
         if (QMdiSubWindow* w = SubWindow(QString::fromLatin1(name)))
             w->setWindowState(WindowStateOf(*state));
     }

@@ -86,14 +86,26 @@ private:
     void RefreshEverySecond();
     void SyncGroupMenu();
 
-    bool Run(const QString& name);          // a registered command; false when none
+    // How a command reports a failure of what it runs: the start-up's steps pass it on to
+    // the start-up's handler; "&Příkazy" shows it in a message box; the toolbar skips it;
+    // the other menu items show it in the banner.
+    enum class OnError { Propagate, Banner, MessageBox, Ignore };
+    // A registered command; false when none.
+    bool Run(const QString& name, OnError onError = OnError::Banner);
+    void ReportCommandFailure(const QString& text, OnError onError);
+    void RunCommandItem(const QString& window);
     bool Allowed(const QString& name) const;
     void ExitByMenu();
     void EndProgram();
     void TogglePause();
     void OpenSetup(bool closePorts);
     void ShowHelp();
-    void BringForward(const QString& window);
+    // Restored when minimised, moved to the top left, shown and given the focus.
+    void BringForward(const QString& window, OnError onError = OnError::Banner);
+    // Shown in normal size (from minimised or maximised) and given the focus.
+    QMdiSubWindow* ShowInNormalSize(const QString& window, bool topLeft,
+                                    OnError onError = OnError::Banner);
+    void ShowMapWindow(int group, OnError onError);
     QMdiSubWindow* SubWindow(const QString& name) const;
 
     Station& station_;
