@@ -108,3 +108,24 @@ TEST(ArchiveRowValues, NumberPictures) {
     EXPECT_EQ(archivetext::Single(0.1f), "0.1");
 }
 }  // namespace
+
+#include "archive/AxisLabelFormat.h"
+namespace {
+TEST(AxisLabels, DateAndNumberPictures) {
+    const double noon = daycount::FromDateTime(QDateTime(QDate(2026, 3, 7), QTime(12, 5, 9)));
+    struct Case {
+        double value;
+        const char* picture;
+        const char* text;
+    } cases[] = {
+        {noon, "dd/mm/yyyy hh:nn", "07.03.2026 12:05"},
+        {noon, "hh:nn:ss", "12:05:09"},
+        {1234.5678, "#0.0", "1234.6"},
+        {0.00123, "0.000E+00", "1.230E-03"},
+        {0, "0.00E+00", "0.00E+00"},
+        {7.6, "0", "8"},
+        {2.5, "", "2.5"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(axislabel::Format(c.value, c.picture), QString::fromUtf8(c.text)) << c.picture;
+}
+}  // namespace

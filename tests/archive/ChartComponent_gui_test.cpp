@@ -1,0 +1,89 @@
+#include "archive/DayCount.h"
+#include "archive/ui/ChartComponent.h"
+#include <QImage>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QStringList TickLabels(ChartComponent& chart, QCPAxis* axis) {
+    QVector<double> ticks;
+    QVector<QString> labels;
+    axis->ticker()->generate(axis->range(), chart.locale(), u'g', 6, ticks, nullptr, &labels);
+    return QStringList(labels.begin(), labels.end());
+}
+
+TEST(ChartComponent, DrawsDateSeriesOnTwoAxesAndSavesThePicture) {
+    ChartComponent chart;
+    chart.resize(640, 480);
+    chart.NewGraph("Archiv");
+    chart.GraphTitleStyle("", "12|bold");
+    chart.SetGraphAllowDragging(false);
+    chart.PlotAreaColors(Qt::white, Qt::black);
+    chart.SelectXaxis();
+    chart.AxisScaleStyle(0, 0, 5, 0, 0, "dd/mm/yyyy hh:nn");
+    chart.SelectYaxis();
+    chart.AxisScaleStyle(0, 100, 5, 0, 1, "#0.0");
+    const int first = chart.NewDataSet("Brána", true);
+    chart.SymbolStyle(Qt::red);
+    const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
+    for (int i = 0; i < 10; ++i) chart.AddDataPoint(start.addSecs(600 * i), i * 10.0);
+    chart.AddAxis("cps");
+    chart.SelectYaxis(2);
+    chart.SetAxisLog(true);
+    chart.AxisScaleStyle(0, 0, 0, 0, 0, "0.0E+00");
+    const int second = chart.NewDataSet("Radon", true);
+    for (int i = 1; i <= 10; ++i) chart.AddDataPoint(start.addSecs(600 * i), i * 1000.0, 0, second);
+    chart.Refresh();
+
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(chart.DataSet(1)->dataCount(), 10);
+    EXPECT_EQ(chart.DataSet(2)->valueAxis(), chart.yAxis2);
+    EXPECT_EQ(chart.yAxis->range(), QCPRange(0, 100));  // fixed by the caller
+    EXPECT_DOUBLE_EQ(chart.xAxis->range().lower, daycount::FromDateTime(start));  // chosen by the chart
+    EXPECT_DOUBLE_EQ(chart.yAxis2->range().upper, 10000);
+    EXPECT_EQ(chart.yAxis2->scaleType(), QCPAxis::stLogarithmic);
+    for (const QString& label : TickLabels(chart, chart.xAxis))
+        EXPECT_TRUE(label.startsWith("01.03.2026 ")) << label.toStdString();
+    const QStringList yLabels = TickLabels(chart, chart.yAxis);
+    ASSERT_FALSE(yLabels.isEmpty());
+    for (const QString& label : yLabels)
+        EXPECT_TRUE(QRegularExpression("^[0-9]+\\.[0-9]$").match(label).hasMatch()) << label.toStdString();
+    EXPECT_FALSE(chart.interactions().testFlag(QCP::iRangeDrag));
+
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("OBR_Graph.bmp");
+    ASSERT_TRUE(chart.SavePicture(picture));
+    EXPECT_EQ(QImage(picture).width(), 640);
+
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("graf.pdf"));
+    chart.Print(printer);
+}
+
+TEST(ChartComponent, ResetEmptiesEverything) {
+    ChartComponent chart;
+    chart.NewGraph("A");
+    chart.AddAxis("x");
+    chart.NewDataSet("a");
+    chart.AddDataPoint(1, 2);
+    chart.SelectYaxis();
+    chart.SetAxisLog(true);
+    chart.Reset();
+    EXPECT_EQ(chart.DataSetCount(), 0);
+    EXPECT_EQ(chart.graphCount(), 0);
+    EXPECT_FALSE(chart.yAxis2->visible());
+    EXPECT_EQ(chart.yAxis->scaleType(), QCPAxis::stLinear);
+    chart.AddDataPoint(1, 2);  // a point without a data set makes one
+    EXPECT_EQ(chart.DataSetCount(), 1);
+}
+
+TEST(ChartComponent, VbColoursAreRedGreenBlueFromTheLowByte) {
+    EXPECT_EQ(ColorFromVb(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(ColorFromVb(0xFF0000), QColor(0, 0, 255));
+    EXPECT_EQ(ColorFromVb(0x00FFFFFF), QColor(Qt::white));
+}
+}  // namespace
