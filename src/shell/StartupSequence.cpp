@@ -92,8 +92,14 @@ void StartupSequence::Run() {
     Step(QStringLiteral("DATABASE"), [&] {
         return EnsureYearDatabases(st, st.clock.Now().date().year());
     });
-    // ZOLT_PC.CFG reports its own failures in a message box and rewrites the file.
-    Step(QStringLiteral("ZOLT_PC.CFG"), [&] { LoadSavePcSettings(st, 1); return QString(); });
+    // ZOLT_PC.CFG reports its own failures in a message box and rewrites the file. A file
+    // that is there but damaged also goes to the banner; a missing one is a first start.
+    Step(QStringLiteral("ZOLT_PC.CFG"), [&] {
+        const bool present = QFileInfo::exists(
+            StationFolder::FindCaseInsensitive(st.folder.Root(), StationFolder::PcSettings));
+        const QString problem = LoadSavePcSettings(st, 1);
+        return present ? problem : QString();
+    });
 
     st.archive.RecordMeasuringTime = std::int32_t(numbers::RoundHalfEven(cycle.DataPeriod));
     st.archive.RecordValue = 0;
@@ -140,10 +146,12 @@ void StartupSequence::Run() {
         });
     }
     Step(QStringLiteral("ZOLT.INI"), [&] {
+        // What the file holds is applied; a value it lacks or holds garbled leaves its
+        // window as it is, and the banner says which lines were bad.
         WindowLayout layout;
-        LoadSaveWindowLayout(st, 1, layout);  // its failures are ignored
+        const QString problem = LoadSaveWindowLayout(st, 1, layout);
         windows_.ApplyWindowLayout(layout);
-        return QString();
+        return problem;
     });
     Step(QStringLiteral("arrange"), [&] {
         if (st.settings.WindowArrangement < 0) st.settings.WindowArrangement = 0;

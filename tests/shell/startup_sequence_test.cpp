@@ -125,6 +125,25 @@ TEST_F(StartupFixture, AFailingStepIsShownForThreeSecondsAndTheStartUpGoesOn) {
     EXPECT_EQ(windows.calls.last(), "EnableMainTimer");
 }
 
+// Damaged settings files: what they hold whole is used, the rest keeps its start value,
+// and the banner says which file it was; the start-up goes on.
+TEST_F(StartupFixture, DamagedSettingsFilesAreShownInTheBanner) {
+    ts.WriteFile("ZOLT_PC.CFG", "[Casove zobrazeni archivu Od.. Do..]\r\n01.02.2024 10:20:30\r\n");
+    ts.WriteFile("AERO.CFG", "[mod AERO, =0 cps, =1 integral]\r\n 1 \r\n[Posun p\xe1sky TRUE/FALSE]\r\n");
+    ts.WriteFile("ZOLT.INI", "[FRM_hlavni WINDOWSTATE]\r\n 2 \r\n[FRM_hlavni TOP]\r\nnahore\r\n");
+    RunStartup();
+    const QString banner = st.status.WarningHistory().join("; ");
+    for (const char* file : {"ZOLT_PC.CFG", "AERO.CFG", "ZOLT.INI"})
+        EXPECT_TRUE(banner.contains(file)) << file << ": " << banner.toStdString();
+    EXPECT_EQ(st.settings.AerosolIntegralMode, 1);
+    EXPECT_FALSE(st.settings.TapeShiftEnabled);
+    // ZOLT_PC.CFG also told its message box and was written anew.
+    EXPECT_TRUE(ts.prompt.asked.join("; ").contains("ZOLT_PC.CFG"));
+    EXPECT_TRUE(ts.ReadFile("ZOLT_PC.CFG").endsWith("[Nacteni mapy a poloh z NET]\r\nFalse\r\n"));
+    EXPECT_EQ(firstCycles, 1);
+    EXPECT_EQ(windows.calls.last(), "EnableMainTimer");
+}
+
 TEST_F(StartupFixture, AFolderWhosePlaceIsTakenIsReportedAndTheRestGoesOn) {
     ts.WriteFile("PRUBEH", "not a folder");
     RunStartup();
