@@ -11,7 +11,9 @@ void BarGraphModel::SetRow(int slot, const BarRow& row) {
 }
 
 void BarGraphModel::SetShownSlots(const QVector<int>& shownSlots) {
-    if (shownSlots == shown_) return;
+    // The first call always announces the rows: it is what brings the window up.
+    if (shownSlots == shown_ && laidOut_) return;
+    laidOut_ = true;
     shown_ = shownSlots;
     emit layoutChanged();
 }

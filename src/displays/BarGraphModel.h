@@ -25,10 +25,11 @@ public:
 
 signals:
     void rowChanged(int slot);
-    void layoutChanged();
+    void layoutChanged();  // also once on the first cycle, so the window can be created
 
 private:
     std::array<BarRow, SlotCount + 1> rows_{};  // index 0 unused
     BarRow none_;
     QVector<int> shown_;
+    bool laidOut_ = false;
 };

@@ -1,0 +1,157 @@
+#include "cycle/DataCycle.h"
+#include "displays/ui/frm_Bargraf.h"
+#include "support/TempStation.h"
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QColor Back(const QWidget* w) { return w->palette().color(QPalette::Window); }
+QColor Fore(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
+
+class BargrafTest : public ::testing::Test {
+protected:
+    Station& st() { return *temp.station; }
+    ProbeRecord& Probe(int slot, const char* type, bool active) {
+        ProbeRecord& p = st().probes[slot];
+        p.Type = QString::fromLatin1(type);
+        p.Connection = QStringLiteral("RANDOM");
+        p.Active = active;
+        p.Name = QStringLiteral("Sonda %1").arg(slot);
+        p.Unit = QStringLiteral("uSv/h");
+        p.RangeMin = 1;
+        p.RangeMax = 1000;
+        p.Alarm1 = 0.5f;  // every demonstration value is at level 1
+        p.Alarm2 = 5000;
+        p.Alarm3 = 6000;
+        p.EmailSignal = QStringLiteral("Adr1 / Ano");
+        return p;
+    }
+    template <class T = QLabel>
+    T* Find(frm_Bargraf& w, const QString& name) {
+        T* found = w.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    void Cycle() {
+        int first = 1;
+        RunDataCycle(st(), first);
+    }
+    TempStation temp;
+};
+
+TEST_F(BargrafTest, RowsShowCaptionsValuesAndStatusColours) {
+    Probe(1, "TRV3D", true);
+    Probe(2, "TRV3D", false);
+    Probe(3, "HUR16", true).Connection = QStringLiteral("127.0.0.1:-1");  // panel, never asked
+    Probe(4, "TRV3D", true);  // after a panel: must still have its row
+    st().probes.ProbeCount = 3;
+    Cycle();
+    frm_Bargraf window(st());
+    window.resize(707, 545);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Data sond");
+
+    QLabel* value = Find(window, "hodnota(1)");
+    EXPECT_EQ(value->text(), st().displays.BarGraph.Row(1).ValueText);
+    EXPECT_EQ(Back(value), QColor(255, 255, 0));
+    EXPECT_EQ(Fore(value), QColor(0, 0, 0));
+    EXPECT_EQ(Find(window, "POPIS(1)")->text(), "1 - Sonda 1");
+    EXPECT_EQ(Back(Find(window, "POPIS(1)")), QColor(100, 150, 100));
+    EXPECT_EQ(Find(window, "jednotka(1)")->text(), "Sv/h");
+    EXPECT_TRUE(Find(window, "RAD(1)")->isVisible());
+    EXPECT_TRUE(Find(window, "SIG(1)")->isVisible());
+
+    QLabel* off = Find(window, "hodnota(2)");
+    EXPECT_EQ(off->text(), "VYPNUTO");
+    EXPECT_EQ(Back(off), QColor(220, 220, 220));
+    EXPECT_EQ(Back(Find(window, "POPIS(2)")), QColor(128, 128, 128));
+
+    EXPECT_TRUE(Find(window, "POPIS(4)")->isVisible());
+    EXPECT_EQ(Find(window, "POPIS(4)")->text(), "4 - Sonda 4");
+    EXPECT_GT(Find(window, "POPIS(4)")->y(), Find(window, "POPIS(3)")->y());
+
+    // A later cycle repaints the row through the model.
+    st().probes[1].Alarm1 = 5000;
+    Cycle();
+    EXPECT_EQ(Back(value), QColor(0, 255, 0));
+    EXPECT_EQ(value->text(), st().displays.BarGraph.Row(1).ValueText);
+}
+
+TEST_F(BargrafTest, LimitMarksCrossTheBarWhereTheLimitsLie) {
+    ProbeRecord& p = Probe(1, "TRV3D", true);
+    p.RangeMax = 10000;
+    p.Alarm1 = 100;
+    p.Alarm2 = 1000;
+    p.Alarm3 = 20000;
+    Cycle();
+    frm_Bargraf window(st());
+    window.show();
+    QWidget* bar = Find<QWidget>(window, "bar(1)");
+    auto centre = [&](const char* name) {
+        QWidget* line = Find<QWidget>(window, QString::fromLatin1(name));
+        return (line->x() + line->width() / 2.0 - bar->x()) / bar->width();
+    };
+    EXPECT_NEAR(centre("Line1(1)"), 0.5, 0.02);
+    EXPECT_NEAR(centre("Line2(1)"), 0.75, 0.02);
+    EXPECT_NEAR(centre("Line3(1)"), 1.0, 0.02);
+}
+
+TEST_F(BargrafTest, RowsGoIntoColumnsAndTheScrollBarAppears) {
+    for (int slot = 1; slot <= 6; ++slot) Probe(slot, "TRV3D", true);
+    Cycle();
+    frm_Bargraf window(st());
+    window.show();
+    window.resize(1210, 94);  // 18150 x 1410 twips: two columns of two rows
+    EXPECT_NEAR(Find(window, "POPIS(3)")->x() - Find(window, "POPIS(1)")->x(), 9065 / 15.0, 1);
+    EXPECT_EQ(Find(window, "POPIS(3)")->y(), Find(window, "POPIS(1)")->y());
+    EXPECT_EQ(Find(window, "POPIS(5)")->x(), Find(window, "POPIS(1)")->x());
+    EXPECT_TRUE(window.ScrollBar()->isVisible());  // rows 5 and 6 fit in no column
+    EXPECT_EQ(window.ScrollBar()->maximum(), 6 * 700 - 1410);
+    window.resize(1815, 94);  // three columns
+    EXPECT_NEAR(Find(window, "POPIS(5)")->x() - Find(window, "POPIS(1)")->x(), 2 * 9065 / 15.0, 1);
+    EXPECT_EQ(Find(window, "POPIS(6)")->y(), Find(window, "POPIS(2)")->y());
+    EXPECT_FALSE(window.ScrollBar()->isVisible());
+}
+
+TEST_F(BargrafTest, ClicksPickTheProbeAndRightClickAsksForTheMenu) {
+    Probe(1, "TRV3D", true);
+    Probe(2, "TRV3D", true);
+    Cycle();
+    frm_Bargraf window(st());
+    window.show();
+    QSignalSpy menu(&window, &frm_Bargraf::probeMenuRequested);
+    QTest::mouseClick(Find(window, "hodnota(2)"), Qt::LeftButton);
+    EXPECT_EQ(st().displays.SelectedProbe, 2);
+    EXPECT_EQ(menu.count(), 0);
+    QTest::mouseClick(Find(window, "jednotka(1)"), Qt::RightButton);
+    EXPECT_EQ(st().displays.SelectedProbe, 1);
+    ASSERT_EQ(menu.count(), 1);
+    EXPECT_EQ(menu.at(0).at(0).toInt(), 1);
+}
+
+TEST_F(BargrafTest, ClosingOrEscapeOnlyPutsTheWindowAway) {
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    frm_Bargraf::OpenOnFirstCycle(st(), &area);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    Cycle();  // the first cycle brings the window up, even without probes
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    QMdiSubWindow* sub = area.subWindowList().first();
+    EXPECT_EQ(frm_Bargraf::Open(st(), &area), sub);
+    sub->close();
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_TRUE(sub->isMinimized());
+    sub->showNormal();
+    QTest::keyClick(sub->widget(), Qt::Key_Escape);
+    EXPECT_TRUE(sub->isMinimized());
+    EXPECT_EQ(area.subWindowList().size(), 1);
+}
+
+}  // namespace
