@@ -1,5 +1,7 @@
+#include "cycle/DataCycle.h"
 #include "shell/MainTick.h"
 #include "support/TempStation.h"
+#include <QFile>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -214,6 +216,30 @@ TEST_F(TickFixture, APeriodThatRoundsToZeroRunsNoCycleAndSaysSo) {
         t.Tick();
         EXPECT_EQ(other.station->status.WarningHistory().size(), 2);
     }
+}
+
+// The tick as main wires it: the measurement cycle's own wrapper, which publishes the
+// current-data line stamped with the cycle time of the due tick.
+TEST(MainTickWithCycle, ADueTickRunsTheCycleWrapperWithItsCycleTime) {
+    TempStation ts;
+    Station& st = *ts.station;
+    MainTick tick(st, [&st](int firstCycle) { RunDataCycle(st, firstCycle); }, nullptr);
+    st.cycle.DataPeriod = 5;
+    ts.clock.Set(At(10, 0, 4));
+    tick.Tick();
+    EXPECT_FALSE(QFile::exists(ts.File("DIDU.AKT")));
+    ts.clock.Set(At(10, 0, 5, 20));
+    tick.Tick();
+    const QByteArray line = ts.ReadFile("DIDU.AKT");
+    EXPECT_TRUE(line.startsWith("11.12.2026 10:00:05")) << line.toStdString();
+    EXPECT_FALSE(st.cycle.CycleRunning);
+
+    // Paused: the due second only counts, the published line stays.
+    st.cycle.CyclePaused = true;
+    ts.clock.Set(At(10, 0, 10));
+    tick.Tick();
+    EXPECT_EQ(ts.ReadFile("DIDU.AKT"), line);
+    EXPECT_EQ(st.cycle.ElapsedPeriods, 2);
 }
 
 TEST(WholePeriod, RoundsHalvesToEvenAndCapsAtADay) {
