@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -272,10 +273,13 @@ bool frm_Bargraf::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QMdiSubWindow* frm_Bargraf::Open(Station& station, QMdiArea* area) {
+QMdiSubWindow* frm_Bargraf::Open(Station& station, QMdiArea* area, QMenu* dataMenu) {
     for (QMdiSubWindow* w : area->subWindowList())
         if (w->widget() && w->widget()->objectName() == QLatin1String("frm_Bargraf")) return w;
     auto* window = new frm_Bargraf(station);
+    if (dataMenu)
+        connect(window, &frm_Bargraf::probeMenuRequested, dataMenu,
+                [dataMenu](int, const QPoint& at) { dataMenu->popup(at); });
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->resize(Px(10605), Px(8175));
     sub->move(Px(120), Px(450));
@@ -283,8 +287,8 @@ QMdiSubWindow* frm_Bargraf::Open(Station& station, QMdiArea* area) {
     return sub;
 }
 
-void frm_Bargraf::OpenOnFirstCycle(Station& station, QMdiArea* area) {
+void frm_Bargraf::OpenOnFirstCycle(Station& station, QMdiArea* area, QMenu* dataMenu) {
     QObject::connect(
         &station.displays.BarGraph, &BarGraphModel::layoutChanged, area,
-        [&station, area] { Open(station, area); }, Qt::SingleShotConnection);
+        [&station, area, dataMenu] { Open(station, area, dataMenu); }, Qt::SingleShotConnection);
 }

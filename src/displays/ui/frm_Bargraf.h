@@ -6,6 +6,7 @@
 class QLabel;
 class QFrame;
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class QScrollBar;
 class Station;
@@ -23,10 +24,11 @@ public:
     explicit frm_Bargraf(Station& station, QWidget* parent = nullptr);
     ~frm_Bargraf() override;
 
-    // The window in the MDI area, created on first use (also by the first cycle).
-    static QMdiSubWindow* Open(Station& station, QMdiArea* area);
+    // The window in the MDI area, created on first use (also by the first cycle). A right
+    // click on a row pops up dataMenu (the main window's "Data" menu) when one is given.
+    static QMdiSubWindow* Open(Station& station, QMdiArea* area, QMenu* dataMenu = nullptr);
     // Creates the window as soon as the cycle lays out its rows for the first time.
-    static void OpenOnFirstCycle(Station& station, QMdiArea* area);
+    static void OpenOnFirstCycle(Station& station, QMdiArea* area, QMenu* dataMenu = nullptr);
 
     QWidget* Panel() const { return panel_; }
     QScrollBar* ScrollBar() const { return rolo_; }
