@@ -1,0 +1,199 @@
+// The cost of the largest answers of the aerosol monitor and the radon probe per transaction:
+//   - decoding alone (the answer frame already in ReceiveResult, through the command table);
+//   - assembling the received bytes into a checked frame and decoding it;
+//   - the whole transaction over loopback UDP against the simulated device, counting only
+//     the station's own thread (the simulator runs in another one).
+#include "comm/AnswerAssembly.h"
+#include "comm/Exchange.h"
+#include "comm/ProbeTransaction.h"
+#include "comm/RadonProbeCommands.h"
+#include "comm/TransactionState.h"
+#include "common/Clock.h"
+#include "common/Prompt.h"
+#include "shell/Station.h"
+#include "sim/AerosolMonitorSim.h"
+#include "sim/RadonProbeSim.h"
+#include "sim/SimFrame.h"
+#include "sim/SimServer.h"
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+constexpr int kAddress = 5;
+
+qint64 ThreadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+struct BenchStation {
+    BenchStation() : station(dir.path(), clock, prompt) {
+        station.comm.LocalAddress = QStringLiteral("127.0.0.1");
+        station.comm.LocalPort = 0;
+        station.comm.AnswerTimeout = 1000.0f;
+    }
+    QTemporaryDir dir;
+    SystemClock clock;
+    ScriptedPrompt prompt;
+    Station station;
+};
+
+// The 204-byte spectrum answer body: "S", 100 channels, the time T, the measuring flag.
+QByteArray AerosolSpectrumFrame() {
+    QByteArray body = "S";
+    for (int c = 0; c < 100; ++c) body += sim::BigEndian16(quint16(1000 + 37 * c));
+    body += sim::BigEndian16(3590);
+    body += char(1);
+    return sim::EncodeFrame(0, kAddress, body);
+}
+
+// One radon spectrum block: "S", "A", sixteen channel bytes.
+QByteArray RadonBlockFrame() {
+    QByteArray body = "SA";
+    for (int c = 0; c < 16; ++c) body += char(c * 13);
+    return sim::EncodeFrame(0, kAddress, body);
+}
+
+// Runs the code's decoder on the frame, as the transaction does after a good answer.
+void Decode(benchmark::State& state, const QByteArray& currentCommand, const QByteArray& frame,
+            bool assemble) {
+    BenchStation b;
+    TransactionState& t = b.station.comm;
+    const comm::CommandSpec* spec = t.commands.Find(currentCommand);
+    if (!spec || !spec->decode) {
+        state.SkipWithError("no decoder");
+        return;
+    }
+    QByteArray command = currentCommand;
+    QByteArray answer;
+    const QString link = QStringLiteral("127.0.0.2");
+    comm::Exchange ex(b.station, command, answer, kAddress, link, 10001);
+    qint64 failures = 0;
+    for (auto _ : state) {
+        t.CurrentCommand = currentCommand;
+        t.RequestAddress = kAddress;
+        if (assemble) {
+            t.ReceiveResult.clear();
+            t.AnswerBuffer.clear();
+            comm::AccumulateAnswer(t, frame);
+        } else {
+            t.ReceiveResult = frame;
+        }
+        answer.clear();
+        spec->decode(ex);
+        if (answer.isEmpty()) ++failures;
+        if ((state.iterations() & 63) == 0) t.monitor.ClearPanes();
+    }
+    state.counters["failures"] = double(failures);
+    state.SetBytesProcessed(state.iterations() * frame.size());
+}
+
+void BM_DecodeAerosolSpectrum(benchmark::State& state) {
+    Decode(state, "S_BLY02L", AerosolSpectrumFrame(), false);
+}
+BENCHMARK(BM_DecodeAerosolSpectrum)->Unit(benchmark::kMicrosecond);
+
+void BM_AssembleAndDecodeAerosolSpectrum(benchmark::State& state) {
+    Decode(state, "S_BLY02L", AerosolSpectrumFrame(), true);
+}
+BENCHMARK(BM_AssembleAndDecodeAerosolSpectrum)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeRadonSpectrumBlock(benchmark::State& state) {
+    Decode(state, "SA", RadonBlockFrame(), false);
+}
+BENCHMARK(BM_DecodeRadonSpectrumBlock)->Unit(benchmark::kMicrosecond);
+
+void BM_AssembleAndDecodeRadonSpectrumBlock(benchmark::State& state) {
+    Decode(state, "SA", RadonBlockFrame(), true);
+}
+BENCHMARK(BM_AssembleAndDecodeRadonSpectrumBlock)->Unit(benchmark::kMicrosecond);
+
+// The simulator in its own thread, one device on a loopback UDP line below port 32768.
+class SimThread : public QThread {
+public:
+    explicit SimThread(std::function<std::unique_ptr<sim::SimDevice>()> make) : make_(std::move(make)) {}
+    void run() override {
+        sim::SimServer server;
+        for (int i = 0; i < 2000 && !line; ++i)
+            line = server.addUdpLine(QStringLiteral("127.0.0.2"),
+                                     quint16(21000 + (QCoreApplication::applicationPid() * 17 + i * 7) % 11000));
+        if (line) {
+            line->addDevice(make_());
+            port = line->port();
+        }
+        ready.release();
+        if (line) exec();
+    }
+    sim::SimUdpLine* line = nullptr;
+    quint16 port = 0;
+    QSemaphore ready;
+
+private:
+    std::function<std::unique_ptr<sim::SimDevice>()> make_;
+};
+
+void OverUdp(benchmark::State& state, std::function<std::unique_ptr<sim::SimDevice>()> make,
+             const std::function<bool(Station&, qint16 port)>& transaction, int transactionsPerRound) {
+    SimThread sim(std::move(make));
+    sim.start();
+    sim.ready.acquire();
+    if (!sim.port) {
+        state.SkipWithError("no simulator port");
+        return;
+    }
+    BenchStation b;
+    qint64 failures = 0;
+    const qint64 cpuStart = ThreadCpuNs();
+    for (auto _ : state) {
+        if (!transaction(b.station, qint16(sim.port))) ++failures;
+        if ((state.iterations() & 15) == 0) b.station.comm.monitor.ClearPanes();
+    }
+    const double transactions = double(std::max<qint64>(1, state.iterations())) * transactionsPerRound;
+    state.counters["station_us_per_transaction"] = double(ThreadCpuNs() - cpuStart) / 1000.0 / transactions;
+    state.counters["failures"] = double(failures);
+    sim.quit();
+    sim.wait();
+}
+
+void BM_UdpAerosolSpectrum(benchmark::State& state) {
+    OverUdp(
+        state, [] { return std::make_unique<sim::AerosolMonitor>(kAddress); },
+        [](Station& station, qint16 port) {
+            QByteArray command = "S_BLY02";
+            QByteArray answer = "L";
+            QString folder;
+            ProbeTransaction(station, command, answer, kAddress, QStringLiteral("Čtení spektra"), port,
+                             QStringLiteral("127.0.0.2"), folder);
+            return answer.size() == 209;
+        },
+        1);
+}
+BENCHMARK(BM_UdpAerosolSpectrum)->Unit(benchmark::kMicrosecond);
+
+void BM_UdpRadonSpectrum(benchmark::State& state) {
+    OverUdp(
+        state, [] { return std::make_unique<sim::RadonProbe>(kAddress); },
+        [](Station& station, qint16 port) {
+            return comm::ReadRadonSpectrum(station, "SA", QStringLiteral("127.0.0.2"), port, kAddress)
+                .has_value();
+        },
+        6);
+}
+BENCHMARK(BM_UdpRadonSpectrum)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
