@@ -1,0 +1,166 @@
+// Feeds outside bytes to the readers of the station's own files: the binary user table
+// (PASSWORD.CFG), the default users (USERS.DEFAULT), and the line files ZOLT_PC.CFG,
+// ZOLT.INI, KOMIN.CFG and AERO.CFG with their date, time and number texts.
+// Input: [reader] then the file's bytes.
+//
+// Beyond "no crash", whatever a reader took from a file must survive its own writer: the
+// file written from the values read is read back whole and gives the same values.
+#include "common/Clock.h"
+#include "common/DateTexts.h"
+#include "common/Prompt.h"
+#include "shell/AerosolSettingsFile.h"
+#include "shell/DefaultUsers.h"
+#include "shell/PasswordFile.h"
+#include "shell/PcSettingsFile.h"
+#include "shell/StackSettingsFile.h"
+#include "shell/Station.h"
+#include "shell/WindowLayoutFile.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+
+namespace {
+
+struct Harness {
+    Harness()
+        : app(argc, argv),
+          clock(QDateTime(QDate(2026, 12, 11), QTime(14, 3, 27))),
+          station(folder.path(), clock, prompt) {}
+    int argc = 1;
+    char name[8] = "fuzz";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app;
+    QTemporaryDir folder;
+    ManualClock clock;
+    ScriptedPrompt prompt;
+    Station station;
+
+    void Put(const char* file, QByteArrayView bytes) {
+        QFile f(station.folder.File(QString::fromLatin1(file)));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+        f.write(bytes.data(), bytes.size());
+    }
+};
+
+void Check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "settings_fuzz: %s\n", what);
+    std::abort();
+}
+
+void PasswordFile(QByteArrayView bytes) {
+    UserTable users;
+    const int whole = DecodePasswordFile(bytes, users);
+    Check(whole >= 0 && whole <= UserTable::UsedSlots, "record count out of range");
+    if (whole < UserTable::UsedSlots) return;
+    // A whole table written again decodes whole again, to the same codes and levels.
+    UserTable again;
+    Check(DecodePasswordFile(EncodePasswordFile(users), again) == UserTable::UsedSlots,
+          "encoded user table does not decode whole");
+    for (int slot = 1; slot <= UserTable::UsedSlots; ++slot)
+        Check(again[slot].Code == users[slot].Code && again[slot].Level == users[slot].Level,
+              "user record changed by a round trip");
+}
+
+void DefaultUsersFile(QByteArrayView bytes) {
+    DefaultUsers users;
+    if (!ParseDefaultUsers(bytes.toByteArray(), users).isEmpty()) return;
+    for (int slot = 1; slot <= UserTable::UsedSlots; ++slot)
+        Check(users.Users[slot].Present, "accepted defaults without a user");
+    Check(!users.MasterPasswordHash.isEmpty(), "accepted defaults without a master password");
+}
+
+void PcSettings(Harness& h, QByteArrayView bytes) {
+    h.station.settings = {};
+    h.Put("ZOLT_PC.CFG", bytes);
+    LoadSavePcSettings(h.station, 1);
+    // Read or recovered, the file on disk is now one the station writes; it reads back to
+    // the same values without a message.
+    const StationSettings first = h.station.settings;
+    h.prompt.asked.clear();
+    Check(LoadSavePcSettings(h.station, 0).isEmpty(), "ZOLT_PC.CFG cannot be written");
+    Check(LoadSavePcSettings(h.station, 1).isEmpty(), "written ZOLT_PC.CFG does not read back");
+    const StationSettings& second = h.station.settings;
+    Check(second.ArchiveFrom == first.ArchiveFrom && second.ArchiveTo == first.ArchiveTo &&
+              second.BurstRecordMode == first.BurstRecordMode &&
+              second.NetMapOption == first.NetMapOption,
+          "ZOLT_PC.CFG values changed by a round trip");
+    Check(h.prompt.asked.isEmpty(), "round trip of ZOLT_PC.CFG told a message");
+}
+
+void WindowLayoutFile(Harness& h, QByteArrayView bytes) {
+    h.Put("ZOLT.INI", bytes);
+    WindowLayout layout;
+    ReadWindowLayoutFile(h.station.folder.File(QStringLiteral("ZOLT.INI")), layout);
+    if (!layout.MainWindowState || !layout.MainTop || !layout.MainLeft || !layout.MainWidth ||
+        !layout.MainHeight || !layout.BarGraphWindowState || !layout.Map1WindowState ||
+        !layout.Map2WindowState || !layout.WindowArrangement)
+        return;
+    const QString path = h.station.folder.File(QStringLiteral("ZOLT.INI"));
+    Check(WriteWindowLayoutFile(path, layout).isEmpty(), "ZOLT.INI cannot be written");
+    WindowLayout again;
+    Check(ReadWindowLayoutFile(path, again).isEmpty(), "written ZOLT.INI does not read back");
+    Check(again == layout, "ZOLT.INI values changed by a round trip");
+}
+
+void StackSettings(Harness& h, QByteArrayView bytes) {
+    h.station.settings = {};
+    h.Put("KOMIN.CFG", bytes);
+    ReadStackSettings(h.station);
+    const StationSettings first = h.station.settings;
+    Check(WriteStackSettings(h.station).isEmpty(), "KOMIN.CFG cannot be written");
+    h.station.settings = {};
+    Check(ReadStackSettings(h.station).isEmpty(), "written KOMIN.CFG does not read back");
+    const StationSettings& s = h.station.settings;
+    Check(s.StackCoefA == first.StackCoefA && s.StackCoefB == first.StackCoefB &&
+              s.StackCoefC == first.StackCoefC && s.StackCoefD == first.StackCoefD &&
+              s.StackPipeA == first.StackPipeA && s.StackPipeB == first.StackPipeB,
+          "KOMIN.CFG values changed by a round trip");
+}
+
+void AerosolSettings(Harness& h, QByteArrayView bytes) {
+    h.station.settings = {};
+    h.Put("AERO.CFG", bytes);
+    ReadAerosolSettings(h.station);
+    const StationSettings first = h.station.settings;
+    Check(SaveAerosolSettings(h.station).isEmpty(), "AERO.CFG cannot be written");
+    h.station.settings = {};
+    Check(ReadAerosolSettings(h.station).isEmpty(), "written AERO.CFG does not read back");
+    const StationSettings& s = h.station.settings;
+    Check(s.AerosolIntegralMode == first.AerosolIntegralMode &&
+              s.TapeShiftEnabled == first.TapeShiftEnabled &&
+              s.TapeShiftTime == first.TapeShiftTime,
+          "AERO.CFG values changed by a round trip");
+}
+
+// The stored time texts on their own: what parses prints and parses back to itself.
+void TimeTexts(QByteArrayView bytes) {
+    const QString text = QString::fromLatin1(bytes.data(), bytes.size());
+    if (const auto t = datetexts::ParseDateTime(text)) {
+        Check(t->isValid(), "invalid date and time accepted");
+        Check(datetexts::ParseDateTime(datetexts::DateTime(*t)) == *t,
+              "date and time text does not read back");
+    }
+    if (const auto t = ParseTimeOfDay(text)) Check(t->isValid(), "invalid time of day accepted");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Harness* h = new Harness;
+    if (size < 1) return 0;
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
+    switch (data[0] % 7) {
+    case 0: PasswordFile(bytes); break;
+    case 1: DefaultUsersFile(bytes); break;
+    case 2: PcSettings(*h, bytes); break;
+    case 3: WindowLayoutFile(*h, bytes); break;
+    case 4: StackSettings(*h, bytes); break;
+    case 5: AerosolSettings(*h, bytes); break;
+    case 6: TimeTexts(bytes); break;
+    }
+    return 0;
+}
