@@ -181,8 +181,8 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
     QueryGuard guard(archive.QueryRunning);
 
     archive.GraphLogScale = false;
-    archive.ArchiveFrom = request.From;
-    archive.ArchiveTo = request.To;
+    station.settings.ArchiveFrom = request.From;
+    station.settings.ArchiveTo = request.To;
     std::vector<int> ticked;
     for (int slot : request.TickedSlots)
         if (slot >= 1 && slot <= station.probes.ProbeSlotCount) ticked.push_back(slot);

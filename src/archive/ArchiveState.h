@@ -36,11 +36,10 @@ struct ArchiveState {
     float RecordT = 0;                  // temperature, 0 where the probe has none
     float RecordH = 0;                  // humidity, stored as H (whole number)
 
-    // --- the last archive query ---
+    // --- the last archive query (its range is station.settings.ArchiveFrom/ArchiveTo,
+    // kept in ZOLT_PC.CFG) ---
     static constexpr int GraphSeriesCount = 15;
     static constexpr int GraphPointCount = 100000;
-    QDateTime ArchiveFrom;
-    QDateTime ArchiveTo;
     std::int16_t ArchiveProbe = 0;  // the last ticked slot; its limits go into the graph
     std::array<QString, GraphSeriesCount> ArchiveGraphNames;
     std::array<QString, GraphSeriesCount> ArchiveGraphUnits;

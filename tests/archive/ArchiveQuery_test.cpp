@@ -57,8 +57,8 @@ TEST_F(QueryTest, NothingTickedOnlyShowsTheBanner) {
     const auto outcome = Run({}, At(2026, 1, 1, 0, 0), At(2026, 2, 1, 0, 0));
     EXPECT_FALSE(outcome.Ran);
     EXPECT_EQ(station().status.WarningText(), "Pro vytvoření grafu dat nejsou vybrány žádné sondy !");
-    EXPECT_EQ(station().archive.ArchiveFrom, At(2026, 1, 1, 0, 0));
-    EXPECT_EQ(station().archive.ArchiveTo, At(2026, 2, 1, 0, 0));
+    EXPECT_EQ(station().settings.ArchiveFrom, At(2026, 1, 1, 0, 0));
+    EXPECT_EQ(station().settings.ArchiveTo, At(2026, 2, 1, 0, 0));
     EXPECT_FALSE(station().archive.GraphLogScale);
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+#include "archive/ArchiveQuery.h"
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class QListWidget;
+class MyButton;
+class Station;
+
+// "Seznam sond": the probe list with a tick per slot, the time range and the buttons that
+// run the archive query and its export. "&Zavřít" hides it (ticks and range stay); Esc
+// closes and destroys it.
+class frm_Main : public QWidget {
+    Q_OBJECT
+public:
+    explicit frm_Main(Station& station, QWidget* parent = nullptr);
+
+    // The probe pop-up's "Archiv záznamů": ticks the slot's entry and makes it current.
+    void TickSlot(int slot);
+    // The ticked slots, ascending.
+    std::vector<int> TickedSlots() const;
+    // "&Ok": runs the query with the ticks and the range of the dialog.
+    ArchiveQueryOutcome RunQuery();
+
+    QListWidget* seznam = nullptr;
+    std::array<QDateTimeEdit*, 2> DTPicker1{};
+    std::array<QLabel*, 3> Label1{};
+    QCheckBox* Check1 = nullptr;  // "zobrazit v grafu limity"
+    QCheckBox* Check2 = nullptr;  // "Y-ová osa dle typu sondy"
+    MyButton* Command1 = nullptr;  // "&Ok"
+    MyButton* Command2 = nullptr;  // "&Export dat"
+    MyButton* cmdExit = nullptr;   // "&Zavřít"
+
+signals:
+    // A query has filled station.archive; the archive window shows its grid and draws the
+    // graph with these counts.
+    void queryFinished(const ArchiveQueryOutcome& outcome);
+    void exportRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillList();
+    void SetLastMonth();
+
+    Station& station_;
+    QWidget* Picture1 = nullptr;
+};
