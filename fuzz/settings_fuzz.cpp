@@ -4,7 +4,8 @@
 // Input: [reader] then the file's bytes.
 //
 // Beyond "no crash", whatever a reader took from a file must survive its own writer: the
-// file written from the values read is read back whole and gives the same values.
+// file written from the values read is read back whole and gives the same values (numbers
+// of single precision to the seven digits they are written with).
 #include "common/Clock.h"
 #include "common/DateTexts.h"
 #include "common/Prompt.h"
@@ -18,6 +19,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -49,6 +52,14 @@ void Check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "settings_fuzz: %s\n", what);
     std::abort();
+}
+
+// Equal to the seven significant digits a single-precision number is written with.
+bool Close(double a, double b) {
+    return a == b || std::fabs(a - b) <= 1e-6 * std::max(std::fabs(a), std::fabs(b));
+}
+bool Close(const std::optional<float>& a, const std::optional<float>& b) {
+    return a.has_value() == b.has_value() && (!a || Close(*a, *b));
 }
 
 void PasswordFile(QByteArrayView bytes) {
@@ -103,7 +114,14 @@ void WindowLayoutFile(Harness& h, QByteArrayView bytes) {
     Check(WriteWindowLayoutFile(path, layout).isEmpty(), "ZOLT.INI cannot be written");
     WindowLayout again;
     Check(ReadWindowLayoutFile(path, again).isEmpty(), "written ZOLT.INI does not read back");
-    Check(again == layout, "ZOLT.INI values changed by a round trip");
+    Check(again.MainWindowState == layout.MainWindowState &&
+              again.BarGraphWindowState == layout.BarGraphWindowState &&
+              again.Map1WindowState == layout.Map1WindowState &&
+              again.Map2WindowState == layout.Map2WindowState &&
+              again.WindowArrangement == layout.WindowArrangement &&
+              Close(again.MainTop, layout.MainTop) && Close(again.MainLeft, layout.MainLeft) &&
+              Close(again.MainWidth, layout.MainWidth) && Close(again.MainHeight, layout.MainHeight),
+          "ZOLT.INI values changed by a round trip");
 }
 
 void StackSettings(Harness& h, QByteArrayView bytes) {
@@ -117,7 +135,7 @@ void StackSettings(Harness& h, QByteArrayView bytes) {
     const StationSettings& s = h.station.settings;
     Check(s.StackCoefA == first.StackCoefA && s.StackCoefB == first.StackCoefB &&
               s.StackCoefC == first.StackCoefC && s.StackCoefD == first.StackCoefD &&
-              s.StackPipeA == first.StackPipeA && s.StackPipeB == first.StackPipeB,
+              Close(s.StackPipeA, first.StackPipeA) && Close(s.StackPipeB, first.StackPipeB),
           "KOMIN.CFG values changed by a round trip");
 }
 
