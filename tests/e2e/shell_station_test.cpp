@@ -141,4 +141,29 @@ TEST(ShellStation, AFileThatCannotBeWrittenIsReportedAndTheStationStillStarts) {
     EXPECT_EQ(zolt.Stop(), 0);
 }
 
+TEST(ShellStation, DamagedSettingsFilesAreReportedAndTheStationStillStarts) {
+    Folders f;
+    const auto put = [&f](const char* name, const QByteArray& bytes) {
+        QFile file(f.File(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put("KOMIN.CFG", "[aX]\r\n 1.5 \r\n[bX]\r\n");                        // ends early
+    put("AERO.CFG", "[mod AERO, =0 cps, =1 integral]\r\n\xff\xfe\r\n");      // garbled
+    put("PASSWORD.CFG", QByteArray("\x08\x00\x00\x00KVINT", 9));           // cut in a name
+    put("ZOLT_PC.CFG", "[Casove zobrazeni archivu Od.. Do..]\r\n31.02.2024 25:00:00\r\n");
+    StationProcess zolt(f.station.path(), f.Log());
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+    const QByteArray errors = zolt.Errors();
+    for (const char* file : {"KOMIN.CFG", "AERO.CFG", "PASSWORD.CFG", "ZOLT_PC.CFG"})
+        EXPECT_TRUE(errors.contains(file)) << file << ": " << errors.toStdString();
+    // The damaged user table is kept for whoever repairs it; the readable files are not
+    // rewritten; ZOLT_PC.CFG is written anew after its message.
+    EXPECT_EQ(ReadAll(f.File("PASSWORD.CFG")), QByteArray("\x08\x00\x00\x00KVINT", 9));
+    EXPECT_EQ(ReadAll(f.File("KOMIN.CFG")), "[aX]\r\n 1.5 \r\n[bX]\r\n");
+    EXPECT_TRUE(ReadAll(f.Log()).contains("ZOLT_PC.CFG"));
+    EXPECT_TRUE(ReadAll(f.File("ZOLT_PC.CFG")).endsWith("[Nacteni mapy a poloh z NET]\r\nFalse\r\n"));
+    EXPECT_EQ(zolt.Stop(), 0);
+}
+
 }  // namespace
