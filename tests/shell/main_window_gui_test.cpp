@@ -2,6 +2,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "support/TempStation.h"
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -277,6 +278,22 @@ TEST_F(WindowFixture, ArrangingPutsTheChildWindowsSideBySideOrOneAboveTheOther) 
     EXPECT_EQ(st.settings.WindowArrangement, 1);
     EXPECT_EQ(subs[0]->x(), subs[1]->x());
     EXPECT_LT(subs[0]->y(), subs[1]->y());
+}
+
+TEST_F(WindowFixture, AResizeRemovesAWarningAndKeepsTheArrangement) {
+    window.resize(800, 600);
+    window.show();
+    for (int i = 0; i < 2; ++i) window.MdiArea()->addSubWindow(new QWidget)->show();
+    Item("musp")->trigger();
+    window.EnableMainTimer();  // start-up done: its own warnings are no longer protected
+    st.status.ShowWarning("Soubor PANEL.CFG nelze číst", 3);
+    window.resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_FALSE(st.status.WarningVisible());
+    auto subs = window.MdiArea()->subWindowList();
+    EXPECT_EQ(subs[0]->y(), subs[1]->y());
+    EXPECT_LT(subs[0]->x(), subs[1]->x());
+    EXPECT_EQ(subs[0]->width() + subs[1]->width(), window.MdiArea()->viewport()->width());
 }
 
 // Windows of other subsystems stand in as plain child windows made by their commands.
