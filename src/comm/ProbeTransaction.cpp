@@ -247,9 +247,12 @@ void Transaction::SerialReadLoop(SerialPortModule& serial) {
     const double limit =
         spec.timeout == TimeoutClass::Mechanics ? MechanicsTimeoutMs : double(t_.AnswerTimeout);
     QSerialPort* device = serial.Device(port_);
+    // A code whose device never answers (or that expects no answer) reads once, without
+    // waiting out a time-out it does not need.
+    const bool readOnce =
+        spec.timeout == TimeoutClass::NoAnswer || spec.timeout == TimeoutClass::Unanswered;
     for (;;) {
-        // A code that expects no answer reads once, without waiting.
-        const double wait = spec.timeout == TimeoutClass::NoAnswer ? 0.0 : limit - ElapsedMs(start);
+        const double wait = readOnce ? 0.0 : limit - ElapsedMs(start);
         WaitUntil(station_, std::max(0.0, wait), [device] {
             return device && (device->bytesAvailable() > 0 || device->error() != QSerialPort::NoError);
         });
@@ -275,6 +278,10 @@ void Transaction::SerialReadLoop(SerialPortModule& serial) {
                 t_.ReceiveResult = t_.AnswerBuffer;
         } else if (!t_.SerialChunk.isEmpty()) {
             AccumulateAnswer(t_, t_.SerialChunk);
+        }
+        if (spec.timeout == TimeoutClass::Unanswered) {
+            t_.ReceiveResult = "T";  // as on the other links: the decoder ends it
+            return;
         }
         // A complete answer stands, even when it completed in the pass the time ran out.
         if (!t_.ReceiveResult.isEmpty()) return;

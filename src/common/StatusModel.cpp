@@ -12,6 +12,8 @@ void StatusModel::ShowWarning(const QString& text, double seconds) {
     warningVisible_ = true;
     warningText_ = text;
     history_ << text;
+    // A station runs for months: keep only the recent texts.
+    if (history_.size() > HistoryLength) history_.removeFirst();
     warningTimer_.stop();
     // The banner's timer holds at most 65535 ms; longer requests are shown for that long.
     const double ms = std::clamp(std::nearbyint(seconds * 1000.0), 0.0, 65535.0);

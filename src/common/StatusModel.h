@@ -26,7 +26,8 @@ public:
     QString PanelText(int panel) const;
     bool PanelVisible(int panel) const;
 
-    // Every text shown in the banner since start, for logs and tests.
+    // The most recent texts shown in the banner, for logs and tests.
+    static constexpr qsizetype HistoryLength = 200;
     const QStringList& WarningHistory() const { return history_; }
 
 signals:

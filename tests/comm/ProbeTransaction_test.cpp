@@ -279,9 +279,11 @@ TEST_F(UdpTransaction, NoAnswerCodesReturnAfterSending) {
     EXPECT_EQ(Ask("T_TEST").answer, "T");
 }
 
-TEST(SerialNoAnswer, FeedReadsOnceAndTWaitsItsTimeout) {
+// Neither code waits: with a ten-minute time-out the test would otherwise run into its limit.
+TEST(SerialNoAnswer, FeedAndUnansweredCodesReadOnceWithoutWaiting) {
     CommStation s;
     AddNoAnswerCodes(s.comm());
+    s.comm().AnswerTimeout = 600000.0f;
     sim::SimServer server;
     auto* com = server.addPtyLine(s.Folder(), 2);
     ASSERT_NE(com, nullptr) << server.lastError().toStdString();
