@@ -182,13 +182,23 @@ TEST_F(AppendTest, SlotOutsideTheTableIsAnError) {
     }
 }
 
-TEST_F(AppendTest, JetFileUnderTheNameIsReportedAndKept) {
-    WriteBytes(Db(7, 2026), JetHeaderBytes());
-    Record(At(2026, 2, 1, 8, 0), 1);
-    AppendArchiveRecord(station(), 7, 0);
-    EXPECT_TRUE(station().status.PanelText(1).contains("Jet"));
-    EXPECT_EQ(ReadBytes(Db(7, 2026)), JetHeaderBytes());
-    EXPECT_TRUE(NetOff());
+TEST_F(AppendTest, ForeignFileUnderTheNameIsReportedAndKept) {
+    struct Case {
+        QByteArray bytes;
+        const char* said;
+    } cases[] = {
+        {JetHeaderBytes(), "Jet"},
+        {QByteArray(5000, 'x'), "database"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(Db(7, 2026), c.bytes);
+        station().status.SetPanelVisible(6, false);
+        Record(At(2026, 2, 1, 8, 0), 1);
+        AppendArchiveRecord(station(), 7, 0);
+        EXPECT_TRUE(station().status.PanelText(1).contains(c.said)) << station().status.PanelText(1).toStdString();
+        EXPECT_EQ(ReadBytes(Db(7, 2026)), c.bytes);
+        EXPECT_TRUE(NetOff());
+    }
 }
 
 TEST_F(AppendTest, FolderThatCannotBeMadeIsShownAndTheCallerGoesOn) {
