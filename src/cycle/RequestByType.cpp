@@ -241,6 +241,11 @@ void SlotRequest::DataModule(ProbeReading& reading) {
     auto& frame = st_.comm.FrameValues;
     if (!route_.fileLink) {
         Send("S_VASK", "Dotaz na stav modulu VASK");
+        // A module that does not answer costs one time-out per cycle, not three.
+        const QByteArray& status = st_.comm.AnswerBuffer;
+        if (status.isEmpty() || status == "ERR2" || status == "ERR3" || status == "ERR4" ||
+            status == "ERR5")
+            return;
         frame[1] = 0;
         frame[2] = 0;
         frame[3] = 1;

@@ -1,0 +1,208 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+// The real station measuring a demonstration probe and simulated devices over UDP: what it
+// publishes in DIDU.AKT, cycle after cycle.
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The device simulator as a process, set up by a script.
+class Simulator {
+public:
+    explicit Simulator(const QString& scriptPath) {
+        process_.start(qEnvironmentVariable("ZOLT_SIM_BIN"), {scriptPath});
+    }
+    ~Simulator() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+    }
+    // The port of the UDP line, once the simulator says it is ready; 0 on failure.
+    int WaitReady(const QString& line) {
+        QElapsedTimer t;
+        t.start();
+        while (!out_.contains("ready\n") && t.elapsed() < 30000 &&
+               process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(200);
+            out_ += process_.readAllStandardOutput();
+        }
+        const QRegularExpression where(QStringLiteral("line %1 udp 127\\.0\\.0\\.2 (\\d+)").arg(line));
+        const auto match = where.match(QString::fromLatin1(out_));
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    }
+    QByteArray Output() const { return out_; }
+
+private:
+    QProcess process_;
+    QByteArray out_;
+};
+
+class StationProcess {
+public:
+    StationProcess(const QString& folder, const QString& promptLog) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ZOLT_PROMPT_LOG", promptLog);
+        process_.setProcessEnvironment(env);
+        process_.start(qEnvironmentVariable("ZOLT_BIN"), {folder});
+    }
+    ~StationProcess() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    bool Running() { return process_.state() != QProcess::NotRunning; }
+    int Stop() {
+        process_.terminate();
+        if (!process_.waitForFinished(60000)) return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
+    }
+    QByteArray Errors() {
+        err_ += process_.readAllStandardError();
+        return err_;
+    }
+
+private:
+    QProcess process_;
+    QByteArray err_;
+};
+
+// One configuration grid row: the 17 columns of DIDU.CFG.
+struct Row {
+    QByteArray type, address = "1", unit = "nSv/h", rangeMin = "0", rangeMax = "100000";
+    QByteArray alarm1 = "100", alarm2 = "200", alarm3 = "300", name, configuration;
+    QByteArray connection, active = "ANO";
+    QByteArray Lines() const {
+        const QByteArray cells[17] = {type,   address, "300",    "60",      unit,       rangeMin,
+                                      rangeMax, alarm1, alarm2, alarm3,     "",         name,
+                                      configuration, connection, active, "Ne / Ne", "0"};
+        QByteArray out;
+        for (const QByteArray& c : cells) out += c + "\r\n";
+        return out;
+    }
+};
+
+QByteArray ProbeConfig(const QMap<int, Row>& rows, int timeoutMs, int period) {
+    QByteArray out;
+    for (int slot = 1; slot <= 65; ++slot)
+        out += rows.contains(slot) ? rows[slot].Lines() : QByteArray("\r\n").repeated(17);
+    out += QByteArray::number(timeoutMs) + "\r\n" + QByteArray::number(period) + "\r\n";
+    return out;
+}
+
+struct Published {
+    QString status;  // 64 characters
+    QStringList values;  // 64 value texts
+};
+
+// Reads one current-data line and checks its fixed layout on the way.
+std::optional<Published> Parse(const QByteArray& file) {
+    if (!file.endsWith("\r\n") || file.count("\r\n") != 1) return std::nullopt;
+    const QString line = QString::fromLatin1(file.chopped(2));
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.20\\d\\d \\d\\d:\\d\\d:\\d\\d"));
+    if (line.size() != 787 || !stamp.match(line).hasMatch()) return std::nullopt;
+    Published p;
+    p.status = line.mid(19, 64);
+    for (int slot = 1; slot <= 64; ++slot) {
+        if (line.at(83 + 11 * (slot - 1)) != QLatin1Char('|')) return std::nullopt;
+        p.values << line.mid(84 + 11 * (slot - 1), 10);
+    }
+    return p;
+}
+
+TEST(CycleMainRoad, DemoSimulatedSilentAndSwitchedOffProbesInDiduAkt) {
+    QTemporaryDir station, work;
+    ASSERT_TRUE(station.isValid() && work.isValid());
+
+    // Address 6 answers its dose rate crossing limits 1, 2 and 3 and back, two cycles each;
+    // address 7 never answers.
+    // A device port is a 16-bit signed number: the line listens below 32768.
+    std::unique_ptr<Simulator> devices;
+    int port = 0;
+    for (int attempt = 0; attempt < 20 && !port; ++attempt) {
+        const int wanted = 20000 + (QCoreApplication::applicationPid() * 31 + attempt * 577) % 12000;
+        const QString script = work.filePath(QStringLiteral("devices%1.sim").arg(attempt));
+        QByteArray sim = "udp net 127.0.0.2 " + QByteArray::number(wanted) +
+                         "\ndevice net 6 scripted\ndevice net 7 scripted\n";
+        for (int reading : {50, 50, 150, 150, 250, 250, 350, 350, 60})
+            sim += "answer net 6 D \"D\" f16:" + QByteArray::number(reading) + "\n";
+        WriteAll(script, sim);
+        devices = std::make_unique<Simulator>(script);
+        port = devices->WaitReady(QStringLiteral("net"));
+    }
+    ASSERT_GT(port, 0) << devices->Output().toStdString();
+
+    const QByteArray net = "127.0.0.2:" + QByteArray::number(port);
+    QMap<int, Row> rows;
+    rows[1] = Row{.type = "TRV3D", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000",
+                  .name = "Demo", .connection = "RANDOM"};
+    rows[2] = Row{.type = "TRV3D", .address = "6", .name = "Sim", .connection = net};
+    rows[3] = Row{.type = "TRV3D", .address = "7", .name = "Silent", .connection = net};
+    rows[4] = Row{.type = "TRV3D", .name = "Off", .connection = "RANDOM", .active = "NE"};
+    WriteAll(station.filePath("DIDU.CFG"), ProbeConfig(rows, 150, 1));
+    WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
+
+    StationProcess zolt(station.path(), work.filePath("prompts.log"));
+    QStringList slot2, slot3;  // "status value" as published, repeats dropped
+    QElapsedTimer t;
+    t.start();
+    QByteArray last;
+    int lines = 0;
+    while (t.elapsed() < 90000 && zolt.Running()) {
+        const QByteArray file = ReadAll(station.filePath("DIDU.AKT"));
+        if (!file.isEmpty() && file != last) {
+            last = file;
+            const auto p = Parse(file);
+            ASSERT_TRUE(p) << "bad DIDU.AKT: " << file.toStdString();
+            ++lines;
+            // The demonstration probe: a whole value 1..101 below its limit 1.
+            EXPECT_EQ(p->status.at(0), QLatin1Char('M'));
+            const double demo = p->values[0].toDouble();
+            EXPECT_TRUE(demo >= 1 && demo <= 101 && demo == std::floor(demo)) << demo;
+            // Switched off, never measured: "S" and 0.
+            EXPECT_EQ(p->status.at(3), QLatin1Char('S'));
+            EXPECT_EQ(p->values[3], "0.0000E+00");
+            // The empty slots.
+            EXPECT_EQ(p->status.mid(4), QString(60, QLatin1Char('0')));
+            for (int slot = 5; slot <= 64; ++slot) EXPECT_EQ(p->values[slot - 1], "0.0000E+00");
+            const QString s2 = p->status.at(1) + QLatin1Char(' ') + p->values[1];
+            const QString s3 = p->status.at(2) + QLatin1Char(' ') + p->values[2];
+            if (slot2.isEmpty() || slot2.last() != s2) slot2 << s2;
+            if (slot3.isEmpty() || slot3.last() != s3) slot3 << s3;
+            if (slot3.size() >= 2 && slot2.size() >= 5) break;
+        }
+        QThread::msleep(40);
+    }
+    EXPECT_EQ(slot2, (QStringList{"M 5.0000E+01", "1 1.5000E+02", "2 2.5000E+02", "3 3.5000E+02",
+                                  "M 6.0000E+01"}))
+        << zolt.Errors().toStdString();
+    // Six failed answers change nothing; the seventh is the failure state.
+    EXPECT_EQ(slot3, (QStringList{"0 0.0000E+00", "P 0.0000E+00"}));
+    EXPECT_GE(lines, 7);
+
+    EXPECT_EQ(zolt.Stop(), 0);
+    const QByteArray off = ReadAll(station.filePath("DIDU.AKT"));
+    EXPECT_TRUE(off.endsWith("\r\nOFF\r\n")) << off.toStdString();
+}
+
+}  // namespace
