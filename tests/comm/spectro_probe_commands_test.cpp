@@ -56,8 +56,9 @@ const QList<SpectroCase>& Cases() {
              EXPECT_EQ(Spectro(s).SpectroCountK3, 77.0);
              EXPECT_EQ(s.archive().RecordValue, 2.0f);
          }},
+        // The result line shows the single-precision reading.
         {"KOB3 channel 1 of an unsigned count", "KOB3_K1", {}, "N",
-         Bytes({'N', 0, 5, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 9}), true, " KOB3 K1=4294967296 %\r\n",  // the single-precision reading
+         Bytes({'N', 0, 5, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 9}), true, " KOB3 K1=4294967296 %\r\n",
          [](FamilyStation& s) { EXPECT_EQ(Spectro(s).SpectroCountK1, 4294967295.0); }},
         {"KOB3 parameters", "KOB3_R", {}, "R", Bytes({'R', 0, 7, 0, 20, 0, 40, 0, 100}), false,
          "\r\n KOB3 Adresa=7\r\n KOB3 L_roi=20\r\n KOB3 P_roi=40\r\n KOB3 Vys_N=100",
