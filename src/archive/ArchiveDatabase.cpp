@@ -78,8 +78,10 @@ bool ArchiveDatabase::Create(const QString& path, QString* error) {
     }
     // Built beside its name and moved there finished: a program killed meanwhile leaves no
     // half-made database that every later append would stumble on.
-    const QString building = path + QStringLiteral(".new-") + QString::number(::getpid());
+    const QString building = path + QStringLiteral(".new");
+    // What a creation cut off by a kill left; its journal would be played into the new file.
     QFile::remove(building);
+    QFile::remove(building + QStringLiteral("-journal"));
     {
         ArchiveDatabase db;
         QSqlDatabase conn = QSqlDatabase::database(db.connectionName_, false);

@@ -3,7 +3,6 @@
 #include "shell/Station.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,7 +43,9 @@ bool CopyReplacing(const QString& sourceName, const QString& destinationName, QS
     }
     // Copied beside the destination (the system clones or copies it in the kernel where
     // it can), then renamed over it in one step.
-    const QString partial = destination + QStringLiteral(".part-") + QString::number(QCoreApplication::applicationPid());
+    // One station writes a destination (a second instance is refused at start-up), so a
+    // fixed name serves, and a copy cut off by a kill is replaced by the next one.
+    const QString partial = destination + QStringLiteral(".part");
     QFile::remove(partial);
     QFile in(source);
     if (!in.copy(partial)) {

@@ -20,7 +20,7 @@ TEST(ArchiveDbFiles, CreateMakesTheFullTableAndNeverOverwrites) {
     EXPECT_EQ(ColumnsOf(path), FullColumns);
     EXPECT_TRUE(ReadRows(path).empty());
     EXPECT_TRUE(ts.prompt.asked.isEmpty());
-    EXPECT_TRUE(QDir(ts.dir.path()).entryList({"*.new-*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(ts.dir.path()).entryList({"*.new*"}, QDir::Files).isEmpty());
 
     WriteBytes(path, "not a database at all");
     EXPECT_FALSE(CreateArchiveDb(*ts.station, 3, path));
