@@ -56,8 +56,8 @@ void ConfigureProbes(Station& station, quint16 port) {
         p.Unit = QStringLiteral("uSv/h");
         p.RangeMin = 10;
         p.RangeMax = 100000;
-        p.Alarm1 = 250;
-        p.Alarm2 = 1000;
+        p.Alarm1 = 250;  // the simulated dose rate 1230 is at level 1
+        p.Alarm2 = 2000;
         p.Alarm3 = 5000;
         p.EmailSignal = QStringLiteral("Ne / Ne");
     }
