@@ -394,3 +394,34 @@ TEST_F(EvaluationTest, ModuleChannelsWaitForTheirConversion) {
 }
 
 }  // namespace
+
+TEST(SlotRoute, ConnectionTexts) {
+    struct Case {
+        const char* connection;
+        const char* link;
+        int port;
+        bool demo, file, folder;
+    };
+    const Case cases[] = {
+        {"127.0.0.2:10001", "127.0.0.2", 10001, false, false, true},
+        {"RS485:3", "RS485", 3, false, false, true},
+        {"10.1.1.1:7.5", "10.1.1.1", 8, false, false, true},  // rounded, halves to even
+        {"10.1.1.1:abc", "10.1.1.1", 0, false, false, true},
+        {"10.1.1.1:70000", "10.1.1.1", 0, false, false, true},  // no 16-bit port
+        {"10.1.1.1:-3", "10.1.1.1", -3, false, false, true},
+        {"10.1.1.1", "", 0, false, false, false},
+        {"RANDOM", "RANDOM", 100, true, false, false},
+        {"random", "", 0, false, false, false},
+        {"RANDOMX", "", 0, false, false, false},
+        {"FILE:/srv/zolt", "FILE:/srv/zolt", 100, false, true, true},
+        {"", "", 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const SlotRoute r = RouteOf(QString::fromLatin1(c.connection), QStringLiteral("CFG"));
+        EXPECT_EQ(r.link, QString::fromLatin1(c.link)) << c.connection;
+        EXPECT_EQ(r.port, c.port) << c.connection;
+        EXPECT_EQ(r.demo, c.demo) << c.connection;
+        EXPECT_EQ(r.fileLink, c.file) << c.connection;
+        EXPECT_EQ(r.folder, c.folder ? QStringLiteral("CFG") : QString()) << c.connection;
+    }
+}
