@@ -4,12 +4,14 @@
 #include "cycle/ProbeReading.h"
 #include "cycle/SlotRoute.h"
 #include "displays/BarRow.h"
+#include "setup/ProbeGrid.h"
 #include "shell/Station.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 namespace {
@@ -310,6 +312,60 @@ TEST_F(MeasureAllProbesTest, CurrentDataFileGoesToTheSharedFolder) {
     Cycle();
     EXPECT_FALSE(st().status.PanelVisible(5));
     EXPECT_FALSE(st().status.PanelVisible(6));
+}
+
+TEST_F(MeasureAllProbesTest, ProbeServedByAnotherStationTakesItsValueAndCode) {
+    QTemporaryDir server;
+    QByteArray line = "12.12.2026 09:59:58" + QByteArray(4, '0') + "2" + QByteArray(59, '0');
+    for (int slot = 1; slot <= 64; ++slot)
+        line += slot == 5 ? "|1.2345E+02" : "|0.0000E+00";
+    QFile akt(server.filePath("DIDU.AKT"));
+    ASSERT_TRUE(akt.open(QIODevice::WriteOnly));
+    akt.write(line + "\r\n");
+    akt.close();
+
+    ProbeRecord& p = Probe(1, "TRV3D", "FILE:" + server.path());
+    p.Unit = QStringLiteral("uSv/h");
+    p.Alarm1 = 100;  // the local limits decide the alarms
+    p.Alarm2 = 1000;
+    p.Alarm3 = 2000;
+    p.Background = 50;  // a published value is not converted again
+    p.Configuration = QStringLiteral("05");
+    st().setupGrid.SetCell(1, ProbeGrid::ColConfiguration, QStringLiteral("05"));
+    Cycle();
+    EXPECT_NEAR(p.Value, 123.45, 1e-3);
+    EXPECT_EQ(st().cycle.StatusOf(1), QLatin1Char('2'));
+    EXPECT_TRUE(p.AlarmActive);
+    EXPECT_EQ(Row(1).CaptionBack, Rgb(100, 100, 150));
+    EXPECT_EQ(Row(1).ValueText, "0.123");
+    EXPECT_EQ(Row(1).ValueBack, Rgb(255, 128, 0));
+
+    // The serving station is off: its probes show switched off, value at the lower range.
+    ASSERT_TRUE(akt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    akt.write("10:00:01 12.12.2026\r\nOFF\r\n");
+    akt.close();
+    p.RangeMin = 10;
+    Cycle();
+    EXPECT_EQ(st().cycle.StatusOf(1), QLatin1Char('S'));
+    EXPECT_EQ(p.Value, 10);
+    EXPECT_EQ(Row(1).ValueText, "VYPNUTO");
+}
+
+TEST_F(MeasureAllProbesTest, SilentDeviceIsAskedOncePerCycle) {
+    ProbeRecord& module = Probe(15, "VASK", SilentDevice());
+    module.Configuration = QStringLiteral("TRV3_  03");
+    ProbeRecord& gm = Probe(16, "TRV3D", SilentDevice());
+    gm.Unit = QStringLiteral("uSv/h");
+    Cycle();
+    Cycle();
+    int datagrams = 0;
+    while (silent.hasPendingDatagrams()) {
+        silent.receiveDatagram();
+        ++datagrams;
+    }
+    EXPECT_EQ(datagrams, 4);  // two probes, two cycles, one request each
+    EXPECT_EQ(st().cycle.FailureCount[15], 2);
+    EXPECT_EQ(st().cycle.FailureCount[16], 2);
 }
 
 // The evaluation of one good answer, without a device.
