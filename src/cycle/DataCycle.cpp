@@ -10,6 +10,7 @@ namespace {
 
 constexpr int NetOnPanel = 5;
 constexpr int NetOffPanel = 6;
+constexpr int ProgramEnding = 5;
 
 QString PublishedLine(Station& st) {
     std::array<double, CycleState::SlotCount> values{};
@@ -43,6 +44,8 @@ void RunDataCycle(Station& station, int& firstCycle) {
 
     station.comm.monitor.ClearPanes();
     MeasureAllProbes(station, firstCycle);
+    // The program is ending: its "OFF" content must not be overwritten by this cycle's line.
+    if (station.RunState == ProgramEnding) return;
 
     const QString line = PublishedLine(station);
     QString error;

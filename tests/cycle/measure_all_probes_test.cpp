@@ -481,3 +481,17 @@ TEST(SlotRoute, ConnectionTexts) {
         EXPECT_EQ(r.folder, c.folder ? QStringLiteral("CFG") : QString()) << c.connection;
     }
 }
+
+namespace {
+TEST_F(MeasureAllProbesTest, EndingProgramKeepsItsOffFile) {
+    Probe(1, "TRV3D", QStringLiteral("RANDOM"));
+    QFile off(temp.File("DIDU.AKT"));
+    ASSERT_TRUE(off.open(QIODevice::WriteOnly));
+    off.write("10:00:00 12.12.2026\r\nOFF\r\n");
+    off.close();
+    st().RunState = 5;
+    Cycle();
+    EXPECT_EQ(temp.ReadFile("DIDU.AKT"), QByteArray("10:00:00 12.12.2026\r\nOFF\r\n"));
+    EXPECT_EQ(st().cycle.StatusOf(1), QLatin1Char('0'));
+}
+}  // namespace
