@@ -34,6 +34,9 @@ void QueryDeviceCodes(Station& station) {
         if (t.RequestLink.isEmpty() || t.RequestPort < 1 || !CarriesDeviceCode(probe.Type) ||
             !probe.Active)
             continue;
+        // Run from inside another transaction's wait, the request would be refused and
+        // ReceiveResult would still be the running transaction's: the probe keeps its code.
+        if (t.InProgress) continue;
         QByteArray command = "C";
         QString folder = probe.Configuration;
         ProbeTransaction(station, command, t.ReceiveResult, probe.Address,

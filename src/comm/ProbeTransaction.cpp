@@ -194,6 +194,9 @@ bool Transaction::RunUdp() {
     QString error;
     if (setUp && !udp.SetUp(link_, quint16(port_), t_.LocalAddress, quint16(t_.LocalPort), &error))
         Exchange::Fail(error);
+    // A datagram that came before the request (a late answer to an earlier one) is not its
+    // answer: dropped as the emptied receive buffer drops what was read before.
+    udp.DiscardPending();
     if (!udp.Send(command_, &error)) Exchange::Fail(error);
     t_.TransactionText = DecimalDump(command_) + "  IP: " + Bytes(link_) + " : " + Num(port_);
     Requests("A:" + ex_.SignedAddress() + " " + t_.TransactionText + "\r\n");
@@ -220,6 +223,9 @@ bool Transaction::RunSerial() {
             return false;
         }
     }
+    // Bytes still waiting in the port (a late answer to an earlier request) would be taken
+    // for this request's answer and put a stale reading in its place.
+    serial.DiscardInput(port_);
     t_.SerialStatus = serial.CommWrite(port_, command_);
     t_.TransactionText = DecimalDump(command_) + "  Port: " + Bytes(link_) + " : " + Num(port_);
     const QByteArray line = "A:" + ex_.SignedAddress() + " " + t_.TransactionText + "\r\n";

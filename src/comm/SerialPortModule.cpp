@@ -144,6 +144,13 @@ int SerialPortModule::CommWrite(int port, const QByteArray& data) {
     return int(written);
 }
 
+void SerialPortModule::DiscardInput(int port) {
+    QSerialPort* serial = Device(port);
+    if (!serial) return;
+    serial->readAll();
+    serial->clear(QSerialPort::Input);
+}
+
 int SerialPortModule::DescribeCommError(QString& text) const {
     text = QStringLiteral("Error (%1): %2 - %3").arg(CommErrorNumber).arg(CommErrorSource, CommErrorDescription);
     return CommErrorNumber;

@@ -33,6 +33,8 @@ public:
     int CommRead(int port, QByteArray& data, int size);
     // Bytes written; -1 on a failed write.
     int CommWrite(int port, const QByteArray& data);
+    // Drops whatever the port holds unread (a late answer to an earlier request).
+    void DiscardInput(int port);
     // "Error (" number "): " source " - " description; returns the number.
     int DescribeCommError(QString& text) const;
 

@@ -58,6 +58,10 @@ bool UdpLink::Send(const QByteArray& datagram, QString* error) {
     return true;
 }
 
+void UdpLink::DiscardPending() {
+    while (socket_ && socket_->hasPendingDatagrams()) socket_->receiveDatagram(0);
+}
+
 void UdpLink::Close() {
     if (!socket_) return;
     socket_->disconnect(this);

@@ -26,6 +26,9 @@ public:
                quint16 localPort, QString* error);
     // Sends one datagram to the remote address; false with the reason on failure.
     bool Send(const QByteArray& datagram, QString* error);
+    // Drops the datagrams that arrived but were not read yet (late answers to earlier
+    // requests): only what comes after a request can be its answer.
+    void DiscardPending();
     void Close();
 
     QHostAddress RemoteAddress() const { return remoteAddress_; }

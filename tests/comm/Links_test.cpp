@@ -1,11 +1,20 @@
 #include "comm/ConnectionText.h"
 #include "comm/SerialPortModule.h"
+#include "comm/UdpLink.h"
 #include "comm/StationAddressFile.h"
 #include "comm/CommStation.h"
 #include "common/LineFile.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSerialPort>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace comm;
 
@@ -68,4 +77,101 @@ TEST(SerialPortModule, ComPortIsTheSymlinkElseTheSystemPort) {
     EXPECT_EQ(SerialPortModule::DevicePath(dir.path(), 3), "/dev/ttyS2");
     QFile::link("/dev/null", dir.filePath("COM3"));
     EXPECT_EQ(SerialPortModule::DevicePath(dir.path(), 3), "/dev/null");
+}
+
+namespace {
+// A raw pseudo-terminal: the test writes on the master what the "device" sends.
+struct RawPty {
+    RawPty() {
+        termios raw{};
+        cfmakeraw(&raw);
+        char name[256] = {};
+        if (openpty(&master, &slave, name, &raw, nullptr) == 0) path = QString::fromLocal8Bit(name);
+    }
+    ~RawPty() {
+        if (master >= 0) ::close(master);
+        if (slave >= 0) ::close(slave);
+    }
+    void Send(const QByteArray& bytes) const {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(master, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0) return;
+            done += n;
+        }
+    }
+    int master = -1;
+    int slave = -1;
+    QString path;
+};
+
+// Lets the port's notifier take what the terminal holds, until `count` bytes are readable.
+void WaitForBytes(SerialPortModule& serial, int port, qint64 count) {
+    QElapsedTimer timer;
+    timer.start();
+    while (serial.Device(port)->bytesAvailable() < count && timer.elapsed() < 2000) {
+        QCoreApplication::processEvents();
+        serial.Device(port)->waitForReadyRead(20);
+    }
+}
+}  // namespace
+
+TEST(SerialPortModule, OpenReadAndDiscardOnAPseudoTerminal) {
+    RawPty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    SerialPortModule serial;
+    QString device = pty.path;
+    ASSERT_EQ(serial.CommOpen(2, device, SerialPortModule::DeviceSettings), 0)
+        << serial.CommErrorDescription.toStdString();
+    // A second open leaves the port as it was.
+    EXPECT_EQ(serial.CommOpen(2, device, SerialPortModule::DeviceSettings), -1);
+    QString text;
+    EXPECT_EQ(serial.DescribeCommError(text), -1);
+    EXPECT_EQ(text, "Error (-1): CommOpen - Port in use.");
+    EXPECT_TRUE(serial.IsOpen(2));
+
+    QByteArray data = "x";
+    EXPECT_EQ(serial.CommRead(2, data, 128), 0);  // nothing waiting: at once, empty
+    EXPECT_TRUE(data.isEmpty());
+
+    pty.Send(QByteArray(2000, 'a'));
+    WaitForBytes(serial, 2, 2000);
+    EXPECT_EQ(serial.CommRead(2, data, 128), 1024);  // one read takes at most 1024
+    EXPECT_EQ(data, QByteArray(1024, 'a'));
+
+    pty.Send("late answer");
+    WaitForBytes(serial, 2, 976 + 11);
+    serial.DiscardInput(2);
+    EXPECT_EQ(serial.CommRead(2, data, 128), 0);
+    EXPECT_EQ(serial.CommClose(2), 0);
+    EXPECT_FALSE(serial.IsOpen(2));
+}
+
+TEST(UdpLink, TakesOnlyTheRemoteAndDropsWhatCameBeforeTheRequest) {
+    QUdpSocket device;
+    ASSERT_TRUE(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    QList<QByteArray> taken;
+    UdpLink link([&taken](const QByteArray& d) { taken << d; });
+    QString error;
+    ASSERT_TRUE(link.SetUp(QStringLiteral("127.0.0.2"), device.localPort(),
+                           QStringLiteral("127.0.0.1"), 0, &error))
+        << error.toStdString();
+    ASSERT_EQ(link.State(), 1);
+    const QHostAddress station(QStringLiteral("127.0.0.1"));
+
+    // Arrived while nobody read the socket: a late answer to an earlier request.
+    device.writeDatagram("stale", station, link.BoundPort());
+    QThread::msleep(50);
+    link.DiscardPending();
+    // From another address than the device's: never taken.
+    QUdpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    stranger.writeDatagram("foreign", station, link.BoundPort());
+    device.writeDatagram("answer", station, link.BoundPort());
+
+    QElapsedTimer timer;
+    timer.start();
+    while (taken.isEmpty() && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(taken, QList<QByteArray>{"answer"});
+    EXPECT_EQ(link.DroppedDatagrams(), 1);
 }

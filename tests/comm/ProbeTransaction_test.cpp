@@ -291,3 +291,94 @@ TEST(SerialNoAnswer, FeedAndUnansweredCodesReadOnceWithoutWaiting) {
     EXPECT_EQ(Transact(*s.station, "T_TEST", QStringLiteral("RS232"), 2, "x").answer, "T");
     ASSERT_TRUE(server.waitForRequests(2, 2000));
 }
+
+// --- every failure mode over UDP and over serial lines -----------------------------------
+
+namespace {
+
+enum class FaultLink { Udp, Serial, SerialWithEcho };
+
+struct FaultCase {
+    const char* name;
+    SimFault fault;
+    const char* answer;  // Answer afterwards; "4500" when the value arrives after all
+    int settleMs;        // how long the fault may still deliver bytes after the transaction
+};
+
+const FaultCase kFaultCases[] = {
+    {"silence", SimFault::silence(), "ERR3", 0},
+    {"late", SimFault::late(450), "ERR3", 400},
+    {"split", SimFault::split(30), "4500", 0},
+    {"short", SimFault::shortBy(1), "ERR3", 0},
+    {"bad checksum", SimFault::badChecksum(), "ERR3", 0},
+    {"garbage", SimFault::garbageBytes("\x13garbage\xFF"), "ERR3", 0},
+    {"garbage before the frame", SimFault::garbageBytes("\x01\x02", SimFault::Placement::Before),
+     "4500", 0},
+    {"wrong sender", SimFault::wrongSender(), "ERR3", 0},
+    {"wrong source byte", SimFault::wrongSource(), "ERR3", 0},
+};
+
+class TransactionFaults : public ::testing::TestWithParam<FaultLink> {
+protected:
+    void SetUp() override {
+        AddValueCode(s.comm());
+        if (GetParam() == FaultLink::Udp) {
+            auto* udp = AddLowPortUdpLine(server, QStringLiteral("127.0.0.4"));
+            ASSERT_NE(udp, nullptr) << server.lastError().toStdString();
+            line = udp;
+            link = QStringLiteral("127.0.0.4");
+            port = qint16(udp->port());
+        } else {
+            line = server.addPtyLine(s.Folder(), 4, GetParam() == FaultLink::SerialWithEcho);
+            ASSERT_NE(line, nullptr) << server.lastError().toStdString();
+            link = QStringLiteral("RS485");
+            port = 4;
+        }
+        device = static_cast<sim::ScriptedDevice*>(
+            line->addDevice(std::make_unique<sim::ScriptedDevice>(7)));
+    }
+    // One cycle's read of the test value; the device answers `body`.
+    Call Read(const QByteArray& body) {
+        device->script("V", {SimAnswer::body(body)});
+        return Transact(*s.station, "V_TEST", link, port, "stale", 7);
+    }
+
+    CommStation s;
+    sim::SimServer server;
+    sim::SimLine* line = nullptr;
+    sim::ScriptedDevice* device = nullptr;
+    QString link;
+    qint16 port = 0;
+};
+
+}  // namespace
+
+// Each failure gives its result code and leaves no value behind; and whatever the failed
+// exchange left on the line (a late answer, the rest of a short one) is never taken for the
+// answer of the next request, which reads the device's new value.
+TEST_P(TransactionFaults, EachFailureGivesItsCodeAndLeavesNoValue) {
+    const QByteArray value4500("V\x20\x2D", 3);
+    const QByteArray value1230("V\x10\x7B", 3);
+    for (const FaultCase& c : kFaultCases) {
+        SCOPED_TRACE(c.name);
+        s.comm().Replies<ValueReplies>().Value = -1.0f;
+        line->addFault(7, "V", c.fault.oneShot());
+        const Call failed = Read(value4500);
+        EXPECT_EQ(failed.answer, c.answer);
+        const float expected = QByteArray(c.answer) == "4500" ? 4500.0f : -1.0f;
+        EXPECT_EQ(s.comm().Replies<ValueReplies>().Value, expected);
+        if (c.settleMs > 0) WaitSeconds(*s.station, c.settleMs / 1000.0);
+        EXPECT_EQ(Read(value1230).answer, "1230");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TransactionFaults,
+                         ::testing::Values(FaultLink::Udp, FaultLink::Serial,
+                                           FaultLink::SerialWithEcho),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case FaultLink::Udp: return std::string("Udp");
+                             case FaultLink::Serial: return std::string("Serial");
+                             default: return std::string("SerialWithEcho");
+                             }
+                         });
