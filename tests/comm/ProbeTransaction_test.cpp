@@ -185,9 +185,18 @@ TEST_F(UdpTransaction, NestedCallIsRefusedAndTheFirstGoesOn) {
         ProbeTransaction(*s.station, nested.command, nested.answer, kAddress, QString(), port,
                          QStringLiteral("127.0.0.2"), nested.folder);
     });
+    // A nested caller that passes the shared receive state as Answer (as the device-code
+    // query does) gets nothing written into it: the running transaction still waits on it.
+    QByteArray sharedCommand = "C";
+    QString sharedFolder;
+    QTimer::singleShot(40, [&] {
+        ProbeTransaction(*s.station, sharedCommand, s.comm().ReceiveResult, kAddress, QString(),
+                         port, QStringLiteral("127.0.0.2"), sharedFolder);
+    });
     const Call first = Ask("C");
     EXPECT_EQ(nested.answer, AnswerResultCodes::Busy);
     EXPECT_EQ(nested.command, "AR");
+    EXPECT_EQ(sharedCommand, "C");
     EXPECT_EQ(first.answer, kDeviceCode);
     EXPECT_FALSE(s.comm().InProgress);
     EXPECT_EQ(server.requests().size(), 1);

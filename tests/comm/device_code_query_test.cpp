@@ -59,6 +59,14 @@ TEST(QueryDeviceCodes, FillsEveryNetworkProbeOfTheFourTypes) {
     for (const Slot& p : probeSlots)
         EXPECT_EQ(s.station->probes[p.slot].DeviceCode, QString::fromLatin1(p.expected)) << "slot " << p.slot;
     EXPECT_EQ(s.station->cycle.CurrentProbe, 65);
+
+    // Run while another transaction waits (a window's command taken during a cycle's wait),
+    // every request would be refused: the probes keep the codes they have.
+    s.comm().InProgress = true;
+    QueryDeviceCodes(*s.station);
+    s.comm().InProgress = false;
+    EXPECT_EQ(s.station->probes[1].DeviceCode, "TRV4T v 2.1");
+    EXPECT_EQ(s.station->probes[5].DeviceCode, "?");
 }
 
 // --- the bus scan ---------------------------------------------------------------------------
