@@ -252,15 +252,18 @@ void Transaction::SerialReadLoop(SerialPortModule& serial) {
     const CommandSpec& spec = Current();
     const double limit =
         spec.timeout == TimeoutClass::Mechanics ? MechanicsTimeoutMs : double(t_.AnswerTimeout);
-    QSerialPort* device = serial.Device(port_);
     // A code whose device never answers (or that expects no answer) reads once, without
     // waiting out a time-out it does not need.
     const bool readOnce =
         spec.timeout == TimeoutClass::NoAnswer || spec.timeout == TimeoutClass::Unanswered;
     for (;;) {
         const double wait = readOnce ? 0.0 : limit - ElapsedMs(start);
-        WaitUntil(station_, std::max(0.0, wait), [device] {
-            return device && (device->bytesAvailable() > 0 || device->error() != QSerialPort::NoError);
+        // The port is looked up on every test: an event handled during the wait (the data
+        // cycle switched off, the setup window opened) may close it; the read then fails.
+        WaitUntil(station_, std::max(0.0, wait), [&serial, port = port_] {
+            const QSerialPort* device = serial.Device(port);
+            return !device || device->bytesAvailable() > 0 ||
+                   device->error() != QSerialPort::NoError;
         });
         t_.SerialStatus = serial.CommRead(port_, t_.SerialChunk, 128);
         if (t_.SerialStatus < 0) {
@@ -270,7 +273,6 @@ void Transaction::SerialReadLoop(SerialPortModule& serial) {
             station_.status.ShowWarning(text, WarningSeconds);
             serial.CommClose(port_);
             t_.OpenPortNumber = 0;
-            device = nullptr;
             t_.ReceiveResult = "ERR2";
         } else if (spec.form == AnswerForm::CrLine) {
             t_.AnswerBuffer += t_.SerialChunk;

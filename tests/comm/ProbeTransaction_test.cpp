@@ -264,6 +264,23 @@ TEST(SerialTransactionOpen, PortThatCannotBeOpenedGivesErr2) {
     EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS232"), 0, "x").answer, "ERR2");
 }
 
+// The data cycle switched off during a serial wait closes the ports of the serial probes:
+// the waiting transaction ends as a read failure, and the next one opens the port again.
+TEST(SerialTransactionOpen, PortClosedDuringTheWaitEndsAsAReadFailure) {
+    CommStation s;
+    s.comm().AnswerTimeout = 5000.0f;
+    sim::SimServer server;
+    auto* com = server.addPtyLine(s.Folder(), 3);
+    ASSERT_NE(com, nullptr) << server.lastError().toStdString();
+    com->addDevice(std::make_unique<sim::GenericDevice>(kAddress, kDeviceCode));
+    com->addFault(kAddress, "C", SimFault::silence().oneShot());
+    s.station->probes[1].Connection = QStringLiteral("RS485:3");
+    QTimer::singleShot(50, [&] { CloseSerialPorts(*s.station); });
+    EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS485"), 3, "stale").answer, "ERR3");
+    EXPECT_TRUE(s.station->status.WarningText().startsWith("COM3 Read Error: "));
+    EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS485"), 3, "stale").answer, kDeviceCode);
+}
+
 // --- codes that expect no answer ---------------------------------------------------------
 
 namespace {
