@@ -12,7 +12,6 @@
 
 namespace {
 constexpr int MaxRowsPerYear = 100000;
-constexpr int ProcessEventsEveryMs = 50;
 
 QString Year4(int year) { return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')); }
 
@@ -267,7 +266,7 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
                     archive.GraphPointAt(k - 1, r - 1) = result.Point;
                 else
                     pointsCut = true;
-                if (sinceEvents.elapsed() >= ProcessEventsEveryMs) {
+                if (sinceEvents.elapsed() >= request.YieldEveryMs) {
                     QCoreApplication::processEvents();
                     sinceEvents.restart();
                 }

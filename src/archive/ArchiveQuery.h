@@ -35,6 +35,7 @@ struct ArchiveQueryRequest {
     QDateTime From;
     QDateTime To;
     std::vector<int> TickedSlots;  // ascending slot numbers
+    int YieldEveryMs = 50;         // waiting events run at most this long apart while rows fill
 };
 
 struct ArchiveQueryOutcome {

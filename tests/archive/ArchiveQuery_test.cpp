@@ -1,4 +1,6 @@
+#include "archive/ArchiveAppend.h"
 #include "archive/ArchiveDbFiles.h"
+#include <QTimer>
 #include "archive/ArchiveQuery.h"
 #include "archive/ArchiveTestSupport.h"
 #include <gtest/gtest.h>
@@ -250,6 +252,32 @@ TEST_F(QueryTest, AHundredThousandRecordsAreListedOneMoreIsRefused) {
     EXPECT_EQ(outcome.RowCount, 100001);
     EXPECT_EQ(grid().Text(100000, 0), "100000");
     EXPECT_EQ(station().archive.GraphPointAt(0, 99999).Value, 99999.0);
+}
+
+TEST_F(QueryTest, CycleAppendsWhileTheQueryYieldsBetweenRows) {
+    Probe(3, "OV_1", "P");
+    station().probes[3].Active = true;
+    Insert(Db(3, 2026), {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 600}, {At(2026, 3, 1, 3, 0), 600}});
+    int appends = 0;
+    bool secondQueryRan = true;
+    QTimer cycle;
+    QObject::connect(&cycle, &QTimer::timeout, [&] {
+        if (appends++ == 0)
+            secondQueryRan = RunArchiveQuery(station(), {At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0), {3}}).Ran;
+        station().archive.RecordTime = At(2026, 3, 1, 4, appends);
+        station().archive.RecordValue = 1;
+        AppendArchiveRecord(station(), 3, 0);
+    });
+    cycle.start(0);
+    ArchiveQueryRequest request{At(2026, 3, 1, 0, 0), At(2026, 3, 1, 3, 0), {3}};
+    request.YieldEveryMs = 0;
+    ASSERT_TRUE(RunArchiveQuery(station(), request).Ran);
+    cycle.stop();
+    EXPECT_GE(appends, 1);
+    EXPECT_FALSE(secondQueryRan);
+    EXPECT_EQ(station().status.PanelText(1), "");
+    EXPECT_EQ(ReadRows(Db(3, 2026)).size(), size_t(3 + appends));
+    EXPECT_EQ(Column(0).mid(1, 3), QStringList({"1", "2", "3"}));
 }
 
 TEST_F(QueryTest, ASecondQueryDoesNotStartWhileOneRuns) {
