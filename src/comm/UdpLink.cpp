@@ -79,8 +79,9 @@ quint16 UdpLink::BoundPort() const { return socket_ ? socket_->localPort() : 0; 
 void UdpLink::ReadPending() {
     while (socket_ && socket_->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket_->receiveDatagram();
+        // The address decides, not the port: a device may answer from another port than the
+        // one it listens on.
         const bool fromRemote =
-            datagram.senderPort() == int(remotePort_) &&
             datagram.senderAddress().isEqual(remoteAddress_, QHostAddress::ConvertV4MappedToIPv4);
         if (!fromRemote) {
             ++dropped_;

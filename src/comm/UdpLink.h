@@ -9,8 +9,8 @@ class QUdpSocket;
 
 // The station's one UDP socket for all network devices. It is bound to the station's own
 // address and port and sends to one remote address and port at a time. A datagram counts
-// only when it comes from the address and port the requests go to; anything else is dropped
-// (an unchecked sender could otherwise feed any device's values into the station).
+// only when it comes from the address the requests go to; anything else is dropped (an
+// unchecked sender could otherwise feed any device's values into the station).
 class UdpLink : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ public:
     quint16 RemotePort() const { return remotePort_; }
     QString LocalIP() const;
     quint16 BoundPort() const;
-    int DroppedDatagrams() const { return dropped_; }  // from senders other than the remote
+    int DroppedDatagrams() const { return dropped_; }  // from other addresses than the remote's
 
 private:
     void ReadPending();

@@ -166,7 +166,10 @@ TEST(UdpLink, TakesOnlyTheRemoteAndDropsWhatCameBeforeTheRequest) {
     QUdpSocket stranger;
     ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
     stranger.writeDatagram("foreign", station, link.BoundPort());
-    device.writeDatagram("answer", station, link.BoundPort());
+    // The device's address from another port than the one asked: taken.
+    QUdpSocket devicePort2;
+    ASSERT_TRUE(devicePort2.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    devicePort2.writeDatagram("answer", station, link.BoundPort());
 
     QElapsedTimer timer;
     timer.start();
