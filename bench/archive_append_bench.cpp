@@ -9,6 +9,7 @@
 #include "shell/Station.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,7 @@ void AppendYearDatabase(benchmark::State& state, bool copy) {
         archive.RecordMeasuringTime = 60;
         AppendArchiveRecord(bench.station, 1, 0);
     }
+    state.counters["db_MB"] = double(QFileInfo(archive.ArchiveDbPath).size()) / 1e6;
     if (!bench.station.status.PanelText(1).isEmpty())
         state.SkipWithError(qPrintable(bench.station.status.PanelText(1)));
 }
