@@ -264,6 +264,25 @@ TEST(SerialTransactionOpen, PortThatCannotBeOpenedGivesErr2) {
     EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS232"), 0, "x").answer, "ERR2");
 }
 
+// A port stays open between its transactions; going to another port and coming back opens
+// the first one again.
+TEST(SerialTransactionOpen, PortsStayOpenAndAreReopenedOnReturn) {
+    CommStation s;
+    sim::SimServer server;
+    auto* com3 = server.addPtyLine(s.Folder(), 3);
+    auto* com4 = server.addPtyLine(s.Folder(), 4);
+    ASSERT_TRUE(com3 && com4) << server.lastError().toStdString();
+    com3->addDevice(std::make_unique<sim::GenericDevice>(kAddress, kDeviceCode));
+    com4->addDevice(std::make_unique<sim::GenericDevice>(kAddress, "OTHER v 1"));
+    for (int port : {3, 3, 4, 3})
+        Transact(*s.station, "C", QStringLiteral("RS485"), qint16(port), "stale");
+    const QString requests = s.comm().monitor.Requests();
+    EXPECT_EQ(requests.count(QStringLiteral("COM3 Open")), 2);
+    EXPECT_EQ(requests.count(QStringLiteral("COM4 Open")), 1);
+    EXPECT_TRUE(s.comm().Serial().IsOpen(4));  // left open when the transactions moved on
+    EXPECT_EQ(s.comm().OpenPortNumber, 3);
+}
+
 // The data cycle switched off during a serial wait closes the ports of the serial probes:
 // the waiting transaction ends as a read failure, and the next one opens the port again.
 TEST(SerialTransactionOpen, PortClosedDuringTheWaitEndsAsAReadFailure) {
