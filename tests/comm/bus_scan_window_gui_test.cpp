@@ -2,7 +2,10 @@
 #include "comm/ui/BusScanWindow.h"
 #include "shell/ui/MyButton.h"
 #include "sim/SimServer.h"
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -37,4 +40,27 @@ TEST(BusScanWindow, ScansTheTypedRangeOnTheTypedPort) {
     window.MyButton1(1)->click();
     EXPECT_EQ(s.station->RunState, 6);
     EXPECT_FALSE(window.isVisible());
+}
+
+// The close button during a scan (opened as the menu opens it: modal, deleted on close) ends
+// the scan after the running transaction and the window with it.
+TEST(BusScanWindow, ClosingDuringAScanEndsTheScanAndTheWindow) {
+    CommStation s;
+    s.comm().AnswerTimeout = 100.0f;
+    sim::SimServer server;
+    ASSERT_NE(server.addPtyLine(s.Folder(), 1), nullptr) << server.lastError().toStdString();
+    QPointer<frm_Adresy> window;
+    QTimer::singleShot(0, [&] {
+        window = qobject_cast<frm_Adresy*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        QTimer::singleShot(250, [&] { window->MyButton1(1)->click(); });
+        window->MyButton1(0)->click();  // scans 1..64 on COM1, nobody answers
+    });
+    frm_Adresy::Open(*s.station);
+    const int asked = int(server.requests().size());
+    EXPECT_GE(asked, 1);
+    EXPECT_LE(asked, 4);
+    EXPECT_EQ(s.station->RunState, 6);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
 }
