@@ -125,6 +125,11 @@ TEST_F(UdpTransaction, GeneralCodesFrameTheirBodies) {
     Call ar = Ask("AR");
     EXPECT_EQ(ar.answer, "5");
     EXPECT_EQ(s.comm().ReceiveResult, "5");
+    // A device code answer of the echo alone is the empty text.
+    static_cast<sim::GenericDevice*>(line->device(kAddress))->setDeviceCode({});
+    EXPECT_EQ(Ask("C").answer, "");
+    EXPECT_TRUE(s.station->status.PanelText(1).endsWith(" - Odp Ok! :"));
+    EXPECT_EQ(s.comm().LastResultLine, "A: 5 \r\n");
 }
 
 // Every failure gives its result code and leaves no decoded value behind.
