@@ -157,6 +157,10 @@ const QList<CycleCase>& Cases() {
          }},
         {"aerosol stop", "X_BLY02", {}, 16, {},
          [](FamilyStation&, const Result& r, Line) { EXPECT_TRUE(Decoded(r)); }},
+        {"aerosol tape released", "UvoP_BLY02", {}, 16, {},
+         [](FamilyStation&, const Result& r, Line) { EXPECT_TRUE(Decoded(r)); }},
+        {"aerosol tape shifted", "P_BLY02", {}, 16, {},
+         [](FamilyStation&, const Result& r, Line) { EXPECT_TRUE(Decoded(r)); }},
         {"aerosol tape pressed", "PriP_BLY02", {}, 16, {},
          [](FamilyStation&, const Result& r, Line) { EXPECT_TRUE(Decoded(r)); }},
         {"aerosol flow", "F_BLY02", {}, 16, {},
@@ -200,7 +204,7 @@ TEST_P(CycleCodesOverLines, EveryCodeOfTheCycleIsAnsweredAndDecoded) {
         if (c.check) c.check(s, r, GetParam());
     }
     EXPECT_EQ(bus.hur16->clockSets, 1);
-    EXPECT_EQ(bus.bly02->commands, (QList<QByteArray>{"x", "sp", "d", "M"}));
+    EXPECT_EQ(bus.bly02->commands, (QList<QByteArray>{"x", "s", "P", "sp", "d", "M"}));
 }
 
 // The feeds await no answer: the transaction returns after sending, however long the answer
