@@ -1,6 +1,6 @@
 #include "common/Numbers.h"
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace numbers {
@@ -13,11 +13,18 @@ struct Decimal {
     int exponent = 0;  // value = 0.d1d2d3... x 10^exponent
 };
 
-Decimal ToDecimal(double value, int significant) {
+// Scientific text "d.dddde+XX" with the given decimals, always with a point: the C library's
+// printf follows the locale the application runs in, which may use a decimal comma.
+QString Scientific(double value, int decimals) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, std::fabs(value));
-    // buffer: d.ddddde+XX
-    QString text = QString::fromLatin1(buffer);
+    const auto done = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::scientific, decimals);
+    return QString::fromLatin1(buffer, done.ptr - buffer);
+}
+
+Decimal ToDecimal(double value, int significant) {
+    // text: d.ddddde+XX
+    QString text = Scientific(std::fabs(value), significant - 1);
     const qsizetype e = text.indexOf(u'e');
     QString mantissa = text.left(e);
     mantissa.remove(u'.');
@@ -162,10 +169,8 @@ std::optional<std::int32_t> ToInt32(double value) { return ToWhole<std::int32_t>
 
 QString FormatExp4(double value) {
     if (value == 0.0 || !std::isfinite(value)) return QStringLiteral("0.0000E+00");
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.4E", value);
-    QString text = QString::fromLatin1(buffer);  // d.ddddE+XX (at least two exponent digits)
-    return text;
+    // d.ddddE+XX (at least two exponent digits)
+    return Scientific(value, 4).replace(QLatin1Char('e'), QLatin1Char('E'));
 }
 
 }  // namespace numbers

@@ -1,9 +1,16 @@
+#include "common/Numbers.h"
 #include "common/StationFolder.h"
 #include "cycle/CurrentDataLine.h"
 #include "support/TempStation.h"
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <array>
+#include <clocale>
+#include <cstdlib>
 
 namespace {
 const QDateTime Stamp(QDate(2026, 3, 7), QTime(9, 5, 3));
@@ -70,4 +77,58 @@ TEST(CurrentDataFile, FailsWhenTheFolderIsGone) {
     QString error;
     EXPECT_FALSE(currentdata::WriteCurrentDataFile(folder, "LINE", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+
+// A locale whose only definition is a decimal comma, built into a temporary folder, so the
+// check needs no locale installed on the machine. Restores the "C" numbers when done.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale() {
+        const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+        if (localedef.isEmpty() || !dir_.isValid()) return;
+        QFile source(dir_.filePath(QStringLiteral("comma.src")));
+        if (!source.open(QIODevice::WriteOnly)) return;
+        source.write("LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\n"
+                     "grouping -1\nEND LC_NUMERIC\n");
+        source.close();
+        QProcess build;
+        build.start(localedef, {QStringLiteral("-c"), QStringLiteral("-i"), source.fileName(),
+                                QStringLiteral("-f"), QStringLiteral("ANSI_X3.4-1968"),
+                                dir_.filePath(QStringLiteral("comma"))});
+        if (!build.waitForFinished(10000)) return;
+        ::setenv("LOCPATH", QFile::encodeName(dir_.path()).constData(), 1);
+        active_ = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+    }
+    ~DecimalCommaLocale() {
+        std::setlocale(LC_NUMERIC, "C");
+        ::unsetenv("LOCPATH");
+    }
+    bool Active() const { return active_; }
+
+private:
+    QTemporaryDir dir_;
+    bool active_ = false;
+};
+
+}  // namespace
+
+TEST(CurrentDataLine, NumbersKeepTheirPointUnderADecimalCommaLocale) {
+    DecimalCommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma could be made";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_STREQ(probe, "1,5");  // the C library now writes a comma
+
+    std::array<double, 64> values{};
+    values[0] = 123.456;
+    values[1] = -2;
+    const QString line = currentdata::CurrentDataLine(Stamp, QString(64, QLatin1Char('M')), values);
+    EXPECT_EQ(Field(line, 1), "1.2346E+02");
+    EXPECT_EQ(Field(line, 2), "-2.0000E+00");
+    EXPECT_EQ(line.size(), 788);
+    // The station's other number texts follow the same rule.
+    EXPECT_EQ(numbers::PrintNumber(1.25), " 1.25 ");
+    EXPECT_EQ(numbers::NumberText(0.5), ".5");
 }
