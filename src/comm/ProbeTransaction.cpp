@@ -50,6 +50,16 @@ QByteArray HexDump(const QByteArray& bytes) {
     return out;
 }
 
+// The device's own line in what a serial line brought back for an unframed request: an
+// RS-485 line repeats the request in front of it, an RS-232 line does not. Empty while all
+// that came is (the start of) that repetition, whose own CR is no end of the answer. The
+// whole buffer, repetition included, is what the answer's decoder gets.
+QByteArrayView DeviceLine(const QByteArray& buffer, const QByteArray& request) {
+    if (buffer.startsWith(request)) return QByteArrayView(buffer).sliced(request.size());
+    if (request.startsWith(buffer)) return {};
+    return buffer;
+}
+
 // Clears InProgress however the transaction ends.
 struct InProgressGuard {
     bool& flag;
@@ -276,13 +286,12 @@ void Transaction::SerialReadLoop(SerialPortModule& serial) {
             t_.ReceiveResult = "ERR2";
         } else if (spec.form == AnswerForm::CrLine) {
             t_.AnswerBuffer += t_.SerialChunk;
-            if (t_.AnswerBuffer.size() >= 2 && t_.AnswerBuffer.endsWith('\r'))
-                t_.ReceiveResult = t_.AnswerBuffer;
+            const QByteArrayView line = DeviceLine(t_.AnswerBuffer, command_);
+            if (line.size() >= 2 && line.endsWith('\r')) t_.ReceiveResult = t_.AnswerBuffer;
         } else if (spec.form == AnswerForm::CrLineOfLength) {
-            // The line repeats the request before the answer.
             t_.AnswerBuffer += t_.SerialChunk;
-            if (t_.AnswerBuffer.endsWith('\r') &&
-                t_.AnswerBuffer.size() == command_.size() + t_.ExpectedLength)
+            const QByteArrayView line = DeviceLine(t_.AnswerBuffer, command_);
+            if (line.endsWith('\r') && line.size() == t_.ExpectedLength)
                 t_.ReceiveResult = t_.AnswerBuffer;
         } else if (!t_.SerialChunk.isEmpty()) {
             AccumulateAnswer(t_, t_.SerialChunk);

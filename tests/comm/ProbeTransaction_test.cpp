@@ -305,6 +305,52 @@ TEST(SerialTransactionOpen, PortClosedDuringTheWaitEndsAsAReadFailure) {
     EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS485"), 3, "stale").answer, kDeviceCode);
 }
 
+// Unframed text answers on a serial line: an RS-485 line repeats the request in front of the
+// device's line, an RS-232 line does not, and the bytes come in whatever pieces the line
+// delivers; the repetition's own CR never ends the answer.
+TEST(SerialTransactionText, AnswerWithOrWithoutTheRepeatedRequest) {
+    CommStation s;
+    auto textCode = [](const char* code, comm::AnswerForm form, QByteArray request, int length) {
+        return comm::CommandSpec{.code = code, .form = form, .answerLength = length,
+                                 .build = [request](comm::Exchange& ex) { ex.command = request; },
+                                 .decode = [](comm::Exchange& ex) {
+                                     ex.answer = ex.state.ReceiveResult;
+                                     return ex.FinishLogged();
+                                 }};
+    };
+    s.comm().commands.Add(textCode("CR_TEST", comm::AnswerForm::CrLine, "?IP\r\n", 0));
+    s.comm().commands.Add(textCode("LEN_TEST", comm::AnswerForm::CrLineOfLength, "#0EGA\r", 6));
+    sim::SimServer server;
+    auto* com = server.addPtyLine(s.Folder(), 5);
+    ASSERT_NE(com, nullptr) << server.lastError().toStdString();
+    auto* device = static_cast<sim::ScriptedDevice*>(
+        com->addDevice(std::make_unique<sim::ScriptedDevice>(9)));
+    device->expectUnframed("?");
+    device->expectUnframed("#");
+    struct Case {
+        const char* name;
+        QByteArray code;
+        QByteArray lineBytes;  // all the line carries back, the repetition included
+        QList<int> cuts;
+        QByteArray answer;
+    } cases[] = {
+        {"repetition cut between its CR and LF", "CR_TEST", "?IP\r\nIP 100\r", {4}, "?IP\r\nIP 100\r"},
+        {"no repetition", "CR_TEST", "IP 100\r", {3}, "IP 100\r"},
+        {"the repetition alone", "CR_TEST", "?IP\r\n", {}, "ERR3"},
+        {"fixed length after the repetition", "LEN_TEST", "#0EGA\r!GA0E\r", {6}, "#0EGA\r!GA0E\r"},
+        {"fixed length without it", "LEN_TEST", "!GA0E\r", {2}, "!GA0E\r"},
+        {"fixed length, too short", "LEN_TEST", "!GA\r", {}, "ERR3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray prefix = c.code == "CR_TEST" ? "?" : "#";
+        com->clearFaults();
+        device->script(prefix, {SimAnswer::raw(c.lineBytes)});
+        if (!c.cuts.isEmpty()) com->addFault(9, prefix, SimFault::split(30, c.cuts));
+        EXPECT_EQ(Transact(*s.station, c.code, QStringLiteral("RS232"), 5, {}, 9).answer, c.answer);
+    }
+}
+
 // --- codes that expect no answer ---------------------------------------------------------
 
 namespace {
