@@ -153,8 +153,9 @@ ProbeReading SlotRequest::Run(int firstCycle) {
         record.RecordT = 0;
         record.RecordH = 0;
     }
-    // No decoder turns an XE14 answer into a number: the probe answered, but with no reading.
-    if (type == QLatin1String("XE14")) sent_ = false;
+    // No decoder turns an XE14's own answer into a number: the probe answered, but with no
+    // reading. Served by another station it has one: the value that station published.
+    if (type == QLatin1String("XE14") && !route_.fileLink) sent_ = false;
     reading.requestSent = sent_ || answered_;
     // No request went out (a configuration that selects none): there is no reading at all.
     reading.answer = reading.requestSent ? st_.comm.AnswerBuffer : QByteArray();

@@ -351,6 +351,67 @@ TEST_F(MeasureAllProbesTest, ProbeServedByAnotherStationTakesItsValueAndCode) {
     EXPECT_EQ(Row(1).ValueText, "VYPNUTO");
 }
 
+TEST_F(MeasureAllProbesTest, EveryTypeServedByAnotherStation) {
+    // The serving station publishes 100 + p for its slot p, all at "M".
+    QTemporaryDir server;
+    QByteArray line = "12.12.2026 09:59:58" + QByteArray(64, 'M');
+    for (int slot = 1; slot <= 64; ++slot)
+        line += "|" + QByteArray::number((100 + slot) / 100.0, 'f', 4) + "E+02";
+    QFile akt(server.filePath("DIDU.AKT"));
+    ASSERT_TRUE(akt.open(QIODevice::WriteOnly));
+    akt.write(line + "\r\n");
+    akt.close();
+
+    struct Case {
+        const char* type;
+        const char* unit;
+        const char* name;
+        const char* factor;  // before the serving slot in the configuration text
+        double background;
+        double value;        // -1: the station cannot serve this type
+    };
+    const Case cases[] = {
+        {"TRV3D", "uSv/h", "", "", 50, 101},   // published values are not converted again
+        {"XE14", "uSv/h", "", "", 50, 102},
+        {"TRV4T", "cps", "", "", 50, 103},
+        {"ZI16", "uSv/h", "", "", 50, 104},
+        {"KORVIN", "Bq/m3", "", "", 5, 100},   // except the radon background
+        {"OV_1", "nA", "", "|KF2;", 5, 212},   // and the KF factor of a current probe
+        {"DAX2", "uSv/h", "", "", 50, 107},
+        {"QN_OJ1", "uSv/h", "", "", 50, 108},
+        {"GELMA", "m3/h", "", "", 50, 109},
+        {"TEZA_10", "m3/h", "", "", 50, 110},
+        {"QN_ELB8", "cps", "", "", 50, 111},
+        {"BLY_02", "Bq/m3", "BETA_A", "", 50, 112},
+        {"QN_OMRA", "uSv/h", "", "", 0, -1},
+        {"KOB2_A", "Bq", "", "", 0, -1},
+        {"KOB3", "cps", "", "", 0, -1},
+    };
+    int slot = 0;
+    for (const Case& c : cases) {
+        ProbeRecord& p = Probe(++slot, c.type, "FILE:" + server.path());
+        p.Unit = QString::fromLatin1(c.unit);
+        p.Name = QString::fromLatin1(c.name);
+        p.Background = c.background;
+        p.RangeMax = 100000;
+        p.Configuration = QString::fromLatin1(c.factor) + QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
+        st().setupGrid.SetCell(slot, ProbeGrid::ColConfiguration, p.Configuration);
+    }
+    Cycle();
+    slot = 0;
+    for (const Case& c : cases) {
+        ++slot;
+        if (c.value < 0) {
+            EXPECT_EQ(st().cycle.StatusOf(slot), QLatin1Char('0')) << c.type;
+            EXPECT_EQ(st().cycle.FailureCount[slot], 1) << c.type;
+        } else {
+            EXPECT_NEAR(st().probes[slot].Value, c.value, 1e-3) << c.type;
+            EXPECT_EQ(st().cycle.StatusOf(slot), QLatin1Char('M')) << c.type;
+            EXPECT_EQ(st().cycle.FailureCount[slot], 0) << c.type;
+        }
+    }
+}
+
 TEST_F(MeasureAllProbesTest, SilentDeviceIsAskedOncePerCycle) {
     ProbeRecord& module = Probe(15, "VASK", SilentDevice());
     module.Configuration = QStringLiteral("TRV3_  03");
