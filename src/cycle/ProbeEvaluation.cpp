@@ -79,7 +79,9 @@ bool EvaluateGoodAnswer(Station& st, int slot, const SlotRoute& route,
     // Fault bit of a GM probe's data answer.
     if (reading.gmStatus) {
         if (*reading.gmStatus >= 128) {
+            // Fault bits add to the failed answers; past ten the count starts again.
             cycle.FailureCount[slot] += 1;
+            if (cycle.FailureCount[slot] > GmFaultBitsBeforeRecount) cycle.FailureCount[slot] = 0;
             cycle.GmFaultCount[slot] += 1;
         } else {
             cycle.GmFaultCount[slot] = 0;

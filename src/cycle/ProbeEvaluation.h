@@ -21,3 +21,5 @@ bool InBarGroup(const QString& type, const QString& configuration);
 
 // Consecutive GM data answers with the fault bit after which the probe shows "P".
 constexpr int GmFaultAnswersForFailure = 11;
+// A failure count that fault bits push above this starts again from 0.
+constexpr int GmFaultBitsBeforeRecount = 10;

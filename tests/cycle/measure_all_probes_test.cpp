@@ -466,6 +466,24 @@ TEST_F(EvaluationTest, GmProbeThatKeepsReportingAFaultShowsFailure) {
     EXPECT_EQ(Row(20).ValueText, "1.0");
 }
 
+TEST_F(EvaluationTest, FaultBitsInAnAlarmAddToTheFailuresAndStartAgainPastTen) {
+    ProbeRecord& p = Probe(24, "TRV4T", SilentDevice());
+    p.Alarm1 = 0.5f;  // the reading of 1 per second is at level 1: nothing clears the count
+    ProbeReading faulty;
+    faulty.answer = "Ok";
+    faulty.value = 60;
+    faulty.measuringTime = 60;
+    faulty.gmStatus = 0x80;
+    st().cycle.FailureCount[24] = 3;  // failed answers before the alarm
+    for (int bits = 1; bits <= 7; ++bits) {
+        Evaluate(24, faulty);
+        EXPECT_EQ(st().cycle.FailureCount[24], 3 + bits);
+    }
+    Evaluate(24, faulty);  // the eleventh count
+    EXPECT_EQ(st().cycle.FailureCount[24], 0);
+    EXPECT_EQ(st().cycle.StatusOf(24), QLatin1Char('1'));
+}
+
 TEST_F(EvaluationTest, ServedProbeShowsTheServingStationsCode) {
     ProbeRecord& p = Probe(21, "TRV3D", QStringLiteral("FILE:/elsewhere"));
     p.Alarm1 = 10;
