@@ -2,6 +2,7 @@
 #include "displays/ui/frm_Bargraf.h"
 #include "support/TempStation.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -100,6 +101,35 @@ TEST_F(BargrafTest, LimitMarksCrossTheBarWhereTheLimitsLie) {
     EXPECT_NEAR(centre("Line1(1)"), 0.5, 0.02);
     EXPECT_NEAR(centre("Line2(1)"), 0.75, 0.02);
     EXPECT_NEAR(centre("Line3(1)"), 1.0, 0.02);
+}
+
+TEST_F(BargrafTest, BarIsFilledToTheLogarithmOfTheValueInTheStatusColour) {
+    // Range 1..10000 on a logarithmic bar: a value of 100 fills half of it.
+    BarRow row;
+    row.BarMin = 0;
+    row.BarMax = std::log(10000.0);
+    row.BarValue = std::log(100.0);
+    row.BarColour = Rgb(255, 0, 0);
+    row.BarBack = Rgb(128, 128, 128);
+    row.ValueText = QStringLiteral("ERROR");
+    row.ValueBack = Rgb(250, 120, 250);
+    st().displays.BarGraph.SetShownSlots({7});
+    st().displays.BarGraph.SetRow(7, row);
+    frm_Bargraf window(st());
+    window.show();
+    QWidget* bar = Find<QWidget>(window, "bar(7)");
+    const QImage picture = bar->grab().toImage();
+    const int middle = picture.height() / 2;
+    EXPECT_EQ(QColor(picture.pixel(picture.width() / 4, middle)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(picture.pixel(picture.width() * 3 / 4, middle)), QColor(128, 128, 128));
+    EXPECT_EQ(Find(window, "hodnota(7)")->text(), "ERROR");
+    EXPECT_EQ(Back(Find(window, "hodnota(7)")), QColor(250, 120, 250));
+
+    // An empty bar (a switched-off or failed probe) shows only its background.
+    row.BarValue = row.BarMin;
+    st().displays.BarGraph.SetRow(7, row);
+    const QImage empty = bar->grab().toImage();
+    EXPECT_EQ(QColor(empty.pixel(1, middle)), QColor(128, 128, 128));
 }
 
 TEST_F(BargrafTest, RowsGoIntoColumnsAndTheScrollBarAppears) {
