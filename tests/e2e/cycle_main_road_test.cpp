@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -111,6 +112,7 @@ QByteArray ProbeConfig(const QMap<int, Row>& rows, int timeoutMs, int period) {
 }
 
 struct Published {
+    QDateTime stamp;
     QString status;  // 64 characters
     QStringList values;  // 64 value texts
 };
@@ -122,6 +124,7 @@ std::optional<Published> Parse(const QByteArray& file) {
     static const QRegularExpression stamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.20\\d\\d \\d\\d:\\d\\d:\\d\\d"));
     if (line.size() != 787 || !stamp.match(line).hasMatch()) return std::nullopt;
     Published p;
+    p.stamp = QDateTime::fromString(line.left(19), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     p.status = line.mid(19, 64);
     for (int slot = 1; slot <= 64; ++slot) {
         if (line.at(83 + 11 * (slot - 1)) != QLatin1Char('|')) return std::nullopt;
@@ -164,6 +167,9 @@ TEST(CycleMainRoad, DemoSimulatedSilentAndSwitchedOffProbesInDiduAkt) {
 
     StationProcess zolt(station.path(), work.filePath("prompts.log"));
     QStringList slot2, slot3;  // "status value" as published, repeats dropped
+    QList<QDateTime> stamps;   // of the lines up to the silent probe's failure state
+    int silentLinesBeforeFailure = 0;
+    bool silentFailed = false;
     QElapsedTimer t;
     t.start();
     QByteArray last;
@@ -175,6 +181,14 @@ TEST(CycleMainRoad, DemoSimulatedSilentAndSwitchedOffProbesInDiduAkt) {
             const auto p = Parse(file);
             ASSERT_TRUE(p) << "bad DIDU.AKT: " << file.toStdString();
             ++lines;
+            // Stamped with the time of the cycle, from the very first (start-up) cycle on.
+            EXPECT_LT(std::abs(p->stamp.secsTo(QDateTime::currentDateTime())), 120)
+                << p->stamp.toString().toStdString();
+            if (!silentFailed) {
+                stamps << p->stamp;
+                if (p->status.at(2) == QLatin1Char('0')) ++silentLinesBeforeFailure;
+                silentFailed = p->status.at(2) == QLatin1Char('P');
+            }
             // The demonstration probe: a whole value 1..101 below its limit 1.
             EXPECT_EQ(p->status.at(0), QLatin1Char('M'));
             const double demo = p->values[0].toDouble();
@@ -198,6 +212,13 @@ TEST(CycleMainRoad, DemoSimulatedSilentAndSwitchedOffProbesInDiduAkt) {
         << zolt.Errors().toStdString();
     // Six failed answers change nothing; the seventh is the failure state.
     EXPECT_EQ(slot3, (QStringList{"0 0.0000E+00", "P 0.0000E+00"}));
+    // The failure state comes with the seventh failed answer: six lines before it. A line
+    // the polling missed (a gap of more than one period between stamps) only lowers the count.
+    EXPECT_LE(silentLinesBeforeFailure, 6);
+    bool everyCycleSeen = stamps.size() >= 2;
+    for (qsizetype k = 1; k < stamps.size(); ++k)
+        everyCycleSeen = everyCycleSeen && stamps[k - 1].secsTo(stamps[k]) == 1;
+    if (everyCycleSeen) EXPECT_EQ(silentLinesBeforeFailure, 6);
     EXPECT_GE(lines, 7);
 
     EXPECT_EQ(zolt.Stop(), 0);
