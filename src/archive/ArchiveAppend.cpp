@@ -60,10 +60,16 @@ RowValues ConvertRecord(const ArchiveState& archive, double dataPeriod) {
     return row;
 }
 
+// What the engine said, with the file it said it of: a full disk or a folder that cannot
+// be written must be recognisable in the status bar.
+AppendError FileError(const ArchiveDatabase& db) {
+    return AppendError{QStringLiteral("Soubor %1: %2").arg(db.Path(), db.LastError())};
+}
+
 // Returns false when the record is a duplicate and nothing was written.
 bool WriteRow(Station& station, ArchiveDatabase& db, bool checkDuplicate, double dataPeriod) {
     ArchiveState& archive = station.archive;
-    if (!db.Begin()) throw AppendError{db.LastError()};
+    if (!db.Begin()) throw FileError(db);
     try {
         if (checkDuplicate) {
             const double minute = daycount::FromDateTime(daycount::TruncateToMinute(archive.RecordTime));
@@ -71,7 +77,7 @@ bool WriteRow(Station& station, ArchiveDatabase& db, bool checkDuplicate, double
             if (!db.Select(found,
                            QStringLiteral("SELECT 1 FROM S_zaznam WHERE Cas_Zaznam >= ? AND Cas_Zaznam <= ? LIMIT 1"),
                            {minute - daycount::Tolerance, minute + daycount::Tolerance}))
-                throw AppendError{db.LastError()};
+                throw FileError(db);
             if (found.next()) {
                 found.finish();
                 db.Rollback();
@@ -82,7 +88,7 @@ bool WriteRow(Station& station, ArchiveDatabase& db, bool checkDuplicate, double
         {
             QSqlQuery max = db.NewQuery();
             if (!db.Select(max, QStringLiteral("SELECT MAX(ID_Z) FROM S_zaznam")))
-                throw AppendError{db.LastError()};
+                throw FileError(db);
             if (max.next() && !max.value(0).isNull()) last = max.value(0).toLongLong();
         }
         if (last >= std::numeric_limits<std::int32_t>::max())
@@ -94,8 +100,8 @@ bool WriteRow(Station& station, ArchiveDatabase& db, bool checkDuplicate, double
                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                      {QVariant(qint64(last + 1)), row.time, row.count, row.measuringTime,
                       row.temperature, int(row.humidity), int(row.period)}))
-            throw AppendError{db.LastError()};
-        if (!db.Commit()) throw AppendError{db.LastError()};
+            throw FileError(db);
+        if (!db.Commit()) throw FileError(db);
     } catch (const AppendError&) {
         db.Rollback();
         throw;

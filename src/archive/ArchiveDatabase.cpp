@@ -116,7 +116,8 @@ bool ArchiveDatabase::Open(const QString& path, Access access) {
     // writer left, which a reading-only one would fail on. query_only keeps them readers.
     conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
     conn.setDatabaseName(UriFor(path, "rw"));
-    if (!conn.open()) return Fail(conn.lastError().text());
+    if (!conn.open())
+        return Fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, conn.lastError().text()));
     open_ = true;
     if (access == Access::ReadOnly) {
         Exec(QStringLiteral("PRAGMA query_only = 1"));

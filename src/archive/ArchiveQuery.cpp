@@ -63,9 +63,13 @@ YearRead ReadYear(const QString& path, const ArchiveYearRange& range, std::vecto
         const double d = v.toDouble(&ok);
         return ok ? std::optional<double>(d) : std::nullopt;
     };
+    // The integer columns as the original engine holds them (32 bits at most). A file
+    // copied from another station may hold anything there; a value no such column can
+    // hold reads as empty instead of being cast out of range.
     auto whole = [&](const QVariant& v) -> std::optional<qint64> {
         const std::optional<double> d = number(v);
-        return d ? std::optional<qint64>(qint64(*d)) : std::nullopt;
+        if (!d || !(*d >= -2147483648.0 && *d <= 2147483647.0)) return std::nullopt;
+        return qint64(*d);
     };
     while (q.next()) {
         StoredRow row;

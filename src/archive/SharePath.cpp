@@ -31,10 +31,18 @@ bool ReadShareFile(Station& station, const QString& path) {
     return true;
 }
 
+// The folder as line 1 holds it: plain, as the original writes it, unless the reader would
+// not give it back so (a comma ends the field, blanks around it are dropped); then in
+// double quotes, which the reader removes.
+QString FolderField(const QString& folder) {
+    const bool plainReadsBack = !folder.contains(u',') && folder == folder.trimmed();
+    return plainReadsBack ? folder : u'"' + folder + u'"';
+}
+
 bool WriteShareFile(Station& station, const QString& path, QString* error) {
     const ArchiveState& archive = station.archive;
     return linefile::WriteAtomically(
-        path, {archive.SharePath, numbers::PrintInteger(archive.ShareEnabled[0])},
+        path, {FolderField(archive.SharePath), numbers::PrintInteger(archive.ShareEnabled[0])},
         linefile::LastLine::Terminated, error);
 }
 }  // namespace

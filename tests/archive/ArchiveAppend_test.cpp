@@ -2,6 +2,7 @@
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace archivetest;
 
@@ -207,6 +208,27 @@ TEST_F(AppendTest, FolderThatCannotBeMadeIsShownAndTheCallerGoesOn) {
     AppendArchiveRecord(station(), 7, 0);
     EXPECT_TRUE(station().status.PanelText(1).contains("2026"));
     EXPECT_TRUE(NetOff());
+}
+
+TEST_F(AppendTest, UnwritableDatabaseIsShownAndKeepsWhatIsStored) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+    QDir().mkpath(ts.File("DATABASE"));
+    Record(At(2026, 2, 1, 8, 0), 1);
+    AppendArchiveRecord(station(), 7, 0);
+    ASSERT_EQ(ReadRows(Db(7, 2026)).size(), 1u);
+    const QString year = ts.File("DATABASE/2026");
+    const auto folderPermissions = QFile::permissions(year);
+    const auto filePermissions = QFile::permissions(Db(7, 2026));
+    QFile::setPermissions(Db(7, 2026), QFile::ReadOwner);
+    QFile::setPermissions(year, QFile::ReadOwner | QFile::ExeOwner);
+    Record(At(2026, 2, 1, 8, 1), 2);
+    AppendArchiveRecord(station(), 7, 0);
+    QFile::setPermissions(year, folderPermissions);
+    QFile::setPermissions(Db(7, 2026), filePermissions);
+    EXPECT_TRUE(station().status.PanelText(1).contains("S07_2026.MDB")) << station().status.PanelText(1).toStdString();
+    EXPECT_TRUE(NetOff());
+    EXPECT_EQ(ReadRows(Db(7, 2026)).size(), 1u);
+    EXPECT_EQ(IntegrityOf(Db(7, 2026)), "ok");
 }
 
 class AppendShareTest : public AppendTest {

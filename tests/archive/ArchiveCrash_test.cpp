@@ -27,8 +27,7 @@ void Send(int fd, const ChildReport& report) {
 }
 
 // Reads the reports the child wrote; the last complete one counts.
-ChildReport LastReport(int fd) {
-    ChildReport last;
+ChildReport LastReport(int fd, ChildReport last = {}) {
     ChildReport next;
     while (::read(fd, &next, sizeof next) == ssize_t(sizeof next)) last = next;
     return last;
@@ -110,11 +109,15 @@ TEST_F(CrashTest, KilledAtRandomMomentsLosesOnlyTheRecordBeingWritten) {
     for (int round = 0; round < 25; ++round) {
         int fd = -1;
         const pid_t pid = StartChild(qint64(stored) + 1000 * round, 0, fd);
+        // Every third round lets the child finish one append first, so that however slow
+        // a loaded machine runs it, the rounds build on stored records.
+        ChildReport first;
+        const bool waited = round % 3 == 2 && ::read(fd, &first, sizeof first) == ssize_t(sizeof first);
         ::usleep(useconds_t(delayUs(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        const ChildReport report = LastReport(fd);
+        const ChildReport report = LastReport(fd, waited ? first : ChildReport{});
         ::close(fd);
         ASSERT_EQ(report.failed, 0) << report.firstError;
 
@@ -139,7 +142,7 @@ TEST_F(CrashTest, FullDiskIsShownAndLosesNothingStored) {
     EXPECT_GT(report.appended, 0);
     EXPECT_GT(report.failed, 0);
     EXPECT_TRUE(report.netOffShown);
-    EXPECT_STRNE(report.firstError, "");
+    EXPECT_TRUE(QString::fromUtf8(report.firstError).contains("S07_2026.MDB")) << report.firstError;
     ExpectWholeAndNumbered(size_t(report.appended));
 }
 }  // namespace

@@ -235,6 +235,26 @@ TEST_F(QueryTest, OldFileWithoutTheLaterColumnsIsRead) {
     EXPECT_EQ(grid().Text(1, 2), "10.0");  // no Tint: a record period of 10 s
 }
 
+TEST_F(QueryTest, IntegerFieldsBeyondWhatTheirColumnsHoldReadAsEmpty) {
+    // A copy from another station is outside input: its integer columns may hold anything.
+    Probe(2, "KORVIN", "Radon");
+    Insert(Db(2, 2026), {});
+    {
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.Open(Db(2, 2026), ArchiveDatabase::Access::ReadWrite));
+        const char* insert = "INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni, T, H, Tint) VALUES (?,?,?,?,?,?,?)";
+        ASSERT_TRUE(db.Exec(insert, {1, daycount::FromDateTime(At(2026, 3, 1, 1, 0)), 600, 1e30, 20.0, 50, 10}));
+        ASSERT_TRUE(db.Exec(insert, {2, daycount::FromDateTime(At(2026, 3, 1, 2, 0)), 600, 600, 20.0, -1e300, 10}));
+    }
+    Run({2}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(grid().Text(1, c), "") << c;  // no measuring time: not a record
+    EXPECT_EQ(station().archive.GraphPointAt(0, 0).Time, 0.0);
+    EXPECT_EQ(grid().Text(2, 0), "2");
+    EXPECT_EQ(grid().Text(2, 3), "20");
+    EXPECT_EQ(grid().Text(2, 4), "");  // the humidity no column could hold
+    EXPECT_EQ(grid().Text(2, 5), "600");
+}
+
 TEST_F(QueryTest, AHundredThousandRecordsAreListedOneMoreIsRefused) {
     Probe(3, "TRV3D2", "Velka");
     std::vector<Stored> rows;

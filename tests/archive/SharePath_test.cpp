@@ -71,6 +71,31 @@ TEST(SharePath, WriteModeSavesAndOtherModesOnlyFallBack) {
     EXPECT_EQ(a.ShareEnabled[0], 0);
 }
 
+TEST(SharePath, EveryFolderSavedIsTheFolderReadBack) {
+    struct Case {
+        QString folder;
+        QByteArray line;
+    } cases[] = {
+        {"/mnt/share", "/mnt/share"},  // as the original writes it
+        {"/mnt/data,2024", "\"/mnt/data,2024\""},
+        {" /mnt/lead", "\" /mnt/lead\""},
+        {"/mnt/trail ", "\"/mnt/trail \""},
+    };
+    for (const Case& c : cases) {
+        TempStation ts;
+        ArchiveState& a = ts.station->archive;
+        a.SharePath = c.folder;
+        a.ShareEnabled[0] = 1;
+        LoadSaveSharePath(*ts.station, 0);
+        EXPECT_EQ(ts.ReadFile("CESTY.CFG"), c.line + "\r\n 1 \r\n");
+        a.SharePath.clear();
+        a.ShareEnabled[0] = 0;
+        LoadSaveSharePath(*ts.station, 1);
+        EXPECT_EQ(a.SharePath, c.folder);
+        EXPECT_EQ(a.ShareEnabled[0], 1);
+    }
+}
+
 TEST(SharePath, UnwritableFileLeavesTheFallbackInMemoryAndSaysSo) {
     TempStation ts;
     QDir().mkpath(ts.File("CESTY.CFG"));  // a folder where the file belongs
