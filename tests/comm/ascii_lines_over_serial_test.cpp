@@ -113,7 +113,7 @@ TEST_F(AsciiLinesOverSerial, RepeatedRequestInPieces) {
 
 // The repetition's CR arriving before its LF is not the transducer's answer: taken for it,
 // the answer would have no number and the flow reading would be lost.
-TEST_F(AsciiLinesOverSerial, DISABLED_RepetitionCutBetweenItsCrAndLf) {
+TEST_F(AsciiLinesOverSerial, RepetitionCutBetweenItsCrAndLf) {
     Run({
         {"stack flow", "GELMA", "?IP", "?IP\r\nIP 100\r", {4}, StackFlowTaken},
         {"revision", "GELMA", "?Rev", "?Rev\r\nRev 2.07\r", {2, 5},
@@ -122,7 +122,7 @@ TEST_F(AsciiLinesOverSerial, DISABLED_RepetitionCutBetweenItsCrAndLf) {
 }
 
 // A line that does not repeat the request (RS-232): the device's own line is the answer.
-TEST_F(AsciiLinesOverSerial, DISABLED_AnswerWithoutTheRepeatedRequest) {
+TEST_F(AsciiLinesOverSerial, AnswerWithoutTheRepeatedRequest) {
     Run({
         {"sampler data", "DA_TEZA", {}, kData, {10},
          [](FamilyStation& s, const Result& r) {

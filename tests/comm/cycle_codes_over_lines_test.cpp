@@ -132,15 +132,8 @@ const QList<CycleCase>& Cases() {
              EXPECT_EQ(s.archive().RecordT, 21.0f);
          }},
         {"sampler data", "DA_TEZA", {}, 14, [](Bus& b) { b.teza->flowTenths = 123; },
-         [](FamilyStation& s, const Result& r, Line line) {
-             // A serial line counts the repeated request into the sampler's answer; a line
-             // that does not repeat it may leave the answer untaken (a time-out), but never
-             // a reading other than the sampler's.
-             if (line == Line::Serial && !Decoded(r)) {
-                 EXPECT_EQ(r.answer, "ERR3");
-                 EXPECT_EQ(R<SamplerReplies>(s).SamplerFlow, 0.0f);
-                 return;
-             }
+         [](FamilyStation& s, const Result& r, Line) {
+             // With or without the repeated request in front, the sampler's line is read.
              EXPECT_TRUE(Decoded(r));
              EXPECT_EQ(R<SamplerReplies>(s).SamplerFlow, 12.3f);
              EXPECT_EQ(R<SamplerReplies>(s).SamplerAddress, 14);
@@ -239,13 +232,7 @@ TEST_P(CycleCodesOverLines, AsciiDialectsByteForByte) {
         return out;
     }();
     EXPECT_EQ(wires.mid(0, 3), (QList<QByteArray>{"?Rev\r\n", "?ScalVS\r\n", "#GA\r"}));
-    if (GetParam() == Line::Serial && !Decoded(address)) {
-        // Without the line's repetition of the request the sampler's answer is not taken:
-        // nothing is decoded, and the start goes to the address last known (0).
-        EXPECT_EQ(address.answer, "ERR3");
-        EXPECT_EQ(s.replies<SamplerReplies>().SamplerAddress, 0);
-        return;
-    }
+    EXPECT_TRUE(Decoded(address));
     EXPECT_EQ(s.replies<SamplerReplies>().SamplerAddress, 14);
     EXPECT_TRUE(Decoded(start));
     EXPECT_EQ(wires.value(3), "#0EMR\r");

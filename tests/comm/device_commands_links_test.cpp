@@ -119,7 +119,7 @@ TEST_P(DeviceCommandsOverLinks, EveryPolledCodeEndToEnd) {
         QString folder;
         ProbeTransaction(*s.station, command, answer, qint16(p.address), QStringLiteral("test"), port,
                          link, folder);
-        EXPECT_EQ(answer, p.answer);
+        EXPECT_EQ(answer, p.answer) << s.station->status.WarningText().toStdString();
         if (p.check) p.check(*s.station);
     }
     EXPECT_EQ(module->clearRequests, 1);
