@@ -29,6 +29,24 @@ TEST(ArchiveDbFiles, CreateMakesTheFullTableAndNeverOverwrites) {
     EXPECT_TRUE(ts.prompt.asked[0].contains("a.MDB"));
 }
 
+TEST(ArchiveDbFiles, CharactersOfAUriInAFolderNameAreOnlyPartOfTheName) {
+    // A folder of another station comes from the configuration; "?" or "#" in it must not
+    // become options of the database engine (mode=memory would lose every record).
+    TempStation ts;
+    for (const char* folder : {"a?mode=memory", "b#x", "c%3Fmode=ro", "d e"}) {
+        const QString path = ts.File(folder) + "/S01_2026.MDB";
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(CreateArchiveDb(*ts.station, 0, path)) << folder;
+        {
+            ArchiveDatabase db;
+            ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite)) << folder;
+            ASSERT_TRUE(db.Exec("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam) VALUES (?, ?)", {1, 2.0})) << folder;
+        }
+        EXPECT_EQ(ReadRows(path).size(), 1u) << folder;
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({"*.MDB"}, QDir::Files), QStringList{"S01_2026.MDB"}) << folder;
+    }
+}
+
 TEST(ArchiveDbFiles, UpgradeAddsMissingColumnsAndLeavesOthersAlone) {
     TempStation ts;
     const QString old = ts.File("old.MDB");
