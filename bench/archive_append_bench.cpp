@@ -1,17 +1,16 @@
 // Cost of one archive append with a year of one-minute records in the database, with the
 // shared-folder copy off and on, and of an archive query of 100,000 records with their
 // row conversion.
+#include "BenchSupport.h"
 #include "archive/ArchiveAppend.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveQuery.h"
 #include "archive/DayCount.h"
 #include "shell/Station.h"
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 const QDateTime YearStart(QDate(2026, 1, 1), QTime(0, 0));
@@ -84,10 +83,4 @@ BENCHMARK(BM_AppendCopyOff)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_AppendCopyOn)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_Query100kRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }

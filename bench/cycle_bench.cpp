@@ -1,49 +1,15 @@
 // One measurement cycle over 64 TRV3D probes on the device simulator (loopback UDP, every
 // device answering at once), the bar-graph model updated and DIDU.AKT written. The simulator
 // runs in its own thread, so this thread's CPU time is the station's own cost.
-#include "common/Clock.h"
-#include "common/Prompt.h"
+#include "BenchSupport.h"
 #include "cycle/DataCycle.h"
-#include "shell/Station.h"
 #include "sim/GmProbeSim.h"
-#include "sim/SimServer.h"
-#include <QCoreApplication>
-#include <QSemaphore>
-#include <QTemporaryDir>
-#include <QThread>
-#include <benchmark/benchmark.h>
-#include <ctime>
 
 namespace {
 
+using namespace benchsupport;
+
 constexpr int Probes = 64;
-
-qint64 ThreadCpuNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-class SimThread : public QThread {
-public:
-    void run() override {
-        sim::SimServer server;
-        // A device port is a 16-bit signed number: listen below 32768.
-        for (int i = 0; i < 2000 && !line; ++i)
-            line = server.addUdpLine(QStringLiteral("127.0.0.2"),
-                                     quint16(21000 + (QCoreApplication::applicationPid() * 17 + i * 7) % 11000));
-        if (line) {
-            for (int address = 1; address <= Probes; ++address)
-                line->addDevice(std::make_unique<sim::Trv3dProbe>(address));
-            port = line->port();
-        }
-        ready.release();
-        if (line) exec();
-    }
-    sim::SimUdpLine* line = nullptr;
-    quint16 port = 0;
-    QSemaphore ready;
-};
 
 void ConfigureProbes(Station& station, quint16 port) {
     for (int slot = 1; slot <= Probes; ++slot) {
@@ -64,39 +30,33 @@ void ConfigureProbes(Station& station, quint16 port) {
 }
 
 void BM_CycleOver64SimulatedProbes(benchmark::State& state) {
-    SimThread sim;
-    sim.start();
-    sim.ready.acquire();
-    if (!sim.port) {
+    SimulatorThread sim([](sim::SimUdpLine& line) {
+        for (int address = 1; address <= Probes; ++address)
+            line.addDevice(std::make_unique<sim::Trv3dProbe>(address));
+    });
+    if (!sim.Start()) {
         state.SkipWithError("no simulator port");
         return;
     }
-    QTemporaryDir dir;
-    SystemClock clock;
-    ScriptedPrompt prompt;
-    Station station(dir.path(), clock, prompt);
-    station.comm.LocalAddress = QStringLiteral("127.0.0.1");
-    station.comm.LocalPort = 0;
-    station.comm.AnswerTimeout = 1000.0f;
-    ConfigureProbes(station, sim.port);
+    LoopbackStation bench;
+    Station& station = bench.station;
+    ConfigureProbes(station, sim.Port());
     int firstCycle = 1;
     RunDataCycle(station, firstCycle);  // warm up: socket, rows
     firstCycle = 0;
 
     qint64 failed = 0;
-    const qint64 cpuStart = ThreadCpuNs();
+    const ThreadCpuTime cpu;
     for (auto _ : state) {
         RunDataCycle(station, firstCycle);
         for (int slot = 1; slot <= Probes; ++slot)
             if (station.cycle.StatusOf(slot) != QLatin1Char('1')) ++failed;
     }
-    const double cpuUs = double(ThreadCpuNs() - cpuStart) / 1000.0;
-    const double cycles = double(std::max<qint64>(1, state.iterations()));
+    const double cpuUs = cpu.ElapsedUs();
+    const double cycles = Rounds(state);
     state.counters["station_us_per_cycle"] = cpuUs / cycles;
     state.counters["station_us_per_probe"] = cpuUs / cycles / Probes;
     state.counters["probes_not_at_level_1"] = double(failed);
-    sim.quit();
-    sim.wait();
 }
 BENCHMARK(BM_CycleOver64SimulatedProbes)->Unit(benchmark::kMillisecond);
 
@@ -117,10 +77,4 @@ BENCHMARK(BM_CycleOver64DemoProbes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }

@@ -3,47 +3,22 @@
 //   - assembling the received bytes into a checked frame and decoding it;
 //   - the whole transaction over loopback UDP against the simulated device, counting only
 //     the station's own thread (the simulator runs in another one).
+#include "BenchSupport.h"
 #include "comm/AnswerAssembly.h"
 #include "comm/Exchange.h"
 #include "comm/ProbeTransaction.h"
 #include "comm/RadonProbeCommands.h"
 #include "comm/TransactionState.h"
-#include "common/Clock.h"
-#include "common/Prompt.h"
-#include "shell/Station.h"
 #include "sim/AerosolMonitorSim.h"
 #include "sim/RadonProbeSim.h"
 #include "sim/SimFrame.h"
-#include "sim/SimServer.h"
-#include <QCoreApplication>
-#include <QSemaphore>
-#include <QTemporaryDir>
-#include <QThread>
-#include <benchmark/benchmark.h>
-#include <ctime>
 #include <functional>
 
 namespace {
 
+using namespace benchsupport;
+
 constexpr int kAddress = 5;
-
-qint64 ThreadCpuNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-struct BenchStation {
-    BenchStation() : station(dir.path(), clock, prompt) {
-        station.comm.LocalAddress = QStringLiteral("127.0.0.1");
-        station.comm.LocalPort = 0;
-        station.comm.AnswerTimeout = 1000.0f;
-    }
-    QTemporaryDir dir;
-    SystemClock clock;
-    ScriptedPrompt prompt;
-    Station station;
-};
 
 // The 204-byte spectrum answer body: "S", 100 channels, the time T, the measuring flag.
 QByteArray AerosolSpectrumFrame() {
@@ -64,7 +39,7 @@ QByteArray RadonBlockFrame() {
 // Runs the code's decoder on the frame, as the transaction does after a good answer.
 void Decode(benchmark::State& state, const QByteArray& currentCommand, const QByteArray& frame,
             bool assemble) {
-    BenchStation b;
+    LoopbackStation b;
     TransactionState& t = b.station.comm;
     const comm::CommandSpec* spec = t.commands.Find(currentCommand);
     if (!spec || !spec->decode) {
@@ -115,51 +90,23 @@ void BM_AssembleAndDecodeRadonSpectrumBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_AssembleAndDecodeRadonSpectrumBlock)->Unit(benchmark::kMicrosecond);
 
-// The simulator in its own thread, one device on a loopback UDP line below port 32768.
-class SimThread : public QThread {
-public:
-    explicit SimThread(std::function<std::unique_ptr<sim::SimDevice>()> make) : make_(std::move(make)) {}
-    void run() override {
-        sim::SimServer server;
-        for (int i = 0; i < 2000 && !line; ++i)
-            line = server.addUdpLine(QStringLiteral("127.0.0.2"),
-                                     quint16(21000 + (QCoreApplication::applicationPid() * 17 + i * 7) % 11000));
-        if (line) {
-            line->addDevice(make_());
-            port = line->port();
-        }
-        ready.release();
-        if (line) exec();
-    }
-    sim::SimUdpLine* line = nullptr;
-    quint16 port = 0;
-    QSemaphore ready;
-
-private:
-    std::function<std::unique_ptr<sim::SimDevice>()> make_;
-};
-
 void OverUdp(benchmark::State& state, std::function<std::unique_ptr<sim::SimDevice>()> make,
              const std::function<bool(Station&, qint16 port)>& transaction, int transactionsPerRound) {
-    SimThread sim(std::move(make));
-    sim.start();
-    sim.ready.acquire();
-    if (!sim.port) {
+    SimulatorThread sim([&make](sim::SimUdpLine& line) { line.addDevice(make()); });
+    if (!sim.Start()) {
         state.SkipWithError("no simulator port");
         return;
     }
-    BenchStation b;
+    LoopbackStation b;
     qint64 failures = 0;
-    const qint64 cpuStart = ThreadCpuNs();
+    const ThreadCpuTime cpu;
     for (auto _ : state) {
-        if (!transaction(b.station, qint16(sim.port))) ++failures;
+        if (!transaction(b.station, qint16(sim.Port()))) ++failures;
         if ((state.iterations() & 15) == 0) b.station.comm.monitor.ClearPanes();
     }
-    const double transactions = double(std::max<qint64>(1, state.iterations())) * transactionsPerRound;
-    state.counters["station_us_per_transaction"] = double(ThreadCpuNs() - cpuStart) / 1000.0 / transactions;
+    const double transactions = Rounds(state) * transactionsPerRound;
+    state.counters["station_us_per_transaction"] = cpu.ElapsedUs() / transactions;
     state.counters["failures"] = double(failures);
-    sim.quit();
-    sim.wait();
 }
 
 void BM_UdpAerosolSpectrum(benchmark::State& state) {
@@ -190,10 +137,4 @@ BENCHMARK(BM_UdpRadonSpectrum)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }

@@ -2,27 +2,14 @@
 // simulator over loopback UDP (the device answering at once): building the request, sending
 // it, assembling and decoding the answer. The simulator runs in its own thread; station_us is
 // the CPU time of the station's thread alone.
+#include "BenchSupport.h"
 #include "comm/ProbeTransaction.h"
 #include "comm/TransactionState.h"
-#include "common/Clock.h"
-#include "common/Prompt.h"
-#include "shell/Station.h"
 #include "sim/DataCollectionModuleSim.h"
-#include "sim/SimServer.h"
-#include <QCoreApplication>
-#include <QSemaphore>
-#include <QTemporaryDir>
-#include <QThread>
-#include <benchmark/benchmark.h>
-#include <ctime>
 
 namespace {
 
-qint64 ThreadCpuNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+using namespace benchsupport;
 
 struct Device {
     const char* model;
@@ -32,30 +19,15 @@ constexpr Device kDevices[] = {{"trv4t", 1}, {"vask", 2},  {"zi16", 3}, {"omra",
                                {"dax2", 6},  {"elb8", 8},  {"elb2", 9}, {"qn_oj1", 11},
                                {"trv3d", 12}};
 
-class SimThread : public QThread {
-public:
-    void run() override {
-        sim::SimServer server;
-        // The station keeps a device port in a 16-bit signed field: listen below 32768.
-        for (int i = 0; i < 2000 && !line; ++i)
-            line = server.addUdpLine(QStringLiteral("127.0.0.2"),
-                                     quint16(21000 + (QCoreApplication::applicationPid() * 17 + i * 7) % 11000));
-        if (line) {
-            for (const Device& d : kDevices) line->addDevice(QString::fromLatin1(d.model), d.address);
-            auto* module = line->deviceAs<sim::DataCollectionModule>(2);
-            sim::DataCollectionModule::Record record;
-            record.time = QDateTime(QDate(2026, 3, 1), QTime(10, 1, 0));
-            record.values[3] = 42.0f;
-            module->records.append(record);
-            port = line->port();
-        }
-        ready.release();
-        if (line) exec();
-    }
-    sim::SimUdpLine* line = nullptr;
-    quint16 port = 0;
-    QSemaphore ready;
-};
+// Every family on one line; the data-collection module holds one stored record.
+void AddDevices(sim::SimUdpLine& line) {
+    for (const Device& d : kDevices) line.addDevice(QString::fromLatin1(d.model), d.address);
+    auto* module = line.deviceAs<sim::DataCollectionModule>(2);
+    sim::DataCollectionModule::Record record;
+    record.time = QDateTime(QDate(2026, 3, 1), QTime(10, 1, 0));
+    record.values[3] = 42.0f;
+    module->records.append(record);
+}
 
 struct Polled {
     const char* code;
@@ -79,47 +51,31 @@ constexpr Polled kCodes[] = {
 void BM_CycleRequest(benchmark::State& state) {
     const Polled& polled = kCodes[state.range(0)];
     state.SetLabel(polled.code);
-    SimThread sim;
-    sim.start();
-    sim.ready.acquire();
-    if (!sim.port) {
+    SimulatorThread sim(AddDevices);
+    if (!sim.Start()) {
         state.SkipWithError("no simulator port");
         return;
     }
-    QTemporaryDir dir;
-    SystemClock clock;
-    ScriptedPrompt prompt;
-    Station station(dir.path(), clock, prompt);
-    station.comm.LocalAddress = QStringLiteral("127.0.0.1");
-    station.comm.LocalPort = 0;
-    station.comm.AnswerTimeout = 1000.0f;
+    LoopbackStation bench;
+    Station& station = bench.station;
     const QString link = QStringLiteral("127.0.0.2");
     qint64 failures = 0;
-    const qint64 cpuStart = ThreadCpuNs();
+    const ThreadCpuTime cpu;
     for (auto _ : state) {
         for (int k = 0; k < 3; ++k) station.comm.FrameValues[k + 1] = polled.frameValues[k];
         QByteArray command = polled.code;
         QByteArray answer;
         QString folder;
         ProbeTransaction(station, command, answer, qint16(polled.address), QStringLiteral("bench"),
-                         qint16(sim.port), link, folder);
+                         qint16(sim.Port()), link, folder);
         if (answer.isEmpty() || answer.startsWith("ERR")) ++failures;
         if ((state.iterations() & 63) == 0) station.comm.monitor.ClearPanes();
     }
-    state.counters["station_us"] =
-        double(ThreadCpuNs() - cpuStart) / 1000.0 / double(std::max<qint64>(1, state.iterations()));
+    state.counters["station_us"] = cpu.ElapsedUs() / Rounds(state);
     state.counters["failures"] = double(failures);
-    sim.quit();
-    sim.wait();
 }
 BENCHMARK(BM_CycleRequest)->DenseRange(0, int(std::size(kCodes)) - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }

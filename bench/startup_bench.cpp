@@ -4,6 +4,7 @@
 //   yearly databases, the first cycle) and the first tick of the main timer.
 //   BM_StationExecutable: the real program, offscreen, from launch until its start-up has
 //   armed the main timer; reports its resident memory then (rss_kib).
+#include "BenchSupport.h"
 #include "cycle/DataCycle.h"
 #include "shell/MainTick.h"
 #include "shell/StartupSequence.h"
@@ -11,20 +12,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
-qint64 ResidentKiB(const QString& statusFile) {
-    QFile f(statusFile);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
+using benchsupport::ResidentKiB;
 
 void BM_StartupToFirstTick(benchmark::State& state) {
     for (auto _ : state) {
@@ -84,10 +77,4 @@ BENCHMARK(BM_StationExecutable)->Unit(benchmark::kMillisecond)->Iterations(5)->U
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }

@@ -1,0 +1,71 @@
+#include "BenchSupport.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <algorithm>
+#include <ctime>
+
+namespace benchsupport {
+
+qint64 ThreadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+ThreadCpuTime::ThreadCpuTime() : startNs_(ThreadCpuNs()) {}
+
+double ThreadCpuTime::ElapsedUs() const { return double(ThreadCpuNs() - startNs_) / 1000.0; }
+
+double Rounds(const benchmark::State& state) { return double(std::max<qint64>(1, state.iterations())); }
+
+SimulatorThread::SimulatorThread(std::function<void(sim::SimUdpLine&)> addDevices)
+    : addDevices_(std::move(addDevices)) {}
+
+SimulatorThread::~SimulatorThread() {
+    quit();
+    wait();
+}
+
+bool SimulatorThread::Start() {
+    start();
+    ready_.acquire();
+    return port_ != 0;
+}
+
+void SimulatorThread::run() {
+    sim::SimServer server;
+    // The station keeps a device port in a 16-bit signed field: listen below 32768.
+    for (int i = 0; i < 2000 && !line_; ++i)
+        line_ = server.addUdpLine(QStringLiteral("127.0.0.2"),
+                                  quint16(21000 + (QCoreApplication::applicationPid() * 17 + i * 7) % 11000));
+    if (line_) {
+        addDevices_(*line_);
+        port_ = line_->port();
+    }
+    ready_.release();
+    if (line_) exec();
+}
+
+LoopbackStation::LoopbackStation() : station(dir.path(), clock, prompt) {
+    station.comm.LocalAddress = QStringLiteral("127.0.0.1");
+    station.comm.LocalPort = 0;
+    station.comm.AnswerTimeout = 1000.0f;
+}
+
+qint64 ResidentKiB(const QString& statusFile) {
+    QFile f(statusFile);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+int RunBenchmarks(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace benchsupport
