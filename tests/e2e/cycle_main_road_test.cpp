@@ -1,3 +1,4 @@
+#include "support/StationProcess.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -55,37 +56,6 @@ public:
 private:
     QProcess process_;
     QByteArray out_;
-};
-
-class StationProcess {
-public:
-    StationProcess(const QString& folder, const QString& promptLog) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ZOLT_PROMPT_LOG", promptLog);
-        process_.setProcessEnvironment(env);
-        process_.start(qEnvironmentVariable("ZOLT_BIN"), {folder});
-    }
-    ~StationProcess() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    bool Running() { return process_.state() != QProcess::NotRunning; }
-    int Stop() {
-        process_.terminate();
-        if (!process_.waitForFinished(60000)) return -1;
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
-    }
-    QByteArray Errors() {
-        err_ += process_.readAllStandardError();
-        return err_;
-    }
-
-private:
-    QProcess process_;
-    QByteArray err_;
 };
 
 // One configuration grid row: the 17 columns of DIDU.CFG.

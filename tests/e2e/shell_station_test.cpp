@@ -1,8 +1,7 @@
+#include "support/StationProcess.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,56 +14,6 @@ QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-class StationProcess {
-public:
-    StationProcess(const QString& folder, const QString& promptLog) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ZOLT_PROMPT_LOG", promptLog);
-        process_.setProcessEnvironment(env);
-        process_.start(qEnvironmentVariable("ZOLT_BIN"), {folder});
-    }
-    ~StationProcess() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    // Waits until the start-up has finished (the program says so on its output).
-    bool WaitRunning(int timeoutMs = 120000) {
-        QElapsedTimer t;
-        t.start();
-        while (!out_.contains("station running")) {
-            if (process_.state() == QProcess::NotRunning || t.elapsed() > timeoutMs) return false;
-            process_.waitForReadyRead(200);
-            Collect();
-        }
-        return true;
-    }
-    // SIGTERM: the unload road without its question.
-    int Stop() {
-        process_.terminate();
-        return Finish();
-    }
-    int Finish() {
-        if (!process_.waitForFinished(60000)) return -1;
-        Collect();
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
-    }
-    QByteArray Errors() {
-        Collect();
-        return err_;
-    }
-
-private:
-    void Collect() {
-        out_ += process_.readAllStandardOutput();
-        err_ += process_.readAllStandardError();
-    }
-    QProcess process_;
-    QByteArray out_, err_;
-};
 
 struct Folders {
     QTemporaryDir station, logs;

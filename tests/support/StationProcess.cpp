@@ -1,0 +1,50 @@
+#include "support/StationProcess.h"
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+
+StationProcess::StationProcess(const QString& folder, const QString& promptLog) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZOLT_PROMPT_LOG", promptLog);
+    process_.setProcessEnvironment(env);
+    process_.start(qEnvironmentVariable("ZOLT_BIN"), {folder});
+}
+
+StationProcess::~StationProcess() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+bool StationProcess::WaitRunning(int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!out_.contains("station running")) {
+        if (process_.state() == QProcess::NotRunning || t.elapsed() > timeoutMs) return false;
+        process_.waitForReadyRead(200);
+        Collect();
+    }
+    return true;
+}
+
+int StationProcess::Stop() {
+    process_.terminate();
+    return Finish();
+}
+
+int StationProcess::Finish() {
+    if (!process_.waitForFinished(60000)) return -1;
+    Collect();
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
+}
+
+QByteArray StationProcess::Errors() {
+    Collect();
+    return err_;
+}
+
+void StationProcess::Collect() {
+    out_ += process_.readAllStandardOutput();
+    err_ += process_.readAllStandardError();
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+// The real station program (ZOLT_BIN) on a station folder, offscreen and unattended: its
+// questions go to the prompt log instead of a window. A program still running at the end
+// is killed.
+class StationProcess {
+public:
+    StationProcess(const QString& folder, const QString& promptLog);
+    ~StationProcess();
+    bool Running() const { return process_.state() != QProcess::NotRunning; }
+    // Waits until the start-up has finished (the program says so on its output).
+    bool WaitRunning(int timeoutMs = 120000);
+    // SIGTERM: the unload road without its question. The exit code, -1 when the program did
+    // not end within a minute, -2 when it crashed.
+    int Stop();
+    // Waits for the program to end by itself; the same results as Stop().
+    int Finish();
+    // Everything the program has written to its error output so far.
+    QByteArray Errors();
+
+private:
+    void Collect();
+    QProcess process_;
+    QByteArray out_, err_;
+};
