@@ -133,13 +133,9 @@ char ParameterByte(qint64 value, const char* what) {
     return char(value);
 }
 
-void BuildKob2Write(Exchange& ex) {
-    const SpectroReplies& s = Spectro(ex);
-    if (s.SpectroKF < 0) Exchange::Fail(QStringLiteral("KF = %1 is not 0..32767").arg(s.SpectroKF));
-    const double background = numbers::RoundHalfEven(s.SpectroBackground);
-    if (!(background >= 0 && background <= 65535))
-        Exchange::Fail(QStringLiteral("background %1 is not 0..65535").arg(s.SpectroBackground));
-    const int b = int(background);
+// The start both probe generations share in their parameter write: "W", the address and
+// the D1 and D2 thresholds, each after a zero byte.
+QByteArray WriteBlockStart(const SpectroReplies& s) {
     QByteArray body("W");
     body += '\0';
     body += char(s.SpectroAddress);
@@ -147,6 +143,17 @@ void BuildKob2Write(Exchange& ex) {
     body += ParameterByte(s.SpectroD1, "D1");
     body += '\0';
     body += ParameterByte(s.SpectroD2, "D2");
+    return body;
+}
+
+void BuildKob2Write(Exchange& ex) {
+    const SpectroReplies& s = Spectro(ex);
+    if (s.SpectroKF < 0) Exchange::Fail(QStringLiteral("KF = %1 is not 0..32767").arg(s.SpectroKF));
+    const double background = numbers::RoundHalfEven(s.SpectroBackground);
+    if (!(background >= 0 && background <= 65535))
+        Exchange::Fail(QStringLiteral("background %1 is not 0..65535").arg(s.SpectroBackground));
+    const int b = int(background);
+    QByteArray body = WriteBlockStart(s);
     body += '\0';
     body += ParameterByte(s.SpectroD3, "D3");
     body += '\0';
@@ -162,13 +169,7 @@ void BuildKob2Write(Exchange& ex) {
 
 void BuildKob3Write(Exchange& ex) {
     const SpectroReplies& s = Spectro(ex);
-    QByteArray body("W");
-    body += '\0';
-    body += char(s.SpectroAddress);
-    body += '\0';
-    body += ParameterByte(s.SpectroD1, "D1");
-    body += '\0';
-    body += ParameterByte(s.SpectroD2, "D2");
+    QByteArray body = WriteBlockStart(s);
     body += '\0';
     body += ParameterByte(s.SpectroVN, "VN");
     ex.command = body;
