@@ -4,39 +4,17 @@
 // after its own writer has saved it and its reader has read it again, so a restart never
 // publishes into another folder than the one in use; and a file that was read is not
 // rewritten behind the operator's back.
+#include "FuzzSupport.h"
 #include "archive/SharePath.h"
-#include "common/Clock.h"
-#include "common/Prompt.h"
-#include "shell/Station.h"
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-struct Harness {
-    Harness()
-        : app(argc, argv),
-          clock(QDateTime(QDate(2026, 12, 11), QTime(14, 3, 27))),
-          station(folder.path(), clock, prompt) {}
-    int argc = 1;
-    char name[8] = "fuzz";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app;
-    QTemporaryDir folder;
-    ManualClock clock;
-    ScriptedPrompt prompt;
-    Station station;
-
+struct Harness : fuzzsupport::FuzzStation {
     QString File() const { return station.folder.File(QStringLiteral("CESTY.CFG")); }
-    void Put(QByteArrayView bytes) {
-        QFile f(File());
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
-        f.write(bytes.data(), bytes.size());
-    }
+    void Put(QByteArrayView bytes) { FuzzStation::Put("CESTY.CFG", bytes); }
     QByteArray Get() const {
         QFile f(File());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

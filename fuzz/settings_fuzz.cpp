@@ -6,19 +6,14 @@
 // Beyond "no crash", whatever a reader took from a file must survive its own writer: the
 // file written from the values read is read back whole and gives the same values (numbers
 // of single precision to the seven digits they are written with).
-#include "common/Clock.h"
+#include "FuzzSupport.h"
 #include "common/DateTexts.h"
-#include "common/Prompt.h"
 #include "shell/AerosolSettingsFile.h"
 #include "shell/DefaultUsers.h"
 #include "shell/PasswordFile.h"
 #include "shell/PcSettingsFile.h"
 #include "shell/StackSettingsFile.h"
-#include "shell/Station.h"
 #include "shell/WindowLayoutFile.h"
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -27,26 +22,7 @@
 
 namespace {
 
-struct Harness {
-    Harness()
-        : app(argc, argv),
-          clock(QDateTime(QDate(2026, 12, 11), QTime(14, 3, 27))),
-          station(folder.path(), clock, prompt) {}
-    int argc = 1;
-    char name[8] = "fuzz";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app;
-    QTemporaryDir folder;
-    ManualClock clock;
-    ScriptedPrompt prompt;
-    Station station;
-
-    void Put(const char* file, QByteArrayView bytes) {
-        QFile f(station.folder.File(QString::fromLatin1(file)));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
-        f.write(bytes.data(), bytes.size());
-    }
-};
+using Harness = fuzzsupport::FuzzStation;
 
 void Check(bool ok, const char* what) {
     if (ok) return;
