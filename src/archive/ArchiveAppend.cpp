@@ -116,16 +116,33 @@ void ShowAppendError(Station& station, const QString& text) {
     station.status.SetPanelVisible(5, false);
     station.status.SetPanelVisible(6, true);
 }
+// The shared copy is the clients' view of the archive; its failure shows as "NET OFF" but
+// the row is stored all the same.
+void ShareDatabase(Station& station, std::int16_t probeNumber, int year) {
+    ArchiveState& archive = station.archive;
+    if (!archive.ShareOn()) return;
+    const QString shareYear = archive.SharePath + QStringLiteral("/DATABASE/") +
+                              QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+    // Only the year level is made: a missing "DATABASE" means the shared folder is not
+    // there (an unmounted share), which must show as a failed copy.
+    if (!MakeFolder(shareYear)) {
+        ShowAppendError(station, QStringLiteral("Složku %1 nelze vytvořit.").arg(shareYear));
+        return;
+    }
+    std::int32_t result = 0;
+    CopyFileWithStatus(station, archive.ArchiveDbPath,
+                       shareYear + u'/' + archivefiles::DbFileName(probeNumber, year), result, 0);
+}
 }  // namespace
 
-void AppendArchiveRecord(Station& station, std::int16_t probeNumber, std::int16_t checkDuplicate) {
+AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, std::int16_t checkDuplicate) {
     ArchiveState& archive = station.archive;
     try {
         if (probeNumber < 1 || probeNumber > ProbeTable::SlotCapacity)
             throw AppendError{QStringLiteral("Číslo sondy %1 je mimo rozsah 1 až %2.")
                                   .arg(probeNumber)
                                   .arg(ProbeTable::SlotCapacity)};
-        if (!station.probes[probeNumber].Active) return;
+        if (!station.probes[probeNumber].Active) return AppendResult::NotStored;
         if (!archive.RecordTime.isValid())
             throw AppendError{QStringLiteral("Záznam sondy %1 nemá platný čas.").arg(probeNumber)};
 
@@ -141,20 +158,13 @@ void AppendArchiveRecord(Station& station, std::int16_t probeNumber, std::int16_
             ArchiveDatabase db;
             if (!db.Open(archive.ArchiveDbPath, ArchiveDatabase::Access::ReadWrite))
                 throw AppendError{db.LastError()};
-            if (!WriteRow(station, db, checkDuplicate != 0, station.cycle.DataPeriod)) return;
+            if (!WriteRow(station, db, checkDuplicate != 0, station.cycle.DataPeriod))
+                return AppendResult::Duplicate;
         }
-
-        if (!archive.ShareOn()) return;
-        const QString shareYear = archive.SharePath + QStringLiteral("/DATABASE/") +
-                                  QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
-        // Only the year level is made: a missing "DATABASE" means the shared folder is not
-        // there (an unmounted share), which must show as a failed copy.
-        if (!MakeFolder(shareYear))
-            throw AppendError{QStringLiteral("Složku %1 nelze vytvořit.").arg(shareYear)};
-        std::int32_t result = 0;
-        CopyFileWithStatus(station, archive.ArchiveDbPath,
-                           shareYear + u'/' + archivefiles::DbFileName(probeNumber, year), result, 0);
+        ShareDatabase(station, probeNumber, year);
+        return AppendResult::Stored;
     } catch (const AppendError& error) {
         ShowAppendError(station, error.text);
+        return AppendResult::NotStored;
     }
 }

@@ -10,4 +10,14 @@ class Station;
 // record whose minute the database already holds (a row stamped hh:nn:00).
 // Failures end up in status-bar panel 1 with "NET OFF" shown; the caller goes on. A
 // record is written whole or not at all, and nothing stored before is touched.
-void AppendArchiveRecord(Station& station, std::int16_t probeNumber, std::int16_t checkDuplicate);
+// The result says whether the row is now in the local database: a caller that keeps sums
+// must not drop them when it is not. A failed shared copy is reported but leaves the row
+// stored.
+enum class AppendResult {
+    Stored,     // the row was written
+    Duplicate,  // the database already held it; nothing written
+    NotStored,  // failed, or the slot is switched off
+};
+inline bool InDatabase(AppendResult result) { return result != AppendResult::NotStored; }
+
+AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, std::int16_t checkDuplicate);

@@ -82,6 +82,7 @@ struct CycleState {
     PerSlot<double> AccumulatedValue{};     // sum of evaluated values since the last record
     PerSlot<qint64> AccumulatedSeconds{};   // seconds measured since the last record
     PerSlot<qint64> AccumulatedCycles{};    // good answers since the last record
+    PerSlot<double> AddedThisCycle{};       // what this cycle's value added to the sum
     PerSlot<int> FailureCount{};            // failed answers and GM fault bits in a row
     PerSlot<int> GmFaultCount{};            // GM data answers in a row carrying the fault bit
     PerSlot<std::uint8_t> AlarmEpisode{};   // 0 none, 1 began, 2.. counted, 255 closed

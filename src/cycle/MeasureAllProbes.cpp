@@ -1,5 +1,6 @@
 #include "cycle/MeasureAllProbes.h"
 #include "common/Numbers.h"
+#include "cycle/ArchiveRecordDecision.h"
 #include "cycle/BarRowSetup.h"
 #include "cycle/CycleState.h"
 #include "cycle/DemoValues.h"
@@ -110,7 +111,8 @@ void MeasureSlot(Station& st, int slot, int firstCycle) {
     }
     // The row may have changed while the request waited (a window, a restart of measuring).
     row = model.Row(slot);
-    if (FailedAnswer(reading)) {
+    const bool answerPassed = !FailedAnswer(reading);
+    if (!answerPassed) {
         cycle.FailureCount[slot] += 1;
         if (cycle.FailureCount[slot] >= FailedAnswersForFailureState)
             EnterFailureState(st, slot, row);
@@ -119,6 +121,7 @@ void MeasureSlot(Station& st, int slot, int firstCycle) {
         EvaluateGoodAnswer(st, slot, route, reading, row);
     }
     model.SetRow(slot, row);
+    DecideArchiveRecord(st, slot, RecordTurn{answerPassed, RecordStamp(st, reading)});
     st.comm.AnswerBuffer.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "cycle/ProbeEvaluation.h"
 #include "cycle/AlarmLevel.h"
+#include "cycle/ArchiveRecordDecision.h"
 #include "cycle/BarRowSetup.h"
 #include "cycle/CycleState.h"
 #include "cycle/ProbeReading.h"
@@ -51,6 +52,10 @@ void PaintRow(BarRow& row, const StatusColourPair& colours) {
 
 }  // namespace
 
+QDateTime RecordStamp(const Station& station, const ProbeReading& reading) {
+    return reading.readingTime.value_or(station.cycle.CycleTime);
+}
+
 bool InBarGroup(const QString& type, const QString& configuration) {
     if (type == QLatin1String("TRV3D") || type == QLatin1String("ZI16")) return true;
     if (type != QLatin1String("VASK")) return false;
@@ -70,6 +75,7 @@ bool EvaluateGoodAnswer(Station& st, int slot, const SlotRoute& route,
     probe.Value = converted.value;
     if (converted.recordValue) st.archive.RecordValue = *converted.recordValue;
     if (converted.caption) row.ValueText = *converted.caption;
+    AddToArchiveSums(st, slot, converted.sumValue.value_or(probe.Value), RecordStamp(st, reading));
 
     // Bar position.
     const float barRangeMin = BarRangeMinOf(probe);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 class Station;
@@ -12,6 +13,10 @@ struct SlotRoute;
 // probe's value, status and row then stay as they were.
 bool EvaluateGoodAnswer(Station& station, int slot, const SlotRoute& route,
                         const ProbeReading& reading, BarRow& row);
+
+// The time a record of this reading carries: the serving station's for a served probe,
+// else the cycle's.
+QDateTime RecordStamp(const Station& station, const ProbeReading& reading);
 
 // The failure state after the seventh failed answer in a row.
 void EnterFailureState(Station& station, int slot, BarRow& row);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QChar>
+#include <QDateTime>
 #include <optional>
 
 // What one probe's turn in the cycle obtained: the answer (or result code) of its request
@@ -15,6 +16,7 @@ struct ProbeReading {
     float humidity = 0;         // RecordH
     std::optional<quint8> gmStatus;      // status byte of a GM probe's data answer
     std::optional<QChar> remoteStatus;   // the serving station's code (file link)
+    std::optional<QDateTime> readingTime; // the serving station's time of its value (file link)
     std::optional<QChar> statusOverride; // "P" for a module channel its module flags
     double spectroK1 = 0, spectroK2 = 0; // spectrometric channel counts
     // The aerosol monitor's answer, for BLY_02 channels.

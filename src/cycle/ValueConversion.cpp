@@ -21,10 +21,10 @@ struct Outcome {
     CaptionStyle style;
 };
 
-// ZI16: a count over one period, corrected for dead time and smoothed per slot. The factor
-// stands from the 20th character of the configuration; a text too short to reach it leaves
-// the reading unsmoothed.
-float Zi16Reading(CycleState& cycle, const ConversionInput& in) {
+// A GM count over one period (ZI16, module channels of GM tubes), corrected for dead time and
+// smoothed per slot. The factor stands from the 20th character of the configuration; a text
+// too short to reach it leaves the reading unsmoothed.
+float CorrectedCountReading(CycleState& cycle, const ConversionInput& in) {
     if (in.configuration.size() < 19) return in.reading;
     const float factor = static_cast<float>(ParseLeadingNumber(in.configuration.mid(19)));
     return CorrectAndSmoothGmRate(cycle, in.slot, in.reading, cycle.GmFilterParameter, factor);
@@ -60,6 +60,75 @@ double AerosolValue(CycleState& cycle, const ConversionInput& in) {
     return value - in.background;
 }
 
+bool IsModuleChannel(const QString& type) { return OneOf(type, {"VASK", "QN_ELB2", "QN_ELB1"}); }
+
+// A module channel: the detector's kind (first five characters of the configuration)
+// decides the formula and the caption.
+ConversionResult ModuleChannelValue(CycleState& cycle, const ConversionInput& in) {
+    ConversionResult result;
+    result.converted = true;
+    const QString kind = in.configuration.left(5);
+    const double reading = in.reading;
+    const double live = reading - in.background;
+    const std::optional<double> kf = KfFactor(in.configuration);
+    auto clamped = [&](double value) {
+        return static_cast<float>(value) < in.rangeMin ? double(in.rangeMin) : value;
+    };
+
+    if (kind == QLatin1String("TRV3D")) {
+        const bool dose = IsDoseUnit(in.unit);
+        double value = in.fileRoad ? reading : live;
+        if (dose) value = clamped(value);
+        result.value = value;
+        result.caption = dose ? FormatValueCaption(value, Milli, CaptionStyle::Milli)
+                              : FormatValueCaption(value, 1, CaptionStyle::Whole);
+    } else if (kind == QLatin1String("EWD_3")) {
+        result.value = clamped(in.fileRoad ? reading : live);
+        result.caption = FixedDecimals(result.value / Milli, 3);
+    } else if (kind == QLatin1String("TRV3T") || kind == QLatin1String("ZN123") ||
+               kind == QLatin1String("OKSE_")) {
+        result.value = clamped((in.fileRoad ? reading : live) * kf.value_or(1.0));
+        result.caption = FormatValueCaption(result.value, 1, CaptionStyle::Whole);
+    } else if (kind == QLatin1String("TRV3_") || kind == QLatin1String("TRV3V")) {
+        double value = reading;
+        if (!in.fileRoad) {
+            const float corrected = CorrectedCountReading(cycle, in);
+            result.recordValue = corrected;
+            value = corrected - in.background;
+        }
+        result.value = clamped(value * kf.value_or(1.0));
+        result.caption = FormatValueCaption(result.value, Milli, CaptionStyle::Milli);
+    } else if (kind == QLatin1String("DAX2_")) {
+        result.value = clamped(in.fileRoad ? reading : live);
+        result.caption = FormatValueCaption(result.value, Micro, CaptionStyle::Micro5);
+    } else if (kind == QLatin1String("GMCPS")) {
+        // Stored as the count rate x 1000 (limits are entered so), shown as the rate. A
+        // served channel of a two-channel module or data module already carries the
+        // stored number; a served one-input module publishes the rate itself.
+        const bool oneInput = in.type == QLatin1String("QN_ELB1");
+        if (in.fileRoad && !oneInput) {
+            result.value = clamped(reading);
+            result.caption = FormatValueCaption(result.value, Milli, CaptionStyle::Milli);
+            return result;
+        }
+        double rate = reading;
+        if (!in.fileRoad) {
+            const float perSecond = static_cast<float>(reading / in.dataPeriod);
+            result.recordValue = perSecond;
+            rate = SmoothProbeRate(cycle, in.slot, perSecond);
+        }
+        rate = clamped(rate);
+        result.caption = FormatValueCaption(rate, 1, CaptionStyle::Milli);
+        // The one-input module sums the stored unit but keeps and publishes the rate.
+        result.value = oneInput ? rate : rate * Milli;
+        if (oneInput) result.sumValue = rate * Milli;
+    } else {
+        result.value = clamped(in.fileRoad ? reading : live);
+        result.caption = FormatValueCaption(result.value, 1, CaptionStyle::Whole);
+    }
+    return result;
+}
+
 }  // namespace
 
 double ParseLeadingNumber(const QString& text) {
@@ -85,6 +154,7 @@ ConversionResult ConvertValue(CycleState& cycle, const ConversionInput& in) {
     const double live = reading - in.background;
     Outcome out{};
 
+    if (IsModuleChannel(type)) return ModuleChannelValue(cycle, in);
     if (type == QLatin1String("HUR16")) {
         result.converted = true;
         result.value = in.previousValue;
@@ -94,7 +164,7 @@ ConversionResult ConvertValue(CycleState& cycle, const ConversionInput& in) {
     if (type == QLatin1String("ZI16")) {
         double value = reading;
         if (!in.fileRoad) {
-            const float smoothed = Zi16Reading(cycle, in);
+            const float smoothed = CorrectedCountReading(cycle, in);
             result.recordValue = smoothed;
             value = smoothed - in.background;
         }
@@ -134,7 +204,7 @@ ConversionResult ConvertValue(CycleState& cycle, const ConversionInput& in) {
         out = {value * KfFactor(in.configuration).value_or(1.0), true, 1,
                CaptionStyle::OneDecimal};
     } else {
-        // Module channels and types without a conversion keep their value and caption.
+        // Types without a conversion keep their value and caption.
         result.value = in.previousValue;
         return result;
     }

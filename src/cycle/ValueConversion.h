@@ -35,6 +35,7 @@ struct ConversionResult {
     double value = 0;                    // the probe's new value
     std::optional<float> recordValue;    // the reading as rewritten by the conversion
     std::optional<QString> caption;      // the value label's new text
+    std::optional<double> sumValue;      // what the archive sums take, when not the value
 };
 
 // Turns the reading into the probe's value by the formula of its type, keeps it at or above

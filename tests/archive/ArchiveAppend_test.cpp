@@ -36,7 +36,7 @@ TEST_F(AppendTest, InactiveProbeGetsNothing) {
     QDir().mkpath(ts.File("DATABASE"));
     station().probes[7].Active = false;
     Record(At(2026, 3, 1, 10, 0), 5);
-    AppendArchiveRecord(station(), 7, 0);
+    EXPECT_EQ(AppendArchiveRecord(station(), 7, 0), AppendResult::NotStored);
     EXPECT_FALSE(QFile::exists(Db(7, 2026)));
     EXPECT_EQ(station().status.PanelText(1), "");
     EXPECT_FALSE(station().status.PanelVisible(6));
@@ -103,7 +103,9 @@ TEST_F(AppendTest, DuplicateCheckMatchesTheMinuteOfRowsStoredWithoutSeconds) {
     size_t expected = 2;
     for (const Case& c : cases) {
         Record(c.time, 9);
-        AppendArchiveRecord(station(), 7, std::int16_t(c.checkDuplicate));
+        // A skipped duplicate is in the database all the same.
+        EXPECT_EQ(AppendArchiveRecord(station(), 7, std::int16_t(c.checkDuplicate)),
+                  c.written ? AppendResult::Stored : AppendResult::Duplicate);
         if (c.written) ++expected;
         EXPECT_EQ(ReadRows(Db(7, 2026)).size(), expected) << c.time.toString().toStdString();
     }
@@ -259,7 +261,8 @@ TEST_F(AppendShareTest, EveryAppendCopiesTheDatabase) {
 
 TEST_F(AppendShareTest, MissingDatabaseFolderInTheShareMeansNoCopy) {
     Record(At(2026, 4, 4, 9, 0), 3);
-    AppendArchiveRecord(station(), 7, 0);
+    // The failed copy is shown, but the record is stored: its sums must not be kept.
+    EXPECT_EQ(AppendArchiveRecord(station(), 7, 0), AppendResult::Stored);
     EXPECT_EQ(ReadRows(Db(7, 2026)).size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(share.filePath("DATABASE")));
     EXPECT_TRUE(station().status.PanelText(1).contains("DATABASE"));

@@ -7,6 +7,7 @@
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ protected:
         st().comm.LocalAddress = QStringLiteral("127.0.0.1");
         st().comm.LocalPort = 0;
         st().comm.AnswerTimeout = 30;
+        // As the start-up leaves a station folder: the archive's root is there.
+        QDir(temp.dir.path()).mkdir(QStringLiteral("DATABASE"));
         // Device ports are 16-bit signed numbers: stay below 32768.
         for (int k = 0; k < 200 && silent.state() != QAbstractSocket::BoundState; ++k)
             silent.bind(QHostAddress::LocalHost,
@@ -64,6 +67,8 @@ protected:
         p.Alarm2 = 600;
         p.Alarm3 = 700;
         p.EmailSignal = QStringLiteral("Ne / Ne");
+        p.NormalPeriod = 3600;  // an hour's records: the sums of a few cycles stay in view
+        p.AlarmPeriod = 3600;
         return p;
     }
     QString SilentDevice() const {
@@ -131,7 +136,8 @@ TEST_F(MeasureAllProbesTest, DemonstrationValuesCrossTheLimits) {
         EXPECT_EQ(Row(2).ValueBack, c.back);
         EXPECT_EQ(*Row(2).BarColour, c.back);
     }
-    EXPECT_EQ(st().cycle.AlarmEpisode[2], 1);
+    // The second alarm cycle stored what the first one measured as the pre-alarm record.
+    EXPECT_EQ(st().cycle.AlarmEpisode[2], 2);
 }
 
 TEST_F(MeasureAllProbesTest, SwitchedOffProbeShowsVypnutoAndKeepsItsValue) {
@@ -517,15 +523,19 @@ TEST_F(EvaluationTest, DisplayPanelShowsSwitchedOnInNormalColours) {
     EXPECT_EQ(p.Value, 5);
 }
 
-TEST_F(EvaluationTest, ModuleChannelsWaitForTheirConversion) {
+TEST_F(EvaluationTest, ModuleChannelIsConvertedJudgedAndSummed) {
     ProbeRecord& p = Probe(23, "VASK", SilentDevice());
+    p.Configuration = "TRV3D  01";
+    p.Unit = "uSv/h";
     p.Value = 9;
     ProbeReading answer;
     answer.answer = "Ok";
-    answer.value = 100;
-    EXPECT_FALSE(Evaluate(23, answer));
-    EXPECT_EQ(p.Value, 9);
-    EXPECT_EQ(st().cycle.StatusOf(23), QLatin1Char('0'));
+    answer.value = 550;
+    EXPECT_TRUE(Evaluate(23, answer));
+    EXPECT_EQ(p.Value, 550);
+    EXPECT_EQ(Row(23).ValueText, "0.550");
+    EXPECT_EQ(st().cycle.StatusOf(23), QLatin1Char('1'));
+    EXPECT_EQ(st().cycle.AccumulatedValue[23], 550);
 }
 
 }  // namespace

@@ -15,15 +15,30 @@ ConversionInput Input(const char* type, float reading, const char* unit = "") {
     return in;
 }
 
+// One reading converted on a fresh cycle state: the value and the caption it shows.
+struct Case {
+    const char* name;
+    ConversionInput in;
+    double value;
+    const char* caption;
+};
+
+template <std::size_t N>
+void ExpectConversions(const Case (&cases)[N], double relativeTolerance) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CycleState cycle;
+        const ConversionResult r = ConvertValue(cycle, c.in);
+        EXPECT_TRUE(r.converted);
+        EXPECT_NEAR(r.value, c.value, relativeTolerance * std::max(1.0, std::abs(c.value)));
+        ASSERT_TRUE(r.caption);
+        EXPECT_EQ(*r.caption, QString::fromLatin1(c.caption));
+    }
+}
+
 }  // namespace
 
 TEST(ValueConversion, PerTypeFormulasAndCaptions) {
-    struct Case {
-        const char* name;
-        ConversionInput in;
-        double value;
-        const char* caption;
-    };
     auto with = [](ConversionInput in, auto change) {
         change(in);
         return in;
@@ -56,14 +71,7 @@ TEST(ValueConversion, PerTypeFormulasAndCaptions) {
         {"OV_1 file road KF", with(Input("OV_1", 12), [](auto& i) { i.fileRoad = true; i.background = 2; i.configuration = "|KF2.5"; }), 30, "30.0"},
         {"clamp to lower range", with(Input("GELMA", 3), [](auto& i) { i.rangeMin = 5; }), 5, "5.0"},
     };
-    for (const Case& c : cases) {
-        CycleState cycle;
-        const ConversionResult r = ConvertValue(cycle, c.in);
-        EXPECT_TRUE(r.converted) << c.name;
-        EXPECT_NEAR(r.value, c.value, 1e-6 * std::max(1.0, std::abs(c.value))) << c.name;
-        ASSERT_TRUE(r.caption) << c.name;
-        EXPECT_EQ(*r.caption, QString::fromLatin1(c.caption)) << c.name;
-    }
+    ExpectConversions(cases, 1e-6);
 }
 
 TEST(ValueConversion, KOB3RewritesTheReading) {
@@ -82,7 +90,7 @@ TEST(ValueConversion, DisplayPanelAndUnknownTypesKeepTheirValue) {
     EXPECT_EQ(shown.value, 3);
     EXPECT_EQ(shown.caption, QStringLiteral("ZAPNUTO"));
 
-    for (const char* type : {"XE02", "VASK", "QN_ELB1", "QN_ELB2", ""}) {
+    for (const char* type : {"XE02", ""}) {
         auto other = Input(type, 7);
         other.previousValue = 3;
         const auto kept = ConvertValue(cycle, other);
@@ -90,6 +98,75 @@ TEST(ValueConversion, DisplayPanelAndUnknownTypesKeepTheirValue) {
         EXPECT_EQ(kept.value, 3) << type;
         EXPECT_FALSE(kept.caption) << type;
     }
+}
+
+TEST(ValueConversion, ModuleChannelsByTheirSensorKind) {
+    auto channel = [](const char* type, const char* configuration, float reading, const char* unit,
+                      double background = 0, float rangeMin = 0, bool fileRoad = false) {
+        ConversionInput in = Input(type, reading, unit);
+        in.configuration = QString::fromLatin1(configuration);
+        in.background = background;
+        in.rangeMin = rangeMin;
+        in.fileRoad = fileRoad;
+        in.dataPeriod = 10;
+        return in;
+    };
+    const Case cases[] = {
+        {"TRV3D dose unit", channel("VASK", "TRV3D  01", 1500, "uSv/h"), 1500, "1.50"},
+        {"TRV3D count unit not clamped", channel("VASK", "TRV3D  01", 3, "imp/s", 0, 10), 3, "3"},
+        {"TRV3D dose unit clamped", channel("QN_ELB2", "TRV3D", 3, "nSv/h", 0, 10), 10, "0.010"},
+        {"lower-case kind takes the last row", channel("VASK", "trv3d", 30, "uSv/h", 5, 40), 40, "40"},
+        {"other kind minus background", channel("QN_ELB1", "XYZ", 30, "", 5), 25, "25"},
+        {"other kind, served: no background", channel("QN_ELB1", "XYZ", 30, "", 5, 0, true), 30, "30"},
+        {"short kind", channel("VASK", "TR", 30, "", 5), 25, "25"},
+        {"EWD_3 one format", channel("VASK", "EWD_3", 12345, "uSv/h", 45), 12300, "12.300"},
+        {"EWD_3 small", channel("VASK", "EWD_3", 50, "uSv/h"), 50, "0.050"},
+        {"TRV3T with KF", channel("VASK", "TRV3T  02|KF2.5", 110, "", 10), 250, "250"},
+        {"TRV3T with KF served", channel("VASK", "TRV3T  02|KF2.5", 110, "", 10, 0, true), 275, "275"},
+        {"ZN123 without KF", channel("QN_ELB2", "ZN123", 110, "", 10), 100, "100"},
+        {"OKSE_ clamped", channel("QN_ELB2", "OKSE_|KF2", 1, "", 0, 5), 5, "5"},
+        {"DAX2_", channel("VASK", "DAX2_", 250000, "uSv/h"), 250000, "0.25000"},
+        {"TRV3_ served keeps the number", channel("VASK", "TRV3_", 2000, "uSv/h", 100, 0, true), 2000, "2.00"},
+        {"TRV3V short configuration: raw minus background", channel("VASK", "TRV3V", 1000, "uSv/h", 10), 990, "0.990"},
+        {"GMCPS served data-module channel keeps the stored number", channel("VASK", "GMCPS", 21549, "cps", 0, 0, true), 21549, "21.5"},
+        {"GMCPS served two-input channel keeps the stored number", channel("QN_ELB2", "GMCPS", 500, "cps", 0, 0, true), 500, "0.500"},
+        {"GMCPS served one-input module publishes the rate", channel("QN_ELB1", "GMCPS", 21.5f, "cps", 0, 0, true), 21.5, "21.5"},
+    };
+    ExpectConversions(cases, 1e-4);
+}
+
+TEST(ValueConversion, GmCountRateChannelsAreSmoothedAndStoredTimesThousand) {
+    for (const char* type : {"VASK", "QN_ELB2", "QN_ELB1"}) {
+        SCOPED_TRACE(type);
+        CycleState cycle;
+        ConversionInput in = Input(type, 1000, "cps");
+        in.configuration = "GMCPS";
+        in.dataPeriod = 10;
+        in.background = 50;  // not subtracted from a count rate
+        const ConversionResult r = ConvertValue(cycle, in);
+        EXPECT_EQ(r.recordValue, 100.0f);  // counts per second
+        ASSERT_TRUE(r.caption);
+        EXPECT_EQ(*r.caption, "21.5");
+        const bool oneInput = QLatin1String(type) == QLatin1String("QN_ELB1");
+        // The one-input module keeps the rate and sums it times 1000; the others keep and
+        // sum the stored number.
+        EXPECT_NEAR(r.value, oneInput ? 21.549 : 21549, oneInput ? 1e-3 : 1);
+        EXPECT_NEAR(r.sumValue.value_or(r.value), 21549, 1);
+    }
+}
+
+TEST(ValueConversion, GmTubeChannelIsCorrectedAndSmoothedLikeZi16) {
+    CycleState cycle, zi16Cycle;
+    auto in = Input("VASK", 1000, "uSv/h");
+    in.configuration = "TRV3_" + QString(14, QLatin1Char(' ')) + "1|KF2";
+    in.background = 10;
+    auto zi16 = in;
+    zi16.type = "ZI16";
+    zi16.configuration = QString(19, QLatin1Char('x')) + "1";
+    const auto channel = ConvertValue(cycle, in);
+    const auto reference = ConvertValue(zi16Cycle, zi16);
+    EXPECT_EQ(channel.recordValue, reference.recordValue);
+    EXPECT_NEAR(channel.value, 2 * reference.value, 1e-3);
 }
 
 TEST(ValueConversion, Zi16CorrectsAndSmoothsPerSlot) {
