@@ -34,10 +34,7 @@ bool SimulatorThread::Start() {
 
 void SimulatorThread::run() {
     sim::SimServer server;
-    // The station keeps a device port in a 16-bit signed field: listen below 32768.
-    for (int i = 0; i < 2000 && !line_; ++i)
-        line_ = server.addUdpLine(QStringLiteral("127.0.0.2"),
-                                  quint16(21000 + (QCoreApplication::applicationPid() * 17 + i * 7) % 11000));
+    line_ = server.addUdpLine(QStringLiteral("127.0.0.2"));
     if (line_) {
         addDevices_(*line_);
         port_ = line_->port();

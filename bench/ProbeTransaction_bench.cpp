@@ -28,7 +28,7 @@ void BM_UdpDeviceCode(benchmark::State& state) {
         QByteArray answer;
         QString folder;
         ProbeTransaction(station, command, answer, 5, QStringLiteral("Kod sondy"),
-                         qint16(sim.Port()), link, folder);
+                         sim.Port(), link, folder);
         if (answer != "SIM v 1.7") ++failures;
         // The cycle empties the monitor panes once per pass.
         if ((state.iterations() & 63) == 0) station.comm.monitor.ClearPanes();

@@ -91,7 +91,7 @@ void BM_AssembleAndDecodeRadonSpectrumBlock(benchmark::State& state) {
 BENCHMARK(BM_AssembleAndDecodeRadonSpectrumBlock)->Unit(benchmark::kMicrosecond);
 
 void OverUdp(benchmark::State& state, std::function<std::unique_ptr<sim::SimDevice>()> make,
-             const std::function<bool(Station&, qint16 port)>& transaction, int transactionsPerRound) {
+             const std::function<bool(Station&, int port)>& transaction, int transactionsPerRound) {
     SimulatorThread sim([&make](sim::SimUdpLine& line) { line.addDevice(make()); });
     if (!sim.Start()) {
         state.SkipWithError("no simulator port");
@@ -101,7 +101,7 @@ void OverUdp(benchmark::State& state, std::function<std::unique_ptr<sim::SimDevi
     qint64 failures = 0;
     const ThreadCpuTime cpu;
     for (auto _ : state) {
-        if (!transaction(b.station, qint16(sim.Port()))) ++failures;
+        if (!transaction(b.station, sim.Port())) ++failures;
         if ((state.iterations() & 15) == 0) b.station.comm.monitor.ClearPanes();
     }
     const double transactions = Rounds(state) * transactionsPerRound;
@@ -112,7 +112,7 @@ void OverUdp(benchmark::State& state, std::function<std::unique_ptr<sim::SimDevi
 void BM_UdpAerosolSpectrum(benchmark::State& state) {
     OverUdp(
         state, [] { return std::make_unique<sim::AerosolMonitor>(kAddress); },
-        [](Station& station, qint16 port) {
+        [](Station& station, int port) {
             QByteArray command = "S_BLY02";
             QByteArray answer = "L";
             QString folder;
@@ -127,7 +127,7 @@ BENCHMARK(BM_UdpAerosolSpectrum)->Unit(benchmark::kMicrosecond);
 void BM_UdpRadonSpectrum(benchmark::State& state) {
     OverUdp(
         state, [] { return std::make_unique<sim::RadonProbe>(kAddress); },
-        [](Station& station, qint16 port) {
+        [](Station& station, int port) {
             return comm::ReadRadonSpectrum(station, "SA", QStringLiteral("127.0.0.2"), port, kAddress)
                 .has_value();
         },

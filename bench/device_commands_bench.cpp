@@ -67,7 +67,7 @@ void BM_CycleRequest(benchmark::State& state) {
         QByteArray answer;
         QString folder;
         ProbeTransaction(station, command, answer, qint16(polled.address), QStringLiteral("bench"),
-                         qint16(sim.Port()), link, folder);
+                         sim.Port(), link, folder);
         if (answer.isEmpty() || answer.startsWith("ERR")) ++failures;
         if ((state.iterations() & 63) == 0) station.comm.monitor.ClearPanes();
     }

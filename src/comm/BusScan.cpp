@@ -8,7 +8,7 @@ namespace {
 constexpr int StopRequested = 6;
 }
 
-QList<BusScanFinding> RunBusScan(Station& station, const QString& link, qint16 port, int first,
+QList<BusScanFinding> RunBusScan(Station& station, const QString& link, int port, int first,
                                  int last) {
     TransactionState& t = station.comm;
     t.RequestLink = link;

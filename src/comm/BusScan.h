@@ -19,5 +19,5 @@ struct BusScanFinding {
 // during which RunState became 6 (the window's close button). CurrentProbe is left at the
 // last address asked plus one, or at the address the scan stopped at.
 // Returns the devices that answered, in address order.
-QList<BusScanFinding> RunBusScan(Station& station, const QString& link, qint16 port, int first,
+QList<BusScanFinding> RunBusScan(Station& station, const QString& link, int port, int first,
                                  int last);

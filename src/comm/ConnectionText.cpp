@@ -11,13 +11,17 @@ LinkKind LinkKindOf(const QString& link) {
     return LinkKind::UdpLink;
 }
 
+int PortNumber(QStringView text) {
+    const auto port = numbers::ToInt32(numbers::LeadingNumber(text));
+    return port && *port <= HighestPort ? *port : 0;
+}
+
 ConnectionParts SplitConnectionText(const QString& connection) {
     const LinkKind kind = LinkKindOf(connection);
     if (kind == LinkKind::FileLink || kind == LinkKind::SimulatedLink) return {connection, 100};
     const qsizetype colon = connection.indexOf(u':');
     if (colon < 0) return {connection, 0};
-    const auto port = numbers::ToInt16(numbers::LeadingNumber(QStringView(connection).mid(colon + 1)));
-    return {connection.left(colon), port.value_or(0)};
+    return {connection.left(colon), PortNumber(QStringView(connection).mid(colon + 1))};
 }
 
 }  // namespace comm

@@ -11,11 +11,19 @@ LinkKind LinkKindOf(const QString& link);
 
 struct ConnectionParts {
     QString link;     // RequestLink
-    qint16 port = 0;  // RequestPort
+    int port = 0;     // RequestPort
 };
 
+// UDP ports and COM port numbers alike: 1..65535.
+inline constexpr int HighestPort = 65535;
+
+// The leading whole number of a port text; 0 when there is none or it is above 65535, so
+// that such a probe is reported as having no port instead of being asked at another one.
+// A negative number is kept: no link accepts it.
+int PortNumber(QStringView text);
+
 // Split at the first ":" into link and port; "FILE:..." and "RANDOM" are kept whole with
-// port 100. A port that is no 16-bit number gives 0 (which no link accepts).
+// port 100. A port above 65535, or no number, gives 0 (which no link accepts).
 ConnectionParts SplitConnectionText(const QString& connection);
 
 }  // namespace comm

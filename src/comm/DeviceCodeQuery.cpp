@@ -1,8 +1,8 @@
 #include "comm/DeviceCodeQuery.h"
+#include "comm/ConnectionText.h"
 #include "comm/ProbeTransaction.h"
 #include "comm/TransactionState.h"
 #include "common/Cp1250.h"
-#include "common/Numbers.h"
 #include "shell/Station.h"
 #include <QCoreApplication>
 
@@ -23,10 +23,7 @@ void QueryDeviceCodes(Station& station) {
         const qsizetype colon = probe.Connection.indexOf(u':');
         if (colon >= 0) {
             t.RequestLink = probe.Connection.left(colon);
-            // A port that is no 16-bit number cannot be asked.
-            t.RequestPort = numbers::ToInt16(numbers::LeadingNumber(
-                                                 QStringView(probe.Connection).mid(colon + 1)))
-                                .value_or(0);
+            t.RequestPort = comm::PortNumber(QStringView(probe.Connection).mid(colon + 1));
         } else {
             t.RequestLink.clear();
             t.RequestPort = 0;

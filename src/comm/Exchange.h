@@ -38,7 +38,7 @@ private:
 class Exchange {
 public:
     Exchange(Station& station, QByteArray& command, QByteArray& answer, qint16 address,
-             const QString& link, qint16 port);
+             const QString& link, int port);
 
     Station& station;
     TransactionState& state;  // station.comm
@@ -46,7 +46,7 @@ public:
     QByteArray& answer;       // the caller's Answer: parameter in, decoded answer out
     const qint16 address;
     const QString& link;
-    const qint16 port;
+    const int port;
 
     // --- the answer frame in ReceiveResult (body byte k is the byte at offset 4 + k)
     // The number of body bytes the answer really holds: LEN, but never more than arrived.

@@ -10,7 +10,7 @@ namespace {
 bool Decoded(const QByteArray& answer) { return !answer.isEmpty() && !answer.startsWith("ERR"); }
 
 bool Exchange(Station& station, const char* code, double p1, double p2, double p3,
-              const QString& link, qint16 port, qint16 address) {
+              const QString& link, int port, qint16 address) {
     TransactionState& t = station.comm;
     t.FrameValues[1] = p1;
     t.FrameValues[2] = p2;
@@ -32,7 +32,7 @@ QDateTime RecordTime(const DataModuleReplies::Clock& c, const QDate& today) {
 
 }  // namespace
 
-bool ModuleRecordReadout::ReadChannel(Station& station, const QString& link, qint16 port,
+bool ModuleRecordReadout::ReadChannel(Station& station, const QString& link, int port,
                                       qint16 address, int channel, const HandOn& handOn) {
     Module& module = modules_[Key{link, port, address}];
     auto fail = [&module] {

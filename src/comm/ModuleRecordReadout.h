@@ -30,7 +30,7 @@ public:
     // Reads the record count ("Zp_VASK"), then for every record its time ("Zt_VASK") and the
     // channel's value ("Zd_VASK"), handing each on. True when every record was read and
     // handed on (also when the module holds none).
-    bool ReadChannel(Station& station, const QString& link, qint16 port, qint16 address,
+    bool ReadChannel(Station& station, const QString& link, int port, qint16 address,
                      int channel, const HandOn& handOn);
 
     // After the pass: "R_VASK" to every module whose records were all read and handed on for
@@ -43,7 +43,7 @@ public:
     void Reset() { modules_.clear(); }
 
 private:
-    using Key = std::tuple<QString, qint16, qint16>;  // link, port, address
+    using Key = std::tuple<QString, int, qint16>;  // link, port, address
     struct Module {
         int recordsRead = -1;  // the count every channel read; -1 before the first
         bool allHandedOn = true;

@@ -160,7 +160,7 @@ void RegisterDisplayPanelCommands(CommandTable& table) {
     table.Add(FramedCode("S_PANEL", B::BodyWithAnswer("D"), {}, TimeoutClass::NoAnswer));
 }
 
-PanelRecordDownload ReadPanelRecords(Station& station, const QString& link, qint16 port,
+PanelRecordDownload ReadPanelRecords(Station& station, const QString& link, int port,
                                      qint16 address) {
     PanelRecordDownload download;
     PanelReplies& replies = station.comm.Replies<PanelReplies>();

@@ -42,7 +42,7 @@ struct PanelRecordDownload {
 // stops at the first record that is not answered whole, so every record handed back holds
 // the values read for that record. The records stay in the panel ("Z_HUR16" with record 0
 // clears them, which is the caller's separate step).
-PanelRecordDownload ReadPanelRecords(Station& station, const QString& link, qint16 port,
+PanelRecordDownload ReadPanelRecords(Station& station, const QString& link, int port,
                                      qint16 address);
 
 }  // namespace comm

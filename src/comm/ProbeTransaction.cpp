@@ -70,7 +70,7 @@ struct InProgressGuard {
 class Transaction {
 public:
     Transaction(Station& station, QByteArray& command, QByteArray& answer, qint16 address,
-                const QString& statusText, qint16 port, const QString& link, QString& fileFolder)
+                const QString& statusText, int port, const QString& link, QString& fileFolder)
         : station_(station), t_(station.comm), command_(command), answer_(answer),
           address_(address), statusText_(statusText), port_(port), link_(link),
           fileFolder_(fileFolder), ex_(station, command, answer, address, link, port) {}
@@ -106,7 +106,7 @@ private:
     QByteArray& answer_;
     const qint16 address_;
     const QString& statusText_;
-    const qint16 port_;
+    const int port_;
     const QString& link_;
     QString& fileFolder_;
     Exchange ex_;
@@ -190,8 +190,9 @@ bool Transaction::RunFileLink() {
 }
 
 bool Transaction::RunUdp() {
-    if (port_ <= 0) Exchange::Fail(QStringLiteral("UDP port %1").arg(port_));
-    if (t_.LocalPort < 0) Exchange::Fail(QStringLiteral("local UDP port %1").arg(t_.LocalPort));
+    if (port_ <= 0 || port_ > HighestPort) Exchange::Fail(QStringLiteral("UDP port %1").arg(port_));
+    if (t_.LocalPort < 0 || t_.LocalPort > HighestPort)
+        Exchange::Fail(QStringLiteral("local UDP port %1").arg(t_.LocalPort));
     UdpLink& udp = t_.Udp();
     bool setUp = false;
     if (link_ != t_.LastRemoteLink || port_ != t_.OpenPortNumber) {
@@ -416,7 +417,7 @@ bool AliasesSharedState(const TransactionState& t, const QByteArray& answer) {
 }  // namespace
 
 void ProbeTransaction(Station& station, QByteArray& Command, QByteArray& Answer, qint16 Address,
-                      const QString& StatusText, qint16 Port, const QString& Link,
+                      const QString& StatusText, int Port, const QString& Link,
                       QString& FileFolder) {
     TransactionState& t = station.comm;
     if (t.InProgress) {

@@ -34,5 +34,5 @@ inline constexpr const char* UnknownCommand = "ERR6"; // the code is in no famil
 // (A nested caller that passes the shared ReceiveResult or AnswerBuffer as Answer gets
 // nothing written, as writing would disturb the running transaction.)
 void ProbeTransaction(Station& station, QByteArray& Command, QByteArray& Answer, qint16 Address,
-                      const QString& StatusText, qint16 Port, const QString& Link,
+                      const QString& StatusText, int Port, const QString& Link,
                       QString& FileFolder);

@@ -119,7 +119,7 @@ void RegisterRadonProbeCommands(CommandTable& table) {
 }
 
 std::optional<RadonSpectrum> ReadRadonSpectrum(Station& station, const QByteArray& code,
-                                               const QString& link, qint16 port, qint16 address) {
+                                               const QString& link, int port, qint16 address) {
     RadonSpectrum spectrum{};
     for (int first = 1; first <= RadonSpectrumChannels; first += RadonSpectrumBlock) {
         QByteArray command = code;

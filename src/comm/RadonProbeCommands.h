@@ -47,6 +47,6 @@ using RadonSpectrum = std::array<quint8, RadonSpectrumChannels>;
 // short gives nullopt, and the caller keeps what it showed before rather than a spectrum
 // with another read-out's channels in it. `code` is "SA" or "SB".
 std::optional<RadonSpectrum> ReadRadonSpectrum(Station& station, const QByteArray& code,
-                                               const QString& link, qint16 port, qint16 address);
+                                               const QString& link, int port, qint16 address);
 
 }  // namespace comm

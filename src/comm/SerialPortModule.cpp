@@ -1,6 +1,6 @@
 #include "comm/SerialPortModule.h"
+#include "comm/ConnectionText.h"
 #include "comm/TransactionState.h"
-#include "common/Numbers.h"
 #include "shell/Station.h"
 #include <QDir>
 #include <QFileInfo>
@@ -162,9 +162,7 @@ void CloseSerialPorts(Station& station) {
         const QString& connection = station.probes[slot].Connection;
         if (!connection.contains(u"RS485") && !connection.contains(u"RS232")) continue;
         const qsizetype colon = connection.indexOf(u':');
-        const auto port = numbers::ToInt16(
-            numbers::LeadingNumber(colon < 0 ? QStringView() : QStringView(connection).mid(colon + 1)));
-        t.RequestPort = port.value_or(0);
+        t.RequestPort = colon < 0 ? 0 : comm::PortNumber(QStringView(connection).mid(colon + 1));
         t.Serial().CommClose(t.RequestPort);
     }
     t.OpenPortNumber = 0;

@@ -18,7 +18,9 @@ bool LoadOrCreate(Station& station) {
     const auto lines = linefile::Read(path);
     if (!lines) return false;
     t.LocalAddress = lines->value(0);
-    t.LocalPort = numbers::ToInt16(numbers::LeadingNumber(lines->value(1))).value_or(0);
+    // 0 (any free port) is a valid setting; a port outside 0..65535 binds a free one too.
+    const auto port = numbers::ToInt32(numbers::LeadingNumber(lines->value(1)));
+    t.LocalPort = port && *port >= 0 && *port <= 65535 ? *port : 0;
     return true;
 }
 

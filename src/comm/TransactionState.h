@@ -24,7 +24,7 @@ struct TransactionState {
     TransactionState& operator=(const TransactionState&) = delete;
 
     // --- what callers prepare from a probe's connection text (see ConnectionText.h)
-    qint16 RequestPort = 0;
+    int RequestPort = 0;  // 1..65535; 0 when the connection text gives none
     QString RequestLink;
     QString RequestFolder;
 
@@ -47,9 +47,9 @@ struct TransactionState {
 
     // --- links kept between transactions
     QString LastRemoteLink;
-    qint16 OpenPortNumber = 0;
+    int OpenPortNumber = 0;
     QString LocalAddress;       // this station's own address and UDP port (IP_adresa_S.ini)
-    qint16 LocalPort = 10000;
+    int LocalPort = 10000;      // 0: any free port
 
     // --- values read from another station's DIDU.AKT
     float RemoteValue = 0.0f;

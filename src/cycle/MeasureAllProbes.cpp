@@ -71,7 +71,7 @@ void MeasureSlot(Station& st, int slot, int firstCycle) {
         cycle.DemoFactor[slot] = 0;
     }
     st.comm.RequestLink = route.link;
-    st.comm.RequestPort = static_cast<qint16>(route.port);
+    st.comm.RequestPort = route.port;
     st.comm.RequestFolder = route.folder;
     probe.AlarmActive = false;
 

@@ -57,7 +57,7 @@ private:
         QString fileFolder = folder;
         QByteArray& target = answer ? *answer : st_.comm.AnswerBuffer;
         ProbeTransaction(st_, command, target, probe_.Address, statusText,
-                         static_cast<qint16>(route_.port), route_.link, fileFolder);
+                         route_.port, route_.link, fileFolder);
         sent_ = true;
     }
     void Send(const char* code, const char* statusText) {
@@ -276,7 +276,7 @@ int AerosolChannelOf(const QString& name) {
 
 ProbeReading RequestByType(Station& station, int slot, const SlotRoute& route, int firstCycle) {
     station.comm.RequestLink = route.link;
-    station.comm.RequestPort = static_cast<qint16>(route.port);
+    station.comm.RequestPort = route.port;
     station.comm.RequestFolder = route.folder;
     return SlotRequest(station, slot, route).Run(firstCycle);
 }

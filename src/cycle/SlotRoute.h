@@ -5,7 +5,7 @@
 // "<link>:<port>", "FILE:<folder>" (another station), "RANDOM" (demonstration values).
 struct SlotRoute {
     QString link;    // RequestLink
-    int port = 0;    // RequestPort; 0 when the text gives none, or none that fits
+    int port = 0;    // RequestPort: 1..65535; 0 when the text gives none, or none that fits
     QString folder;  // RequestFolder: the probe's configuration text when there is a ":"
     bool demo = false;      // exactly "RANDOM"
     bool fileLink = false;  // begins with "FILE"

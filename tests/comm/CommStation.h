@@ -24,13 +24,3 @@ struct CommStation {
     std::unique_ptr<Station> station;
 };
 
-// The station keeps a device's UDP port in a 16-bit signed field, so a simulated device
-// must listen below 32768: the ports are tried from a range keyed by the process id.
-inline sim::SimUdpLine* AddLowPortUdpLine(sim::SimServer& server, const QString& address) {
-    const int base = 20000 + int(QCoreApplication::applicationPid() % 1000) * 12;
-    for (int i = 0; i < 2000; ++i) {
-        const quint16 port = quint16(base + (i * 7) % 12000);
-        if (auto* line = server.addUdpLine(address, port)) return line;
-    }
-    return nullptr;
-}

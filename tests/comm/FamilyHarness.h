@@ -54,7 +54,7 @@ struct FamilyStation {
         station = std::make_unique<Station>(temp.dir.path(), clock, temp.prompt);
         stationaddress::LoadOrCreate(*station);
         station->comm.AnswerTimeout = 300.0f;
-        line = AddLowPortUdpLine(server, QStringLiteral("127.0.0.2"));
+        line = server.addUdpLine(QStringLiteral("127.0.0.2"));
         device = static_cast<sim::ScriptedDevice*>(
             line->addDevice(std::make_unique<sim::ScriptedDevice>(kAddress)));
     }
@@ -70,7 +70,7 @@ struct FamilyStation {
         Result r{code, parameter};
         QString folder;
         ProbeTransaction(*station, r.command, r.answer, qint16(address), QStringLiteral("test"),
-                         qint16(line->port()), QStringLiteral("127.0.0.2"), folder);
+                         int(line->port()), QStringLiteral("127.0.0.2"), folder);
         return r;
     }
 

@@ -30,7 +30,11 @@ TEST(ConnectionText, SplitsAndChoosesTheLink) {
         {"127.0.0.2:10001", "127.0.0.2", 10001, LinkKind::UdpLink},
         {"FILE:/mnt/server", "FILE:/mnt/server", 100, LinkKind::FileLink},
         {"RANDOM", "RANDOM", 100, LinkKind::SimulatedLink},
-        {"host:99999", "host", 0, LinkKind::UdpLink},  // no 16-bit port
+        {"127.0.0.2:40000", "127.0.0.2", 40000, LinkKind::UdpLink},
+        {"127.0.0.2:65535", "127.0.0.2", 65535, LinkKind::UdpLink},
+        {"127.0.0.2:65536", "127.0.0.2", 0, LinkKind::UdpLink},
+        {"host:99999", "host", 0, LinkKind::UdpLink},
+        {"127.0.0.2:port", "127.0.0.2", 0, LinkKind::UdpLink},
         {"", "", 0, LinkKind::UdpLink},
     };
     for (const Case& c : cases) {
@@ -50,10 +54,18 @@ TEST(StationAddressFile, WrittenWithDefaultsWhenMissingAndReadBack) {
     EXPECT_EQ(station.comm.LocalPort, 10000);
     EXPECT_EQ(temp.ReadFile("IP_adresa_S.ini"),
               QByteArray(stationaddress::DefaultAddress) + "\r\n10000\r\n");
-    temp.WriteFile("IP_adresa_S.ini", "127.0.0.1\r\n  10005 \r\n");
-    ASSERT_TRUE(stationaddress::LoadOrCreate(station));
-    EXPECT_EQ(station.comm.LocalAddress, "127.0.0.1");
-    EXPECT_EQ(station.comm.LocalPort, 10005);
+    const struct {
+        const char* line2;
+        int port;
+    } cases[] = {{"  10005 ", 10005}, {"40000", 40000}, {"65535", 65535}, {"0", 0},  // 0: a free port
+                 {"65536", 0}, {"-1", 0}, {"port", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line2);
+        temp.WriteFile("IP_adresa_S.ini", "127.0.0.1\r\n" + QByteArray(c.line2) + "\r\n");
+        ASSERT_TRUE(stationaddress::LoadOrCreate(station));
+        EXPECT_EQ(station.comm.LocalAddress, "127.0.0.1");
+        EXPECT_EQ(station.comm.LocalPort, c.port);
+    }
 }
 
 TEST(SerialPortModule, RefusesPortsOutsideTheTableAndDoubleOpens) {

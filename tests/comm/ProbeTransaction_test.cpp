@@ -10,6 +10,7 @@
 #include "sim/ScriptedDevice.h"
 #include "sim/SimServer.h"
 #include <QFile>
+#include <QUdpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ struct Call {
     QString folder;
 };
 
-Call Transact(Station& station, const QByteArray& code, const QString& link, qint16 port,
+Call Transact(Station& station, const QByteArray& code, const QString& link, int port,
          QByteArray answerIn = {}, qint16 address = kAddress) {
     Call call{code, std::move(answerIn), {}};
     ProbeTransaction(station, call.command, call.answer, address, QStringLiteral("Kod sondy"),
@@ -86,11 +87,11 @@ TEST(ProbeTransactionRefusals, UnknownCodeAndBadHeaderSendNothing) {
 class UdpTransaction : public ::testing::Test {
 protected:
     void SetUp() override {
-        line = AddLowPortUdpLine(server, QStringLiteral("127.0.0.2"));
+        line = server.addUdpLine(QStringLiteral("127.0.0.2"));
         ASSERT_NE(line, nullptr) << server.lastError().toStdString();
         line->addDevice(std::make_unique<sim::GenericDevice>(kAddress, kDeviceCode));
-        port = qint16(line->port());
-        ASSERT_GT(port, 0) << "the simulator's free port does not fit the station's port field";
+        port = int(line->port());
+        ASSERT_GT(port, 0);
     }
     Call Ask(const QByteArray& code, QByteArray answerIn = "stale") {
         return Transact(*s.station, code, QStringLiteral("127.0.0.2"), port, std::move(answerIn));
@@ -99,7 +100,7 @@ protected:
     CommStation s;
     sim::SimServer server;
     sim::SimUdpLine* line = nullptr;
-    qint16 port = 0;
+    int port = 0;
 };
 
 TEST_F(UdpTransaction, DecodesTheDeviceCode) {
@@ -113,6 +114,21 @@ TEST_F(UdpTransaction, DecodesTheDeviceCode) {
         QStringLiteral("A: 5  64 5 0 1 67 73  IP: 127.0.0.2 : %1").arg(port)));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].code, "C");
+}
+
+// Ports above 32767 on both ends: the device's (a free port the system hands out lies
+// there) and the station's own, which the request must come from.
+TEST_F(UdpTransaction, HighPortsOnBothEnds) {
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const int ownPort = probe.localPort();
+    probe.close();
+    ASSERT_GT(ownPort, 32767);
+    ASSERT_GT(port, 32767);
+    s.comm().LocalPort = ownPort;
+    EXPECT_EQ(Ask("C").answer, kDeviceCode);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].peerPort, ownPort);
 }
 
 TEST_F(UdpTransaction, GeneralCodesFrameTheirBodies) {
@@ -280,7 +296,7 @@ TEST(SerialTransactionOpen, PortsStayOpenAndAreReopenedOnReturn) {
     com3->addDevice(std::make_unique<sim::GenericDevice>(kAddress, kDeviceCode));
     com4->addDevice(std::make_unique<sim::GenericDevice>(kAddress, "OTHER v 1"));
     for (int port : {3, 3, 4, 3})
-        Transact(*s.station, "C", QStringLiteral("RS485"), qint16(port), "stale");
+        Transact(*s.station, "C", QStringLiteral("RS485"), port, "stale");
     const QString requests = s.comm().monitor.Requests();
     EXPECT_EQ(requests.count(QStringLiteral("COM3 Open")), 2);
     EXPECT_EQ(requests.count(QStringLiteral("COM4 Open")), 1);
@@ -419,11 +435,11 @@ protected:
     void SetUp() override {
         AddValueCode(s.comm());
         if (GetParam() == FaultLink::Udp) {
-            auto* udp = AddLowPortUdpLine(server, QStringLiteral("127.0.0.4"));
+            auto* udp = server.addUdpLine(QStringLiteral("127.0.0.4"));
             ASSERT_NE(udp, nullptr) << server.lastError().toStdString();
             line = udp;
             link = QStringLiteral("127.0.0.4");
-            port = qint16(udp->port());
+            port = int(udp->port());
         } else {
             line = server.addPtyLine(s.Folder(), 4, GetParam() == FaultLink::SerialWithEcho);
             ASSERT_NE(line, nullptr) << server.lastError().toStdString();
@@ -444,7 +460,7 @@ protected:
     sim::SimLine* line = nullptr;
     sim::ScriptedDevice* device = nullptr;
     QString link;
-    qint16 port = 0;
+    int port = 0;
 };
 
 }  // namespace

@@ -81,7 +81,7 @@ protected:
         QString folder;
         const bool serial = GetParam() != Line::Udp;
         ProbeTransaction(*s.station, r.command, r.answer, qint16(address), QStringLiteral("cyklus"),
-                         qint16(serial ? kComPort : s.line->port()),
+                         int(serial ? kComPort : s.line->port()),
                          serial ? QStringLiteral("RS485") : QStringLiteral("127.0.0.2"), folder);
         return r;
     }

@@ -221,7 +221,7 @@ struct ReadoutStation : FamilyStation {
         }
     }
     bool Read(int channel, QList<ModuleRecord>* into = nullptr, int refuseAfter = 1000) {
-        return readout().ReadChannel(*station, QStringLiteral("127.0.0.2"), qint16(line->port()), 2,
+        return readout().ReadChannel(*station, QStringLiteral("127.0.0.2"), int(line->port()), 2,
                                      channel, [into, refuseAfter](const ModuleRecord& r) {
                                          if (r.Number > refuseAfter) return false;
                                          if (into) into->append(r);

@@ -22,7 +22,7 @@ TEST(QueryDeviceCodes, FillsEveryNetworkProbeOfTheFourTypes) {
     CommStation s;
     s.comm().AnswerTimeout = 150.0f;
     sim::SimServer server;
-    auto* udp = AddLowPortUdpLine(server, QStringLiteral("127.0.0.4"));
+    auto* udp = server.addUdpLine(QStringLiteral("127.0.0.4"));
     ASSERT_NE(udp, nullptr);
     auto* com = server.addPtyLine(s.Folder(), 3);
     ASSERT_NE(com, nullptr) << server.lastError().toStdString();
@@ -107,11 +107,11 @@ TEST(BusScan, FindsTheDevicesOverUdpOnLoopback) {
     CommStation s;
     s.comm().AnswerTimeout = 100.0f;
     sim::SimServer server;
-    auto* udp = AddLowPortUdpLine(server, QStringLiteral("127.0.0.5"));
+    auto* udp = server.addUdpLine(QStringLiteral("127.0.0.5"));
     ASSERT_NE(udp, nullptr);
     udp->addDevice(QStringLiteral("omra"), 3);
     udp->addDevice(QStringLiteral("elb8"), 4);
-    const auto found = RunBusScan(*s.station, QStringLiteral("127.0.0.5"), qint16(udp->port()), 1, 4);
+    const auto found = RunBusScan(*s.station, QStringLiteral("127.0.0.5"), int(udp->port()), 1, 4);
     EXPECT_EQ(Addresses(found), (QList<int>{3, 4}));
     EXPECT_EQ(found.back().DeviceCode, "QN_ELB8 v 1.0");
 }

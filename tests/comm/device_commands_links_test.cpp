@@ -81,14 +81,14 @@ TEST_P(DeviceCommandsOverLinks, EveryPolledCodeEndToEnd) {
     CommStation s;
     sim::SimServer server;
     QString link;
-    qint16 port = 0;
+    int port = 0;
     sim::SimLine* line = nullptr;
     if (GetParam() == LinkUnderTest::Udp) {
-        auto* udp = AddLowPortUdpLine(server, QStringLiteral("127.0.0.3"));
+        auto* udp = server.addUdpLine(QStringLiteral("127.0.0.3"));
         ASSERT_NE(udp, nullptr);
         line = udp;
         link = QStringLiteral("127.0.0.3");
-        port = qint16(udp->port());
+        port = int(udp->port());
     } else {
         line = server.addPtyLine(s.Folder(), 3, GetParam() == LinkUnderTest::SerialWithEcho);
         ASSERT_NE(line, nullptr) << server.lastError().toStdString();

@@ -93,7 +93,7 @@ TEST(FlowTransducerCommands, QueryPassedInTheSharedBuffer) {
     s.comm().AnswerBuffer = "?IP";
     QString folder;
     ProbeTransaction(*s.station, command, s.comm().AnswerBuffer, 5, QStringLiteral("Aktualni průtok VENTRIK"),
-                     qint16(s.line->port()), QStringLiteral("127.0.0.2"), folder);
+                     int(s.line->port()), QStringLiteral("127.0.0.2"), folder);
     EXPECT_EQ(command, "?IP\r\n");
     EXPECT_EQ(Flow(s).StackFlow, 3600.0f);
 }

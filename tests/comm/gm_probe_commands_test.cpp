@@ -117,7 +117,7 @@ TEST(GmProbeCommands, RecordAnswerKeepsTheFrameAndIsLoggedOnce) {
     QByteArray record = Bytes({5});
     QByteArray command = "Z";
     QString folder;
-    ProbeTransaction(*s.station, command, record, 5, "Z", qint16(s.line->port()), "127.0.0.2", folder);
+    ProbeTransaction(*s.station, command, record, 5, "Z", int(s.line->port()), "127.0.0.2", folder);
     EXPECT_EQ(s.comm().ReceiveResult, AnswerFrame(5, Bytes({'Z', 1, 60, 0, 0, 0, 16, 39, 0, 0})));
     EXPECT_EQ(s.comm().monitor.LogHistory().size(), 1);
 }

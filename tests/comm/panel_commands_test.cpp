@@ -195,7 +195,7 @@ protected:
         }
     }
     comm::PanelRecordDownload Read() {
-        return comm::ReadPanelRecords(*s.station, QStringLiteral("127.0.0.2"), qint16(s.line->port()), 4);
+        return comm::ReadPanelRecords(*s.station, QStringLiteral("127.0.0.2"), int(s.line->port()), 4);
     }
     FamilyStation s;
     sim::Hur16Panel* panel = nullptr;

@@ -159,7 +159,7 @@ protected:
     }
     std::optional<comm::RadonSpectrum> Read(const char* code) {
         return comm::ReadRadonSpectrum(*s.station, code, QStringLiteral("127.0.0.2"),
-                                       qint16(s.line->port()), 8);
+                                       int(s.line->port()), 8);
     }
     FamilyStation s;
     sim::RadonProbe* probe = nullptr;

@@ -46,10 +46,7 @@ protected:
         st().comm.AnswerTimeout = 30;
         // As the start-up leaves a station folder: the archive's root is there.
         QDir(temp.dir.path()).mkdir(QStringLiteral("DATABASE"));
-        // Device ports are 16-bit signed numbers: stay below 32768.
-        for (int k = 0; k < 200 && silent.state() != QAbstractSocket::BoundState; ++k)
-            silent.bind(QHostAddress::LocalHost,
-                        quint16(20000 + (QCoreApplication::applicationPid() * 37 + k * 101) % 12000));
+        silent.bind(QHostAddress::LocalHost, 0);
         ASSERT_EQ(silent.state(), QAbstractSocket::BoundState);
     }
     Station& st() { return *temp.station; }
@@ -162,12 +159,18 @@ TEST_F(MeasureAllProbesTest, ProbeWithoutPortIsReportedInTheBannerNotInABox) {
     Probe(4, "TRV3D", QStringLiteral("10.0.0.1"));  // no ":" and no port
     Probe(5, "TRV3D", QStringLiteral("127.0.0.1:-3"));  // negative port: skipped silently
     Probe(6, "TRV3D", QStringLiteral("127.0.0.1:0"), false);  // off: nothing to report
+    Probe(7, "TRV3D", QStringLiteral("127.0.0.1:0"));
+    Probe(8, "TRV3D", QStringLiteral("127.0.0.1:65536"));
+    Probe(9, "TRV3D", QStringLiteral("127.0.0.1:port"));
     Cycle();
     EXPECT_TRUE(temp.prompt.asked.isEmpty());
-    EXPECT_EQ(st().status.WarningHistory(),
-              QStringList{"Pozor, sonda č.:4 nemá přidělenou IP adresu a port.\n"
-                          "Nastavte jej v okně Nastavení sítě ."});
+    QStringList expected;
+    for (int slot : {4, 7, 8, 9})
+        expected << QStringLiteral("Pozor, sonda č.:%1 nemá přidělenou IP adresu a port.\n"
+                                   "Nastavte jej v okně Nastavení sítě .").arg(slot);
+    EXPECT_EQ(st().status.WarningHistory(), expected);
     EXPECT_EQ(st().cycle.ProbeStatus, QString(64, QLatin1Char('0')));
+    EXPECT_TRUE(st().comm.monitor.Requests().isEmpty());  // nothing was sent
 }
 
 TEST_F(MeasureAllProbesTest, UnmeasuredTypesAndTimerCyclePanelsAreSkipped) {
@@ -552,7 +555,10 @@ TEST(SlotRoute, ConnectionTexts) {
         {"RS485:3", "RS485", 3, false, false, true},
         {"10.1.1.1:7.5", "10.1.1.1", 8, false, false, true},  // rounded, halves to even
         {"10.1.1.1:abc", "10.1.1.1", 0, false, false, true},
-        {"10.1.1.1:70000", "10.1.1.1", 0, false, false, true},  // no 16-bit port
+        {"10.1.1.1:40000", "10.1.1.1", 40000, false, false, true},
+        {"10.1.1.1:65535", "10.1.1.1", 65535, false, false, true},
+        {"10.1.1.1:65536", "10.1.1.1", 0, false, false, true},
+        {"10.1.1.1:70000", "10.1.1.1", 0, false, false, true},
         {"10.1.1.1:-3", "10.1.1.1", -3, false, false, true},
         {"10.1.1.1", "", 0, false, false, false},
         {"RANDOM", "RANDOM", 100, true, false, false},

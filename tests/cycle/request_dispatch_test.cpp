@@ -23,10 +23,7 @@ public:
 class RequestDispatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A device port is a 16-bit signed number: listen below 32768.
-        for (int i = 0; i < 200 && !line; ++i)
-            line = server.addUdpLine(QStringLiteral("127.0.0.2"),
-                                     quint16(20000 + (QCoreApplication::applicationPid() * 41 + i * 113) % 12000));
+        line = server.addUdpLine(QStringLiteral("127.0.0.2"));
         ASSERT_NE(line, nullptr);
         station.comm.LocalAddress = QStringLiteral("127.0.0.1");
         station.comm.LocalPort = 0;

@@ -109,20 +109,13 @@ TEST(CycleMainRoad, DemoSimulatedSilentAndSwitchedOffProbesInDiduAkt) {
 
     // Address 6 answers its dose rate crossing limits 1, 2 and 3 and back, two cycles each;
     // address 7 never answers.
-    // A device port is a 16-bit signed number: the line listens below 32768.
-    std::unique_ptr<Simulator> devices;
-    int port = 0;
-    for (int attempt = 0; attempt < 20 && !port; ++attempt) {
-        const int wanted = 20000 + (QCoreApplication::applicationPid() * 31 + attempt * 577) % 12000;
-        const QString script = work.filePath(QStringLiteral("devices%1.sim").arg(attempt));
-        QByteArray sim = "udp net 127.0.0.2 " + QByteArray::number(wanted) +
-                         "\ndevice net 6 scripted\ndevice net 7 scripted\n";
-        for (int reading : {50, 50, 150, 150, 250, 250, 350, 350, 60})
-            sim += "answer net 6 D \"D\" f16:" + QByteArray::number(reading) + "\n";
-        WriteAll(script, sim);
-        devices = std::make_unique<Simulator>(script);
-        port = devices->WaitReady(QStringLiteral("net"));
-    }
+    const QString script = work.filePath(QStringLiteral("devices.sim"));
+    QByteArray sim = "udp net 127.0.0.2 0\ndevice net 6 scripted\ndevice net 7 scripted\n";
+    for (int reading : {50, 50, 150, 150, 250, 250, 350, 350, 60})
+        sim += "answer net 6 D \"D\" f16:" + QByteArray::number(reading) + "\n";
+    WriteAll(script, sim);
+    auto devices = std::make_unique<Simulator>(script);
+    const int port = devices->WaitReady(QStringLiteral("net"));
     ASSERT_GT(port, 0) << devices->Output().toStdString();
 
     const QByteArray net = "127.0.0.2:" + QByteArray::number(port);

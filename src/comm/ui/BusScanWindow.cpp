@@ -70,7 +70,7 @@ bool frm_Adresy::eventFilter(QObject* watched, QEvent* event) {
 void frm_Adresy::Start() {
     button1_[0]->setEnabled(false);
     scanning_ = true;
-    RunBusScan(station_, QStringLiteral("RS485"), qint16(WholeNumber(text1_[2])),
+    RunBusScan(station_, QStringLiteral("RS485"), WholeNumber(text1_[2]),
                WholeNumber(text1_[0]), WholeNumber(text1_[1]));
     scanning_ = false;
     button1_[0]->setEnabled(true);
