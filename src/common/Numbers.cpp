@@ -92,6 +92,8 @@ double LeadingNumber(QStringView text) {
             while (i < text.size()) {
                 const int digit = HexDigit(text[i]);
                 if (digit < 0 || digit >= base) break;
+                // A digit more would not fit: the number ends here rather than wrapping.
+                if (value > (std::numeric_limits<qint64>::max() - digit) / base) break;
                 value = value * base + digit;
                 any = true;
                 ++i;

@@ -21,6 +21,9 @@ TEST(Numbers, LeadingNumberReadsWithPointOnly) {
     const Case cases[] = {
         {"  12.5abc", 12.5}, {"1,5", 1}, {"-3", -3}, {"", 0}, {"abc", 0}, {"1 2", 12},
         {"2.5e1", 25}, {"1E", 1}, {"&H10", 16}, {"&HFFFF", -1}, {"&O17", 15}, {" .5 ", 0.5},
+        // More digits than 64 bits hold: the number stops before the digit that overflows.
+        {"&H7FFFFFFFFFFFFFFF1", 9223372036854775807.0}, {"&H123456789ABCDEF01", 1311768467463790320.0},
+        {"&O7777777777777777777777", 9223372036854775807.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(QString(c.text)), c.value) << c.text;
 }
