@@ -1,11 +1,18 @@
 #include "app/WindowCommands.h"
 #include "archive/ui/frm_Main.h"
+#include "comm/LanEcho.h"
 #include "comm/ui/BusScanWindow.h"
+#include "comm/ui/NetScanWindow.h"
 #include "displays/ui/frm_Bargraf.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
+#include "shell/ui/frm_About.h"
+#include "shell/ui/frm_Browser.h"
+#include "shell/ui/frm_Splash.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <memory>
 
 namespace {
 // The archive query window lives for the rest of the run once opened, like the original's.
@@ -19,6 +26,50 @@ void OpenArchiveQuery(MDI_hlavni& window, Station& station) {
     QMdiSubWindow* sub = area->addSubWindow(new frm_Main(station));
     sub->show();
 }
+QMdiSubWindow* SubWindow(MDI_hlavni& window, const QString& name) {
+    for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
+        if (w->widget() && w->widget()->objectName() == name) return w;
+    return nullptr;
+}
+
+// A scan makes room for its answers: the bar graph goes down, the monitor comes up in its
+// normal size.
+void ShowMonitorForScan(MDI_hlavni& window) {
+    if (QMdiSubWindow* bars = SubWindow(window, QStringLiteral("frm_Bargraf"))) bars->showMinimized();
+    if (QMdiSubWindow* monitor = SubWindow(window, QStringLiteral("frm_Kom"))) {
+        monitor->showNormal();
+        monitor->show();
+    } else {
+        window.RunCommand(QStringLiteral("frm_Kom"));
+    }
+}
+
+void RegisterInformationWindows(MDI_hlavni& window, Station& station) {
+    auto splash = std::make_shared<QPointer<frm_Splash>>();
+    window.SetCommand(QStringLiteral("frm_Splash"), [splash] {
+        if (!*splash) *splash = new frm_Splash();
+        (*splash)->show();
+        (*splash)->raise();
+    });
+    window.SetCommand(QStringLiteral("CloseSplash"), [splash] {
+        if (*splash) (*splash)->close();
+    });
+    window.SetCommand(QStringLiteral("frm_About"), [&] { frm_About::Open(station, &window); });
+    window.SetCommand(QStringLiteral("frm_Browser"), [&] {
+        auto* browser = new frm_Browser(&window);
+        browser->show();
+    });
+}
+
+void RegisterNetScan(MDI_hlavni& window, Station& station) {
+    auto echo = std::make_shared<LAN::IcmpEcho>(station);
+    window.SetCommand(QStringLiteral("net_scan"), [&window, &station, echo] {
+        net_scan::Hooks hooks;
+        hooks.openStationAddress = [&window] { window.RunCommand(QStringLiteral("frm_IPservr")); };
+        hooks.beforeScan = [&window] { ShowMonitorForScan(window); };
+        net_scan::Open(station, window.MdiArea(), *echo, std::move(hooks));
+    });
+}
 }  // namespace
 
 void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
@@ -27,5 +78,7 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
         frm_Bargraf::Open(station, window.MdiArea(), window.PopupMenu());
     });
     window.SetCommand(QStringLiteral("frm_Main"), [&] { OpenArchiveQuery(window, station); });
+    RegisterInformationWindows(window, station);
+    RegisterNetScan(window, station);
     frm_Bargraf::OpenOnFirstCycle(station, window.MdiArea(), window.PopupMenu());
 }

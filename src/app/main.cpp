@@ -16,6 +16,9 @@
 // zolt [FOLDER]: runs the station whose files are in FOLDER, else in the folder of the
 // executable.
 int main(int argc, char** argv) {
+    // The browser window's web engine shares its drawing contexts; this must be said before
+    // the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 2) {
@@ -45,6 +48,9 @@ int main(int argc, char** argv) {
     Station station(folder, clock, prompt);
     MDI_hlavni window(station, [&station](int firstCycle) { RunDataCycle(station, firstCycle); });
     prompt.SetParent(&window);
+    // The splash stays on top of everything: a message box of the start-up would be hidden
+    // behind it (the first start's "ZOLT_PC.CFG" box).
+    prompt.SetBeforeBox([&window] { window.CloseSplash(); });
     RegisterWindowCommands(window, station);
 
     // After Yes on an exit road the program ends at once: no other window event, timer or

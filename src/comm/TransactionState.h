@@ -37,6 +37,7 @@ struct TransactionState {
     static constexpr quint8 FrameSource = 0;  // the station's own bus address
     quint8 AnswerDestination = 0;
     bool QuietScan = false;     // set by the LAN scan: no time-out report, "ERR4"
+    bool ScanRunning = false;   // a network scan runs; cleared to stop it
     float AnswerTimeout = 1000.0f;  // ms, the standard time-out from DIDU.CFG
     QByteArray TransactionText;
     QByteArray SerialChunk;     // bytes of the last serial read; kept between transactions

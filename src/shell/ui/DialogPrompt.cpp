@@ -14,6 +14,7 @@ bool DialogPrompt::Ask(const QString& title, const QString& text) {
         Log(title, text);
         return false;
     }
+    BeforeBox();
     return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
@@ -23,6 +24,7 @@ void DialogPrompt::Tell(const QString& title, const QString& text) {
         Log(title, text);
         return;
     }
+    BeforeBox();
     if (title == QLatin1String("Varování"))
         QMessageBox::critical(parent_, title, text);
     else
@@ -35,6 +37,7 @@ std::optional<QString> DialogPrompt::Input(const QString& title, const QString& 
         Log(title, text);
         return std::nullopt;
     }
+    BeforeBox();
     bool ok = false;
     const QString value =
         QInputDialog::getText(parent_, title, text, QLineEdit::Normal, initial, &ok);

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/Prompt.h"
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -13,6 +14,8 @@ class DialogPrompt final : public Prompt {
 public:
     explicit DialogPrompt(QString unattendedLog = {}) : log_(std::move(unattendedLog)) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
+    // Runs before every box is shown.
+    void SetBeforeBox(std::function<void()> beforeBox) { beforeBox_ = std::move(beforeBox); }
 
     bool Ask(const QString& title, const QString& text) override;
     void Tell(const QString& title, const QString& text) override;
@@ -21,7 +24,11 @@ public:
 
 private:
     void Log(const QString& title, const QString& text) const;
+    void BeforeBox() const {
+        if (beforeBox_) beforeBox_();
+    }
 
     QString log_;
     QWidget* parent_ = nullptr;
+    std::function<void()> beforeBox_;
 };

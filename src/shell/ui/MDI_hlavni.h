@@ -35,6 +35,9 @@ public:
     // Opens a window or runs a command of another subsystem, by the item's name or the
     // window's name ("frm_SETUP", "frm_Mapa_1", "frm_Splash", ...).
     void SetCommand(const QString& name, std::function<void()> command);
+    // Runs a registered command for another window (a failure goes to the banner); false
+    // when none is registered.
+    bool RunCommand(const QString& name) { return Run(name); }
 
     // Enables the commands that AccessLevel allows.
     void ApplyAccessRights() override;

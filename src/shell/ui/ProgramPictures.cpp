@@ -1,0 +1,53 @@
+#include "shell/ui/ProgramPictures.h"
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+// The trefoil: three blades and a hub, centred in rect.
+void DrawTrefoil(QPainter& p, const QRectF& rect, const QColor& colour) {
+    const QPointF c = rect.center();
+    const double r = rect.width() / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    const QRectF outer(c.x() - r, c.y() - r, 2 * r, 2 * r);
+    const QRectF inner(c.x() - r * 0.3, c.y() - r * 0.3, r * 0.6, r * 0.6);
+    for (int blade = 0; blade < 3; ++blade) {
+        QPainterPath path;
+        const double start = 90 + 30 + blade * 120;  // blades at 120° apart, 60° wide
+        path.arcMoveTo(inner, start);
+        path.arcTo(outer, start, 60);
+        path.arcTo(inner, start + 60, -60);
+        path.closeSubpath();
+        p.drawPath(path);
+    }
+    p.drawEllipse(c, r * 0.2, r * 0.2);
+}
+}  // namespace
+
+QPixmap ProgramIcon(int size) {
+    QPixmap icon(size, size);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(255, 204, 0));
+    p.setPen(QPen(Qt::black, std::max(1, size / 16)));
+    p.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
+    DrawTrefoil(p, QRectF(size * 0.12, size * 0.12, size * 0.76, size * 0.76), Qt::black);
+    return icon;
+}
+
+QImage SplashBackground(const QSize& size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(10, 40, 90));
+    sky.setColorAt(1, QColor(30, 90, 150));
+    p.fillRect(image.rect(), sky);
+    const int side = size.height() * 3 / 4;
+    p.setOpacity(0.25);
+    DrawTrefoil(p, QRectF(size.width() - side - size.height() / 8.0, size.height() / 8.0, side, side),
+                QColor(255, 204, 0));
+    return image;
+}

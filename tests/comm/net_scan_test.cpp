@@ -1,0 +1,222 @@
+#include "comm/CommStation.h"
+#include "comm/LanEcho.h"
+#include "comm/NetScan.h"
+#include "sim/SimServer.h"
+#include "sim/SimUdpLine.h"
+#include <QFileInfo>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+// Answers the addresses it is given, is silent to the rest; remembers what was pinged.
+class TestEcho final : public LAN::EchoSender {
+public:
+    std::set<QString> answering;
+    bool available = true;
+    QStringList pinged;
+    bool Available() override { return available; }
+    void Send(const QString& address, LAN::EchoReply& reply) override {
+        pinged << address;
+        reply = LAN::EchoReply{};
+        reply.Status = answering.count(address) ? LAN::EchoOk : LAN::EchoTimedOut;
+    }
+};
+
+NetScanForm Form(const char* start, const char* stop, const QString& port, const char* first = "1",
+                 const char* last = "32") {
+    NetScanForm form;
+    const QStringList a = QString::fromLatin1(start).split(QLatin1Char('.'));
+    const QStringList b = QString::fromLatin1(stop).split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i) {
+        form.Octets[size_t(i)] = a[i];
+        form.Octets[size_t(i + 4)] = b[i];
+    }
+    form.FirstBus = QString::fromLatin1(first);
+    form.LastBus = QString::fromLatin1(last);
+    form.Port = port;
+    return form;
+}
+
+QStringList Addresses(std::array<int, 4> start, std::array<int, 4> stop) {
+    QStringList seen;
+    ForEachScanAddress(start, stop, [&](const QString& ip) {
+        seen << ip;
+        return true;
+    });
+    return seen;
+}
+
+}  // namespace
+
+TEST(LanTools, EchoStatusTexts) {
+    const struct {
+        qint32 status;
+        const char* text;
+    } cases[] = {
+        {0, "0   [ IP response Ok. ]"},
+        {42, "42   [ unknown  msg returned ]"},
+        {11010, "11010   [ IP neodpovídá (time out) ]"},
+        {11003, "11003   [ ip dest host unreachable ]"},
+        {11013, "11013   [ ip ttl expired transit ]"},
+        {11050, "11050   [ ip general failure ]"},
+        {200, "200   [ Ping TIMEOUT ! ]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LAN::EchoStatusText(c.status), QString::fromUtf8(c.text)) << c.status;
+}
+
+TEST(LanTools, DottedAddressesAndBytes) {
+    const struct {
+        const char* text;
+        quint32 value;
+    } cases[] = {
+        {"10.20.30.40", 0x281E140Au},  // bytes in memory 10, 20, 30, 40
+        {"127.0.0.1", 0x0100007Fu},
+        {"10.0.1.300", 0x2C01000Au},   // 300 keeps its last two hexadecimal digits: 44
+        {"10.0.1", 0},
+        {"1.2.3.4.5", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LAN::DottedToAddress(QString::fromLatin1(c.text)), c.value) << c.text;
+    EXPECT_EQ(LAN::HighByteOf(0x1234), 0x12);
+    EXPECT_EQ(LAN::LowByteOf(0x1234), 0x34);
+    EXPECT_EQ(LAN::HighByteOf(40000), 0x9C);
+}
+
+TEST(NetScanForm, AddressLoopsRunOctetOneOutermost) {
+    EXPECT_EQ(Addresses({127, 0, 0, 1}, {127, 0, 0, 3}),
+              QStringList({"127.0.0.1", "127.0.0.2", "127.0.0.3"}));
+    EXPECT_EQ(Addresses({127, 0, 1, 1}, {127, 0, 2, 3}),
+              QStringList({"127.0.1.1", "127.0.1.2", "127.0.1.3", "127.0.2.1", "127.0.2.2",
+                           "127.0.2.3"}));
+    EXPECT_TRUE(Addresses({127, 0, 0, 5}, {127, 0, 0, 3}).isEmpty());
+    EXPECT_TRUE(Addresses({127, 0, 2, 1}, {127, 0, 1, 9}).isEmpty());
+}
+
+TEST(NetScanForm, BusRangeKeysAndRefusals) {
+    EXPECT_EQ(ScanBusRange("5", "3"), std::make_pair(1, 32));
+    EXPECT_EQ(ScanBusRange("2", "7"), std::make_pair(2, 7));
+    EXPECT_EQ(ScanBusRange("4", "4"), std::make_pair(4, 4));
+
+    for (QChar key : QStringLiteral("0123456789\bp=()-."))
+        EXPECT_TRUE(NetScanKeyAccepted(key)) << int(key.unicode());
+    for (QChar key : QStringLiteral("aPx ,/;"))
+        EXPECT_FALSE(NetScanKeyAccepted(key)) << int(key.unicode());
+
+    const struct {
+        NetScanForm form;
+        const char* names;  // the box the refusal names; "" when accepted
+    } cases[] = {
+        {Form("127.0.0.1", "127.0.0.4", "40000"), ""},
+        {Form("127.0.0.300", "127.0.0.4", "40000"), "Text1(3)"},
+        {Form("127.0.0.1", "127.0.x.4", "40000"), "Text1(6)"},
+        {Form("127.0.0.1", "127.0.0.4", "1000?"), "Text2(2)"},
+        {Form("127.0.0.1", "127.0.0.4", "0"), "Text2(2)"},
+        {Form("127.0.0.1", "127.0.0.4", "65536"), "Text2(2)"},
+        {Form("127.0.0.1", "127.0.0.4", "65535"), ""},
+        {Form("-1.0.0.1", "127.0.0.4", "1"), "Text1(0)"},
+    };
+    for (const auto& c : cases) {
+        const QString refusal = CheckNetScanForm(c.form);
+        if (*c.names == 0)
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        else
+            EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.names))) << refusal.toStdString();
+    }
+}
+
+TEST(NetScanForm, RangesFileKeepsTheEightBoxes) {
+    CommStation s;
+    EXPECT_FALSE(LoadScanRanges(*s.station).has_value());
+    std::array<QString, 8> octets{"127", "0", "0", "1", "127", "0", "0", "4"};
+    ASSERT_TRUE(SaveScanRanges(*s.station, octets));
+    EXPECT_EQ(s.temp.ReadFile("IPadresy.ini"),
+              QByteArray("127\r\n0\r\n0\r\n1\r\n127\r\n0\r\n0\r\n4\r\n"));
+    EXPECT_EQ(LoadScanRanges(*s.station), octets);
+    // A short file repeats its last line in the boxes that remain.
+    s.temp.WriteFile("IPadresy.ini", "10\r\n1\r\n");
+    const std::array<QString, 8> filled{"10", "1", "1", "1", "1", "1", "1", "1"};
+    EXPECT_EQ(LoadScanRanges(*s.station), filled);
+}
+
+// Two devices behind 127.0.0.2, one behind 127.0.0.3, all on one port; 127.0.0.4 is silent.
+struct ScanFixture : ::testing::Test {
+    void SetUp() override {
+        s.comm().AnswerTimeout = 150.0f;
+        auto* two = AddLowPortUdpLine(server, QStringLiteral("127.0.0.2"));
+        ASSERT_NE(two, nullptr) << server.lastError().toStdString();
+        port = two->port();
+        names[two->name()] = QStringLiteral("127.0.0.2");
+        auto* three = server.addUdpLine(QStringLiteral("127.0.0.3"), port, QStringLiteral("127.0.0.3"));
+        ASSERT_NE(three, nullptr) << server.lastError().toStdString();
+        two->addDevice(QStringLiteral("trv4t"), 1);
+        two->addDevice(QStringLiteral("trv3d"), 3);
+        three->addDevice(QStringLiteral("trv4t"), 2);
+        echo.answering = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+    }
+    int Sent(const char* ip) const {
+        int n = 0;
+        for (const auto& r : server.requests()) n += LineAddress(r.line) == QLatin1String(ip);
+        return n;
+    }
+    QString LineAddress(const QString& line) const {
+        return names.contains(line) ? names.value(line) : line;
+    }
+    CommStation s;
+    sim::SimServer server;
+    QHash<QString, QString> names;
+    TestEcho echo;
+    quint16 port = 0;
+};
+
+TEST_F(ScanFixture, PingsTheRangeAndAsksEveryAnsweringAddressForItsDevices) {
+    const QString error = RunNetScan(*s.station, echo, Form("127.0.0.1", "127.0.0.4",
+                                                            QString::number(port), "1", "3"));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(echo.pinged, QStringList({"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}));
+    const QString requests = s.comm().monitor.Requests();
+    const QString answers = s.comm().monitor.Answers();
+    for (const char* ip : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"})
+        EXPECT_TRUE(requests.contains(QStringLiteral(" PING %1\r\n").arg(QLatin1String(ip)))) << ip;
+    EXPECT_TRUE(answers.contains("127.0.0.2 -> 0   [ IP response Ok. ]\r\n"));
+    EXPECT_TRUE(answers.contains("127.0.0.4 -> 11010   [ IP neodpovídá (time out) ]\r\n"));
+    EXPECT_TRUE(answers.contains("A: 1 TRV4T")) << answers.toStdString();
+    EXPECT_TRUE(answers.contains("A: 3 TRV3D")) << answers.toStdString();
+    EXPECT_TRUE(answers.contains("A: 2 TRV4T")) << answers.toStdString();
+    // A silent bus address leaves no line; the silent IP address is not asked at all.
+    EXPECT_FALSE(answers.contains("ERR"));
+    EXPECT_EQ(Sent("127.0.0.2"), 3);
+    EXPECT_EQ(Sent("127.0.0.3"), 3);
+    EXPECT_EQ(Sent("127.0.0.4"), 0);
+    EXPECT_FALSE(s.comm().QuietScan);
+    EXPECT_FALSE(s.comm().ScanRunning);
+    EXPECT_EQ(s.temp.ReadFile("IPadresy.ini"),
+              QByteArray("127\r\n0\r\n0\r\n1\r\n127\r\n0\r\n0\r\n4\r\n"));
+}
+
+TEST_F(ScanFixture, StopEndsTheScanAfterTheRunningTransaction) {
+    echo.answering = {"127.0.0.4"};  // nobody there: every bus address times out
+    QTimer::singleShot(200, [&] { s.comm().ScanRunning = false; });
+    RunNetScan(*s.station, echo, Form("127.0.0.4", "127.0.0.9", QString::number(port), "1", "32"));
+    EXPECT_EQ(echo.pinged, QStringList({"127.0.0.4"}));
+    EXPECT_FALSE(s.comm().QuietScan);
+    EXPECT_FALSE(s.comm().monitor.Answers().contains("ERR"));
+    EXPECT_LE(s.comm().monitor.Requests().count(QStringLiteral("@")), 3);
+}
+
+TEST_F(ScanFixture, RefusedFormsAndMissingSocketsSendNothing) {
+    EXPECT_FALSE(RunNetScan(*s.station, echo, Form("127.0.0.300", "127.0.0.4",
+                                                   QString::number(port))).isEmpty());
+    EXPECT_TRUE(echo.pinged.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(s.temp.File("IPadresy.ini")));
+
+    echo.available = false;
+    RunNetScan(*s.station, echo, Form("127.0.0.1", "127.0.0.3", QString::number(port)));
+    EXPECT_TRUE(echo.pinged.isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(s.temp.prompt.asked.size(), 1);
+    EXPECT_TRUE(s.temp.prompt.asked.value(0).startsWith("Varování|Ping nelze odeslat"));
+    EXPECT_EQ(s.comm().monitor.Answers().count(QStringLiteral("Ping nelze odeslat")), 1);
+}
