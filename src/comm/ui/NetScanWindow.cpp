@@ -46,8 +46,10 @@ net_scan::net_scan(Station& station, LAN::EchoSender& echo, Hooks hooks, QWidget
         grid->addWidget(new QLabel(QString::fromUtf8(busLabels[i]), this), 4, i);
         text2_[size_t(i)] =
             Box(this, BusBoxName(i), QString::fromUtf8(busTexts[i]), busLengths[i]);
-        grid->addWidget(text2_[size_t(i)], 5, i);
+        grid->addWidget(text2_[size_t(i)], 5, i, 1, i == 2 ? 2 : 1);
     }
+    // Five digits of a port need more room than an octet.
+    text2_[2]->setFixedWidth(Px(900));
     grid->addWidget(new QLabel(QStringLiteral("IP server"), this), 6, 0, 1, 2);
     label2_ = new QLabel(QStringLiteral("0.0.0.0"), this);
     label2_->setObjectName(QStringLiteral("Label2"));

@@ -503,8 +503,9 @@ void MDI_hlavni::ShowHelp() {
         return;
     }
     // Two short tones; the second one follows without blocking the window.
-    QApplication::beep();
-    QTimer::singleShot(100, this, [] { QApplication::beep(); });
+    const auto beep = [this] { beep_ ? beep_() : QApplication::beep(); };
+    beep();
+    QTimer::singleShot(100, this, beep);
 }
 
 void MDI_hlavni::ExitByMenu() {

@@ -1,0 +1,137 @@
+#include "comm/CommStation.h"
+#include "comm/LanEcho.h"
+#include "comm/ui/NetScanWindow.h"
+#include "sim/SimServer.h"
+#include "sim/SimUdpLine.h"
+#include "support/Screens.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+class TestEcho final : public LAN::EchoSender {
+public:
+    QStringList pinged;
+    bool Available() override { return true; }
+    void Send(const QString& address, LAN::EchoReply& reply) override {
+        pinged << address;
+        reply = LAN::EchoReply{};
+        reply.Status = LAN::EchoOk;
+    }
+};
+
+struct NetScanWindowTest : ::testing::Test {
+    void SetUp() override {
+        s.comm().AnswerTimeout = 100.0f;
+        s.comm().LocalAddress = QStringLiteral("127.0.0.1");
+        area.resize(1000, 700);
+        area.show();
+    }
+    net_scan* Window() const {
+        for (QMdiSubWindow* w : area.subWindowList())
+            if (auto* scan = qobject_cast<net_scan*>(w->widget())) return scan;
+        return nullptr;
+    }
+    void Type(QLineEdit* box, const QString& text) {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
+    }
+    CommStation s;
+    TestEcho echo;
+    QMdiArea area;
+    int stationAddressOpened = 0;
+    int roomMade = 0;
+    net_scan::Hooks Hooks() {
+        return {[this] {
+                    ++stationAddressOpened;
+                    s.comm().LocalAddress = QStringLiteral("127.0.0.9");
+                },
+                [this] { ++roomMade; }};
+    }
+};
+}  // namespace
+
+TEST_F(NetScanWindowTest, OpensWithItsBoxesAndScansTheTypedRange) {
+    s.temp.WriteFile("IPadresy.ini", "127\r\n0\r\n0\r\n2\r\n127\r\n0\r\n0\r\n3\r\n");
+    sim::SimServer server;
+    auto* line = AddLowPortUdpLine(server, QStringLiteral("127.0.0.2"));
+    ASSERT_NE(line, nullptr);
+    line->addDevice(QStringLiteral("trv4t"), 2);
+
+    QMdiSubWindow* sub = net_scan::Open(*s.station, &area, echo, Hooks());
+    net_scan* w = Window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("NET scan"));
+    EXPECT_EQ(sub->pos(), QPoint(7, 7));  // 100 twips
+    const char* octets[8] = {"127", "0", "0", "2", "127", "0", "0", "3"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(w->Text1(i)->text(), QLatin1String(octets[i])) << i;
+    EXPECT_EQ(w->Text2(0)->text(), "1");
+    EXPECT_EQ(w->Text2(1)->text(), "32");
+    EXPECT_EQ(w->Text2(2)->text(), "1000?");
+    EXPECT_EQ(w->Label2()->text(), "127.0.0.1");
+    EXPECT_EQ(w->Command1(0)->text(), "&Scan LAN");
+    EXPECT_EQ(w->Command1(1)->text(), QStringLiteral("&Zavřít"));
+    EXPECT_EQ(w->Command1(2)->text(), "S&top scan LAN");
+    EXPECT_EQ(net_scan::Open(*s.station, &area, echo, Hooks()), sub);  // one window
+
+    // The key filter drops letters other than "p"; the box's length holds three characters.
+    Type(w->Text2(1), QStringLiteral("3x"));
+    EXPECT_EQ(w->Text2(1)->text(), "3");
+    Type(w->Text2(2), QString::number(line->port()));
+    Type(w->Text1(7), QStringLiteral("2a"));
+    EXPECT_EQ(w->Text1(7)->text(), "2");
+    SaveScreen(sub, QStringLiteral("net_scan"));
+
+    w->Command1(0)->click();
+    EXPECT_EQ(roomMade, 1);
+    EXPECT_EQ(echo.pinged, QStringList({"127.0.0.2"}));
+    EXPECT_TRUE(s.comm().monitor.Answers().contains("A: 2 TRV4T")) << s.comm().monitor.Answers().toStdString();
+    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(s.temp.ReadFile("IPadresy.ini"),
+              QByteArray("127\r\n0\r\n0\r\n2\r\n127\r\n0\r\n0\r\n2\r\n"));
+
+    // The station address window opens from the address; the label then shows the new one.
+    QTest::mouseDClick(w->Label2(), Qt::LeftButton);
+    EXPECT_EQ(stationAddressOpened, 1);
+    EXPECT_EQ(w->Label2()->text(), "127.0.0.9");
+}
+
+TEST_F(NetScanWindowTest, AnOctetOutOfRangeIsRefusedNamingItsBox) {
+    net_scan::Open(*s.station, &area, echo, Hooks());
+    net_scan* w = Window();
+    w->Text1(0)->setText(QStringLiteral("300"));
+    w->Command1(0)->click();
+    EXPECT_TRUE(echo.pinged.isEmpty());
+    ASSERT_EQ(s.temp.prompt.asked.size(), 1);
+    EXPECT_TRUE(s.temp.prompt.asked[0].contains("Text1(0)"));
+}
+
+// Closing during the bus loop ends the scan after its transaction, like the stop button, and
+// the window goes only once the scan has returned.
+TEST_F(NetScanWindowTest, ClosingDuringAScanStopsItAndThenCloses) {
+    sim::SimServer server;
+    auto* line = AddLowPortUdpLine(server, QStringLiteral("127.0.0.2"));  // nobody answers
+    ASSERT_NE(line, nullptr);
+    QPointer<QMdiSubWindow> sub = net_scan::Open(*s.station, &area, echo, Hooks());
+    net_scan* w = Window();
+    for (int i = 0; i < 8; ++i) w->Text1(i)->setText(i % 4 == 3 ? "2" : i % 4 == 0 ? "127" : "0");
+    w->Text2(2)->setText(QString::number(line->port()));
+    QTimer::singleShot(250, [&] {
+        EXPECT_TRUE(w->Scanning());
+        sub->close();
+        EXPECT_FALSE(sub.isNull());
+    });
+    w->Command1(0)->click();
+    EXPECT_FALSE(s.comm().QuietScan);
+    EXPECT_FALSE(s.comm().ScanRunning);
+    EXPECT_LE(server.requests().size(), 4);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sub.isNull());
+}

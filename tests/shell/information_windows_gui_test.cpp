@@ -1,0 +1,142 @@
+#include "cycle/DemoValues.h"
+#include "shell/ProgramInfo.h"
+#include "shell/Station.h"
+#include "shell/ui/MDI_hlavni.h"
+#include "shell/ui/frm_About.h"
+#include "shell/ui/frm_Splash.h"
+#include "support/Screens.h"
+#include "support/TempStation.h"
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+QString LabelText(QWidget* w, const char* name) {
+    auto* label = w->findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+void Click(QWidget* w, const char* name) {
+    QTest::mouseClick(w->findChild<QWidget*>(QString::fromLatin1(name)), Qt::LeftButton);
+}
+
+// Takes the URLs the desktop would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+}  // namespace
+
+TEST(AboutWindow, ShowsTheProgramAndClosesOnEnterAndEscape) {
+    TempStation ts;
+    QPointer<frm_About> about = frm_About::Open(*ts.station);
+    ASSERT_FALSE(about.isNull());
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("O programu ZOLT"));
+    EXPECT_EQ(LabelText(about, "lblTitle"), "ZOLT");
+    EXPECT_EQ(LabelText(about, "lblVersion"), QStringLiteral("Verze ") + programinfo::Version());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                    .match(programinfo::Version())
+                    .hasMatch());
+    EXPECT_EQ(LabelText(about, "lblDescription"),
+              QStringLiteral("Program na komunikaci se sítí VEX sestavené ze sond produkce HVT"));
+    EXPECT_EQ(about->findChild<QPushButton*>("cmdOK")->text(), "OK");
+    EXPECT_TRUE(about->windowFlags() & Qt::WindowStaysOnTopHint);
+    // A second opening brings the same window back.
+    EXPECT_EQ(frm_About::Open(*ts.station), about.data());
+    SaveScreen(about, QStringLiteral("frm_About"));
+
+    QTest::keyClick(about, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(about.isNull());
+
+    about = frm_About::Open(*ts.station);
+    QTest::keyClick(about, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(about.isNull());
+}
+
+TEST(AboutWindow, IconAndLabelScaleProbeOnesDemonstrationValues) {
+    TempStation ts;
+    float& factor = ts.station->cycle.DemoFactor[1];
+    frm_About* about = frm_About::Open(*ts.station);
+    const struct {
+        float before;
+        const char* control;
+        int clicks;
+        float after;
+    } cases[] = {
+        {1, "picIcon", 3, 1000},
+        {1000, "Label1", 1, 100},
+        {1, "Label1", 2, 1},
+        {5, "Label1", 1, 1},
+        {1e37f, "picIcon", 1, 1e38f},
+        {1e38f, "picIcon", 1, 1e38f},  // a click that would pass 1E+38 changes nothing
+    };
+    for (const auto& c : cases) {
+        factor = c.before;
+        for (int i = 0; i < c.clicks; ++i) Click(about, c.control);
+        EXPECT_FLOAT_EQ(factor, c.after) << c.control << " from " << c.before;
+    }
+    // The next demonstration value of probe 1 follows the factor: 1 to 101 times it.
+    factor = 1;
+    for (int i = 0; i < 3; ++i) Click(about, "picIcon");
+    std::mt19937 random(7);
+    for (int i = 0; i < 20; ++i) {
+        const DemoReading r = MakeDemoReading(random, factor, 1.0, 1, false);
+        EXPECT_GE(r.value, 1000.0f);
+        EXPECT_LE(r.value, 101000.0f);
+    }
+    about->close();
+}
+
+TEST(SplashWindow, ShowsItsTextsAndClosesByItself) {
+    QPointer<frm_Splash> splash = new frm_Splash();
+    splash->show();
+    EXPECT_EQ(LabelText(splash, "lblProductName"), "ZOLT");
+    EXPECT_EQ(LabelText(splash, "lblVersion"), QStringLiteral("Verze: ") + programinfo::Version());
+    EXPECT_EQ(LabelText(splash, "lblCompany"), programinfo::Maker());
+    EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(splash->F_Timer1()->interval(), 5000);
+    EXPECT_TRUE(splash->F_Timer1()->isActive());
+    SaveScreen(splash, QStringLiteral("frm_Splash"));
+    // Stepped rather than waited: the timer's interval is shortened.
+    splash->F_Timer1()->start(20);
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+}
+
+TEST(HelpFile, OpensTheManualOrBeepsTwice) {
+    TempStation ts;
+    MDI_hlavni window(*ts.station, [](int) {});
+    int beeps = 0;
+    window.SetBeep([&] { ++beeps; });
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QAction* help = window.findChild<QAction*>(QStringLiteral("m61"));
+    ASSERT_NE(help, nullptr);
+
+    help->trigger();
+    QTest::qWait(200);
+    EXPECT_EQ(beeps, 2);
+    EXPECT_TRUE(catcher.opened.isEmpty());
+
+    ts.WriteFile("MANUAL.chm", "manual");
+    window.findChild<QAction*>(QStringLiteral("Toolbar1_help"))->trigger();
+    QTest::qWait(200);
+    EXPECT_EQ(beeps, 2);
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(ts.File("MANUAL.chm")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+#include "information_windows_gui_test.moc"
