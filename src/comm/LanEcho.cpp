@@ -46,47 +46,6 @@ qint32 StatusOfError(int type, int code) {
     return 0;
 }
 
-// What a received packet says about the request (identifier, sequence) sent to `to`:
-// nullopt when it is about something else.
-struct Verdict {
-    bool matched = false;
-    qint32 status = 0;
-};
-
-Verdict ReadIcmp(const unsigned char* icmp, size_t length, quint32 from, quint32 to,
-                 quint16 identifier, quint16 sequence, bool checkIdentifier) {
-    Verdict v;
-    if (length < 8) return v;
-    const int type = icmp[0];
-    const quint16 id = quint16(icmp[4] << 8 | icmp[5]);
-    const quint16 seq = quint16(icmp[6] << 8 | icmp[7]);
-    if (type == ICMP_ECHOREPLY) {
-        if (from != to || seq != sequence) return v;
-        if (checkIdentifier && id != identifier) return v;
-        v.matched = true;
-        v.status = EchoOk;
-        return v;
-    }
-    const qint32 status = StatusOfError(type, icmp[1]);
-    if (status == 0) return v;
-    // The error quotes the IP header of our request and the first 8 bytes of its ICMP part.
-    const unsigned char* quoted = icmp + 8;
-    const size_t quotedLength = length - 8;
-    if (quotedLength < 20) return v;
-    const size_t ipHeader = size_t(quoted[0] & 0x0F) * 4;
-    if (ipHeader < 20 || quotedLength < ipHeader + 8 || quoted[9] != IPPROTO_ICMP) return v;
-    quint32 quotedDestination;
-    std::memcpy(&quotedDestination, quoted + 16, 4);
-    const unsigned char* request = quoted + ipHeader;
-    const quint16 qid = quint16(request[4] << 8 | request[5]);
-    const quint16 qseq = quint16(request[6] << 8 | request[7]);
-    if (request[0] != ICMP_ECHO || quotedDestination != to || qseq != sequence) return v;
-    if (checkIdentifier && qid != identifier) return v;
-    v.matched = true;
-    v.status = status;
-    return v;
-}
-
 }  // namespace
 
 IcmpEcho::IcmpEcho(Station& station) : station_(station) {
@@ -169,17 +128,9 @@ void IcmpEcho::Send(const QString& address, EchoReply& reply) {
             const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT,
                                          reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (n <= 0) break;
-            const unsigned char* icmp = buffer;
-            size_t length = size_t(n);
-            if (raw_) {
-                if (length < 20) continue;
-                const size_t header = size_t(buffer[0] & 0x0F) * 4;
-                if (header < 20 || length < header) continue;
-                icmp += header;
-                length -= header;
-            }
-            const Verdict v = ReadIcmp(icmp, length, from.sin_addr.s_addr, target,
-                                       identifier_, sequence, checkIdentifier);
+            const EchoVerdict v =
+                ReadEchoAnswer(buffer, size_t(n), raw_, from.sin_addr.s_addr, target,
+                               identifier_, sequence, checkIdentifier);
             if (v.matched) {
                 reply.Address = from.sin_addr.s_addr;
                 reply.Status = v.status;
@@ -228,6 +179,49 @@ void IcmpEcho::Send(const QString& address, EchoReply& reply) {
         return;
     }
     reply.RoundTripTime = quint32(std::max<qint64>(0, station_.clock.MonotonicMs() - sent));
+}
+
+EchoVerdict ReadEchoAnswer(const unsigned char* packet, size_t length, bool withIpHeader,
+                           quint32 from, quint32 to, quint16 identifier, quint16 sequence,
+                           bool checkIdentifier) {
+    EchoVerdict v;
+    const unsigned char* icmp = packet;
+    if (withIpHeader) {
+        if (length < 20) return v;
+        const size_t header = size_t(packet[0] & 0x0F) * 4;
+        if (header < 20 || length < header) return v;
+        icmp += header;
+        length -= header;
+    }
+    if (length < 8) return v;
+    const int type = icmp[0];
+    const quint16 id = quint16(icmp[4] << 8 | icmp[5]);
+    const quint16 seq = quint16(icmp[6] << 8 | icmp[7]);
+    if (type == ICMP_ECHOREPLY) {
+        if (from != to || seq != sequence) return v;
+        if (checkIdentifier && id != identifier) return v;
+        v.matched = true;
+        v.status = EchoOk;
+        return v;
+    }
+    const qint32 status = StatusOfError(type, icmp[1]);
+    if (status == 0) return v;
+    // The error quotes the IP header of our request and the first 8 bytes of its ICMP part.
+    const unsigned char* quoted = icmp + 8;
+    const size_t quotedLength = length - 8;
+    if (quotedLength < 20) return v;
+    const size_t ipHeader = size_t(quoted[0] & 0x0F) * 4;
+    if (ipHeader < 20 || quotedLength < ipHeader + 8 || quoted[9] != IPPROTO_ICMP) return v;
+    quint32 quotedDestination;
+    std::memcpy(&quotedDestination, quoted + 16, 4);
+    const unsigned char* request = quoted + ipHeader;
+    const quint16 qid = quint16(request[4] << 8 | request[5]);
+    const quint16 qseq = quint16(request[6] << 8 | request[7]);
+    if (request[0] != ICMP_ECHO || quotedDestination != to || qseq != sequence) return v;
+    if (checkIdentifier && qid != identifier) return v;
+    v.matched = true;
+    v.status = status;
+    return v;
 }
 
 QString NoIcmpSocketText() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QtGlobal>
+#include <cstddef>
 #include <memory>
 
 class Station;
@@ -69,6 +70,18 @@ private:
     quint16 identifier_ = 0;
     quint16 sequence_ = 0;
 };
+
+// What a received ICMP packet says about the echo request (identifier, sequence) sent to
+// `to`: an echo reply from `to`, or an error message quoting that request. The packet
+// starts with its IP header on a raw socket, with the ICMP message on a datagram socket.
+// Addresses in network byte order.
+struct EchoVerdict {
+    bool matched = false;
+    qint32 status = 0;
+};
+EchoVerdict ReadEchoAnswer(const unsigned char* packet, size_t length, bool withIpHeader,
+                           quint32 from, quint32 to, quint16 identifier, quint16 sequence,
+                           bool checkIdentifier);
 
 // The message shown once per scan when neither ICMP socket opens.
 QString NoIcmpSocketText();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -219,4 +220,65 @@ TEST_F(ScanFixture, RefusedFormsAndMissingSocketsSendNothing) {
     EXPECT_EQ(s.temp.prompt.asked.size(), 1);
     EXPECT_TRUE(s.temp.prompt.asked.value(0).startsWith("Varování|Ping nelze odeslat"));
     EXPECT_EQ(s.comm().monitor.Answers().count(QStringLiteral("Ping nelze odeslat")), 1);
+}
+
+namespace {
+QByteArray Ipv4Header(quint32 destination) {
+    QByteArray ip(20, '\0');
+    ip[0] = char(0x45);
+    ip[9] = char(1);  // ICMP
+    std::memcpy(ip.data() + 16, &destination, 4);
+    return ip;
+}
+QByteArray Icmp(int type, int code, quint16 id, quint16 seq) {
+    QByteArray m(8, '\0');
+    m[0] = char(type);
+    m[1] = char(code);
+    m[4] = char(id >> 8);
+    m[5] = char(id);
+    m[6] = char(seq >> 8);
+    m[7] = char(seq);
+    return m;
+}
+}  // namespace
+
+// What comes back on the socket, with and without the IP header a raw socket delivers.
+TEST(LanTools, EchoAnswersAreMatchedToTheRequestSent) {
+    const quint32 asked = LAN::DottedToAddress(QStringLiteral("127.0.0.2"));
+    const quint32 other = LAN::DottedToAddress(QStringLiteral("127.0.0.3"));
+    const QByteArray request = Ipv4Header(asked) + Icmp(8, 0, 0x1234, 7);
+    const struct {
+        const char* name;
+        QByteArray icmp;
+        quint32 from;
+        bool matched;
+        qint32 status;
+    } cases[] = {
+        {"reply", Icmp(0, 0, 0x1234, 7), asked, true, 0},
+        {"reply from another host", Icmp(0, 0, 0x1234, 7), other, false, 0},
+        {"reply to an earlier request", Icmp(0, 0, 0x1234, 6), asked, false, 0},
+        {"reply to another program", Icmp(0, 0, 0x9999, 7), asked, false, 0},
+        {"our own request on loopback", Icmp(8, 0, 0x1234, 7), asked, false, 0},
+        {"net unreachable", Icmp(3, 0, 0, 0) + request, other, true, 11002},
+        {"host unreachable", Icmp(3, 1, 0, 0) + request, other, true, 11003},
+        {"port unreachable", Icmp(3, 3, 0, 0) + request, other, true, 11005},
+        {"time exceeded", Icmp(11, 0, 0, 0) + request, other, true, 11013},
+        {"parameter problem", Icmp(12, 0, 0, 0) + request, other, true, 11015},
+        {"error about another request", Icmp(3, 1, 0, 0) + Ipv4Header(other) + Icmp(8, 0, 0x1234, 7),
+         other, false, 0},
+        {"error cut short", (Icmp(3, 1, 0, 0) + request).left(30), other, false, 0},
+        {"too short", QByteArray(5, '\0'), asked, false, 0},
+    };
+    for (const auto& c : cases) {
+        for (bool raw : {false, true}) {
+            const QByteArray packet = raw ? Ipv4Header(0) + c.icmp : c.icmp;
+            const LAN::EchoVerdict v = LAN::ReadEchoAnswer(
+                reinterpret_cast<const unsigned char*>(packet.constData()), size_t(packet.size()),
+                raw, c.from, asked, 0x1234, 7, raw);
+            // A datagram socket's identifier is the kernel's: only the raw road checks it.
+            const bool expected = c.matched || (!raw && std::string(c.name) == "reply to another program");
+            EXPECT_EQ(v.matched, expected) << c.name << (raw ? " (raw)" : "");
+            if (v.matched && c.matched) EXPECT_EQ(v.status, c.status) << c.name;
+        }
+    }
 }
