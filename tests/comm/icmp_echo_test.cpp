@@ -53,8 +53,9 @@ TEST(IcmpEcho, ScanOfLoopbackFindsTheSimulatedDevices) {
     if (!echo.Available()) GTEST_SKIP() << "no ICMP socket for this user";
     s.comm().AnswerTimeout = 150.0f;
     sim::SimServer server;
-    auto* two = AddLowPortUdpLine(server, QStringLiteral("127.0.0.2"));
+    auto* two = server.addUdpLine(QStringLiteral("127.0.0.2"));
     ASSERT_NE(two, nullptr) << server.lastError().toStdString();
+    EXPECT_GT(two->port(), 32767);  // the kernel's free ports lie above the 16-bit signed range
     auto* three = server.addUdpLine(QStringLiteral("127.0.0.3"), two->port());
     ASSERT_NE(three, nullptr) << server.lastError().toStdString();
     two->addDevice(QStringLiteral("trv4t"), 1);
@@ -94,7 +95,7 @@ TEST(IcmpEcho, SilentHostTimesOutInNamespace) {
     EXPECT_EQ(reply.Status, LAN::EchoTimedOut);
 
     sim::SimServer server;
-    auto* line = AddLowPortUdpLine(server, QStringLiteral("127.0.0.2"));
+    auto* line = server.addUdpLine(QStringLiteral("127.0.0.2"));
     ASSERT_NE(line, nullptr);
     line->addDevice(QStringLiteral("trv4t"), 1);
     RunNetScan(*s.station, echo, LoopbackForm("127.0.0.2", "127.0.0.2", line->port()));

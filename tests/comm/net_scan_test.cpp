@@ -146,7 +146,7 @@ TEST(NetScanForm, RangesFileKeepsTheEightBoxes) {
 struct ScanFixture : ::testing::Test {
     void SetUp() override {
         s.comm().AnswerTimeout = 150.0f;
-        auto* two = AddLowPortUdpLine(server, QStringLiteral("127.0.0.2"));
+        auto* two = server.addUdpLine(QStringLiteral("127.0.0.2"));
         ASSERT_NE(two, nullptr) << server.lastError().toStdString();
         port = two->port();
         names[two->name()] = QStringLiteral("127.0.0.2");
