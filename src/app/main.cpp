@@ -1,5 +1,6 @@
 #include "app/WindowCommands.h"
 #include "cycle/DataCycle.h"
+#include "devices/ui/frm_Dialog.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartupSequence.h"
 #include "shell/Station.h"
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
 
     SystemClock clock;
     Station station(folder, clock, prompt);
+    // The panel record question has its own window with a countdown; unattended, the
+    // prompt logs it and answers No instead.
+    DialogRecordDownloadAsker recordAsker;
+    if (qEnvironmentVariable("ZOLT_PROMPT_LOG").isEmpty()) station.devices.recordAsker = &recordAsker;
     MDI_hlavni window(station, [&station](int firstCycle) { RunDataCycle(station, firstCycle); });
     prompt.SetParent(&window);
     // The splash stays on top of everything: a message box of the start-up would be hidden

@@ -160,33 +160,46 @@ void RegisterDisplayPanelCommands(CommandTable& table) {
     table.Add(FramedCode("S_PANEL", B::BodyWithAnswer("D"), {}, TimeoutClass::NoAnswer));
 }
 
-PanelRecordDownload ReadPanelRecords(Station& station, const QString& link, int port,
-                                     qint16 address) {
-    PanelRecordDownload download;
-    PanelReplies& replies = station.comm.Replies<PanelReplies>();
+int ReadPanelRecordCount(Station& station, const QString& link, int port, qint16 address) {
     QString folder;
     QByteArray command = "z_HUR16";
     QByteArray answer;
     ProbeTransaction(station, command, answer, address, QStringLiteral("Počet záznamů v HUR16"),
                      port, link, folder);
-    if (answer != Exchange::Text(u"Počet záznamů HUR16 Ok")) return download;
-    download.Count = replies.PanelRecordCount;
-    for (int r = download.Count; r >= 1; --r) {
-        station.comm.FrameValues[1] = r / 256;
-        station.comm.FrameValues[2] = r % 256;
-        command = "Z_HUR16";
-        answer.clear();
-        ProbeTransaction(station, command, answer, address,
-                         QStringLiteral("Záznam v modulu HUR16 : %1/%2").arg(r).arg(download.Count),
-                         port, link, folder);
-        if (answer != PanelRecordReadAnswer()) break;
-        PanelStoredRecord record;
-        record.Number = r;
-        record.Time = replies.PanelRecordTime;
-        record.Minutes = int(replies.PanelRecordValues[0]);
-        std::copy(replies.PanelRecordValues.begin() + 1, replies.PanelRecordValues.end(),
-                  record.Values.begin());
-        download.Records.append(record);
+    if (answer != Exchange::Text(u"Počet záznamů HUR16 Ok")) return -1;
+    return station.comm.Replies<PanelReplies>().PanelRecordCount;
+}
+
+std::optional<PanelStoredRecord> ReadPanelRecord(Station& station, const QString& link,
+                                                 int port, qint16 address, int number,
+                                                 int count) {
+    const PanelReplies& replies = station.comm.Replies<PanelReplies>();
+    QString folder;
+    station.comm.FrameValues[1] = number / 256;
+    station.comm.FrameValues[2] = number % 256;
+    QByteArray command = "Z_HUR16";
+    QByteArray answer;
+    ProbeTransaction(station, command, answer, address,
+                     QStringLiteral("Záznam v modulu HUR16 : %1/%2").arg(number).arg(count), port,
+                     link, folder);
+    if (answer != PanelRecordReadAnswer()) return std::nullopt;
+    PanelStoredRecord record;
+    record.Number = number;
+    record.Time = replies.PanelRecordTime;
+    record.Minutes = int(replies.PanelRecordValues[0]);
+    std::copy(replies.PanelRecordValues.begin() + 1, replies.PanelRecordValues.end(),
+              record.Values.begin());
+    return record;
+}
+
+PanelRecordDownload ReadPanelRecords(Station& station, const QString& link, int port,
+                                     qint16 address, int count) {
+    PanelRecordDownload download;
+    download.Count = count;
+    for (int r = count; r >= 1; --r) {
+        std::optional<PanelStoredRecord> record = ReadPanelRecord(station, link, port, address, r, count);
+        if (!record) break;
+        download.Records.append(*record);
     }
     return download;
 }

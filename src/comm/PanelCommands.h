@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <optional>
 
 class Station;
 
@@ -33,16 +34,25 @@ struct PanelStoredRecord {
 };
 
 struct PanelRecordDownload {
-    int Count = -1;                   // what "z_HUR16" reported; -1 when it was not answered
+    int Count = 0;                    // records asked for
     QList<PanelStoredRecord> Records;  // in the order read: from the last record to the first
-    bool Complete() const { return Count >= 0 && Records.size() == Count; }
+    bool Complete() const { return Records.size() == Count; }
 };
 
-// Reads the panel's record count, then its records from the last to the first. The download
-// stops at the first record that is not answered whole, so every record handed back holds
-// the values read for that record. The records stay in the panel ("Z_HUR16" with record 0
-// clears them, which is the caller's separate step).
+// "z_HUR16": the number of records the panel holds; -1 when it did not answer.
+int ReadPanelRecordCount(Station& station, const QString& link, int port, qint16 address);
+
+// "Z_HUR16" for one record (1 .. count); nullopt when it was not answered whole, so that a
+// record handed back always holds the values read for that record.
+std::optional<PanelStoredRecord> ReadPanelRecord(Station& station, const QString& link,
+                                                 int port, qint16 address, int number,
+                                                 int count);
+
+// Reads records count .. 1, the last first, after the caller has read the count (and asked
+// whether to read them). The download stops at the first record that is not answered whole.
+// The records stay in the panel ("Z_HUR16" with record 0 clears them, which is the caller's
+// separate step).
 PanelRecordDownload ReadPanelRecords(Station& station, const QString& link, int port,
-                                     qint16 address);
+                                     qint16 address, int count);
 
 }  // namespace comm

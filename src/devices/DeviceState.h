@@ -1,4 +1,16 @@
 #pragma once
+#include <cstdint>
 
+class RecordDownloadAsker;
+
+// State of the device service shared by the panel windows, the start-up panel check and the
+// cycle's first-cycle panel read-out.
 struct DeviceState {
+    // The bus address every panel request goes to, and the one the record question shows.
+    std::int16_t PanelAddress = 0;
+    // The last answer to the record question: true = download the panel's records.
+    bool RecordDownloadAnswer = false;
+    // Who asks the record question: the program's frm_Dialog, or a script in tests. None:
+    // the station's prompt asks (and, unattended, logs the question and answers No).
+    RecordDownloadAsker* recordAsker = nullptr;
 };

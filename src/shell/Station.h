@@ -7,7 +7,7 @@
 #include "common/StatusModel.h"
 #include "cycle/CycleState.h"
 #include "devices/DeviceState.h"
-#include "devices/PanelFiles.h"
+#include "devices/PanelTables.h"
 #include "displays/DisplayState.h"
 #include "displays/Groups.h"
 #include "setup/ProbeGrid.h"

@@ -194,8 +194,14 @@ protected:
             panel->records.append(record);
         }
     }
+    int Count() {
+        return comm::ReadPanelRecordCount(*s.station, QStringLiteral("127.0.0.2"), s.line->port(), 4);
+    }
+    // The count first, then the records it names.
     comm::PanelRecordDownload Read() {
-        return comm::ReadPanelRecords(*s.station, QStringLiteral("127.0.0.2"), int(s.line->port()), 4);
+        const int count = Count();
+        return comm::ReadPanelRecords(*s.station, QStringLiteral("127.0.0.2"), s.line->port(), 4,
+                                      std::max(count, 0));
     }
     FamilyStation s;
     sim::Hur16Panel* panel = nullptr;
@@ -243,5 +249,5 @@ TEST_F(PanelRecordDownload, StopsAtTheFirstRecordNotRead) {
     EXPECT_TRUE(empty.Records.isEmpty());
 
     s.line->addFault(4, "z", sim::SimFault::silence().oneShot());
-    EXPECT_EQ(Read().Count, -1);
+    EXPECT_EQ(Count(), -1);
 }

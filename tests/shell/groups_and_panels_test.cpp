@@ -1,4 +1,6 @@
-#include "devices/PanelFiles.h"
+#include "devices/DataPanelFile.h"
+#include "devices/PanelCheck.h"
+#include "devices/PanelFile.h"
 #include "displays/Groups.h"
 #include "support/TempStation.h"
 #include <QFileInfo>
@@ -83,8 +85,10 @@ TEST(PanelFiles, ATruncatedPanelFileIsReportedAndKeepsTheWholePanelsRead) {
     ts.WriteFile("PANEL.CFG", one + "P2\r\n 300 \r\n");
     EXPECT_FALSE(LoadPanelTable(*ts.station).isEmpty());
     EXPECT_EQ(ts.station->panels.Panels[1].Name, "P1");
-    EXPECT_EQ(ts.station->panels.Panels[1].StatusForwarding, 1);
-    EXPECT_TRUE(ts.station->panels.Panels[2].Name.isEmpty());
+    EXPECT_EQ(ts.station->panels.Panels[1].StatusToUB8, 1);
+    // The second block got as far as its name: fields read before the fault keep their value.
+    EXPECT_EQ(ts.station->panels.Panels[2].Name, "P2");
+    EXPECT_EQ(ts.station->panels.Panels[2].Address, 0);
 }
 
 }  // namespace
