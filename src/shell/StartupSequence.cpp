@@ -7,6 +7,7 @@
 #include "devices/DataPanelFile.h"
 #include "devices/PanelCheck.h"
 #include "devices/PanelFile.h"
+#include <QFile>
 #include "displays/Groups.h"
 #include "setup/ProbeConfigFile.h"
 #include "shell/AerosolSettingsFile.h"
@@ -163,7 +164,11 @@ void StartupSequence::Run() {
     QCoreApplication::processEvents();
     // Settings of probes served by another station come with the file link.
     Step(QStringLiteral("remote probe settings"), none);
-    Step(QStringLiteral("panels"), [&] { return CheckPanelsAndDownloadRecords(st); });
+    Step(QStringLiteral("panels"), [&] {
+        // The record question must not hide behind the splash.
+        if (QFile::exists(st.folder.File(StationFolder::Panels))) windows_.CloseSplash();
+        return CheckPanelsAndDownloadRecords(st);
+    });
     Step(QStringLiteral("PANEL.CFG"), [&] { return LoadPanelTable(st); });
     Step(QStringLiteral("PANEL_S.CFG"), [&] { return LoadDataPanelTable(st); });
     Step(QStringLiteral("first cycle"), [&] {
