@@ -125,3 +125,23 @@ TEST(PanelRecordDownload, ALineBeyondTheProbeTableOrNoPeriodRefusesTheDownload) 
 }
 
 }  // namespace
+
+namespace {
+
+// The same download from a panel on a serial line, behind "COM3" in the station folder.
+TEST(PanelRecordDownload, OverASerialLine) {
+    Download d;
+    sim::SimPtyLine* serial = d.server.addPtyLine(d.Folder(), 3);
+    ASSERT_NE(serial, nullptr) << d.server.lastError().toStdString();
+    auto* panel = static_cast<sim::Hur16Panel*>(serial->addDevice(std::make_unique<sim::Hur16Panel>(4)));
+    d.GiveRecords(panel, 2);
+    d.panel.Port = QStringLiteral("RS485:3");
+    SelectPanelLink(*d.station, d.panel);
+    d.asker.actions = {Action::Yes};
+    EXPECT_EQ(d.Run(), "");
+    EXPECT_EQ(panel->recordsAsked, (QList<int>{2, 1}));
+    EXPECT_EQ(d.Rows(1).size(), 2u);
+    EXPECT_EQ(d.Rows(3).size(), 2u);
+}
+
+}  // namespace

@@ -1,3 +1,5 @@
+#include "support/E2eFiles.h"
+#include "support/SimulatorProcess.h"
 #include "support/StationProcess.h"
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,71 +17,9 @@
 
 // The real station measuring a demonstration probe and simulated devices over UDP: what it
 // publishes in DIDU.AKT, cycle after cycle.
+using namespace e2e;
+
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-// The device simulator as a process, set up by a script.
-class Simulator {
-public:
-    explicit Simulator(const QString& scriptPath) {
-        process_.start(qEnvironmentVariable("ZOLT_SIM_BIN"), {scriptPath});
-    }
-    ~Simulator() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
-    }
-    // The port of the UDP line, once the simulator says it is ready; 0 on failure.
-    int WaitReady(const QString& line) {
-        QElapsedTimer t;
-        t.start();
-        while (!out_.contains("ready\n") && t.elapsed() < 30000 &&
-               process_.state() != QProcess::NotRunning) {
-            process_.waitForReadyRead(200);
-            out_ += process_.readAllStandardOutput();
-        }
-        const QRegularExpression where(QStringLiteral("line %1 udp 127\\.0\\.0\\.2 (\\d+)").arg(line));
-        const auto match = where.match(QString::fromLatin1(out_));
-        return match.hasMatch() ? match.captured(1).toInt() : 0;
-    }
-    QByteArray Output() const { return out_; }
-
-private:
-    QProcess process_;
-    QByteArray out_;
-};
-
-// One configuration grid row: the 17 columns of DIDU.CFG.
-struct Row {
-    QByteArray type, address = "1", unit = "nSv/h", rangeMin = "0", rangeMax = "100000";
-    QByteArray alarm1 = "100", alarm2 = "200", alarm3 = "300", name, configuration;
-    QByteArray connection, active = "ANO";
-    QByteArray Lines() const {
-        const QByteArray cells[17] = {type,   address, "300",    "60",      unit,       rangeMin,
-                                      rangeMax, alarm1, alarm2, alarm3,     "",         name,
-                                      configuration, connection, active, "Ne / Ne", "0"};
-        QByteArray out;
-        for (const QByteArray& c : cells) out += c + "\r\n";
-        return out;
-    }
-};
-
-QByteArray ProbeConfig(const QMap<int, Row>& rows, int timeoutMs, int period) {
-    QByteArray out;
-    for (int slot = 1; slot <= 65; ++slot)
-        out += rows.contains(slot) ? rows[slot].Lines() : QByteArray("\r\n").repeated(17);
-    out += QByteArray::number(timeoutMs) + "\r\n" + QByteArray::number(period) + "\r\n";
-    return out;
-}
 
 struct Published {
     QDateTime stamp;

@@ -1,5 +1,6 @@
 #include "sim/SimScript.h"
 
+#include "sim/PanelSim.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/SimDeviceRegistry.h"
 #include "sim/SimFrame.h"
@@ -175,6 +176,8 @@ bool SimScript::runLine(const QString& line, QString* error) {
     if (command == "answer" || command == "raw" || command == "silent") return addScripted(*tokens, error);
     if (command == "unframed") return addUnframed(*tokens, error);
     if (command == "fault") return addFault(*tokens, error);
+    if (command == "panelchannel") return addPanelChannel(*tokens, error);
+    if (command == "panelrecord") return addPanelRecord(*tokens, error);
     if (command == "nofaults") {
         SimLine* line = tokens->size() == 2 ? lineNamed(tokens->at(1), error) : nullptr;
         if (!line) return tokens->size() == 2 ? false : Fail(error, "nofaults <line>");
@@ -268,6 +271,40 @@ bool SimScript::addUnframed(const QStringList& t, QString* error) {
     const auto length = t[4] == "cr" ? std::optional<long long>(0) : WholeNumber(t[4], 1, 1024);
     if (!length || prefix->isEmpty()) return Fail(error, "unframed needs a prefix and a length 1..1024 or cr");
     device->expectUnframed(*prefix, static_cast<int>(*length));
+    return true;
+}
+
+bool SimScript::addPanelChannel(const QStringList& t, QString* error) {
+    if (t.size() < 5) return Fail(error, "panelchannel <line> <address> <channel> <item ...>");
+    auto* panel = dynamic_cast<Hur16Panel*>(deviceAt(t, error));
+    if (!panel) return Fail(error, QStringLiteral("panelchannel needs a hur16 panel at %1").arg(t[2]));
+    const auto channel = WholeNumber(t[3], 1, 16);
+    if (!channel) return Fail(error, QStringLiteral("bad channel %1 (1..16)").arg(t[3]));
+    const auto bytes = byteItems(t.mid(4), error);
+    if (!bytes) return false;
+    if (bytes->size() != 25) return Fail(error, QStringLiteral("a channel holds 25 bytes, not %1").arg(bytes->size()));
+    panel->channelConfig[static_cast<size_t>(*channel - 1)] = *bytes;
+    return true;
+}
+
+bool SimScript::addPanelRecord(const QStringList& t, QString* error) {
+    if (t.size() < 6) return Fail(error, "panelrecord <line> <address> <yyyy-mm-dd> <hh:mm> <minutes> <item ...>");
+    auto* panel = dynamic_cast<Hur16Panel*>(deviceAt(t, error));
+    if (!panel) return Fail(error, QStringLiteral("panelrecord needs a hur16 panel at %1").arg(t[2]));
+    Hur16Panel::Record record;
+    record.time = QDateTime(QDate::fromString(t[3], Qt::ISODate), QTime::fromString(t[4], QStringLiteral("hh:mm")));
+    if (!record.time.isValid()) return Fail(error, QStringLiteral("bad time %1 %2").arg(t[3], t[4]));
+    const auto minutes = WholeNumber(t[5], 0, 255);
+    if (!minutes) return Fail(error, QStringLiteral("bad minutes %1 (0..255)").arg(t[5]));
+    record.minutes = static_cast<quint8>(*minutes);
+    const auto bytes = byteItems(t.mid(6), error);
+    if (!bytes) return false;
+    if (bytes->size() > 32 || bytes->size() % 2 != 0)
+        return Fail(error, QStringLiteral("a record holds up to 16 two-byte values, not %1 bytes").arg(bytes->size()));
+    for (qsizetype i = 0; i + 1 < bytes->size(); i += 2)
+        record.words[static_cast<size_t>(i / 2)] =
+            static_cast<quint16>(quint8(bytes->at(i)) << 8 | quint8(bytes->at(i + 1)));
+    panel->records.append(record);
     return true;
 }
 

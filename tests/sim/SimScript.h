@@ -18,6 +18,10 @@
 //              badsum | garbage [replace|before|after] <item ...> |
 //              wrongsender [<127.x.y.z> [<port>]] | wrongsource [<address>]
 //   nofaults <line>                              clears every fault of the line
+//   panelchannel <line> <address> <channel> <item ...>  the 25-byte configuration a hur16
+//                                                panel holds for channel 1..16 (channel first)
+//   panelrecord <line> <address> <yyyy-mm-dd> <hh:mm> <minutes> <item ...>  a record the
+//                                                hur16 panel keeps: up to 16 two-byte values
 //
 // Byte items: "text" (code page 1250), a decimal byte 0..255, 0xHH, f16:<value> (the
 // devices' two-byte decimal number), w16:<n> and w32:<n> (big-endian), f32le:<x> (IEEE
@@ -60,6 +64,8 @@ private:
     bool addScripted(const QStringList& t, QString* error);
     bool addUnframed(const QStringList& t, QString* error);
     bool addFault(const QStringList& t, QString* error);
+    bool addPanelChannel(const QStringList& t, QString* error);
+    bool addPanelRecord(const QStringList& t, QString* error);
     SimLine* lineNamed(const QString& name, QString* error) const;
     SimDevice* deviceAt(const QStringList& t, QString* error) const;
 

@@ -2,6 +2,7 @@
 #include "sim/GenericDevice.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/SimFrame.h"
+#include "sim/PanelSim.h"
 #include "sim/SimScript.h"
 
 #include <QTemporaryDir>
@@ -74,6 +75,28 @@ TEST(SimScript, SetsUpLinesDevicesScriptsAndFaults) {
     EXPECT_TRUE(QFileInfo(folder.filePath("COM3")).isSymLink());
 }
 
+// A panel's channel configuration and stored records, as the start-up check reads them.
+TEST(SimScript, FillsAPanelsChannelsAndRecords) {
+    sim::SimServer server;
+    QString error;
+    ASSERT_TRUE(sim::SimScript(server).run(
+        "udp net 127.0.0.2 0\n"
+        "device net 4 hur16\n"
+        "panelchannel net 4 2 2 12 5 2 0x00 0x64 0x00 0xC8 \"1\" \"Sonda 2        \" 0\n"
+        "panelrecord net 4 2026-03-05 14:00 10 f16:123 w16:7\n",
+        &error)) << error.toStdString();
+    auto* panel = server.line("net")->deviceAs<sim::Hur16Panel>(4);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->channelConfig[1].left(4), QByteArray("\x02\x0c\x05\x02"));
+    EXPECT_EQ(panel->channelConfig[1].size(), 25);
+    ASSERT_EQ(panel->records.size(), 1);
+    EXPECT_EQ(panel->records[0].time, QDateTime(QDate(2026, 3, 5), QTime(14, 0)));
+    EXPECT_EQ(panel->records[0].minutes, 10);
+    EXPECT_EQ(panel->records[0].words[0], 123);
+    EXPECT_EQ(panel->records[0].words[1], 7);
+    EXPECT_EQ(panel->records[0].words[2], 0);
+}
+
 TEST(SimScript, NamesTheBadLine) {
     struct Case {
         const char* script;
@@ -89,6 +112,11 @@ TEST(SimScript, NamesTheBadLine) {
         {"udp net 127.0.0.2 0\ndevice net 5 generic\nunframed net 5 \"?\" cr",
          "line 3: unframed requests need a scripted device at 5"},
         {"frobnicate", "line 1: unknown command \"frobnicate\""},
+        {"udp net 127.0.0.2 0\ndevice net 5 generic\npanelchannel net 5 1 1", "line 3: panelchannel needs a hur16 panel at 5"},
+        {"udp net 127.0.0.2 0\ndevice net 4 hur16\npanelchannel net 4 17 1", "line 3: bad channel 17"},
+        {"udp net 127.0.0.2 0\ndevice net 4 hur16\npanelchannel net 4 1 1 2", "line 3: a channel holds 25 bytes, not 2"},
+        {"udp net 127.0.0.2 0\ndevice net 4 hur16\npanelrecord net 4 2026-02-30 10:00 5", "line 3: bad time"},
+        {"udp net 127.0.0.2 0\ndevice net 4 hur16\npanelrecord net 4 2026-03-01 10:00 5 1 2 3", "line 3: a record holds up to 16"},
     };
     for (const Case& c : cases) {
         sim::SimServer server;

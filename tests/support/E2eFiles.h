@@ -1,0 +1,45 @@
+#pragma once
+// Station files for end-to-end tests: whole files in and out, and "DIDU.CFG" from rows.
+#include <QByteArray>
+#include <QFile>
+#include <QMap>
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace e2e {
+
+inline QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// One configuration grid row: the 17 columns of DIDU.CFG.
+struct Row {
+    QByteArray type, address = "1", unit = "nSv/h", rangeMin = "0", rangeMax = "100000";
+    QByteArray alarm1 = "100", alarm2 = "200", alarm3 = "300", name, configuration;
+    QByteArray connection, active = "ANO";
+    QByteArray Lines() const {
+        const QByteArray cells[17] = {type,   address, "300",    "60",      unit,       rangeMin,
+                                      rangeMax, alarm1, alarm2, alarm3,     "",         name,
+                                      configuration, connection, active, "Ne / Ne", "0"};
+        QByteArray out;
+        for (const QByteArray& c : cells) out += c + "\r\n";
+        return out;
+    }
+};
+
+inline QByteArray ProbeConfig(const QMap<int, Row>& rows, int timeoutMs, int period) {
+    QByteArray out;
+    for (int slot = 1; slot <= 65; ++slot)
+        out += rows.contains(slot) ? rows[slot].Lines() : QByteArray("\r\n").repeated(17);
+    out += QByteArray::number(timeoutMs) + "\r\n" + QByteArray::number(period) + "\r\n";
+    return out;
+}
+
+}  // namespace e2e

@@ -1,0 +1,49 @@
+#pragma once
+// The device simulator (ZOLT_SIM_BIN) as a process, set up by a script; with verbose on it
+// reports every request on its error output.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+
+namespace e2e {
+
+class Simulator {
+public:
+    explicit Simulator(const QString& scriptPath, bool verbose = false) {
+        process_.start(qEnvironmentVariable("ZOLT_SIM_BIN"),
+                       verbose ? QStringList{QStringLiteral("-v"), scriptPath} : QStringList{scriptPath});
+    }
+    ~Simulator() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+    }
+    // The port of the UDP line, once the simulator says it is ready; 0 on failure.
+    int WaitReady(const QString& line) {
+        QElapsedTimer t;
+        t.start();
+        while (!out_.contains("ready\n") && t.elapsed() < 30000 &&
+               process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(200);
+            out_ += process_.readAllStandardOutput();
+        }
+        const QRegularExpression where(QStringLiteral("line %1 udp 127\\.0\\.0\\.2 (\\d+)").arg(line));
+        const auto match = where.match(QString::fromLatin1(out_));
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    }
+    QByteArray Output() const { return out_; }
+    // Ends the simulator and returns all it reported on its error output (requests, with
+    // verbose).
+    QByteArray Finish() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        err_ += process_.readAllStandardError();
+        return err_;
+    }
+
+private:
+    QProcess process_;
+    QByteArray out_, err_;
+};
+
+}  // namespace e2e
