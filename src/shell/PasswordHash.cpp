@@ -6,6 +6,13 @@ namespace {
 
 bool SodiumReady() { return sodium_init() >= 0; }
 
+// A failed login verifies four hashes (three users and the master password) before the
+// operator sees the message: 32 MiB and two passes keep that well under half a second on
+// two cores, and stay above the usual floor for Argon2id (19 MiB, two passes). A stored
+// hash carries its own limits, so changing these affects only hashes made from now on.
+constexpr unsigned long long kOpsLimit = 2;
+constexpr size_t kMemLimit = 32u * 1024u * 1024u;
+
 // Compares two texts without leaking where they differ or how long they are: both are
 // reduced to digests of one length, which are compared in constant time.
 bool EqualsConstantTime(const QByteArray& a, const QByteArray& b) {
@@ -25,15 +32,14 @@ QString Hash(const QString& clear) {
     char out[crypto_pwhash_STRBYTES];
     const int rc = crypto_pwhash_str(out, bytes.constData(),
                                      static_cast<unsigned long long>(bytes.size()),
-                                     crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                     crypto_pwhash_MEMLIMIT_INTERACTIVE);
+                                     kOpsLimit, kMemLimit);
     sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
     if (rc != 0) return {};
     return QString::fromLatin1(out);
 }
 
 bool IsHash(const QString& stored) {
-    // "$argon2id$v=19$m=65536,t=2,p=1$<salt>$<hash>": far longer than a typed password.
+    // "$argon2id$v=19$m=32768,t=2,p=1$<salt>$<hash>": far longer than a typed password.
     return stored.startsWith(QLatin1String("$argon2id$v=")) && stored.count(u'$') == 5 &&
            stored.size() > 40 && stored.size() < static_cast<qsizetype>(crypto_pwhash_STRBYTES);
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 
-// Passwords are kept as salted Argon2id hashes (libsodium crypto_pwhash_str, interactive
-// limits), so neither the file nor memory holds a password that can be read back.
+// Passwords are kept as salted Argon2id hashes (libsodium crypto_pwhash_str), so neither
+// the file nor memory holds a password that can be read back.
 namespace passwordhash {
 
 // A new hash with a fresh salt; empty when hashing failed (out of memory).

@@ -2,6 +2,9 @@
 #include "shell/PasswordHash.h"
 
 std::optional<int> CheckPassword(const UserTable& users, const QString& typed) {
+    // An empty box is nobody: an old file may hold a slot without a password, and pressing
+    // Enter in an empty login box must not give that slot's rights.
+    if (typed.isEmpty()) return std::nullopt;
     for (int slot = 1; slot <= UserTable::UsedSlots; ++slot) {
         const UserRecord& user = users[slot];
         if (user.Present && passwordhash::Matches(user.Password, typed)) return slot;
@@ -14,6 +17,7 @@ std::optional<int> CheckPassword(const UserTable& users, const QString& typed) {
 }
 
 bool SetUserPassword(UserRecord& user, const QString& clear) {
+    if (clear.isEmpty()) return false;
     const QString hash = passwordhash::Hash(clear);
     if (hash.isEmpty()) return false;
     user.Password = hash;

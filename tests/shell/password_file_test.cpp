@@ -2,7 +2,7 @@
 #include "shell/PasswordFile.h"
 #include "shell/PasswordHash.h"
 #include "shell/UserPasswords.h"
-#include "support/TempStation.h"
+#include "support/TestUsers.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -10,36 +10,6 @@
 #include <sodium.h>
 
 namespace {
-
-// Test-only passwords: the station's own default passwords appear nowhere in the sources.
-const QString kFirst = "alfa-1", kSecond = "beta-2", kThird = "gama-3", kMaster = "hlavni-9";
-
-// An Argon2id hash with the smallest cost, so that the many checks below stay quick.
-QByteArray CheapHash(const QString& clear) {
-    const QByteArray bytes = clear.toUtf8();
-    char out[crypto_pwhash_STRBYTES];
-    EXPECT_EQ(crypto_pwhash_str(out, bytes.constData(), bytes.size(), crypto_pwhash_OPSLIMIT_MIN,
-                                crypto_pwhash_MEMLIMIT_MIN),
-              0);
-    return QByteArray(out);
-}
-
-// A USERS.DEFAULT for the station folder with hashes of the test passwords, made once.
-const QByteArray& TestDefaults() {
-    static const QByteArray content = [] {
-        QByteArray out = "# test defaults\n";
-        out += "user|1|PRVNI|100|1|" + CheapHash(kFirst) + "\n";
-        out += "user|2|DRUHÝ|200|2|" + CheapHash(kSecond) + "\n";
-        out += "user|3|TŘETÍ|300|3|" + CheapHash(kThird) + "\n";
-        out += "master|" + CheapHash(kMaster) + "\n";
-        return out;
-    }();
-    return content;
-}
-
-struct StationWithTestDefaults : TempStation {
-    StationWithTestDefaults() { WriteFile("USERS.DEFAULT", TestDefaults()); }
-};
 
 QByteArray Record(const QByteArray& name, const QByteArray& password, qint16 code, quint8 level) {
     QByteArray out;
@@ -138,7 +108,7 @@ TEST(PasswordFile, DefaultUsersAreWrittenHashedSaltedAndOwnerOnly) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(records[i].name, names[i]);
-        EXPECT_TRUE(records[i].password.startsWith("$argon2id$v=19$m=65536,t=2,p=1$"));
+        EXPECT_TRUE(records[i].password.startsWith("$argon2id$v=19$m=32768,t=2,p=1$"));
         EXPECT_EQ(records[i].password.count('$'), 5);  // with its own salt field
         EXPECT_NE(records[i].password, records[i].name);
         EXPECT_EQ(records[i].code, (i + 1) * 100);
@@ -223,9 +193,11 @@ TEST(PasswordFile, TheLoginCheck) {
     // The same password for two users: the lower slot wins.
     ASSERT_TRUE(SetUserPassword(users[3], kSecond));
     EXPECT_EQ(CheckPassword(users, kSecond), 2);
-    // An empty password is a password like any other.
-    ASSERT_TRUE(SetUserPassword(users[2], ""));
-    EXPECT_EQ(CheckPassword(users, ""), 2);
+    // An empty password is refused and the old one stays; an empty box logs nobody in.
+    const QString before = users[2].Password;
+    EXPECT_FALSE(SetUserPassword(users[2], ""));
+    EXPECT_EQ(users[2].Password, before);
+    EXPECT_EQ(CheckPassword(users, ""), std::nullopt);
     // The master password still works after every password has changed.
     ASSERT_TRUE(SetUserPassword(users[1], "nove"));
     EXPECT_EQ(CheckPassword(users, kMaster), 1);
@@ -301,8 +273,9 @@ TEST(PasswordFile, LengthsOfZeroOrLessLeaveTheFieldAsItWas) {
     EXPECT_EQ(t.station->users[1].Name, QString());
     EXPECT_EQ(t.station->users[3].Name, QString());
     EXPECT_EQ(CheckPassword(t.station->users, "x"), 3);
-    // An empty password of an old file logs in, as it did there; it is saved hashed.
-    EXPECT_EQ(CheckPassword(t.station->users, ""), 1);
+    // A slot an old file left without a password is saved hashed, but an empty login box
+    // never gets its rights: only the master password reaches level 1 then.
+    EXPECT_EQ(CheckPassword(t.station->users, ""), std::nullopt);
     EXPECT_TRUE(RawRecords(t.ReadFile("PASSWORD.CFG"))[0].password.startsWith("$argon2id$"));
 }
 
