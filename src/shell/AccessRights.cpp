@@ -28,11 +28,14 @@ const std::array<Rule, 12>& Rules() {
 
 namespace accessrights {
 
-std::vector<ItemState> ItemsFor(int accessLevel) {
+std::vector<ItemState> ItemsFor(int accessLevel, bool menusLocked) {
     std::vector<ItemState> items;
     if (accessLevel < 1 || accessLevel > 3) return items;
-    for (const Rule& r : Rules())
-        items.push_back({QString::fromLatin1(r.name), r.byLevel[size_t(accessLevel - 1)]});
+    const QStringList locked = menusLocked ? menulock::Targets() : QStringList();
+    for (const Rule& r : Rules()) {
+        const QString name = QString::fromLatin1(r.name);
+        items.push_back({name, r.byLevel[size_t(accessLevel - 1)] && !locked.contains(name)});
+    }
     return items;
 }
 

@@ -15,7 +15,9 @@ struct ItemState {
 };
 
 // The items the rights decide and their state at this level; empty for any other level.
-std::vector<ItemState> ItemsFor(int accessLevel);
+// While the menus are locked (the setup window is open) the locked items stay disabled
+// whatever the level allows.
+std::vector<ItemState> ItemsFor(int accessLevel, bool menusLocked = false);
 
 // Whether the level may use the item; items the rights do not decide are always allowed.
 bool Allows(int accessLevel, const QString& name);

@@ -1,6 +1,7 @@
 #include "shell/AccessRights.h"
 #include "shell/FormRegistry.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -41,6 +42,21 @@ TEST(MenuLock, LocksOnMinusOneUnlocksOnZeroIgnoresTheRest) {
     EXPECT_FALSE(menulock::EnabledStateFor(1).has_value());
     EXPECT_EQ(menulock::Targets().first(), "Toolbar1");
     EXPECT_FALSE(menulock::Targets().contains("m115"));
+}
+
+TEST(MenuLock, ALockedItemStaysOffWhateverTheLevelAllows) {
+    for (int level = 1; level <= 3; ++level)
+        for (const auto& item : accessrights::ItemsFor(level, true)) {
+            const bool lockable = menulock::Targets().contains(item.name);
+            EXPECT_EQ(item.enabled, !lockable && accessrights::Allows(level, item.name))
+                << item.name.toStdString() << " " << level;
+        }
+    // What the lock does not cover keeps its right: the exit and the probe pop-up items.
+    const auto items = accessrights::ItemsFor(1, true);
+    for (const char* free : {"m115", "m21d", "m22d", "m23d"})
+        EXPECT_TRUE(std::find_if(items.begin(), items.end(), [&](const auto& i) {
+                        return i.name == QLatin1String(free) && i.enabled;
+                    }) != items.end()) << free;
 }
 
 TEST(FormRegistry, NamesAreExactAndCaseSensitive) {

@@ -187,14 +187,14 @@ TEST_F(WindowFixture, LockingTheMenusLeavesTheExitAndHelpAlone) {
     EXPECT_TRUE(Enabled("m6"));
     window.LockMainMenus(1);  // neither lock nor unlock
     EXPECT_FALSE(Enabled("makt"));
-    // The rights come back every second; the toolbar, "Log In" and the two data menus
-    // stay locked until the unlock.
+    // The rights re-applied every second do not undo the lock: a second setup command
+    // would otherwise reach the open grid.
     Tick();
-    EXPECT_TRUE(Enabled("m111"));
-    EXPECT_FALSE(Enabled("m110"));
-    EXPECT_FALSE(Enabled("makt"));
+    for (const char* n : {"m110", "m111", "m112", "m113", "m118", "m117", "makt", "pri"})
+        EXPECT_FALSE(Enabled(n)) << n;
     window.LockMainMenus(0);
     EXPECT_TRUE(Enabled("m110"));
+    EXPECT_TRUE(Enabled("m111"));
     EXPECT_TRUE(Enabled("makt"));
     EXPECT_TRUE(window.findChild<QToolBar*>("Toolbar1")->isEnabled());
 }

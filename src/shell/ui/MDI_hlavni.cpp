@@ -386,19 +386,23 @@ bool MDI_hlavni::Allowed(const QString& name) const {
 }
 
 void MDI_hlavni::ApplyAccessRights() {
-    for (const accessrights::ItemState& item : accessrights::ItemsFor(station_.AccessLevel))
+    for (const accessrights::ItemState& item :
+         accessrights::ItemsFor(station_.AccessLevel, menusLocked_))
         if (QAction* a = items_.value(item.name)) a->setEnabled(item.enabled);
 }
 
 void MDI_hlavni::LockMainMenus(int lock) {
     const std::optional<bool> enabled = menulock::EnabledStateFor(lock);
     if (!enabled) return;
+    menusLocked_ = !*enabled;
     for (const QString& name : menulock::Targets()) {
         if (name == QLatin1String("Toolbar1"))
             toolbar_->setEnabled(*enabled);
         else if (QAction* a = items_.value(name))
             a->setEnabled(*enabled);
     }
+    // Unlocking gives back only what the level allows, not every locked item.
+    if (*enabled) ApplyAccessRights();
 }
 
 void MDI_hlavni::RefreshEverySecond() {

@@ -127,5 +127,8 @@ private:
     std::function<void()> endProgram_;
     std::function<void()> beep_;
     bool startupDone_ = false;
+    // Set while the setup window is open: the rights of every tick must not undo the lock,
+    // or a second setup command would import settings over the open grid's edits.
+    bool menusLocked_ = false;
     bool ended_ = false;
 };
