@@ -9,6 +9,8 @@
 #include "shell/ui/frm_About.h"
 #include "shell/ui/frm_Browser.h"
 #include "shell/ui/frm_Splash.h"
+#include "shell/ui/frm_LogMe.h"
+#include "shell/ui/frm_Login.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -80,5 +82,9 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
     window.SetCommand(QStringLiteral("frm_Main"), [&] { OpenArchiveQuery(window, station); });
     RegisterInformationWindows(window, station);
     RegisterNetScan(window, station);
+    window.SetCommand(QStringLiteral("frm_Login"), [&] {
+        frm_Login::Open(station, [&window] { window.ApplyAccessRights(); }, &window);
+    });
+    window.SetCommand(QStringLiteral("frm_LogMe"), [&] { frm_LogMe::Open(station, &window); });
     frm_Bargraf::OpenOnFirstCycle(station, window.MdiArea(), window.PopupMenu());
 }

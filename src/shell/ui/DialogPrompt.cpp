@@ -27,6 +27,8 @@ void DialogPrompt::Tell(const QString& title, const QString& text) {
     BeforeBox();
     if (title == QLatin1String("Varování"))
         QMessageBox::critical(parent_, title, text);
+    else if (title == QLatin1String("Přihlášení") || title == QLatin1String("Změna hesla"))
+        QMessageBox::warning(parent_, title, text);
     else
         QMessageBox::information(parent_, title, text);
 }

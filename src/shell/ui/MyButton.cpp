@@ -1,5 +1,6 @@
 #include "shell/ui/MyButton.h"
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <cmath>
@@ -71,6 +72,13 @@ QImage MyButton::DefaultSkin() {
         }
     }
     return skin;
+}
+
+void MyButton::PlaceDefaultSkin(QWidget* window) {
+    auto* box = new QLabel(window);
+    box->setObjectName(QStringLiteral("MyButtonDefSkin"));
+    box->setPixmap(QPixmap::fromImage(DefaultSkin()));
+    box->hide();
 }
 
 void MyButton::SetSkin(const QImage& skin) {

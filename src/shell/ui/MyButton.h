@@ -17,6 +17,10 @@ public:
     // The default skin: 150 x 21 pixels, five frames of 30 x 21.
     static QImage DefaultSkin();
 
+    // Puts the hidden picture box "MyButtonDefSkin" with the default skin on a window, where
+    // its buttons find it by name.
+    static void PlaceDefaultSkin(QWidget* window);
+
     void SetSkin(const QImage& skin);  // a null image: no skin
     const QImage& Skin() const { return skin_; }
 

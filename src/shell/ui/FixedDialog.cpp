@@ -1,0 +1,78 @@
+#include "shell/ui/FixedDialog.h"
+#include "shell/ui/MyButton.h"
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+constexpr int TwipsPerPixel = 15;
+
+// Selects the box's text on focus, after the click that gave the focus placed the cursor.
+class SelectAllOnFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn)
+            if (auto* box = qobject_cast<QLineEdit*>(watched))
+                QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        return false;
+    }
+};
+
+// Centres the window on its screen each time it is shown.
+class CentreWhenShown : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QDialog*>(watched)) CentreOnScreen(*dialog);
+        return false;
+    }
+};
+}  // namespace
+
+void SetUpFixedDialog(QDialog& dialog, const QString& name, const QString& caption,
+                      int widthTwips, int heightTwips) {
+    dialog.setObjectName(name);
+    dialog.setWindowTitle(caption);
+    dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setModal(true);
+    dialog.setAutoFillBackground(true);
+    QPalette pal = dialog.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    dialog.setPalette(pal);
+    dialog.setFixedSize(widthTwips / TwipsPerPixel, heightTwips / TwipsPerPixel);
+    MyButton::PlaceDefaultSkin(&dialog);
+    dialog.installEventFilter(new CentreWhenShown(&dialog));
+}
+
+void CentreOnScreen(QDialog& dialog) {
+    QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = dialog.frameGeometry();
+    frame.moveCenter(screen->geometry().center());
+    dialog.move(frame.topLeft());
+}
+
+QLineEdit* NewPasswordBox(QDialog& dialog, const QString& name, int maxLength) {
+    auto* box = new QLineEdit(&dialog);
+    box->setObjectName(name);
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    if (maxLength > 0) box->setMaxLength(maxLength);
+    box->installEventFilter(new SelectAllOnFocus(box));
+    return box;
+}
+
+MyButton* NewDialogButton(QDialog& dialog, const QString& name, const QString& caption,
+                          const QRect& place) {
+    auto* button = new MyButton(&dialog);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setGeometry(place);
+    return button;
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+
+class QDialog;
+class QLineEdit;
+class QRect;
+class MyButton;
+
+// The station's small windows: modal, white, fixed size given in twips (15 a pixel),
+// without minimise or maximise box, not in the task bar, centred on the screen. Holds the
+// hidden default skin its buttons look up by name.
+void SetUpFixedDialog(QDialog& dialog, const QString& name, const QString& caption,
+                      int widthTwips, int heightTwips);
+
+// Centres the window on the screen it is on (the primary screen before it is shown); the
+// windows set up above do it themselves whenever they are shown.
+void CentreOnScreen(QDialog& dialog);
+
+// A password box that shows "*" for each character and selects its whole text whenever it
+// gets the focus.
+QLineEdit* NewPasswordBox(QDialog& dialog, const QString& name, int maxLength);
+
+// A skinned button with its name, caption and place on the window.
+MyButton* NewDialogButton(QDialog& dialog, const QString& name, const QString& caption,
+                          const QRect& place);
