@@ -1,40 +1,43 @@
 #include "shell/ui/MyButton.h"
+#include "shell/ButtonLayout.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
-#include <cmath>
 
 namespace {
 
-// Magenta marks the transparent pixels of a skin's corners.
-QImage WithMagentaTransparent(const QImage& skin) {
-    QImage image = skin.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == 0xFF00FF) line[x] = 0;
+// The pixels of one colour left out: magenta in skin corners, PictureTColor in pictures.
+QImage WithTransparent(const QImage& image, QColor colour) {
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = colour.rgb() & 0xFFFFFF;
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
     }
-    return image;
+    return out;
 }
 
-// Copies source unchanged across target, whole tiles from its top left; the last row and
-// column may reach past it and are clipped.
-void Tile(QPainter& p, const QRect& target, const QImage& skin, const QRect& source) {
-    if (source.width() <= 0 || source.height() <= 0 || target.isEmpty()) return;
-    p.save();
-    p.setClipRect(target, Qt::IntersectClip);
-    for (int y = target.top(); y <= target.bottom(); y += source.height())
-        for (int x = target.left(); x <= target.right(); x += source.width())
-            p.drawImage(QPoint(x, y), skin, source);
-    p.restore();
+QRect ToRect(const buttonlayout::Box& b) { return QRect(b.left, b.top, b.Width(), b.Height()); }
+
+// The picture's ink in one colour: every pixel that is neither white nor transparent.
+QImage Ink(const QImage& picture, QColor colour) {
+    QImage ink(picture.size(), QImage::Format_ARGB32);
+    ink.fill(Qt::transparent);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb px = picture.pixel(x, y);
+            if (qAlpha(px) != 0 && (px & 0xFFFFFF) != 0xFFFFFF) ink.setPixel(x, y, colour.rgba());
+        }
+    return ink;
 }
 
 }  // namespace
 
 MyButton::MyButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
     SetSkin(DefaultSkin());
 }
 
@@ -82,81 +85,116 @@ void MyButton::PlaceDefaultSkin(QWidget* window) {
 }
 
 void MyButton::SetSkin(const QImage& skin) {
-    skin_ = skin.isNull() ? QImage() : WithMagentaTransparent(skin);
+    skin_ = skin.isNull() ? QImage() : skin.convertToFormat(QImage::Format_RGB32);
+    skinCorners_ = skin.isNull() ? QImage() : WithTransparent(skin, QColor(0xFF, 0x00, 0xFF));
     update();
 }
 
-int MyButton::ButtonState() const {
-    if (!isEnabled()) return 5;
-    if (isDown()) return 4;
-    if (underMouse() && !DisableHover) return 3;
-    if (hasFocus()) return 2;
-    return 1;
+void MyButton::SetSkinPicture(QLabel* box) {
+    skinPictureName_ = box ? box->objectName() : QString();
+    SetSkin(box ? box->pixmap().toImage() : QImage());
 }
+
+void MyButton::SetSkinPictureName(const QString& name) {
+    if (name.isEmpty()) {
+        SetSkinPicture(nullptr);
+        return;
+    }
+    skinPictureName_ = name;
+    if (auto* box = window()->findChild<QLabel*>(name)) SetSkinPicture(box);
+}
+
+void MyButton::setText(const QString& text) {
+    QAbstractButton::setText(text);
+    // Qt would take the first "&x"; the station's windows were laid out for the last one.
+    const QChar key = buttonlayout::AccessKeyOf(text);
+    setShortcut(key.isNull() ? QKeySequence() : QKeySequence::mnemonic(QStringLiteral("&") + key));
+}
+
+void MyButton::SetPicture(const QImage& bitmap) {
+    picture_ = bitmap;
+    update();
+}
+
+bool MyButton::HasPicture() const { return !picture_.isNull() || !icon().isNull(); }
+
+QSize MyButton::PictureSize() const { return picture_.isNull() ? iconSize() : picture_.size(); }
 
 QSize MyButton::sizeHint() const {
     const QSize caption = fontMetrics().size(Qt::TextShowMnemonic, text());
     return QSize(caption.width() + 2 * SizeCW + 16, qMax(21, caption.height() + 2 * SizeCH + 4));
 }
 
-void MyButton::DrawSkin(QPainter& p, int state) const {
-    const int w = width(), h = height();
-    const int H = skin_.height();
-    const int F = int(std::nearbyint(skin_.width() / 5.0));
-    const int L = F * (state - 1), R = F * state;
-    const int cw = SizeCW, ch = SizeCH;
-    if (F <= 2 * cw || H <= 2 * ch) return;  // a skin narrower than its borders: flat face
-
-    if (FillWithColor)
-        p.fillRect(QRect(QPoint(cw, ch), QPoint(w - cw - 1, h - ch - 1)),
-                   QColor::fromRgb(skin_.pixel(L + cw + 1, ch + 1)));
-    else
-        Tile(p, QRect(QPoint(cw, ch), QPoint(w - cw - 1, h - ch - 1)), skin_,
-             QRect(QPoint(L + cw, ch), QPoint(R - cw - 1, H - ch - 1)));
-    if (cw <= 0 || ch <= 0) return;
-    Tile(p, QRect(cw, 0, w - cw, ch), skin_, QRect(L + cw, 0, F - 2 * cw, ch));
-    Tile(p, QRect(cw, h - ch, w - cw, ch), skin_, QRect(L + cw, H - ch, F - 2 * cw, ch));
-    Tile(p, QRect(0, 0, cw, h), skin_, QRect(L, ch, cw, H - 2 * ch));
-    Tile(p, QRect(w - cw, ch, cw, h - 2 * ch), skin_, QRect(R - cw, ch, cw, H - 2 * ch));
-    // Corners last, over whatever the edges left there, magenta transparent.
-    p.fillRect(QRect(0, 0, cw, ch), palette().color(QPalette::Button));
-    p.drawImage(QPoint(0, 0), skin_, QRect(L, 0, cw, ch));
-    p.drawImage(QPoint(0, h - ch), skin_, QRect(L, H - ch, cw, ch));
-    p.drawImage(QPoint(w - cw, 0), skin_, QRect(R - cw, 0, cw, ch));
-    p.drawImage(QPoint(w - cw, h - ch), skin_, QRect(R - cw, H - ch, cw, ch));
+bool MyButton::DrawSkin(QPainter& p, int state) {
+    const auto paint = buttonlayout::PaintSkin(width(), height(), skin_.size(), state, SizeCW,
+                                               SizeCH, FillWithColor);
+    if (!paint || (paint->fill && !skin_.valid(paint->fillColourAt))) {
+        SetSkin({});
+        return false;
+    }
+    if (paint->fill) p.fillRect(ToRect(*paint->fill), QColor::fromRgb(skin_.pixel(paint->fillColourAt)));
+    for (const buttonlayout::Copy& c : paint->copies)
+        p.drawImage(c.at, c.transparent ? skinCorners_ : skin_, ToRect(c.source));
+    return true;
 }
 
-void MyButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const int state = ButtonState();
-    p.fillRect(rect(), palette().color(QPalette::Button));
-    QRect caption = rect();
-    if (!skin_.isNull()) {
-        DrawSkin(p, state);
-        caption = QRect(QPoint(SizeCW, SizeCH), QPoint(width() - SizeCW - 3 - 1, height() - SizeCH - 1));
-        if (state == 4) caption.translate(DisplaceText, DisplaceText);
-    }
+void MyButton::DrawCaption(QPainter& p, const QRect& box, int state) {
     int flags = Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
     flags |= TextAlign == 1 ? Qt::AlignRight : TextAlign == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, caption.width(),
-                                                   Qt::TextShowMnemonic);
-    if (!icon().isNull()) {
-        const QSize size = iconSize();
-        const QPoint at(caption.left() + 3, (height() - size.height()) / 2);
-        icon().paint(&p, QRect(at, size), Qt::AlignCenter,
-                     state == 5 ? QIcon::Disabled : QIcon::Normal);
-        caption.setLeft(at.x() + size.width() + 3);
-    }
+    const QString shown =
+        fontMetrics().elidedText(text(), Qt::ElideRight, qMax(0, box.width()), Qt::TextShowMnemonic);
     if (state == 5) {
         if (TextColorDisabled2 != TextColorDisabled) {
             p.setPen(TextColorDisabled2);
-            p.drawText(caption.translated(1, 1), flags, shown);
+            p.drawText(box.translated(1, 1), flags, shown);
         }
         p.setPen(TextColorDisabled);
     } else {
         p.setPen(TextColorEnabled);
     }
-    p.drawText(caption, flags, shown);
+    p.drawText(box, flags, shown);
+}
+
+void MyButton::DrawPicture(QPainter& p, QPoint at, int state) {
+    const QSize size = PictureSize();
+    QImage image;
+    if (!picture_.isNull()) {
+        image = WithTransparent(picture_, PictureTColor);
+    } else {
+        image = QImage(size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter ip(&image);
+        icon().paint(&ip, image.rect());
+    }
+    if (state != 5) {
+        p.drawImage(at, image);
+        return;
+    }
+    // Embossed: the ink in the highlight colour one pixel down and right, then in the
+    // shadow colour over it.
+    p.drawImage(at + QPoint(1, 1), Ink(image, palette().color(QPalette::Light)));
+    p.drawImage(at, Ink(image, palette().color(QPalette::Dark)));
+}
+
+void MyButton::paintEvent(QPaintEvent*) {
+    states_.DisableHover = DisableHover;
+    const int state = states_.StateToPaint(isEnabled());
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    if (skin_.isNull() || !DrawSkin(p, state)) {
+        // A flat face: the caption over the whole button in the fore colour.
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width(), Qt::TextShowMnemonic));
+        return;
+    }
+    const std::optional<QSize> picture = HasPicture() ? std::optional(PictureSize()) : std::nullopt;
+    const buttonlayout::CaptionPlace place =
+        buttonlayout::PlaceCaption(width(), height(), SizeCW, SizeCH, state, DisplaceText, picture,
+                                   PicturePos, fontMetrics().height());
+    if (picture && state == 5) DrawPicture(p, place.picture, state);
+    if (place.caption) DrawCaption(p, ToRect(place.text), state);
+    if (picture && state != 5) DrawPicture(p, place.picture, state);
     if (DrawFocus > 0 && (state == 2 || state == 4)) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
@@ -165,21 +203,76 @@ void MyButton::paintEvent(QPaintEvent*) {
     }
 }
 
-void MyButton::keyPressEvent(QKeyEvent* event) {
-    // Enter clicks at once, without the pressed look.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+void MyButton::showEvent(QShowEvent* event) {
+    QAbstractButton::showEvent(event);
+    // The window holding the skin's picture box exists by now.
+    SetSkinPictureName(skinPictureName_);
 }
 
-void MyButton::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
-    update();
+bool MyButton::Inside(const QPointF& pos) const {
+    return pos.x() >= 0 && pos.y() >= 0 && pos.x() <= width() && pos.y() <= height();
 }
+
+void MyButton::Follow(const ButtonStateTable::Raised& raised) {
+    states_.DisableHover = DisableHover;
+    update();
+    if (raised.click) click();
+}
+
+void MyButton::mousePressEvent(QMouseEvent* event) {
+    states_.DisableHover = DisableHover;
+    Follow(states_.MouseDown(event->button() == Qt::LeftButton, Inside(event->position())));
+}
+
+void MyButton::mouseMoveEvent(QMouseEvent* event) {
+    states_.DisableHover = DisableHover;
+    Follow(states_.MouseMove(Inside(event->position())));
+}
+
+void MyButton::mouseReleaseEvent(QMouseEvent* event) {
+    Follow(states_.MouseUp(event->button() == Qt::LeftButton, Inside(event->position())));
+}
+
+void MyButton::mouseDoubleClickEvent(QMouseEvent*) { Follow(states_.DoubleClick()); }
 
 void MyButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
+    // Without a held button no move reports the pointer outside; leaving says it.
+    if (!states_.MouseIsDown()) Follow(states_.MouseMove(false));
+}
+
+void MyButton::keyPressEvent(QKeyEvent* event) {
+    const bool space = event->key() == Qt::Key_Space;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    states_.KeyDown(space);
+    Follow(states_.KeyPress(enter));
+    // Other keys go on to the window (Escape closes a dialog).
+    if (!space && !enter) QWidget::keyPressEvent(event);
+}
+
+void MyButton::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) return;
+    const bool space = event->key() == Qt::Key_Space;
+    Follow(states_.KeyUp(space));
+    if (!space) QWidget::keyReleaseEvent(event);
+}
+
+void MyButton::focusInEvent(QFocusEvent* event) {
+    states_.FocusIn();
     update();
+    QWidget::focusInEvent(event);
+}
+
+void MyButton::focusOutEvent(QFocusEvent* event) {
+    states_.FocusOut();
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void MyButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) {
+        states_.SetEnabled(isEnabled());
+        update();
+    }
+    QAbstractButton::changeEvent(event);
 }
