@@ -1,5 +1,5 @@
 #include "app/WindowCommands.h"
-#include "archive/ui/frm_Main.h"
+#include "archive/ui/ArchiveWindows.h"
 #include "comm/LanEcho.h"
 #include "comm/ui/BusScanWindow.h"
 #include "comm/ui/NetScanWindow.h"
@@ -17,17 +17,6 @@
 #include <memory>
 
 namespace {
-// The archive query window lives for the rest of the run once opened, like the original's.
-void OpenArchiveQuery(MDI_hlavni& window, Station& station) {
-    QMdiArea* area = window.MdiArea();
-    for (QMdiSubWindow* w : area->subWindowList())
-        if (w->widget() && w->widget()->objectName() == QLatin1String("frm_Main")) {
-            w->show();
-            return;
-        }
-    QMdiSubWindow* sub = area->addSubWindow(new frm_Main(station));
-    sub->show();
-}
 QMdiSubWindow* SubWindow(MDI_hlavni& window, const QString& name) {
     for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
         if (w->widget() && w->widget()->objectName() == name) return w;
@@ -79,12 +68,17 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
     window.SetCommand(QStringLiteral("frm_Bargraf"), [&] {
         frm_Bargraf::Open(station, window.MdiArea(), window.PopupMenu());
     });
-    window.SetCommand(QStringLiteral("frm_Main"), [&] { OpenArchiveQuery(window, station); });
     RegisterInformationWindows(window, station);
     RegisterNetScan(window, station);
     window.SetCommand(QStringLiteral("frm_Login"), [&] {
         frm_Login::Open(station, [&window] { window.ApplyAccessRights(); }, &window);
     });
     window.SetCommand(QStringLiteral("frm_LogMe"), [&] { frm_LogMe::Open(station, &window); });
+    auto* archive = new ArchiveWindows(station, window.MdiArea());
+    window.SetCommand(QStringLiteral("frm_Main"), [archive] { archive->OpenQuery(); });
+    window.SetCommand(QStringLiteral("m23d"),
+                      [archive, &station] { archive->OpenQueryForProbe(station.displays.SelectedProbe); });
+    window.SetCommand(QStringLiteral("frm_QN2000"), [archive] { archive->OpenImport(); });
+    window.SetCommand(QStringLiteral("frm_TAMBO"), [archive] { archive->OpenGenerator(); });
     frm_Bargraf::OpenOnFirstCycle(station, window.MdiArea(), window.PopupMenu());
 }

@@ -260,7 +260,8 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
                 continue;
             }
             const int n = int(rows.size());
-            if (grid.Rows() < offset + n + 1) grid.SetRows(offset + n + 2);
+            // Exactly the rows the records fill: no empty row below the longest block.
+            if (grid.Rows() < offset + n + 1) grid.SetRows(offset + n + 1);
             for (int j = 1; j <= n; ++j) {
                 const int r = offset + j;
                 const ArchiveRowResult result = ConvertArchiveRow(rows[std::size_t(j - 1)], context, r);

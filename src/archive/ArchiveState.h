@@ -53,6 +53,13 @@ struct ArchiveState {
     int GraphSeriesUsed = 0;
     ArchiveGrid Grid;       // the archive window's grid and caption labels
     bool QueryRunning = false;  // a query yields between rows; a second one must not start
+    // The range and the graph check boxes of the last query, for a redraw once the query
+    // dialog is gone (day counts; axis mode 0 common, 1 by unit).
+    double LastQueryFrom = 0;
+    double LastQueryTo = 0;
+    bool LastQueryLimitLines = false;
+    int LastQueryAxisMode = 0;
+    bool TestArchiveRunning = false;  // the test-archive generator yields between passes
 
     // --- graph settings shared by the archive graph, the spectra and the live trend ---
     double GraphYMax = 0;

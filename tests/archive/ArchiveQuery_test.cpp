@@ -9,28 +9,9 @@ using namespace archivetest;
 
 namespace {
 
-struct Stored {
-    QDateTime time;
-    qint64 count;
-    qint64 measuring = 600;
-    qint64 tint = 10;
-};
+using Stored = StoredRecord;
 
-void Insert(const QString& path, const std::vector<Stored>& rows) {
-    if (!QFileInfo::exists(path)) {
-        QDir().mkpath(QFileInfo(path).path());
-        QString error;
-        ASSERT_TRUE(ArchiveDatabase::Create(path, &error)) << error.toStdString();
-    }
-    ArchiveDatabase db;
-    ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite));
-    ASSERT_TRUE(db.Begin());
-    qint64 id = 0;
-    for (const Stored& r : rows)
-        ASSERT_TRUE(db.Exec("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni, Tint) VALUES (?,?,?,?,?)",
-                            {++id, daycount::FromDateTime(r.time), r.count, r.measuring, r.tint}));
-    ASSERT_TRUE(db.Commit());
-}
+void Insert(const QString& path, const std::vector<Stored>& rows) { StoreRecords(path, rows); }
 
 class QueryTest : public ::testing::Test {
 protected:
@@ -269,7 +250,7 @@ TEST_F(QueryTest, AHundredThousandRecordsAreListedOneMoreIsRefused) {
               "Sonda Velka má v archivu příliš mnoho záznamů, skraťte vybrané časové období.");
 
     outcome = Run({3}, start, lastButOne);
-    EXPECT_EQ(outcome.RowCount, 100001);
+    EXPECT_EQ(outcome.RowCount, 100000);  // no empty row below the last record
     EXPECT_EQ(grid().Text(100000, 0), "100000");
     EXPECT_EQ(station().archive.GraphPointAt(0, 99999).Value, 99999.0);
 }

@@ -4,6 +4,7 @@
 #include "support/TempStation.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -92,5 +93,34 @@ inline QByteArray ReadBytes(const QString& path) {
 
 inline QDateTime At(int y, int mo, int d, int h, int mi, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+
+// A record as a test stores it: its time, Pocet_Imp, Cas_mereni, Tint, T and H.
+struct StoredRecord {
+    QDateTime time;
+    qint64 count = 0;
+    qint64 measuring = 600;
+    qint64 tint = 10;
+    std::optional<double> t;  // empty: NULL
+    std::optional<qint64> h;
+};
+
+// Appends the records to the database at path, made with its folder when missing.
+inline void StoreRecords(const QString& path, const std::vector<StoredRecord>& records) {
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).path());
+        QString error;
+        ASSERT_TRUE(ArchiveDatabase::Create(path, &error)) << error.toStdString();
+    }
+    ArchiveDatabase db;
+    ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite));
+    ASSERT_TRUE(db.Begin());
+    qint64 id = 0;
+    for (const StoredRecord& r : records)
+        ASSERT_TRUE(db.Exec("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni, Tint, T, H) "
+                            "VALUES (?,?,?,?,?,?,?)",
+                            {++id, daycount::FromDateTime(r.time), r.count, r.measuring, r.tint,
+                             r.t ? QVariant(*r.t) : QVariant(), r.h ? QVariant(*r.h) : QVariant()}));
+    ASSERT_TRUE(db.Commit());
 }
 }  // namespace archivetest

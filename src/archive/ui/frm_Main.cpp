@@ -1,4 +1,5 @@
 #include "archive/ui/frm_Main.h"
+#include "archive/DayCount.h"
 #include "shell/Station.h"
 #include "shell/ui/MyButton.h"
 #include <QCheckBox>
@@ -91,7 +92,7 @@ frm_Main::frm_Main(Station& station, QWidget* parent) : QWidget(parent), station
     cmdExit = button("cmdExit", "&Zavřít", 1080);
     connect(Command1, &QAbstractButton::clicked, this, [this] { RunQuery(); });
     connect(Command2, &QAbstractButton::clicked, this, &frm_Main::exportRequested);
-    connect(cmdExit, &QAbstractButton::clicked, this, &QWidget::hide);
+    connect(cmdExit, &QAbstractButton::clicked, this, &frm_Main::HideDialog);
 
     FillList();
     move(0, 0);
@@ -122,10 +123,31 @@ std::vector<int> frm_Main::TickedSlots() const {
     return ticked;
 }
 
+ArchiveGraphOptions frm_Main::GraphOptions() const {
+    return {daycount::FromDateTime(DTPicker1[0]->dateTime()), daycount::FromDateTime(DTPicker1[1]->dateTime()),
+            Check1->isChecked(), Check2->isChecked() ? 1 : 0};
+}
+
+QWidget* frm_Main::Frame() {
+    QWidget* frame = parentWidget();
+    return frame && frame->inherits("QMdiSubWindow") ? frame : this;
+}
+
+void frm_Main::HideDialog() { Frame()->hide(); }
+
 ArchiveQueryOutcome frm_Main::RunQuery() {
     const ArchiveQueryRequest request{DTPicker1[0]->dateTime(), DTPicker1[1]->dateTime(), TickedSlots()};
     // The query lets waiting events run between rows; this window may be closed meanwhile.
     QPointer<frm_Main> self(this);
+    if (!request.TickedSlots.empty() && !station_.archive.QueryRunning) {
+        const ArchiveGraphOptions options = GraphOptions();
+        ArchiveState& archive = station_.archive;
+        archive.LastQueryFrom = options.RangeStart;
+        archive.LastQueryTo = options.RangeEnd;
+        archive.LastQueryLimitLines = options.LimitLines;
+        archive.LastQueryAxisMode = options.AxisMode;
+        emit queryStarting();
+    }
     const ArchiveQueryOutcome outcome = RunArchiveQuery(station_, request);
     if (self && outcome.Ran) emit queryFinished(outcome);
     return outcome;
@@ -139,7 +161,7 @@ void frm_Main::SetLastMonth() {
 
 void frm_Main::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        Frame()->close();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -160,5 +182,6 @@ void frm_Main::resizeEvent(QResizeEvent* event) {
     Picture1->setGeometry(0, height() - panelHeight, width(), panelHeight);
     // The list takes what the bottom panel leaves; never less than nothing.
     seznam->resize(seznam->width(), std::max(0, height() - seznam->y() - panelHeight));
-    if (width() != Px(8685)) resize(Px(8685), height());
+    QWidget* frame = Frame();
+    if (frame->width() != Px(OuterWidth)) frame->resize(Px(OuterWidth), frame->height());
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "archive/ArchiveGraph.h"
 #include "archive/ArchiveQuery.h"
 #include <QWidget>
 #include <array>
@@ -18,12 +19,20 @@ class frm_Main : public QWidget {
 public:
     explicit frm_Main(Station& station, QWidget* parent = nullptr);
 
+    // Twips: the window is always this wide (only its height can change) and opens this high.
+    static constexpr int OuterWidth = 8685;
+    static constexpr int DesignHeight = 6150;
+
     // The probe pop-up's "Archiv záznamů": ticks the slot's entry and makes it current.
     void TickSlot(int slot);
     // The ticked slots, ascending.
     std::vector<int> TickedSlots() const;
     // "&Ok": runs the query with the ticks and the range of the dialog.
     ArchiveQueryOutcome RunQuery();
+    // The range and the two check boxes as the graph reads them.
+    ArchiveGraphOptions GraphOptions() const;
+    // "&Zavřít": hidden with its frame; ticks, range and check boxes stay.
+    void HideDialog();
 
     QListWidget* seznam = nullptr;
     std::array<QDateTimeEdit*, 2> DTPicker1{};
@@ -38,6 +47,8 @@ signals:
     // A query has filled station.archive; the archive window shows its grid and draws the
     // graph with these counts.
     void queryFinished(const ArchiveQueryOutcome& outcome);
+    // A query with ticked probes is about to rebuild the grid.
+    void queryStarting();
     void exportRequested();
 
 protected:
@@ -48,6 +59,7 @@ protected:
 private:
     void FillList();
     void SetLastMonth();
+    QWidget* Frame();  // the frame inside the main window, or the window itself
 
     Station& station_;
     QWidget* Picture1 = nullptr;

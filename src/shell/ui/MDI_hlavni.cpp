@@ -153,6 +153,11 @@ void MDI_hlavni::BuildMenus() {
     QMenu* arch = AddMenu(QStringLiteral("arch"), QStringLiteral("Archiv záznamů"));
     connect(AddItem(arch, "march", "Zobrazení záznamů dat", "Ctrl+Z"), &QAction::triggered, this,
             [this] { Run(QStringLiteral("frm_Main")); });
+    // The test-archive generator: never shown, never enabled.
+    QAction* tambo = AddItem(arch, "mTAMBO", "TAMBO");
+    tambo->setVisible(false);
+    tambo->setEnabled(false);
+    connect(tambo, &QAction::triggered, this, [this] { Run(QStringLiteral("frm_TAMBO")); });
 
     QMenu* makt = AddMenu(QStringLiteral("makt"), QStringLiteral("Zobrazení dat"));
     connect(AddItem(makt, "mdata", "Aktuální data BAR", "Ctrl+D"), &QAction::triggered, this,

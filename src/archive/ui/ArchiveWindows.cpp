@@ -1,0 +1,122 @@
+#include "archive/ui/ArchiveWindows.h"
+#include "archive/ArchiveExport.h"
+#include "archive/ui/frm_Archiv.h"
+#include "archive/ui/frm_Main.h"
+#include "archive/ui/frm_QN2000.h"
+#include "archive/ui/frm_TAMBO.h"
+#include "shell/Station.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+
+namespace {
+int Px(int twips) { return twips / 15; }
+}  // namespace
+
+ArchiveWindows::ArchiveWindows(Station& station, QMdiArea* area)
+    : QObject(area), station_(station), area_(area) {
+    AskSave = [area](const SaveFileRequest& request) { return AskSaveFileName(area, request); };
+}
+
+QMdiSubWindow* ArchiveWindows::SubWindow(const QString& name) const {
+    for (QMdiSubWindow* w : area_->subWindowList())
+        if (w->widget() && w->widget()->objectName() == name) return w;
+    return nullptr;
+}
+
+// The form's outer size and place in twips, as the station's documents give them.
+QMdiSubWindow* ArchiveWindows::Place(QWidget* window, int left, int top, int width, int height) {
+    QMdiSubWindow* sub = area_->addSubWindow(window);
+    sub->setGeometry(Px(left), Px(top), Px(width), Px(height));
+    sub->show();
+    return sub;
+}
+
+frm_Main* ArchiveWindows::Query() const {
+    QMdiSubWindow* sub = SubWindow(QStringLiteral("frm_Main"));
+    return sub ? qobject_cast<frm_Main*>(sub->widget()) : nullptr;
+}
+
+frm_Archiv* ArchiveWindows::Archive() const {
+    QMdiSubWindow* sub = SubWindow(QStringLiteral("frm_Archiv"));
+    return sub ? qobject_cast<frm_Archiv*>(sub->widget()) : nullptr;
+}
+
+frm_Main* ArchiveWindows::OpenQuery() {
+    if (QMdiSubWindow* sub = SubWindow(QStringLiteral("frm_Main"))) {
+        sub->widget()->show();
+        sub->show();
+        return qobject_cast<frm_Main*>(sub->widget());
+    }
+    auto* dialog = new frm_Main(station_);
+    connect(dialog, &frm_Main::queryStarting, this, &ArchiveWindows::CloseArchive);
+    connect(dialog, &frm_Main::queryFinished, this, &ArchiveWindows::ShowResult);
+    connect(dialog, &frm_Main::exportRequested, this, &ArchiveWindows::Export);
+    Place(dialog, 0, 0, frm_Main::OuterWidth, frm_Main::DesignHeight);
+    return dialog;
+}
+
+frm_Main* ArchiveWindows::OpenQueryForProbe(int slot) {
+    frm_Main* dialog = OpenQuery();
+    dialog->TickSlot(slot);
+    return dialog;
+}
+
+QMdiSubWindow* ArchiveWindows::OpenImport() {
+    if (QMdiSubWindow* sub = SubWindow(QStringLiteral("frm_QN2000"))) {
+        sub->show();
+        return sub;
+    }
+    // The window places itself 100 twips from the top and the left.
+    return Place(new frm_QN2000(station_), 100, 100, 8040, 6435);
+}
+
+QMdiSubWindow* ArchiveWindows::OpenGenerator() {
+    if (QMdiSubWindow* sub = SubWindow(QStringLiteral("frm_TAMBO"))) {
+        sub->show();
+        return sub;
+    }
+    return Place(new frm_TAMBO(station_), 0, 100, 4050, 2265);
+}
+
+void ArchiveWindows::CloseArchive() {
+    if (frm_Archiv* archive = Archive()) {
+        // The grid is about to be rebuilt: the old window must not show it meanwhile.
+        archive->Grid1->setModel(nullptr);
+        archive->CloseWindow();
+    }
+}
+
+void ArchiveWindows::ShowResult(const ArchiveQueryOutcome& outcome) {
+    CloseArchive();
+    auto* archive = new frm_Archiv(station_);
+    archive->AskSave = AskSave;
+    archive->PreparePrinter = PreparePrinter;
+    QPointer<ArchiveWindows> self(this);
+    archive->CurrentOptions = [self]() -> std::optional<ArchiveGraphOptions> {
+        frm_Main* dialog = self ? self->Query() : nullptr;
+        if (!dialog) return std::nullopt;
+        return dialog->GraphOptions();
+    };
+    Place(archive, 60, 450, 12690, 5130);
+    frm_Main* dialog = Query();
+    const ArchiveState& a = station_.archive;
+    archive->ShowQueryResult(outcome.SeriesCount, outcome.RowCount,
+                             dialog ? dialog->GraphOptions()
+                                    : ArchiveGraphOptions{a.LastQueryFrom, a.LastQueryTo, a.LastQueryLimitLines,
+                                                          a.LastQueryAxisMode});
+}
+
+void ArchiveWindows::Export() {
+    frm_Main* dialog = Query();
+    if (!dialog) return;
+    // The file holds exactly what the grid shows: the query runs again first.
+    const ArchiveQueryOutcome outcome = dialog->RunQuery();
+    if (!outcome.Ran) return;
+    const ArchiveExportDialog offer = ArchiveExportDialogFor(station_);
+    const std::optional<QString> path = AskSave(SaveFileRequest{offer.Folder, offer.FileName, offer.Filter, offer.Title});
+    const ExportResult result = WriteArchiveExport(station_, path);
+    if (!ExportClosesWindows(result)) return;
+    CloseArchive();
+    if (frm_Main* d = Query()) d->HideDialog();
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include "archive/ArchiveQuery.h"
+#include "archive/ui/SaveFileDialog.h"
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QPrinter;
+class Station;
+class frm_Archiv;
+class frm_Main;
+
+// The archive's windows inside the main window: each opens at its form's size and place;
+// the query dialog hands every query result to a new archive window and runs the export.
+class ArchiveWindows : public QObject {
+    Q_OBJECT
+public:
+    ArchiveWindows(Station& station, QMdiArea* area);
+
+    // The query dialog, shown again when it is only hidden.
+    frm_Main* OpenQuery();
+    // The probe pop-up's "Archiv záznamů": the dialog with the slot ticked.
+    frm_Main* OpenQueryForProbe(int slot);
+    QMdiSubWindow* OpenImport();     // "QN2000"
+    QMdiSubWindow* OpenGenerator();  // "TAMBO"
+
+    frm_Main* Query() const;
+    frm_Archiv* Archive() const;
+
+    // "&Export dat": the query again, then the grid into the file the operator names.
+    void Export();
+
+    // How a file name is asked for and the printer is set up; tests hand in their own.
+    AskSaveFile AskSave;
+    std::function<void(QPrinter&)> PreparePrinter;
+
+private:
+    QMdiSubWindow* SubWindow(const QString& name) const;
+    QMdiSubWindow* Place(QWidget* window, int left, int top, int width, int height);
+    void CloseArchive();
+    void ShowResult(const ArchiveQueryOutcome& outcome);
+
+    Station& station_;
+    QMdiArea* area_;
+};
