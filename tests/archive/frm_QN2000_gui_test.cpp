@@ -1,0 +1,194 @@
+#include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveTestSupport.h"
+#include "archive/ui/frm_QN2000.h"
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace archivetest;
+
+namespace {
+struct LoggerRecord {
+    qint16 day = 1, month = 5, hour = 12, minute = 0, second = 0, measuring3 = 200;
+    std::vector<std::pair<int, float>> channels;  // channel 1..16 and its value
+};
+
+QByteArray LoggerFile(const std::vector<LoggerRecord>& records, std::optional<qint16> count = std::nullopt,
+                      int cutRecords = 0) {
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<qint16>(count.value_or(qint16(records.size())), bytes.data());
+    for (const LoggerRecord& r : records) {
+        QByteArray rec(78, '\0');
+        const qint16 fields[] = {0, r.day, r.month, r.hour, r.minute, r.second, r.measuring3};
+        for (int i = 0; i < 7; ++i) qToLittleEndian<qint16>(fields[i], rec.data() + 2 * i);
+        for (const auto& [channel, value] : r.channels) {
+            quint32 bits;
+            std::memcpy(&bits, &value, 4);
+            qToLittleEndian<quint32>(bits, rec.data() + 14 + 4 * (channel - 1));
+        }
+        bytes += rec;
+    }
+    bytes.chop(cutRecords * 78 - (cutRecords ? 40 : 0));  // a record cut in its middle
+    return bytes;
+}
+
+struct SlotSetup {
+    int slot;
+    const char* type;
+    qint16 address;
+    const char* configuration;
+};
+
+struct ExpectedRow {
+    qint64 id;
+    QDateTime time;
+    qint64 count;
+    qint64 measuring;
+};
+
+struct ImportCase {
+    const char* name;
+    std::vector<SlotSetup> probes;
+    std::vector<std::pair<QString, QByteArray>> files;  // under the station folder
+    std::vector<QString> yearFolders;                   // made before, empty
+    int slot, year;                                     // the database read back
+    std::vector<ExpectedRow> rows;
+    QStringList messageLines;  // after "Trasport dat z archivu QN2000 dokončen ."
+    int importTimes = 1;
+};
+
+const char* Channel2 = "ABCDEFG02";  // characters 8 and 9: channel 2
+
+TEST(frm_QN2000, TakesTheLoggerFilesIntoTheProbeDatabases) {
+    const LoggerRecord may1{1, 5, 12, 0, 0, 200, {{2, 2.5f}}};
+    const LoggerRecord may2{2, 5, 13, 30, 15, 20000, {{2, 3.5f}}};
+    const QDateTime t1 = At(2023, 5, 1, 12, 0), t2 = At(2023, 5, 2, 13, 30, 15);
+    const float nan = std::nanf("");
+    const ImportCase cases[] = {
+        {"slot with address 3 reads DATA/030523.DAT, no other address, no other type",
+         {{4, "VASK", 3, Channel2}, {5, "TRV3D", 4, Channel2}},
+         {{"DATA/030523.DAT", LoggerFile({may1, may2})}, {"DATA/040523.DAT", LoggerFile({may1})}},
+         {}, 4, 2023, {{1, t1, 2, 600}, {2, t2, 4, 60000}}, {}},
+        {"folder and names in any letter case, ZI16 too",
+         {{4, "ZI16", 3, Channel2}}, {{"data/030523.dat", LoggerFile({may1})}}, {}, 4, 2023, {{1, t1, 2, 600}}, {}},
+        {"a count of 0 or less writes nothing",
+         {{4, "VASK", 3, Channel2}}, {{"DATA/030523.DAT", LoggerFile({may1}, -1)}}, {}, 4, 2023, {}, {}},
+        {"an empty record and one without measuring time write nothing",
+         {{4, "VASK", 3, Channel2}},
+         {{"DATA/030523.DAT", LoggerFile({{0, 5, 1, 0, 0, 200, {{2, 9}}}, {3, 5, 1, 0, 0, 0, {{2, 9}}}, may1})}},
+         {}, 4, 2023, {{1, t1, 2, 600}}, {}},
+        {"values: above 1E9 capped, 0 kept as 0",
+         {{4, "VASK", 3, Channel2}},
+         {{"DATA/030523.DAT", LoggerFile({{1, 5, 1, 0, 0, 1, {{2, 2e9f}}}, {1, 5, 2, 0, 0, 1, {{2, 0.0f}}}})}},
+         {}, 4, 2023, {{1, At(2023, 5, 1, 1, 0), 1000000000, 3}, {2, At(2023, 5, 1, 2, 0), 0, 3}}, {}},
+        {"a configuration without a channel stores 0",
+         {{4, "VASK", 3, "TRV3_"}}, {{"DATA/030523.DAT", LoggerFile({may1})}}, {}, 4, 2023, {{1, t1, 0, 600}}, {}},
+        {"two months number from 1 each",
+         {{4, "VASK", 3, Channel2}},
+         {{"DATA/030523.DAT", LoggerFile({may1})}, {"DATA/030623.DAT", LoggerFile({{1, 6, 12, 0, 0, 200, {{2, 7}}}})}},
+         {}, 4, 2023, {{1, t1, 2, 600}, {1, At(2023, 6, 1, 12, 0), 7, 600}}, {}},
+        {"a second run stores every record again",
+         {{4, "VASK", 3, Channel2}}, {{"DATA/030523.DAT", LoggerFile({may1})}}, {}, 4, 2023,
+         {{1, t1, 2, 600}, {1, t1, 2, 600}}, {}, 2},
+        {"a file shorter than its count yields its whole records and is reported",
+         {{4, "VASK", 3, Channel2}}, {{"DATA/030523.DAT", LoggerFile({may1, may2, may2}, std::nullopt, 2)}}, {}, 4,
+         2023, {{1, t1, 2, 600}}, {"Soubor %DATA/030523.DAT obsahuje jen 1 z 3 záznamů."}},
+        {"no valid date, a value not a number or below the 32-bit range: skipped and counted",
+         {{4, "VASK", 3, Channel2}},
+         {{"DATA/030523.DAT",
+           LoggerFile({{31, 2, 1, 0, 0, 1, {{2, 1}}}, {1, 5, 25, 0, 0, 1, {{2, 1}}}, {1, 5, 1, 0, 0, 1, {{2, nan}}},
+                       {1, 5, 1, 0, 0, 1, {{2, -3e9f}}}, may1})}},
+         {}, 4, 2023, {{1, t1, 2, 600}},
+         {"Vynecháno záznamů bez platného data: 2", "Vynecháno záznamů s neplatnou hodnotou: 2"}},
+        {"a year folder without the probe's database skips the file, reported",
+         {{4, "VASK", 3, Channel2}}, {{"DATA/030523.DAT", LoggerFile({may1})}}, {"DATABASE/2023"}, 4, 2023, {},
+         {"Soubor %DATA/030523.DAT nebyl přenesen: databáze %DATABASE/2023/S04_2023.MDB neexistuje."}},
+    };
+    for (const ImportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempStation ts;
+        Station& st = *ts.station;
+        for (const SlotSetup& s : c.probes) {
+            st.probes[s.slot].Type = s.type;
+            st.probes[s.slot].Address = s.address;
+            st.probes[s.slot].Configuration = s.configuration;
+            st.probes[s.slot].Name = QStringLiteral("Sonda %1").arg(s.slot);
+        }
+        for (const auto& [name, bytes] : c.files) {
+            QDir().mkpath(QFileInfo(ts.File(name)).path());
+            ts.WriteFile(name, bytes);
+        }
+        for (const QString& folder : c.yearFolders) QDir().mkpath(ts.File(folder));
+        const float recordValueBefore = st.archive.RecordValue = 123;
+
+        frm_QN2000 window(st);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        ASSERT_EQ(window.List1->count(), 64);
+        for (int i = 0; i < c.importTimes; ++i) QTest::mouseClick(window.Command1[0], Qt::LeftButton);
+
+        QStringList expected{"ZOLT|Trasport dat z archivu QN2000 dokončen ."};
+        for (QString line : c.messageLines) expected.last() += u'\n' + line.replace(u'%', ts.dir.path() + u'/');
+        EXPECT_EQ(ts.prompt.asked.last(), expected.last());
+        const std::vector<Row> rows = ReadRows(archivefiles::DbFile(ts.dir.path(), c.slot, c.year));
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].id, c.rows[i].id);
+            EXPECT_NEAR(rows[i].time, daycount::FromDateTime(c.rows[i].time), 1e-7);
+            EXPECT_EQ(rows[i].count, c.rows[i].count);
+            EXPECT_EQ(rows[i].measuringTime, c.rows[i].measuring);
+            EXPECT_EQ(rows[i].t, 0.0);
+            EXPECT_EQ(rows[i].h, 0);
+            EXPECT_EQ(rows[i].tint, std::nullopt);
+        }
+        EXPECT_EQ(st.archive.RecordValue, recordValueBefore);
+    }
+}
+
+TEST(frm_QN2000, AMissingYearGetsAllItsDatabasesAndTheWindowShowsTheFilesAndSlots) {
+    TempStation ts;
+    Station& st = *ts.station;
+    st.probes[4].Type = "VASK";
+    st.probes[4].Address = 3;
+    st.probes[4].Configuration = Channel2;
+    st.probes[4].Name = "Komin";
+    ts.WriteFile("note.txt", "");
+    QDir().mkpath(ts.File("DATA"));
+    ts.WriteFile("DATA/030523.DAT",
+                 LoggerFile({{0, 0, 0, 0, 0, 0, {}}, {1, 5, 12, 0, 0, 0, {{2, 1}}}, {1, 5, 12, 0, 0, 200, {{2, 1}}},
+                             {0, 0, 0, 0, 0, 0, {}}}));
+    ts.WriteFile("DATA/readme.txt", "");
+
+    frm_QN2000 window(st);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(8040 / 15, 6435 / 15);
+    window.show();
+    ASSERT_EQ(window.File1->count(), 1);
+    EXPECT_EQ(window.File1->item(0)->text(), "030523.DAT");
+    EXPECT_EQ(window.List1->item(3)->text(), "VASK ABCDEFG02 Komin");
+    QTest::mouseClick(window.File1->viewport(), Qt::LeftButton, {},
+                      window.File1->visualItemRect(window.File1->item(0)).center());
+    EXPECT_EQ(window.Label1[0]->text(), "Archiv : 030523.DAT");
+
+    QTest::mouseClick(window.Command1[0], Qt::LeftButton);
+    for (int slot = 1; slot <= 64; ++slot)
+        EXPECT_TRUE(QFileInfo::exists(archivefiles::DbFile(ts.dir.path(), slot, 2023))) << slot;
+    // Records 2 and 3 moved the bar; the empty last one did not.
+    EXPECT_EQ(window.ProgressBar1->maximum(), 4);
+    EXPECT_EQ(window.ProgressBar1->value(), 3);
+    EXPECT_EQ(st.status.PanelText(1), "Transport dat z " + ts.File("DATA/030523.DAT") + " do " +
+                                          archivefiles::DbFile(ts.dir.path(), 4, 2023));
+    EXPECT_EQ(ReadRows(archivefiles::DbFile(ts.dir.path(), 4, 2023)).size(), 1u);
+
+    QDir().mkpath(QStringLiteral(ZOLT_SCREENS_DIR));
+    window.grab().save(QStringLiteral(ZOLT_SCREENS_DIR "/frm_QN2000.png"));
+    QTest::mouseClick(window.Command1[1], Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+}
+}  // namespace
