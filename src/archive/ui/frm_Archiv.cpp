@@ -30,8 +30,8 @@ struct ToolButton {
 };
 constexpr ToolButton ToolButtons[] = {
     {"UP", "zmena Y-ove osy NAHORU", "▲"},  {"DOWN", "zmena Y-ove osy DOLU", "▼"},
-    {"LOG", "LOG nebo LIN y-ova osa", "log"}, {"CLIP", "ulozeni do schranky", "⎘"},
-    {"PIC", "ulozeni do BMP", "BMP"},         {"PRINT", "tisk grafu ", "⎙"},
+    {"LOG", "LOG nebo LIN y-ova osa", "log"}, {"CLIP", "ulozeni do schranky", "clip"},
+    {"PIC", "ulozeni do BMP", "BMP"},         {"PRINT", "tisk grafu ", "tisk"},
 };
 }  // namespace
 
@@ -172,10 +172,23 @@ void frm_Archiv::PlaceCaptions() {
     }
 }
 
+// The widest of the header and the first rows' texts of a column, with the cell margins.
+int frm_Archiv::TextWidth(const ArchiveGrid& grid, int col) const {
+    constexpr int SampleRows = 200;
+    const QFontMetrics cells = Grid1->fontMetrics();
+    const QFontMetrics header = Grid1->horizontalHeader()->fontMetrics();
+    int width = header.horizontalAdvance(grid.Text(0, col));
+    for (int r = 1; r < std::min(grid.Rows(), SampleRows); ++r)
+        width = std::max(width, cells.horizontalAdvance(grid.Text(r, col)));
+    return width + 12;
+}
+
 void frm_Archiv::ShowQueryResult(int seriesCount, int rowCount, const ArchiveGraphOptions& options) {
     const ArchiveGrid& grid = station_.archive.Grid;
     model_->Reset();
-    for (int c = 0; c < grid.Cols(); ++c) Grid1->setColumnWidth(c, Px(grid.ColWidth(c)));
+    // The query's widths, widened where this screen's font needs more for a time or a header.
+    for (int c = 0; c < grid.Cols(); ++c)
+        Grid1->setColumnWidth(c, std::max(Px(grid.ColWidth(c)), TextWidth(grid, c)));
     Grid1->setVisible(grid.Visible);
     MakeCaptions();
     PlaceCaptions();

@@ -58,6 +58,7 @@ private:
     void BuildGridPage();
     void BuildGraphPage();
     void ShowPage(int tab);
+    int TextWidth(const ArchiveGrid& grid, int col) const;
     void MakeCaptions();
     void PlaceCaptions();
     void SetCursor(const GridCursor& cursor);
