@@ -1,6 +1,7 @@
 #include "comm/CommStation.h"
 #include "comm/LanEcho.h"
 #include "comm/NetScan.h"
+#include "comm/NetScanForms.h"
 #include "sim/SimServer.h"
 #include "sim/SimUdpLine.h"
 #include <gtest/gtest.h>
@@ -17,19 +18,6 @@ QString NamespaceCase() { return qEnvironmentVariable("ZOLT_NETNS_CASE"); }
         GTEST_SKIP() << "runs in its own network namespace (tests/support/in_netns.sh " \
                      << name << ")"
 
-NetScanForm LoopbackForm(const char* first, const char* last, quint16 port) {
-    NetScanForm form;
-    const QStringList a = QString::fromLatin1(first).split(QLatin1Char('.'));
-    const QStringList b = QString::fromLatin1(last).split(QLatin1Char('.'));
-    for (int i = 0; i < 4; ++i) {
-        form.Octets[size_t(i)] = a[i];
-        form.Octets[size_t(i + 4)] = b[i];
-    }
-    form.FirstBus = QStringLiteral("1");
-    form.LastBus = QStringLiteral("3");
-    form.Port = QString::number(port);
-    return form;
-}
 }  // namespace
 
 TEST(IcmpEcho, LoopbackAddressesAnswer) {
@@ -62,7 +50,7 @@ TEST(IcmpEcho, ScanOfLoopbackFindsTheSimulatedDevices) {
     two->addDevice(QStringLiteral("trv3d"), 3);
     three->addDevice(QStringLiteral("trv4t"), 2);
 
-    RunNetScan(*s.station, echo, LoopbackForm("127.0.0.1", "127.0.0.4", two->port()));
+    RunNetScan(*s.station, echo, ScanForm("127.0.0.1", "127.0.0.4", QString::number(two->port()), "1", "3"));
     const QString answers = s.comm().monitor.Answers();
     for (const char* ip : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"})
         EXPECT_TRUE(answers.contains(QStringLiteral("%1 -> 0   [ IP response Ok. ]")
@@ -98,7 +86,7 @@ TEST(IcmpEcho, SilentHostTimesOutInNamespace) {
     auto* line = server.addUdpLine(QStringLiteral("127.0.0.2"));
     ASSERT_NE(line, nullptr);
     line->addDevice(QStringLiteral("trv4t"), 1);
-    RunNetScan(*s.station, echo, LoopbackForm("127.0.0.2", "127.0.0.2", line->port()));
+    RunNetScan(*s.station, echo, ScanForm("127.0.0.2", "127.0.0.2", QString::number(line->port()), "1", "3"));
     EXPECT_TRUE(s.comm().monitor.Answers().contains(
         QStringLiteral("127.0.0.2 -> 11010   [ IP neodpovídá (time out) ]")));
     EXPECT_TRUE(server.requests().isEmpty());
@@ -109,7 +97,7 @@ TEST(IcmpEcho, NoSocketRightInNamespace) {
     CommStation s;
     LAN::IcmpEcho echo(*s.station);
     EXPECT_FALSE(echo.Available());
-    RunNetScan(*s.station, echo, LoopbackForm("127.0.0.1", "127.0.0.3", 40000));
+    RunNetScan(*s.station, echo, ScanForm("127.0.0.1", "127.0.0.3", QStringLiteral("40000"), "1", "3"));
     EXPECT_EQ(s.temp.prompt.asked,
               QStringList({QStringLiteral("Varování|") + LAN::NoIcmpSocketText()}));
     EXPECT_EQ(s.comm().monitor.Requests(), QString());

@@ -1,6 +1,7 @@
 #include "comm/CommStation.h"
 #include "comm/LanEcho.h"
 #include "comm/NetScan.h"
+#include "comm/NetScanForms.h"
 #include "sim/SimServer.h"
 #include "sim/SimUdpLine.h"
 #include <QFileInfo>
@@ -24,21 +25,6 @@ public:
         reply.Status = answering.count(address) ? LAN::EchoOk : LAN::EchoTimedOut;
     }
 };
-
-NetScanForm Form(const char* start, const char* stop, const QString& port, const char* first = "1",
-                 const char* last = "32") {
-    NetScanForm form;
-    const QStringList a = QString::fromLatin1(start).split(QLatin1Char('.'));
-    const QStringList b = QString::fromLatin1(stop).split(QLatin1Char('.'));
-    for (int i = 0; i < 4; ++i) {
-        form.Octets[size_t(i)] = a[i];
-        form.Octets[size_t(i + 4)] = b[i];
-    }
-    form.FirstBus = QString::fromLatin1(first);
-    form.LastBus = QString::fromLatin1(last);
-    form.Port = port;
-    return form;
-}
 
 QStringList Addresses(std::array<int, 4> start, std::array<int, 4> stop) {
     QStringList seen;
@@ -110,14 +96,14 @@ TEST(NetScanForm, BusRangeKeysAndRefusals) {
         NetScanForm form;
         const char* names;  // the box the refusal names; "" when accepted
     } cases[] = {
-        {Form("127.0.0.1", "127.0.0.4", "40000"), ""},
-        {Form("127.0.0.300", "127.0.0.4", "40000"), "Text1(3)"},
-        {Form("127.0.0.1", "127.0.x.4", "40000"), "Text1(6)"},
-        {Form("127.0.0.1", "127.0.0.4", "1000?"), "Text2(2)"},
-        {Form("127.0.0.1", "127.0.0.4", "0"), "Text2(2)"},
-        {Form("127.0.0.1", "127.0.0.4", "65536"), "Text2(2)"},
-        {Form("127.0.0.1", "127.0.0.4", "65535"), ""},
-        {Form("-1.0.0.1", "127.0.0.4", "1"), "Text1(0)"},
+        {ScanForm("127.0.0.1", "127.0.0.4", "40000"), ""},
+        {ScanForm("127.0.0.300", "127.0.0.4", "40000"), "Text1(3)"},
+        {ScanForm("127.0.0.1", "127.0.x.4", "40000"), "Text1(6)"},
+        {ScanForm("127.0.0.1", "127.0.0.4", "1000?"), "Text2(2)"},
+        {ScanForm("127.0.0.1", "127.0.0.4", "0"), "Text2(2)"},
+        {ScanForm("127.0.0.1", "127.0.0.4", "65536"), "Text2(2)"},
+        {ScanForm("127.0.0.1", "127.0.0.4", "65535"), ""},
+        {ScanForm("-1.0.0.1", "127.0.0.4", "1"), "Text1(0)"},
     };
     for (const auto& c : cases) {
         const QString refusal = CheckNetScanForm(c.form);
@@ -173,7 +159,7 @@ struct ScanFixture : ::testing::Test {
 };
 
 TEST_F(ScanFixture, PingsTheRangeAndAsksEveryAnsweringAddressForItsDevices) {
-    const QString error = RunNetScan(*s.station, echo, Form("127.0.0.1", "127.0.0.4",
+    const QString error = RunNetScan(*s.station, echo, ScanForm("127.0.0.1", "127.0.0.4",
                                                             QString::number(port), "1", "3"));
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(echo.pinged, QStringList({"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}));
@@ -200,7 +186,7 @@ TEST_F(ScanFixture, PingsTheRangeAndAsksEveryAnsweringAddressForItsDevices) {
 TEST_F(ScanFixture, StopEndsTheScanAfterTheRunningTransaction) {
     echo.answering = {"127.0.0.4"};  // nobody there: every bus address times out
     QTimer::singleShot(200, [&] { s.comm().ScanRunning = false; });
-    RunNetScan(*s.station, echo, Form("127.0.0.4", "127.0.0.9", QString::number(port), "1", "32"));
+    RunNetScan(*s.station, echo, ScanForm("127.0.0.4", "127.0.0.9", QString::number(port), "1", "32"));
     EXPECT_EQ(echo.pinged, QStringList({"127.0.0.4"}));
     EXPECT_FALSE(s.comm().QuietScan);
     EXPECT_FALSE(s.comm().monitor.Answers().contains("ERR"));
@@ -208,13 +194,13 @@ TEST_F(ScanFixture, StopEndsTheScanAfterTheRunningTransaction) {
 }
 
 TEST_F(ScanFixture, RefusedFormsAndMissingSocketsSendNothing) {
-    EXPECT_FALSE(RunNetScan(*s.station, echo, Form("127.0.0.300", "127.0.0.4",
+    EXPECT_FALSE(RunNetScan(*s.station, echo, ScanForm("127.0.0.300", "127.0.0.4",
                                                    QString::number(port))).isEmpty());
     EXPECT_TRUE(echo.pinged.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(s.temp.File("IPadresy.ini")));
 
     echo.available = false;
-    RunNetScan(*s.station, echo, Form("127.0.0.1", "127.0.0.3", QString::number(port)));
+    RunNetScan(*s.station, echo, ScanForm("127.0.0.1", "127.0.0.3", QString::number(port)));
     EXPECT_TRUE(echo.pinged.isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(s.temp.prompt.asked.size(), 1);
