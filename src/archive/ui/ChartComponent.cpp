@@ -41,6 +41,9 @@ QColor ColorFromVb(quint32 value) {
 
 ChartComponent::ChartComponent(QWidget* parent) : QCustomPlot(parent) {
     setObjectName(QStringLiteral("ChartComponent"));
+    // Lines wider than a pixel are drawn segment by segment: stroked as one polyline, the
+    // joins of a dense series (many points a pixel column) cost seconds per replot.
+    setPlottingHint(QCP::phFastPolylines, true);
     Reset();
 }
 
