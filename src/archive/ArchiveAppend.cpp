@@ -66,23 +66,39 @@ AppendError FileError(const ArchiveDatabase& db) {
     return AppendError{QStringLiteral("Soubor %1: %2").arg(db.Path(), db.LastError())};
 }
 
+// Whether the database holds a row that makes the record a duplicate.
+bool HoldsDuplicate(ArchiveDatabase& db, const ArchiveState& archive, DuplicateCheck check) {
+    QSqlQuery found = db.NewQuery();
+    bool asked = false;
+    if (check == DuplicateCheck::SameMinute) {
+        const double minute = daycount::FromDateTime(daycount::TruncateToMinute(archive.RecordTime));
+        asked = db.Select(found,
+                          QStringLiteral("SELECT 1 FROM S_zaznam WHERE Cas_Zaznam >= ? AND Cas_Zaznam <= ? LIMIT 1"),
+                          {minute - daycount::Tolerance, minute + daycount::Tolerance});
+    } else {
+        const double time = daycount::FromDateTime(archive.RecordTime);
+        const double second = 1.0 / 86400.0;
+        const std::optional<std::int32_t> count = numbers::ToInt32(double(archive.RecordValue));
+        asked = db.Select(found,
+                          QStringLiteral("SELECT 1 FROM S_zaznam WHERE Cas_Zaznam > ? AND Cas_Zaznam < ? "
+                                         "AND Pocet_Imp = ? AND Cas_mereni = ? LIMIT 1"),
+                          {time - second / 2, time + second / 2, QVariant(qint64(count.value_or(0))),
+                           archive.RecordMeasuringTime});
+    }
+    if (!asked) throw FileError(db);
+    const bool duplicate = found.next();
+    found.finish();
+    return duplicate;
+}
+
 // Returns false when the record is a duplicate and nothing was written.
-bool WriteRow(Station& station, ArchiveDatabase& db, bool checkDuplicate, double dataPeriod) {
+bool WriteRow(Station& station, ArchiveDatabase& db, DuplicateCheck check, double dataPeriod) {
     ArchiveState& archive = station.archive;
     if (!db.Begin()) throw FileError(db);
     try {
-        if (checkDuplicate) {
-            const double minute = daycount::FromDateTime(daycount::TruncateToMinute(archive.RecordTime));
-            QSqlQuery found = db.NewQuery();
-            if (!db.Select(found,
-                           QStringLiteral("SELECT 1 FROM S_zaznam WHERE Cas_Zaznam >= ? AND Cas_Zaznam <= ? LIMIT 1"),
-                           {minute - daycount::Tolerance, minute + daycount::Tolerance}))
-                throw FileError(db);
-            if (found.next()) {
-                found.finish();
-                db.Rollback();
-                return false;
-            }
+        if (check != DuplicateCheck::None && HoldsDuplicate(db, archive, check)) {
+            db.Rollback();
+            return false;
         }
         qint64 last = 0;
         {
@@ -136,6 +152,11 @@ void ShareDatabase(Station& station, std::int16_t probeNumber, int year) {
 }  // namespace
 
 AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, std::int16_t checkDuplicate) {
+    return AppendArchiveRecord(station, probeNumber,
+                               checkDuplicate != 0 ? DuplicateCheck::SameMinute : DuplicateCheck::None);
+}
+
+AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, DuplicateCheck check) {
     ArchiveState& archive = station.archive;
     try {
         if (probeNumber < 1 || probeNumber > ProbeTable::SlotCapacity)
@@ -158,7 +179,7 @@ AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, std
             ArchiveDatabase db;
             if (!db.Open(archive.ArchiveDbPath, ArchiveDatabase::Access::ReadWrite))
                 throw AppendError{db.LastError()};
-            if (!WriteRow(station, db, checkDuplicate != 0, station.cycle.DataPeriod))
+            if (!WriteRow(station, db, check, station.cycle.DataPeriod))
                 return AppendResult::Duplicate;
         }
         ShareDatabase(station, probeNumber, year);

@@ -21,3 +21,12 @@ enum class AppendResult {
 inline bool InDatabase(AppendResult result) { return result != AppendResult::NotStored; }
 
 AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, std::int16_t checkDuplicate);
+
+// Which row already in the database makes the record a duplicate.
+enum class DuplicateCheck {
+    None,
+    SameMinute,  // a row stamped at the record's minute (hh:nn:00)
+    SameRecord,  // a row with the same time to the second, count and measuring time: the
+                 // same device record read again
+};
+AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, DuplicateCheck check);

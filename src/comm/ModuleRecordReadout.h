@@ -29,14 +29,16 @@ public:
 
     // Reads the record count ("Zp_VASK"), then for every record its time ("Zt_VASK") and the
     // channel's value ("Zd_VASK"), handing each on. True when every record was read and
-    // handed on (also when the module holds none).
+    // handed on (also when the module holds none). beforeRecords, when given, learns the
+    // count of a module that holds records before the first one is read.
     bool ReadChannel(Station& station, const QString& link, int port, qint16 address,
-                     int channel, const HandOn& handOn);
+                     int channel, const HandOn& handOn,
+                     const std::function<void(int count)>& beforeRecords = {});
 
     // After the pass: "R_VASK" to every module whose records were all read and handed on for
     // every channel, and which still holds just the records that were read (a record stored
-    // meanwhile would be cleared unread). Returns the number of modules cleared; starts the
-    // next pass afresh.
+    // meanwhile would be cleared unread). Stops as soon as the cycle is paused. Returns the
+    // number of modules cleared; starts the next pass afresh.
     int ClearReadModules(Station& station);
 
     // Forgets the pass without clearing anything.

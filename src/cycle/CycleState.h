@@ -66,6 +66,8 @@ struct CycleState {
     QDateTime CycleTime;         // time of the latest due tick; invalid before the first one
     bool MidnightFlag = false;   // a due tick fell on 00:00:00
     int CurrentProbe = 0;        // slot being served; SlotCount + 1 after a pass
+    QDateTime LastCycleEnd;      // when the last cycle's probes were done (daily tasks)
+    QString RecordReadoutError;  // why device records stayed unarchived in this cycle
 
     // --- status of every slot, published in DIDU.AKT ---
     QString ProbeStatus = QString(SlotCount, QChar(probestatus::None));

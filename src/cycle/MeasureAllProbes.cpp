@@ -4,6 +4,7 @@
 #include "cycle/BarRowSetup.h"
 #include "cycle/CycleState.h"
 #include "cycle/DemoValues.h"
+#include "cycle/EndOfCycleTasks.h"
 #include "cycle/ProbeEvaluation.h"
 #include "cycle/ProbeReading.h"
 #include "cycle/RequestByType.h"
@@ -151,4 +152,10 @@ void MeasureAllProbes(Station& station, int& firstCycle) {
         }
     }
     cycle.CurrentProbe = CycleState::SlotCount + 1;
+    if (station.RunState == ProgramEnding) return;
+    try {
+        FinishCycle(station);
+    } catch (const std::exception& error) {
+        station.status.SetPanelText(1, QString::fromLocal8Bit(error.what()) + QStringLiteral(" Procedura VASK "));
+    }
 }

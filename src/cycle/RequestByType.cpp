@@ -3,6 +3,7 @@
 #include "common/Numbers.h"
 #include "cycle/CycleState.h"
 #include "cycle/FamilyReplies.h"
+#include "cycle/RecordReadout.h"
 #include "cycle/SlotRoute.h"
 #include "cycle/ValueConversion.h"
 #include "shell/Station.h"
@@ -247,16 +248,16 @@ void SlotRequest::DataModule(ProbeReading& reading) {
         if (status.isEmpty() || status == "ERR2" || status == "ERR3" || status == "ERR4" ||
             status == "ERR5")
             return;
-        frame[1] = 0;
-        frame[2] = 0;
-        frame[3] = 1;
-        if (st_.comm.ReceiveResult != "ERR2")
-            Send("Zp_VASK", QString::fromUtf8("Počet záznamů v modulu VASK."), QString());
+        // The flags of this answer name the failed channels; take them before the record
+        // read-out's exchanges.
         const QString flags = familyreplies::ModuleState3(st_);
+        if (st_.comm.ReceiveResult != "ERR2") ReadModuleRecords(st_, slot_, route_, channel);
         if (channel >= 1 && channel <= flags.size() && flags.at(channel - 1) == QLatin1Char('1'))
             reading.statusOverride = QChar(probestatus::Failure);
     }
     frame[1] = channel;
+    frame[2] = 0;
+    frame[3] = 1;
     Send("D_VASK", QStringLiteral("Data ze sondy č.: %1, připojené k VASK").arg(slot_), route_.folder);
 }
 

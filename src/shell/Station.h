@@ -1,7 +1,9 @@
 #pragma once
 #include "archive/ArchiveState.h"
 #include "comm/TransactionState.h"
+#include "common/AlarmSoundPlayer.h"
 #include "common/Clock.h"
+#include "common/MainTimerSwitch.h"
 #include "common/Prompt.h"
 #include "common/StationFolder.h"
 #include "common/StatusModel.h"
@@ -35,6 +37,10 @@ public:
     int RunState = 1;
     int AccessLevel = 3;
     bool HasSoundDevice = false;
+    // The main window's timer; none without a window (tests, tools).
+    MainTimerSwitch* mainTimer = nullptr;
+    // Where the alarm sound plays; none without a window.
+    AlarmSoundPlayer* alarmSound = nullptr;
 
     StationSettings settings;
     UserTable users;

@@ -1,7 +1,11 @@
+#include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveTestSupport.h"
 #include "cycle/DataCycle.h"
 #include "displays/BarRow.h"
 #include "shell/Station.h"
 #include "sim/AerosolMonitorSim.h"
+#include "sim/DataCollectionModuleSim.h"
+#include "sim/ScriptedDevice.h"
 #include "sim/GmProbeSim.h"
 #include "sim/ModuleInterfaceSim.h"
 #include "sim/SimServer.h"
@@ -15,7 +19,8 @@ namespace {
 
 class RunningClock final : public Clock {
 public:
-    QDateTime Now() const override { return QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)); }
+    QDateTime Now() const override { return now; }
+    QDateTime now{QDate(2026, 12, 12), QTime(10, 0, 0)};
     qint64 MonotonicMs() const override { return running.elapsed(); }
     QElapsedTimer running = [] { QElapsedTimer t; t.start(); return t; }();
 };
@@ -140,6 +145,231 @@ TEST_F(RequestDispatchTest, InterfaceInputChosenByTheConfiguration) {
     ASSERT_EQ(RequestsTo(3), 1);
     EXPECT_TRUE(Bodies(3).first().contains("2")) << Bodies(3).first().toHex().toStdString();
     EXPECT_EQ(station.cycle.AccumulatedCycles[1], 1);
+}
+
+}  // namespace
+
+// --- records kept in data modules -------------------------------------------------------
+
+namespace {
+
+// The main window's timer as the read-out sees it, with every switch it made.
+class RecordingTimer final : public MainTimerSwitch {
+public:
+    bool MainTimerOn() const override { return on; }
+    void SetMainTimerOn(bool value) override {
+        on = value;
+        switches.push_back(value);
+    }
+    bool on = true;
+    std::vector<bool> switches;
+};
+
+class ModuleRecordsTest : public RequestDispatchTest {
+protected:
+    void SetUp() override {
+        RequestDispatchTest::SetUp();
+        clock.now = QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0));
+        QDir(dir.path()).mkdir(QStringLiteral("DATABASE"));
+        station.mainTimer = &timer;
+        station.cycle.DataPeriod = 10;
+        module = static_cast<sim::DataCollectionModule*>(
+            line->addDevice(std::make_unique<sim::DataCollectionModule>(2)));
+        module->activeFlags = 0xFFFF;
+        for (int r = 1; r <= 3; ++r) {
+            sim::DataCollectionModule::Record rec;
+            // The third is from November: later than this month, so from last year.
+            rec.time = QDateTime(QDate(2026, r == 3 ? 11 : 3, r), QTime(9, r, 30 + r));
+            rec.units = quint16(20 * r);
+            rec.values[4] = 10.5f * float(r);
+            rec.values[7] = 100.0f * float(r);
+            module->records.append(rec);
+        }
+        for (int slot : {1, 2}) {
+            ProbeRecord& p = Probe(slot, "VASK", 2);
+            p.Configuration = slot == 1 ? QStringLiteral("TRV3D  04") : QStringLiteral("TRV3D  07");
+            p.NormalPeriod = 3600;
+            p.AlarmPeriod = 3600;
+        }
+    }
+    std::vector<archivetest::Row> Rows(int slot, int year) {
+        return archivetest::ReadRows(archivefiles::DbFile(dir.path(), slot, year));
+    }
+    struct Expected {
+        QDateTime time;
+        qint64 count, seconds;
+    };
+    void ExpectRows(int slot, int year, const std::vector<Expected>& expected) {
+        const auto rows = Rows(slot, year);
+        ASSERT_EQ(rows.size(), expected.size()) << "slot " << slot << " year " << year;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_DOUBLE_EQ(rows[i].time, daycount::FromDateTime(expected[i].time));
+            EXPECT_EQ(rows[i].count, expected[i].count);
+            EXPECT_EQ(rows[i].measuringTime, expected[i].seconds);
+            EXPECT_EQ(rows[i].tint, 3);  // read while the data period was 3 s
+        }
+    }
+
+    RecordingTimer timer;
+    sim::DataCollectionModule* module = nullptr;
+};
+
+const QDateTime March1(QDate(2026, 3, 1), QTime(9, 1, 31));
+const QDateTime March2(QDate(2026, 3, 2), QTime(9, 2, 32));
+const QDateTime November3(QDate(2025, 11, 3), QTime(9, 3, 33));
+
+TEST_F(ModuleRecordsTest, EveryChannelProbeArchivesTheModulesRecordsThenTheyAreCleared) {
+    Cycle();
+    // Values rounded halves to even: 10.5 -> 10, 31.5 -> 32.
+    ExpectRows(1, 2026, {{March1, 10, 60}, {March2, 21, 120}});
+    ExpectRows(1, 2025, {{November3, 32, 180}});
+    ExpectRows(2, 2026, {{March1, 100, 60}, {March2, 200, 120}});
+    ExpectRows(2, 2025, {{November3, 300, 180}});
+    EXPECT_EQ(station.cycle.DataPeriod, 10);
+    // Off for each channel's read-out, and back on after it.
+    EXPECT_EQ(timer.switches, (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(module->clearRequests, 1);
+    EXPECT_TRUE(module->records.isEmpty());
+    // The cycle's own reading still came after the records.
+    EXPECT_EQ(station.cycle.StatusOf(1), QLatin1Char('M'));
+
+    Cycle();
+    EXPECT_EQ(Rows(1, 2026).size(), 2u);
+    EXPECT_EQ(module->clearRequests, 1);
+}
+
+TEST_F(ModuleRecordsTest, ReadOutInTheStartUpCycleLeavesTheTimerOff) {
+    timer.on = false;
+    int first = 1;
+    RunDataCycle(station, first);
+    EXPECT_FALSE(timer.on);
+    EXPECT_EQ(Rows(2, 2026).size(), 2u);
+}
+
+TEST_F(ModuleRecordsTest, RecordsNotArchivedStayInTheModuleAndAreStoredOnceLater) {
+    // Last year's database cannot be made: a file stands where its folder belongs.
+    QFile blocker(dir.filePath(QStringLiteral("DATABASE/2025")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Cycle();
+    EXPECT_TRUE(station.status.PanelText(1).contains(QStringLiteral("2025")))
+        << station.status.PanelText(1).toStdString();
+    EXPECT_EQ(module->clearRequests, 0);
+    EXPECT_EQ(module->records.size(), 3);
+    ExpectRows(1, 2026, {{March1, 10, 60}, {March2, 21, 120}});
+
+    ASSERT_TRUE(QFile::remove(blocker.fileName()));
+    Cycle();
+    ExpectRows(1, 2026, {{March1, 10, 60}, {March2, 21, 120}});
+    ExpectRows(1, 2025, {{November3, 32, 180}});
+    ExpectRows(2, 2026, {{March1, 100, 60}, {March2, 200, 120}});
+    ExpectRows(2, 2025, {{November3, 300, 180}});
+    EXPECT_EQ(module->clearRequests, 1);
+}
+
+TEST_F(ModuleRecordsTest, ModuleWithoutRecordsIsNeitherPausedForNorCleared) {
+    module->records.clear();
+    Cycle();
+    EXPECT_TRUE(timer.switches.empty());
+    EXPECT_EQ(module->clearRequests, 0);
+}
+
+}  // namespace
+
+// --- what the end of a cycle sends and plays ---------------------------------------------
+
+namespace {
+
+class CountingSound final : public AlarmSoundPlayer {
+public:
+    void PlayToEnd(const QString& path) override { played << path; }
+    QStringList played;
+};
+
+class EndOfCycleTest : public RequestDispatchTest {
+protected:
+    void SetUp() override {
+        RequestDispatchTest::SetUp();
+        QDir(dir.path()).mkdir(QStringLiteral("DATABASE"));
+        station.alarmSound = &sound;
+        station.HasSoundDevice = true;
+    }
+    // A demonstration probe: its values (1..101) are in alarm above limit 0.5.
+    ProbeRecord& Demo(int slot, bool inAlarm, const char* signal = "Ne / Ne") {
+        ProbeRecord& p = Probe(slot, "TRV3D", 0);
+        p.Connection = QStringLiteral("RANDOM");
+        p.Alarm1 = inAlarm ? 0.5f : 50000;
+        p.EmailSignal = QString::fromLatin1(signal);
+        p.NormalPeriod = 3600;
+        p.AlarmPeriod = 3600;
+        return p;
+    }
+    CountingSound sound;
+};
+
+TEST_F(EndOfCycleTest, AlarmSoundOncePerCycleForProbesThatAskForIt) {
+    struct Case {
+        const char* name;
+        const char* firstSignal;
+        bool firstInAlarm;
+        const char* secondSignal;
+        bool secondInAlarm;
+        bool soundDevice;
+        int played;
+    } cases[] = {
+        {"two probes asking, both in alarm", "Adr1 / Ano", true, "Adr2 / Ano", true, true, 1},
+        {"the one asking is below its limit", "Adr1 / Ano", false, "Ne / Ne", true, true, 0},
+        {"no sound device", "Adr1 / Ano", true, "Adr2 / Ano", true, false, 0},
+        {"nobody asks", "Adr1 / Ne", true, "Ne", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sound.played.clear();
+        station.HasSoundDevice = c.soundDevice;
+        Demo(1, c.firstInAlarm, c.firstSignal);
+        Demo(2, c.secondInAlarm, c.secondSignal);
+        Cycle();
+        EXPECT_EQ(sound.played.size(), c.played);
+        if (!sound.played.isEmpty()) EXPECT_EQ(sound.played.front(), dir.filePath("alarm.wav"));
+    }
+}
+
+TEST_F(EndOfCycleTest, PanelsGetTheProbeStatesAndTheDataPanelItsValues) {
+    // Listeners at the forwarder's and the data panel's addresses; neither answers a feed.
+    line->addDevice(std::make_unique<sim::ScriptedDevice>(100));
+    line->addDevice(std::make_unique<sim::ScriptedDevice>(7));
+    Demo(1, false);
+    Demo(3, true);
+    station.probes[4].Type = QStringLiteral("TRV3D");  // switched off
+    const QString link = QStringLiteral("127.0.0.2:%1").arg(line->port());
+    PanelRecord& panel = station.panels.Panels[2];
+    panel.StatusForwarding = 1;
+    panel.Port = link;
+    panel.ChannelLines = {"01 : A", "?", "03 : B", "04 : C"};
+    station.panels.Panels[3].Port = link;  // not forwarding: gets nothing
+    station.panels.Panels[3].ChannelLines = {"01 : A"};
+    PanelRecord& data = station.panels.DataPanel;
+    data.Address = 7;
+    data.Port = link;
+    data.ChannelLines = {"03 : B", "?", "01 : A"};
+    station.panels.DataPanelLineCount = 3;
+    station.panels.DataPanelSendEnabled = true;
+    Cycle();
+    ASSERT_TRUE(server.waitForRequests(4));  // feeds are not answered: wait for their arrival
+
+    EXPECT_EQ(Bodies(100), QList<QByteArray>{"D" + QByteArray("APLP") + QByteArray(12, 'P')});
+    const QList<QByteArray> toData = Bodies(7);
+    ASSERT_EQ(toData.size(), 3);  // states, then lines 1 and 3; line 2 names no probe
+    // Probe 3 began its alarm in this cycle: its pre-alarm record is pending.
+    EXPECT_EQ(toData[0], "DLPA");
+    EXPECT_EQ(toData[1].left(3), QByteArray("H\x01\x01"));
+    EXPECT_EQ(toData[2].left(3), QByteArray("H\x03\x01"));
+    EXPECT_TRUE(station.status.PanelVisible(7));
+
+    station.panels.DataPanelSendEnabled = false;
+    Cycle();
+    EXPECT_EQ(Bodies(7).size(), 3);
+    EXPECT_FALSE(station.status.PanelVisible(7));
 }
 
 }  // namespace

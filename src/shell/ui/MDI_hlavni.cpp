@@ -78,9 +78,15 @@ MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget
     connect(&station_.status, &StatusModel::panelChanged, this, &MDI_hlavni::RenderPanel);
     connect(&station_.status, &StatusModel::warningChanged, this, &MDI_hlavni::RenderWarning);
     station_.forms.Loaded(objectName());
+    station_.mainTimer = this;
+    station_.alarmSound = &alarmSound_;
 }
 
-MDI_hlavni::~MDI_hlavni() { station_.forms.Unloaded(objectName()); }
+MDI_hlavni::~MDI_hlavni() {
+    if (station_.mainTimer == this) station_.mainTimer = nullptr;
+    if (station_.alarmSound == &alarmSound_) station_.alarmSound = nullptr;
+    station_.forms.Unloaded(objectName());
+}
 
 QMenu* MDI_hlavni::AddMenu(const QString& name, const QString& caption) {
     QMenu* menu = menuBar()->addMenu(caption);

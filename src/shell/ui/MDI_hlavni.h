@@ -1,5 +1,7 @@
 #pragma once
+#include "common/MainTimerSwitch.h"
 #include "shell/LongTimer.h"
+#include "shell/ui/AlarmSound.h"
 #include "shell/MainTick.h"
 #include "shell/ShutdownRoads.h"
 #include "shell/StartupSequence.h"
@@ -24,7 +26,7 @@ class Station;
 //
 // Windows of other subsystems are opened through commands that those subsystems register
 // (SetCommand); a command nobody has registered yet does nothing.
-class MDI_hlavni : public QMainWindow, public StartupWindows, public ExitWindows {
+class MDI_hlavni : public QMainWindow, public StartupWindows, public ExitWindows, public MainTimerSwitch {
     Q_OBJECT
 public:
     MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget* parent = nullptr);
@@ -53,6 +55,7 @@ public:
 
     QMdiArea* MdiArea() const { return mdi_; }
     LongTimer& LongTimer1() { return longTimer1_; }
+    AlarmSound& Sound() { return alarmSound_; }
     QAction* Item(const QString& name) const { return items_.value(name); }
     QMenu* PopupMenu() const { return m2d_; }
     bool Ended() const { return ended_; }
@@ -71,6 +74,10 @@ public:
 
     // ExitWindows
     void StopMainTimer() override { longTimer1_.SetEnabled(false); }
+
+    // MainTimerSwitch
+    bool MainTimerOn() const override { return longTimer1_.Enabled(); }
+    void SetMainTimerOn(bool on) override { longTimer1_.SetEnabled(on); }
     void UnloadArchiveWindow() override;
     WindowLayout CurrentLayout() override;
 
@@ -122,6 +129,7 @@ private:
     std::array<QLabel*, 8> panels_{};
     QHash<QString, QAction*> items_;
     QHash<QString, std::function<void()>> commands_;
+    AlarmSound alarmSound_;
     LongTimer longTimer1_;
     MainTick tick_;
     std::function<void()> endProgram_;

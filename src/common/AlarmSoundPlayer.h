@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+// Plays the alarm sound for the cycle. The cycle waits until the sound has ended, so one
+// alarm is heard whole before the next cycle can start another.
+class AlarmSoundPlayer {
+public:
+    virtual ~AlarmSoundPlayer() = default;
+    // Plays the wave file to its end; a missing or unreadable file plays nothing.
+    virtual void PlayToEnd(const QString& path) = 0;
+};
