@@ -39,6 +39,7 @@ struct AerosolMonitorMemory {
     double Flow = 0;                    // ml/min
     double Temperature = 0;             // deg C
     qint64 MeasuringTime = 0;           // s
+    bool Measuring = false;             // the monitor said it is measuring
 };
 
 // One eight-channel input module: one request per cycle serves all its channel slots.
@@ -99,6 +100,7 @@ struct CycleState {
 
     // --- request dispatch ---
     std::uint8_t AerosolChannel = 0;     // channel of the aerosol probe being served (0..5)
+    std::uint8_t FlowAlarmCycles = 0;    // cycles of the stack-flow alarm in a row, 0..5
     std::map<QString, AerosolMonitorMemory> AerosolMonitors;  // by monitor (link, port, address)
     std::map<QString, InputModuleMemory> InputModules;  // by module (link, port, address)
     qint64 CycleNumber = 0;              // passes run since start-up
@@ -119,6 +121,7 @@ struct CycleState {
     void ResetForStartUp() {
         ResetProbeCounters();
         AlarmCycles.fill(0);
+        FlowAlarmCycles = 0;
         InfoWindowRequest.fill(false);
         ProbeStatus = QString(SlotCount, QChar(probestatus::None));
         ElapsedPeriods = 1;

@@ -3,6 +3,7 @@
 #include "cycle/ArchiveRecordDecision.h"
 #include "cycle/BarRowSetup.h"
 #include "cycle/CycleState.h"
+#include "cycle/DeviceAutomation.h"
 #include "cycle/ProbeReading.h"
 #include "cycle/SlotRoute.h"
 #include "cycle/StatusColours.h"
@@ -34,9 +35,7 @@ ConversionInput ConversionInputOf(Station& st, int slot, const SlotRoute& route,
     in.aerosolFlow = reading.aerosolFlow;
     in.aerosolIntegralMode = st.settings.AerosolIntegralMode != 0;
     if (probe.Type == QLatin1String("BLY_02") && !route.fileLink) {
-        const QString key = route.link + QLatin1Char(':') + QString::number(route.port) +
-                            QLatin1Char('/') + QString::number(probe.Address);
-        in.aerosolMonitor = &st.cycle.AerosolMonitors[key];
+        in.aerosolMonitor = &st.cycle.AerosolMonitors[SharedDeviceKey(route, probe.Address)];
     }
     return in;
 }
@@ -129,6 +128,8 @@ bool EvaluateGoodAnswer(Station& st, int slot, const SlotRoute& route,
     if (const auto colours = StatusColoursFor(code)) {
         cycle.StatusColours = {colours->back, colours->fore};
     }
+
+    AutomateDevices(st, slot, route);
 
     // Painting of the row with the colours chosen (a code without colours of its own keeps
     // the row's colours rather than borrowing another probe's).

@@ -1,4 +1,5 @@
 #include "cycle/RequestByType.h"
+#include "comm/AerosolMonitorCommands.h"
 #include "comm/ProbeTransaction.h"
 #include "common/Numbers.h"
 #include "cycle/CycleState.h"
@@ -65,10 +66,7 @@ private:
         Send(code, QString::fromUtf8(statusText), route_.folder);
     }
 
-    QString MonitorKey() const {
-        return route_.link + QLatin1Char(':') + QString::number(route_.port) + QLatin1Char('/') +
-               QString::number(probe_.Address);
-    }
+    QString MonitorKey() const { return SharedDeviceKey(route_, probe_.Address); }
 
     void Aerosol(ProbeReading& reading);
     void InputModule(ProbeReading& reading);
@@ -189,6 +187,7 @@ void SlotRequest::Aerosol(ProbeReading& reading) {
         monitor.Flow = answer.flow;
         monitor.Temperature = answer.temperature;
         monitor.MeasuringTime = answer.measuringTime;
+        monitor.Measuring = st_.comm.Replies<AerosolReplies>().AerosolMeasuring;
         const QByteArray& got = st_.comm.AnswerBuffer;
         const bool failed = got.isEmpty() || got.contains("ERR");
         monitor.ErrorText = failed ? QString::fromLatin1(got) : QString();

@@ -12,3 +12,10 @@ struct SlotRoute {
 };
 
 SlotRoute RouteOf(const QString& connection, const QString& configuration);
+
+// A device that several probe slots share (an aerosol monitor, an input module), told apart
+// by its link, port and bus address.
+inline QString SharedDeviceKey(const SlotRoute& route, int address) {
+    return route.link + QLatin1Char(':') + QString::number(route.port) + QLatin1Char('/') +
+           QString::number(address);
+}

@@ -1,10 +1,14 @@
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
+#include "comm/AerosolMonitorCommands.h"
+#include "comm/FlowTransducerCommands.h"
 #include "cycle/DataCycle.h"
+#include "cycle/DeviceAutomation.h"
 #include "displays/BarRow.h"
 #include "shell/Station.h"
 #include "sim/AerosolMonitorSim.h"
 #include "sim/DataCollectionModuleSim.h"
+#include "sim/SamplerSim.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/GmProbeSim.h"
 #include "sim/ModuleInterfaceSim.h"
@@ -370,6 +374,140 @@ TEST_F(EndOfCycleTest, PanelsGetTheProbeStatesAndTheDataPanelItsValues) {
     Cycle();
     EXPECT_EQ(Bodies(7).size(), 3);
     EXPECT_FALSE(station.status.PanelVisible(7));
+}
+
+}  // namespace
+
+// --- the aerosol monitor and the sampler follow the stack-flow alarm ---------------------
+
+namespace {
+
+class AutomationTest : public RequestDispatchTest {
+protected:
+    void SetUp() override {
+        RequestDispatchTest::SetUp();
+        QDir(dir.path()).mkdir(QStringLiteral("DATABASE"));
+        station.comm.Replies<FlowTransducerReplies>().StackFlow = 2000;
+        monitor = static_cast<sim::AerosolMonitor*>(line->addDevice(std::make_unique<sim::AerosolMonitor>(3)));
+    }
+    // The stack-flow probe: a demonstration probe (values 1..101), in alarm above 0.5.
+    ProbeRecord& Gelma(int slot, bool inAlarm) {
+        ProbeRecord& p = Probe(slot, "GELMA", 0);
+        p.Connection = QStringLiteral("RANDOM");
+        p.Alarm1 = inAlarm ? 0.5f : 50000;
+        p.NormalPeriod = 3600;
+        p.AlarmPeriod = 3600;
+        return p;
+    }
+    ProbeRecord& MonitorChannel(int slot, const char* name) {
+        ProbeRecord& p = Probe(slot, "BLY_02", 3);
+        p.Name = QString::fromLatin1(name);
+        p.NormalPeriod = 3600;
+        p.AlarmPeriod = 3600;
+        return p;
+    }
+    size_t Records(int slot) {
+        return archivetest::ReadRows(archivefiles::DbFile(dir.path(), slot, 2026)).size();
+    }
+    sim::AerosolMonitor* monitor = nullptr;
+};
+
+TEST_F(AutomationTest, FlowAlarmCyclesCountToFiveAndBackToZero) {
+    ProbeRecord& gelma = Gelma(1, true);
+    std::vector<int> counts;
+    for (int k = 0; k < 7; ++k) {
+        Cycle();
+        counts.push_back(station.cycle.FlowAlarmCycles);
+    }
+    gelma.Alarm1 = 50000;
+    Cycle();
+    counts.push_back(station.cycle.FlowAlarmCycles);
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 4, 5, 5, 5, 0}));
+}
+
+TEST_F(AutomationTest, AlarmOnsetClosesTheMonitorsMeasurementAndRestartsItAtTheAlarmFlow) {
+    Gelma(1, true);
+    MonitorChannel(2, "BETA_A komin");
+    MonitorChannel(3, "ALFA_A komin");
+    MonitorChannel(4, "BETA_S komin");
+    station.cycle.AccumulatedSeconds[2] = 50;  // what the channels gathered before
+    station.cycle.AccumulatedSeconds[3] = 50;
+    station.cycle.AccumulatedSeconds[4] = 50;
+    Cycle();
+    // BETA_A and ALFA_A close with a record; ALFA_A moved the count on, so BETA_S does not.
+    EXPECT_EQ(Records(2), 1u);
+    EXPECT_EQ(Records(3), 1u);
+    EXPECT_EQ(Records(4), 0u);
+    EXPECT_EQ(station.cycle.FlowAlarmCycles, 2);
+    EXPECT_EQ(monitor->commands, (QList<QByteArray>{"x", "sp", "d", "M"}));
+    EXPECT_EQ(monitor->flowSetpoint, 70);  // 2000 x 0.06 - 50
+    EXPECT_EQ(monitor->measuringTime, 3600);
+
+    // The alarm goes on while it measures: left alone.
+    monitor->commands.clear();
+    Cycle();
+    EXPECT_TRUE(monitor->commands.isEmpty());
+    // Idle during the alarm: restarted at the alarm flow.
+    monitor->measuring = false;
+    Cycle();
+    EXPECT_EQ(monitor->commands, (QList<QByteArray>{"x", "sp", "d", "M"}));
+}
+
+TEST_F(AutomationTest, WithoutFlowAlarmAnIdleMonitorRestartsAndALeftOverFlowIsReset) {
+    Gelma(1, false);
+    MonitorChannel(2, "BETA_A komin");
+    monitor->measuring = false;
+    Cycle();
+    EXPECT_EQ(monitor->commands, (QList<QByteArray>{"x", "sp", "M"}));
+    monitor->commands.clear();
+    station.comm.Replies<AerosolReplies>().AerosolFlowSetpoint = 70;
+    Cycle();
+    EXPECT_EQ(monitor->commands, (QList<QByteArray>{"d"}));
+    EXPECT_EQ(monitor->flowSetpoint, 0);
+}
+
+TEST_F(AutomationTest, ProbesServedByAnotherStationDriveNothing) {
+    Gelma(1, true);
+    ProbeRecord& p = MonitorChannel(2, "BETA_A komin");
+    p.Connection = QStringLiteral("FILE:") + dir.path();
+    Cycle();
+    EXPECT_TRUE(monitor->commands.isEmpty());
+}
+
+TEST_F(AutomationTest, SamplerStartsWithTheAlarmAndStopsAfterItWithARecordOfItsVolume) {
+    auto* sampler = static_cast<sim::TezaSampler*>(line->addDevice(std::make_unique<sim::TezaSampler>(4)));
+    sampler->state = 5;
+    sampler->volumeLitres = 2500;
+    sampler->seconds = 900;
+    ProbeRecord& gelma = Gelma(1, true);
+    ProbeRecord& teza = Probe(2, "TEZA_10", 4);
+    teza.NormalPeriod = 3600;
+    teza.AlarmPeriod = 3600;
+    auto codes = [this] {
+        QList<QByteArray> out;
+        for (const sim::SimRequest& r : server.requests())
+            if (r.code != "GS") out << r.code;
+        server.clearRequests();
+        return out;
+    };
+    Cycle();
+    EXPECT_EQ(codes(), (QList<QByteArray>{"GA", "MR"}));
+    Cycle();  // the alarm goes on and the sampler reports flow: left alone
+    EXPECT_EQ(codes(), QList<QByteArray>{});
+
+    gelma.Alarm1 = 50000;
+    sampler->state = 1;
+    Cycle();
+    EXPECT_EQ(codes(), (QList<QByteArray>{"GA", "MS"}));
+    const auto rows = archivetest::ReadRows(archivefiles::DbFile(dir.path(), 2, 2026));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].measuringTime, 900);
+}
+
+TEST(AlarmFlow, SetpointFromTheStackFlow) {
+    EXPECT_EQ(AlarmFlowSetpoint(2000), 70);
+    EXPECT_EQ(AlarmFlowSetpoint(500), 0);
+    EXPECT_EQ(AlarmFlowSetpoint(6000), 250);
 }
 
 }  // namespace
