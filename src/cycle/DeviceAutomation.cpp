@@ -36,7 +36,7 @@ private:
         QByteArray command = code;
         QString folder = probe_.Configuration;
         ProbeTransaction(st_, command, answer, probe_.Address, statusText,
-                         static_cast<qint16>(route_.port), route_.link, folder);
+                         route_.port, route_.link, folder);
     }
     Station& st_;
     const ProbeRecord& probe_;
