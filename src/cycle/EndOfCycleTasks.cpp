@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int TapeShiftLeadSeconds = 3;
-constexpr int StatusForwardingOn = 1;
+constexpr int ForwardsStates = 1;
 constexpr qint16 StatusForwarderAddress = 100;  // the UB8 device the panels forward through
 constexpr int DataPanelStatusPanel = 7;
 
@@ -54,8 +54,8 @@ void RunScheduledTapeShift(Station& st) {
 void FeedDisplayPanels(Station& st) {
     for (int p = 1; p <= PanelTables::PanelCount; ++p) {
         const PanelRecord& panel = st.panels.Panels[p];
-        if (panel.StatusForwarding != StatusForwardingOn) continue;
-        const QString text = PanelStatusText(st, panel.ChannelLines, PanelTables::ChannelCount,
+        if (panel.StatusToUB8 != ForwardsStates) continue;
+        const QString text = PanelStatusText(st, panel, PanelTables::ChannelCount,
                                              AlarmShown::WhileInAlarm);
         SendFeed(st, "S_PANEL", text.toLatin1(), StatusForwarderAddress, LinkOf(panel.Port),
                  QStringLiteral("Stav sond pro panely"));
@@ -68,13 +68,14 @@ void FeedDataPanel(Station& st) {
     if (!panels.DataPanelSendEnabled) return;
     const int n = panels.DataPanelLineCount;
     if (n <= 0) return;
+    const int lines = std::min<int>(n, PanelRecord::LineCapacity);
     const PanelRecord& panel = panels.DataPanel;
     const PanelLink link = LinkOf(panel.Port);
-    const QString text = PanelStatusText(st, panel.ChannelLines, n, AlarmShown::PreAlarmPending);
+    const QString text = PanelStatusText(st, panel, n, AlarmShown::PreAlarmPending);
     SendFeed(st, "S_PANEL", text.toLatin1(), panel.Address, link, QStringLiteral("Stav sond pro panely"));
-    for (int k = 1; k <= n; ++k) {
+    for (int k = 1; k <= lines; ++k) {
         // A line that names no probe has no value to show: its "P" is all it gets.
-        const int slot = PanelLineSlot(panel.ChannelLines.value(k - 1));
+        const int slot = PanelLineSlot(panel.Lines[std::size_t(k)]);
         if (!ValidSlot(slot)) continue;
         const std::optional<QByteArray> telegram = PanelDataTelegram(st, k, slot);
         if (!telegram) {
@@ -124,15 +125,11 @@ bool TapeShiftDue(const QDateTime& previousEnd, const QDateTime& end, const QTim
     return moment > previousEnd;
 }
 
-int PanelLineSlot(const QString& line) {
-    const double slot = numbers::LeadingNumber(QStringView(line).left(2));
-    return slot > 0 ? int(slot) : 0;
-}
-
-QString PanelStatusText(const Station& st, const QStringList& lines, int count, AlarmShown alarm) {
+QString PanelStatusText(const Station& st, const PanelRecord& panel, int count, AlarmShown alarm) {
+    count = std::clamp(count, 0, PanelRecord::LineCapacity);
     QString text(count, QLatin1Char('P'));
     for (int k = 1; k <= count; ++k) {
-        const int slot = PanelLineSlot(lines.value(k - 1));
+        const int slot = PanelLineSlot(panel.Lines[std::size_t(k)]);
         if (!ValidSlot(slot)) continue;
         const ProbeRecord& probe = st.probes[slot];
         if (probe.Active) text[k - 1] = QLatin1Char('A');

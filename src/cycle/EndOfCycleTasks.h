@@ -2,7 +2,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
+#include "devices/PanelRecord.h"
 #include <QTime>
 #include <optional>
 
@@ -19,14 +19,11 @@ void FinishCycle(Station& station);
 // at any data period, also across midnight.
 bool TapeShiftDue(const QDateTime& previousEnd, const QDateTime& end, const QTime& shiftTime);
 
-// A panel line's probe slot (its first two characters); 0 when it names none.
-int PanelLineSlot(const QString& line);
-
 // One character for each of the first `count` panel lines: "P" no probe or switched off,
 // "A" on, "L" in alarm, "E" its value reads "ERROR". The display panels show an alarm while
 // it lasts; the data panel only while its pre-alarm record is pending.
 enum class AlarmShown { WhileInAlarm, PreAlarmPending };
-QString PanelStatusText(const Station& station, const QStringList& lines, int count, AlarmShown alarm);
+QString PanelStatusText(const Station& station, const PanelRecord& panel, int count, AlarmShown alarm);
 
 // The data panel's telegram for line k showing the probe in `slot`: "H", k, the type code,
 // limit 1 and the shown value, each as the devices' two-byte number. nullopt when a number

@@ -1,5 +1,6 @@
 #include "comm/DecimalFloat16.h"
 #include "cycle/EndOfCycleTasks.h"
+#include "devices/PanelRecord.h"
 #include "shell/Station.h"
 #include "support/TempStation.h"
 #include <gtest/gtest.h>
@@ -48,11 +49,12 @@ protected:
         st().displays.BarGraph.SetRow(slot, row);
         return p;
     }
-    static QStringList Lines(std::initializer_list<const char*> named) {
-        QStringList lines;
-        for (const char* l : named) lines << QString::fromLatin1(l);
-        while (lines.size() < 16) lines << QStringLiteral("?");
-        return lines;
+    static PanelRecord Lines(std::initializer_list<const char*> named) {
+        PanelRecord panel;
+        for (QString& line : panel.Lines) line = QStringLiteral("?");
+        int k = 1;
+        for (const char* l : named) panel.Lines[std::size_t(k++)] = QString::fromLatin1(l);
+        return panel;
     }
     TempStation ts;
 };
@@ -65,7 +67,7 @@ TEST_F(PanelFeedTest, StatusTextPerLine) {
     Probe(6, "TRV3D", true, "0.900").AlarmActive = true;
     st().cycle.AlarmEpisode[3] = 2;  // an alarm going on
     st().cycle.AlarmEpisode[6] = 1;  // pre-alarm record pending
-    const QStringList lines = Lines({"01 : Sonda 1", "?", "03 : Sonda 3", "04 : Sonda 4",
+    const PanelRecord lines = Lines({"01 : Sonda 1", "?", "03 : Sonda 3", "04 : Sonda 4",
                                      "05 : Sonda 5", "06 : Sonda 6", "00 : nic", "99 : mimo"});
     EXPECT_EQ(PanelStatusText(st(), lines, 16, AlarmShown::WhileInAlarm), "PPLAEL" + QString(10, 'P'));
     EXPECT_EQ(PanelStatusText(st(), lines, 8, AlarmShown::PreAlarmPending), "PPAAELPP");
