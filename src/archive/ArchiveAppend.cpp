@@ -145,9 +145,10 @@ void ShareDatabase(Station& station, std::int16_t probeNumber, int year) {
         ShowAppendError(station, QStringLiteral("Složku %1 nelze vytvořit.").arg(shareYear));
         return;
     }
-    std::int32_t result = 0;
-    CopyFileWithStatus(station, archive.ArchiveDbPath,
-                       shareYear + u'/' + archivefiles::DbFileName(probeNumber, year), result, 0);
+    // Copied once after the cycle, off its thread: a cycle of many records into large
+    // databases would otherwise outlast its period.
+    station.shareCopier.Queue(archive.ArchiveDbPath,
+                              shareYear + u'/' + archivefiles::DbFileName(probeNumber, year));
 }
 }  // namespace
 
@@ -173,9 +174,10 @@ AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, Dup
         const QString yearFolder = archivefiles::YearFolder(root, year);
         if (!MakeFolder(yearFolder))
             throw AppendError{QStringLiteral("Složku %1 nelze vytvořit.").arg(yearFolder)};
-        if (!QFileInfo::exists(archive.ArchiveDbPath)) CreateArchiveDb(station, 0, archive.ArchiveDbPath);
-
         {
+            // No shared copy reads the database while this record goes in.
+            const auto writing = station.shareCopier.LockForWriting(archive.ArchiveDbPath);
+            if (!QFileInfo::exists(archive.ArchiveDbPath)) CreateArchiveDb(station, 0, archive.ArchiveDbPath);
             ArchiveDatabase db;
             if (!db.Open(archive.ArchiveDbPath, ArchiveDatabase::Access::ReadWrite))
                 throw AppendError{db.LastError()};
@@ -188,4 +190,27 @@ AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, Dup
         ShowAppendError(station, error.text);
         return AppendResult::NotStored;
     }
+}
+
+void PublishArchiveCopies(Station& station, bool mayShowNetOn) {
+    station.shareCopier.StartBatch();
+    const std::vector<ShareCopier::Result> results = station.shareCopier.TakeResults();
+    if (results.empty()) return;
+    for (const ShareCopier::Result& result : results)
+        if (!result.copied) {
+            ShowAppendError(station, QStringLiteral("Soubor %1: %2").arg(result.destination, result.error));
+            return;
+        }
+    if (!mayShowNetOn) return;
+    station.status.SetPanelText(5, QStringLiteral("NET ON"));
+    station.status.SetPanelText(6, QStringLiteral("NET OFF"));
+    station.status.SetPanelVisible(5, true);
+    station.status.SetPanelVisible(6, false);
+}
+
+bool PublishArchiveCopiesNow(Station& station, int timeoutMs) {
+    station.shareCopier.StartBatch();
+    const bool done = station.shareCopier.WaitIdle(timeoutMs);
+    PublishArchiveCopies(station, true);
+    return done;
 }

@@ -5,7 +5,8 @@ class Station;
 
 // Appends the current archive record (station.archive.RecordTime .. RecordH) to the
 // database of the probe slot and the record's year, creating folder and database when
-// missing, and copies the database into the shared folder when sharing is on.
+// missing, and, when sharing is on, notes the database for the shared folder: the copies
+// are made after the cycle by PublishArchiveCopies.
 // probeNumber: slot 1..65; an inactive slot gets nothing. checkDuplicate nonzero: skip a
 // record whose minute the database already holds (a row stamped hh:nn:00).
 // Failures end up in status-bar panel 1 with "NET OFF" shown; the caller goes on. A
@@ -23,6 +24,13 @@ inline bool InDatabase(AppendResult result) { return result != AppendResult::Not
 AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, std::int16_t checkDuplicate);
 
 // Which row already in the database makes the record a duplicate.
+// Hands the databases changed since the last call to the copying thread, and shows what
+// the copies finished meanwhile did: a failed one in panel 1 with "NET OFF"; when all went
+// well "NET ON", unless mayShowNetOn is false (another copy of the cycle failed).
+void PublishArchiveCopies(Station& station, bool mayShowNetOn);
+// The same, waiting until every copy is made (shut-down, tools, tests); false on time-out.
+bool PublishArchiveCopiesNow(Station& station, int timeoutMs);
+
 enum class DuplicateCheck {
     None,
     SameMinute,  // a row stamped at the record's minute (hh:nn:00)

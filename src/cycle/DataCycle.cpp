@@ -1,4 +1,5 @@
 #include "cycle/DataCycle.h"
+#include "archive/ArchiveAppend.h"
 #include "archive/FileCopy.h"
 #include "cycle/CurrentDataLine.h"
 #include "cycle/CycleState.h"
@@ -51,8 +52,11 @@ void RunDataCycle(Station& station, int& firstCycle) {
     QString error;
     if (!currentdata::WriteCurrentDataFile(station.folder, line, &error)) {
         station.status.SetPanelText(1, QStringLiteral("DIDU.AKT: ") + error);
-        return;
+    } else {
+        Publish(station, StationFolder::FindCaseInsensitive(station.folder.Root(),
+                                                            StationFolder::CurrentData));
     }
-    Publish(station, StationFolder::FindCaseInsensitive(station.folder.Root(),
-                                                        StationFolder::CurrentData));
+    // After the current-data copy: a failed database copy shows over its success, and a
+    // failed current-data copy is not hidden by the databases' success.
+    PublishArchiveCopies(station, !station.archive.ShareOn() || station.archive.ShareCopyResult > 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "archive/ArchiveState.h"
+#include "archive/ShareCopier.h"
 #include "comm/TransactionState.h"
 #include "common/AlarmSoundPlayer.h"
 #include "common/Clock.h"
@@ -53,4 +54,7 @@ public:
     DeviceState devices;
     GroupTable groups;    // the two probe groups and their maps (DIDU.SKU)
     PanelTables panels;   // display panels (PANEL.CFG, PANEL_S.CFG)
+    // Copies changed databases into the shared folder off the cycle's thread; last, so it
+    // ends (finishing its copies) before anything else of the station goes.
+    ShareCopier shareCopier;
 };

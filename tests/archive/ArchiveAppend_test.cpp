@@ -251,6 +251,7 @@ TEST_F(AppendShareTest, EveryAppendCopiesTheDatabase) {
     for (int minute = 0; minute < 3; ++minute) {
         Record(At(2026, 4, 4, 9, minute), float(minute));
         AppendArchiveRecord(station(), 7, 0);
+        ASSERT_TRUE(PublishArchiveCopiesNow(station(), 30000));
         EXPECT_EQ(ReadRows(SharedDb(7, 2026)).size(), size_t(minute + 1));
     }
     EXPECT_EQ(IntegrityOf(SharedDb(7, 2026)), "ok");
@@ -274,6 +275,7 @@ TEST_F(AppendShareTest, ShareLeftAtTheStationFolderNeverHarmsTheArchive) {
     for (int minute = 0; minute < 3; ++minute) {
         Record(At(2026, 4, 4, 9, minute), 5);
         AppendArchiveRecord(station(), 7, 0);
+        ASSERT_TRUE(PublishArchiveCopiesNow(station(), 30000));
     }
     EXPECT_EQ(ReadRows(Db(7, 2026)).size(), 3u);
     EXPECT_EQ(IntegrityOf(Db(7, 2026)), "ok");

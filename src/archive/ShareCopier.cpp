@@ -1,0 +1,86 @@
+#include "archive/ShareCopier.h"
+#include "archive/FileCopy.h"
+#include <chrono>
+
+ShareCopier::ShareCopier() : thread_([this] { Run(); }) {}
+
+ShareCopier::~ShareCopier() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [destination, source] : noted_) pending_[destination] = source;
+        noted_.clear();
+        ending_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void ShareCopier::Queue(const QString& source, const QString& destination) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    noted_[destination] = source;
+}
+
+void ShareCopier::StartBatch() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (noted_.empty()) return;
+        for (auto& [destination, source] : noted_) pending_[destination] = source;
+        noted_.clear();
+    }
+    wake_.notify_all();
+}
+
+std::vector<ShareCopier::Result> ShareCopier::TakeResults() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Result> taken;
+    taken.swap(results_);
+    return taken;
+}
+
+bool ShareCopier::WaitIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [this] { return pending_.empty() && !busy_; });
+}
+
+std::shared_ptr<std::mutex> ShareCopier::FileLock(const QString& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::shared_ptr<std::mutex>& fileLock = fileLocks_[path];
+    if (!fileLock) fileLock = std::make_shared<std::mutex>();
+    return fileLock;
+}
+
+std::unique_lock<std::mutex> ShareCopier::LockForWriting(const QString& path) {
+    // The lock object outlives the returned guard: the map keeps every file's mutex.
+    return std::unique_lock<std::mutex>(*FileLock(path));
+}
+
+void ShareCopier::Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return ending_ || !pending_.empty(); });
+        if (pending_.empty()) {
+            if (ending_) return;
+            continue;
+        }
+        const auto next = pending_.begin();
+        const QString destination = next->first;
+        const QString source = next->second;
+        pending_.erase(next);
+        busy_ = true;
+        lock.unlock();
+
+        Result result;
+        result.destination = destination;
+        {
+            const std::shared_ptr<std::mutex> fileLock = FileLock(source);
+            std::lock_guard<std::mutex> reading(*fileLock);
+            result.copied = filecopy::CopyReplacing(source, destination, &result.error);
+        }
+
+        lock.lock();
+        busy_ = false;
+        results_.push_back(std::move(result));
+        if (pending_.empty()) idle_.notify_all();
+    }
+}
