@@ -1,6 +1,9 @@
 #include "cycle/RecordReadout.h"
 #include "archive/ArchiveAppend.h"
 #include "comm/ModuleRecordReadout.h"
+#include "comm/PanelCommands.h"
+#include "common/Numbers.h"
+#include "devices/RecordDownloadAsker.h"
 #include "cycle/SlotRoute.h"
 #include "shell/Station.h"
 #include <optional>
@@ -52,4 +55,39 @@ bool ReadModuleRecords(Station& station, int slot, const SlotRoute& route, int c
     return station.comm.Replies<ModuleRecordReadout>().ReadChannel(
         station, route.link, route.port, station.probes[slot].Address, channel,
         archive, [&pause, &station](int) { pause.emplace(station); });
+}
+
+int PanelChannelSlot(const Station& station, const SlotRoute& route, int address, int channel) {
+    for (int p = 1; p <= PanelTables::PanelCount; ++p) {
+        const PanelRecord& panel = station.panels.Panels[p];
+        if (panel.Address != address || panel.Port.isEmpty()) continue;
+        const SlotRoute listed = RouteOf(panel.Port, QString());
+        if (listed.link != route.link || listed.port != route.port) continue;
+        return PanelLineSlot(panel.Lines[channel]);
+    }
+    return channel;
+}
+
+void ReadPanelRecords(Station& station, int slot, const SlotRoute& route) {
+    const qint16 address = station.probes[slot].Address;
+    const int count = comm::ReadPanelRecordCount(station, route.link, route.port, address);
+    if (count <= 0) return;
+    station.devices.PanelAddress = address;
+    if (!AskRecordDownload(station, count)) return;
+    const comm::PanelRecordDownload download =
+        comm::ReadPanelRecords(station, route.link, route.port, address, count);
+    ArchiveState& a = station.archive;
+    for (const comm::PanelStoredRecord& record : download.Records) {
+        a.RecordTime = record.Time;
+        a.RecordMeasuringTime = std::int32_t(numbers::RoundHalfEven(record.Minutes * 60.0));
+        a.RecordT = 0;
+        a.RecordH = 0;
+        for (int c = 1; c <= PanelTables::ChannelCount; ++c) {
+            const int target = PanelChannelSlot(station, route, address, c);
+            if (target < 1 || target > CycleState::SlotCount) continue;
+            a.RecordValue = float(record.Values[std::size_t(c - 1)] * a.RecordMeasuringTime /
+                                  station.cycle.DataPeriod);
+            AppendArchiveRecord(station, std::int16_t(target), DuplicateCheck::SameMinute);
+        }
+    }
 }

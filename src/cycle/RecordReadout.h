@@ -10,3 +10,13 @@ struct SlotRoute;
 // True when every record the module reported reached the archive: only then may the
 // module's memory be cleared after the cycle.
 bool ReadModuleRecords(Station& station, int slot, const SlotRoute& route, int channel);
+
+// Asks the operator whether to read the records a display panel holds (only when it holds
+// any) and, on Yes, archives them from the last to the first. Channel c of a record goes to
+// the probe of line c of the listed panel with this panel's address and link ("?" lines to
+// none); a panel that is not listed puts channel c into slot c. A record already archived
+// to the minute is not added again.
+void ReadPanelRecords(Station& station, int slot, const SlotRoute& route);
+
+// The probe slot that channel c (1..16) of the panel at `address` on `route` feeds; 0: none.
+int PanelChannelSlot(const Station& station, const SlotRoute& route, int address, int channel);

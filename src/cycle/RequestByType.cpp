@@ -134,7 +134,7 @@ ProbeReading SlotRequest::Run(int firstCycle) {
             cycle.MidnightFlag = false;
         }
         Send("C", "Kód zařízení HUR16");
-        (void)firstCycle;  // the panel's record read-out joins here
+        if (firstCycle == 1) ReadPanelRecords(st_, slot_, route_);
     } else if (type == QLatin1String("QN_ELB2")) {
         const QString input = probe_.Configuration.mid(15, 2);
         if (input == QLatin1String("01")) Send("D1", "Data z kanálu č.1 interface QN_ELB2");

@@ -4,10 +4,14 @@
 #include "comm/FlowTransducerCommands.h"
 #include "cycle/DataCycle.h"
 #include "cycle/DeviceAutomation.h"
+#include "cycle/RecordReadout.h"
+#include "cycle/SlotRoute.h"
+#include "devices/RecordDownloadAsker.h"
 #include "displays/BarRow.h"
 #include "shell/Station.h"
 #include "sim/AerosolMonitorSim.h"
 #include "sim/DataCollectionModuleSim.h"
+#include "sim/PanelSim.h"
 #include "sim/SamplerSim.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/GmProbeSim.h"
@@ -347,15 +351,20 @@ TEST_F(EndOfCycleTest, PanelsGetTheProbeStatesAndTheDataPanelItsValues) {
     station.probes[4].Type = QStringLiteral("TRV3D");  // switched off
     const QString link = QStringLiteral("127.0.0.2:%1").arg(line->port());
     PanelRecord& panel = station.panels.Panels[2];
-    panel.StatusForwarding = 1;
+    panel.StatusToUB8 = 1;
     panel.Port = link;
-    panel.ChannelLines = {"01 : A", "?", "03 : B", "04 : C"};
+    panel.Lines[1] = "01 : A";
+    panel.Lines[2] = "?";
+    panel.Lines[3] = "03 : B";
+    panel.Lines[4] = "04 : C";
     station.panels.Panels[3].Port = link;  // not forwarding: gets nothing
-    station.panels.Panels[3].ChannelLines = {"01 : A"};
+    station.panels.Panels[3].Lines[1] = "01 : A";
     PanelRecord& data = station.panels.DataPanel;
     data.Address = 7;
     data.Port = link;
-    data.ChannelLines = {"03 : B", "?", "01 : A"};
+    data.Lines[1] = "03 : B";
+    data.Lines[2] = "?";
+    data.Lines[3] = "01 : A";
     station.panels.DataPanelLineCount = 3;
     station.panels.DataPanelSendEnabled = true;
     Cycle();
@@ -508,6 +517,108 @@ TEST(AlarmFlow, SetpointFromTheStackFlow) {
     EXPECT_EQ(AlarmFlowSetpoint(2000), 70);
     EXPECT_EQ(AlarmFlowSetpoint(500), 0);
     EXPECT_EQ(AlarmFlowSetpoint(6000), 250);
+}
+
+}  // namespace
+
+// --- records kept in display panels, read in the start-up cycle --------------------------
+
+namespace {
+
+class PanelRecordsTest : public RequestDispatchTest {
+protected:
+    using Action = ScriptedRecordDownloadAsker::Action;
+    void SetUp() override {
+        RequestDispatchTest::SetUp();
+        QDir(dir.path()).mkdir(QStringLiteral("DATABASE"));
+        station.cycle.DataPeriod = 10;
+        station.devices.recordAsker = &asker;
+        panel = static_cast<sim::Hur16Panel*>(line->addDevice(std::make_unique<sim::Hur16Panel>(9)));
+        for (int r = 1; r <= 3; ++r) {
+            sim::Hur16Panel::Record record;
+            record.time = QDateTime(QDate(2026, 12, 11), QTime(8, r, 0));
+            record.minutes = 5;
+            record.words[0] = quint16(r + 1);  // channel 1: 2, 3, 4
+            record.words[1] = 7;               // channel 2, a "?" line
+            panel->records.append(record);
+        }
+        Probe(20, "HUR16", 9);
+        // Slot 3 is a probe the station archives; it is not polled (no link).
+        ProbeRecord& shown = station.probes[3];
+        shown.Type = QStringLiteral("TRV3D");
+        shown.Active = true;
+        PanelRecord& listed = station.panels.Panels[1];
+        listed.Address = 9;
+        listed.Port = station.probes[20].Connection;
+        for (QString& l : listed.Lines) l = QStringLiteral("?");
+        listed.Lines[1] = QStringLiteral("03 : Brána");
+    }
+    void StartUpCycle() {
+        int first = 1;
+        RunDataCycle(station, first);
+    }
+    std::vector<archivetest::Row> Rows(int slot) {
+        return archivetest::ReadRows(archivefiles::DbFile(dir.path(), slot, 2026));
+    }
+    ScriptedRecordDownloadAsker asker;
+    sim::Hur16Panel* panel = nullptr;
+};
+
+TEST_F(PanelRecordsTest, TheOperatorDecides) {
+    struct Case {
+        const char* name;
+        int records;
+        std::deque<Action> answers;
+        bool asked;
+        size_t stored;
+    } cases[] = {
+        {"no records, no question", 0, {}, false, 0},
+        {"No", 3, {Action::No}, true, 0},
+        {"nobody answers within the countdown", 3, {Action::Countdown}, true, 0},
+        {"Yes", 3, {Action::Yes}, true, 3},
+    };
+    const QList<sim::Hur16Panel::Record> all = panel->records;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.filePath("DATABASE")).removeRecursively();
+        QDir(dir.path()).mkdir(QStringLiteral("DATABASE"));
+        panel->records = all.mid(0, c.records);
+        panel->recordsAsked.clear();
+        asker.asked.clear();
+        asker.actions = c.answers;
+        StartUpCycle();
+        EXPECT_EQ(!asker.asked.isEmpty(), c.asked);
+        EXPECT_EQ(Rows(3).size(), c.stored);
+        if (c.stored) EXPECT_EQ(panel->recordsAsked, (QList<int>{3, 2, 1}));
+    }
+}
+
+TEST_F(PanelRecordsTest, RecordsGoToTheListedLinesProbesOnceAndScaledToTheDataPeriod) {
+    station.probes[2].Type = QStringLiteral("TRV3D");
+    station.probes[2].Active = true;
+    asker.actions = {Action::Yes, Action::Yes};
+    StartUpCycle();
+    StartUpCycle();  // read again at the next start: nothing added twice
+    const auto rows = Rows(3);
+    ASSERT_EQ(rows.size(), 3u);
+    // Read from the last record to the first; 5 min x value / 10 s.
+    EXPECT_EQ(rows[0].count, 4 * 300 / 10);
+    EXPECT_EQ(rows[2].count, 2 * 300 / 10);
+    EXPECT_EQ(rows[0].measuringTime, 300);
+    EXPECT_DOUBLE_EQ(rows[2].time, daycount::FromDateTime(QDateTime(QDate(2026, 12, 11), QTime(8, 1, 0))));
+    // Channel 2 is a "?" line: slot 2 gets nothing even when it is an archived probe.
+    EXPECT_TRUE(Rows(2).empty());
+}
+
+TEST_F(PanelRecordsTest, ChannelSlotByTheListedPanel) {
+    const SlotRoute route = RouteOf(station.probes[20].Connection, QString());
+    EXPECT_EQ(PanelChannelSlot(station, route, 9, 1), 3);
+    EXPECT_EQ(PanelChannelSlot(station, route, 9, 2), 0);
+    // Another address, or the same address on another link: not listed, channel c to slot c.
+    EXPECT_EQ(PanelChannelSlot(station, route, 8, 5), 5);
+    SlotRoute elsewhere = route;
+    elsewhere.port += 1;
+    EXPECT_EQ(PanelChannelSlot(station, elsewhere, 9, 1), 1);
 }
 
 }  // namespace
