@@ -17,6 +17,16 @@ QString StationFolder::FindCaseInsensitive(const QString& folder, const QString&
     return exact;
 }
 
+QString StationFolder::FindCaseInsensitiveEntry(const QString& folder, const QString& name) {
+    const QString exact = folder + u'/' + name;
+    if (QFileInfo::exists(exact)) return exact;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + u'/' + entry;
+    return exact;
+}
+
 bool StationFolder::StaysInside(const QString& relativeName) {
     if (relativeName.isEmpty() || QDir::isAbsolutePath(relativeName)) return false;
     if (relativeName.contains(u'\\') || relativeName.contains(u':')) return false;

@@ -13,6 +13,8 @@ public:
     // Finds an existing file whatever its letter case ("DIDU.AKT" or "didu.akt"); falls back
     // to the name as given when none exists.
     static QString FindCaseInsensitive(const QString& folder, const QString& name);
+    // The same for a file or a folder.
+    static QString FindCaseInsensitiveEntry(const QString& folder, const QString& name);
 
     // True when the relative name stays inside the folder (no "..", no absolute path).
     static bool StaysInside(const QString& relativeName);

@@ -4,6 +4,8 @@
 #include "cycle/CurrentDataLine.h"
 #include "cycle/CycleState.h"
 #include "cycle/MeasureAllProbes.h"
+#include "displays/MarkerRefresh.h"
+#include "displays/TrendRecorder.h"
 #include "shell/Station.h"
 #include <array>
 
@@ -48,6 +50,11 @@ void RunDataCycle(Station& station, int& firstCycle) {
     // The program is ending: its "OFF" content must not be overwritten by this cycle's line.
     if (station.RunState == ProgramEnding) return;
 
+    // The places that show probes copy what the bar-graph rows now hold, before the line
+    // that client stations read is written.
+    RefreshMapMarkers(station);
+    if (station.forms.IsFormLoaded(QStringLiteral("frm_DOLN"))) RefreshSiteDisplay(station);
+
     const QString line = PublishedLine(station);
     QString error;
     if (!currentdata::WriteCurrentDataFile(station.folder, line, &error)) {
@@ -59,4 +66,5 @@ void RunDataCycle(Station& station, int& firstCycle) {
     // After the current-data copy: a failed database copy shows over its success, and a
     // failed current-data copy is not hidden by the databases' success.
     PublishArchiveCopies(station, !station.archive.ShareOn() || station.archive.ShareCopyResult > 0);
+    trend::TrendStep(station);
 }

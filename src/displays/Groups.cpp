@@ -1,8 +1,12 @@
 #include "displays/Groups.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
+#include "displays/MapWindows.h"
 #include "shell/Station.h"
 #include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -71,9 +75,20 @@ QString ReadGroups(Station& station, const QString& path) {
     return {};
 }
 
+std::int32_t Rescaled(std::int32_t position, std::int32_t newSize, std::int32_t heldSize) {
+    if (heldSize == 0) return position;
+    const double scaled = numbers::RoundHalfEven(double(position) * newSize / heldSize);
+    constexpr double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr double hi = std::numeric_limits<std::int32_t>::max();
+    if (!std::isfinite(scaled)) return position;
+    return std::int32_t(std::clamp(scaled, lo, hi));
+}
+
 QString WriteGroups(Station& station, const QString& path) {
     QStringList lines;
     for (int g = 1; g <= 2; ++g) {
+        if (station.displays.MapHost) station.displays.MapHost->EnsureMapOpen(g);
+        ConvertGroupToMapWindow(station, g);
         GroupRecord& r = station.groups[g];
         lines << r.Name << r.MapFile << numbers::PrintInteger(r.MemberCount);
         for (int k = 1; k <= r.MemberCount && k <= GroupRecord::MemberCapacity; ++k) {
@@ -85,15 +100,35 @@ QString WriteGroups(Station& station, const QString& path) {
         lines << numbers::PrintInteger(r.RefWidth) << numbers::PrintInteger(r.RefHeight);
     }
     QString error;
-    if (!linefile::Write(path, lines, linefile::LastLine::Terminated, &error))
+    if (!linefile::WriteAtomically(path, lines, linefile::LastLine::Terminated, &error))
         return QStringLiteral("DIDU.SKU: ") + error;
     return {};
 }
 
 }  // namespace
 
+void ConvertGroupToReference(GroupRecord& group, std::int32_t width, std::int32_t height) {
+    for (int k = 1; k <= group.MemberCount && k <= GroupRecord::MemberCapacity; ++k) {
+        GroupMember& m = group.Members[size_t(k)];
+        m.X = Rescaled(m.X, width, group.RefWidth);
+        m.Y = Rescaled(m.Y, height, group.RefHeight);
+    }
+    group.RefWidth = width;
+    group.RefHeight = height;
+}
+
+void ConvertGroupToMapWindow(Station& station, int g) {
+    const MapModel& map = station.displays.Maps.at(size_t(g));
+    if (!map.Open || map.Minimized) return;
+    const auto width = numbers::ToInt32(map.InnerWidth);
+    const auto height = numbers::ToInt32(map.InnerHeight);
+    if (!width || !height) return;
+    ConvertGroupToReference(station.groups[g], *width, *height);
+}
+
 QString LoadSaveGroups(Station& station, int mode) {
-    const QString path = station.folder.File(StationFolder::Groups);
+    const QString path =
+        StationFolder::FindCaseInsensitive(station.folder.Root(), StationFolder::Groups);
     if (mode == 0) {
         if (!QFile::exists(path)) {
             QFile empty(path);

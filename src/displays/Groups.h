@@ -36,10 +36,19 @@ struct GroupTable {
     const GroupRecord& operator[](int g) const { return Groups.at(g); }
 };
 
-// "DIDU.SKU". Mode 0 reads both groups (a missing file is created empty) and, after each
-// group read whole, sets its menu entry: the group number, a blank and the name, enabled
-// when the group has members. Mode 1 writes both groups with the reference sizes as held.
-// Other modes do nothing. A read that fails (a line missing, a number out of its range, a
+// "DIDU.SKU", found whatever its letter case. Mode 0 reads both groups (a missing file is
+// created empty) and, after each group read whole, sets its menu entry: the group number, a
+// blank and the name, enabled when the group has members. Mode 1 replaces the file in one
+// step; each group's reference size is its map window's inner size (the window is created
+// when not open), its positions converted to that size first so that no marker moves; a
+// minimised map, or no map windows at all, keeps the size held. Other modes do nothing. A read that fails (a line missing, a number out of its range, a
 // member count above 64) ends there: what was read stays. Returns the reason, "" when the
 // file was read or written whole (or created empty).
 QString LoadSaveGroups(Station& station, int mode);
+
+// Converts the group's positions to a new reference size (X x width / RefWidth, halves to
+// even; a held size of 0 means the positions are in that size already) and takes it.
+void ConvertGroupToReference(GroupRecord& group, std::int32_t width, std::int32_t height);
+
+// The same, to the present inner size of map g's window when it is open and not minimised.
+void ConvertGroupToMapWindow(Station& station, int g);

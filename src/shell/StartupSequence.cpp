@@ -134,9 +134,9 @@ void StartupSequence::Run() {
     Step(QStringLiteral("device codes"), [&] { QueryDeviceCodes(st); return QString(); });
 
     Step(QStringLiteral("DIDU.SKU"), [&] {
-        // The groups file handles its own failures: what was read stays, nothing is shown.
-        if (!LoadSaveGroups(st, 0).isEmpty()) windows_.CloseSplash();
-        return QString();
+        // What was read of a damaged groups file stays; the banner names the file, since a
+        // probe silently missing from its map is worse than a message.
+        return LoadSaveGroups(st, 0);
     });
     for (int g : {2, 1}) {
         Step(QStringLiteral("map %1").arg(g), [&, g] {
