@@ -184,8 +184,15 @@ void MDI_hlavni::BuildMenus() {
         connect(a, &QAction::triggered, this, [this, g] { ShowMapWindow(g, OnError::Banner); });
     }
     connect(AddItem(makt, "mDOLN", "DOLN", "F5"), &QAction::triggered, this, [this] {
-        if (QMdiSubWindow* w = ShowInNormalSize(QStringLiteral("frm_DOLN"), false))
-            w->showMaximized();
+        // The site display is a window of its own beside the main window.
+        Run(QStringLiteral("frm_DOLN"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frm_DOLN")) {
+                w->showNormal();
+                w->showMaximized();
+                w->activateWindow();
+                break;
+            }
     });
     connect(AddItem(makt, "musp", "Okna zobrazení VEDLE", "Shift+F4"), &QAction::triggered,
             this, [this] {
