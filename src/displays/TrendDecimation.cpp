@@ -1,5 +1,6 @@
 #include "displays/TrendDecimation.h"
 #include <algorithm>
+#include <cmath>
 
 void DecimateMinMax(const std::vector<double>& t, const std::vector<double>& v, double low,
                     double high, int columns, DecimatedLine& out) {
@@ -20,13 +21,18 @@ void DecimateMinMax(const std::vector<double>& t, const std::vector<double>& v, 
         for (size_t i = first; i < last; ++i) keep(i);
         return;
     }
+    // The points just outside the range are kept as they are; the rest go by column.
+    size_t begin = first, end = last;
+    if (t[begin] < low) keep(begin++);
+    const bool after = end > begin && t[end - 1] > high;
+    if (after) --end;
     const double width = (high - low) / columns;
-    size_t i = first;
-    while (i < last) {
-        const double column = std::clamp(double(long((t[i] - low) / width)), -1.0, double(columns));
-        const double end = low + (column + 1) * width;
+    size_t i = begin;
+    while (i < end) {
+        const double column = std::min(std::floor((t[i] - low) / width), double(columns - 1));
+        const double columnEnd = column >= columns - 1 ? high : low + (column + 1) * width;
         size_t lo = i, hi = i, j = i;
-        for (; j < last && (t[j] < end || column >= columns); ++j) {
+        for (; j < end && (t[j] < columnEnd || column >= columns - 1); ++j) {
             if (v[j] < v[lo]) lo = j;
             if (v[j] > v[hi]) hi = j;
         }
@@ -35,4 +41,5 @@ void DecimateMinMax(const std::vector<double>& t, const std::vector<double>& v, 
         if (lo != hi) keep(std::max(lo, hi));
         i = j;
     }
+    if (after) keep(end);
 }
