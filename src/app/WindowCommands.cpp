@@ -3,13 +3,8 @@
 #include "comm/LanEcho.h"
 #include "comm/ui/BusScanWindow.h"
 #include "comm/ui/NetScanWindow.h"
-#include "displays/InfoWindow.h"
-#include "displays/ui/MapWindowHost.h"
+#include "displays/ui/DisplayWindows.h"
 #include "displays/ui/frm_Bargraf.h"
-#include "displays/ui/frm_DOLN.h"
-#include "displays/ui/frm_Info.h"
-#include "displays/ui/frm_Mapa.h"
-#include "displays/ui/frm_prubeh.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/frm_About.h"
@@ -88,18 +83,5 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
     window.SetCommand(QStringLiteral("frm_TAMBO"), [archive] { archive->OpenGenerator(); });
     frm_Bargraf::OpenOnFirstCycle(station, window.MdiArea(), window.PopupMenu());
 
-    new MapWindowHost(station, window.MdiArea(), window.PopupMenu());
-    for (int map : {1, 2})
-        window.SetCommand(frm_Mapa::FormName(map), [&window, &station, map] {
-            frm_Mapa::Open(station, window.MdiArea(), map, window.PopupMenu());
-        });
-    window.SetCommand(QStringLiteral("frm_DOLN"), [&station] { frm_DOLN::Open(station); });
-    window.SetCommand(QStringLiteral("frm_prubeh"), [&station] {
-        frm_prubeh::Open(station);
-        // Opening the window postpones the daily rebuild of a running trend.
-        station.displays.Trend.PointCount = 1;
-    });
-    frm_Info::Follow(station, &window, window.MdiArea());
-    window.SetCommand(QStringLiteral("m21d"), [&station] { info::OpenInfoWindow(station, info::Command::ShowState); });
-    window.SetCommand(QStringLiteral("m22d"), [&station] { info::OpenInfoWindow(station, info::Command::ServiceWindow); });
+    RegisterDisplayWindows(window, station);
 }

@@ -171,13 +171,14 @@ void DragMarker(Station& st, int n, int k, double x, double y) {
     mk->Left += x - st.displays.MarkerGrabX;
     mk->Top += y - st.displays.MarkerGrabY;
     Place(*mk, n == 1 ? Placement::DragMap1 : Placement::DragMap2);
+    StoreMarker(st, n, k);
     InfoWindowModel& info = st.displays.Info;
     if (info.Open) {
-        info.Text2[0] = numbers::NumberText(mk->Left);
-        info.Text2[1] = numbers::NumberText(mk->Top);
+        // The whole twips stored for the marker, as the window shows them at its opening.
+        info.Text2[0] = QString::number(numbers::RoundHalfEven(mk->Left), 'f', 0);
+        info.Text2[1] = QString::number(numbers::RoundHalfEven(mk->Top), 'f', 0);
         info.Changed();
     }
-    StoreMarker(st, n, k);
     ModelOf(st, n).Changed();
     if (n == 2) WriteGroups(st);
 }

@@ -1,0 +1,349 @@
+#include "common/Numbers.h"
+#include "cycle/DataCycle.h"
+#include "displays/Groups.h"
+#include "displays/ui/DisplayWindows.h"
+#include "displays/ui/frm_Bargraf.h"
+#include "displays/ui/frm_DOLN.h"
+#include "displays/ui/frm_Info.h"
+#include "displays/ui/frm_Mapa.h"
+#include "displays/ui/frm_prubeh.h"
+#include "shell/Station.h"
+#include "shell/ui/MDI_hlavni.h"
+#include "sim/ScriptedDevice.h"
+#include "sim/SimServer.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The live displays in the main window, fed by real cycles over demonstration probes, a
+// switched-off probe and a silent device on a loopback UDP line.
+namespace {
+
+class RunningClock final : public Clock {
+public:
+    QDateTime Now() const override { return start.addMSecs(running.elapsed() + offset); }
+    qint64 MonotonicMs() const override { return running.elapsed(); }
+    QDateTime start = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0));
+    qint64 offset = 0;
+    QElapsedTimer running = [] { QElapsedTimer t; t.start(); return t; }();
+};
+
+QString ScreensFolder() {
+    QDir dir = QFileInfo(QStringLiteral(ZOLT_BIN_PATH)).dir();  // build/src
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens"));
+    return dir.filePath(QStringLiteral("screens"));
+}
+
+void SaveScreen(QWidget* w, const QString& name) {
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(ScreensFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+QColor Back(const QWidget* w) { return w->palette().color(QPalette::Window); }
+
+// A site plan drawn for the tests: a fenced site with two buildings and a road.
+QImage SitePlan(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(214, 226, 196));
+    QPainter p(&image);
+    p.fillRect(0, h / 2 - 15, w, 30, QColor(170, 170, 170));
+    p.fillRect(w / 10, h / 10, w / 3, h / 4, QColor(236, 226, 206));
+    p.fillRect(w / 2, h * 6 / 10, w / 4, h / 4, QColor(236, 226, 206));
+    p.setPen(QPen(QColor(60, 60, 60), 3));
+    p.drawRect(8, 8, w - 16, h - 16);
+    return image;
+}
+
+class LiveDisplays : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 200 && !line; ++i)
+            line = server.addUdpLine(QStringLiteral("127.0.0.3"),
+                                     quint16(20000 + (QCoreApplication::applicationPid() * 37 + i * 131) % 12000));
+        ASSERT_NE(line, nullptr);
+        line->addDevice(std::make_unique<sim::ScriptedDevice>(9));  // never answers
+        st.comm.LocalAddress = QStringLiteral("127.0.0.1");
+        st.comm.LocalPort = 0;
+        st.comm.AnswerTimeout = 200;
+        const char* names[] = {"", "Vrátnice", "Sklad", "Hala", "Čerpadla"};
+        for (int slot = 1; slot <= 4; ++slot) {
+            ProbeRecord& p = st.probes[slot];
+            p.Type = QStringLiteral("TRV3D");
+            p.Address = std::int16_t(slot == 4 ? 9 : 1);
+            p.Connection = slot == 4 ? QStringLiteral("127.0.0.3:%1").arg(line->port()) : QStringLiteral("RANDOM");
+            p.Active = slot != 3;
+            p.Name = QString::fromUtf8(names[slot]);
+            p.Unit = QStringLiteral("uSv/h");
+            p.RangeMin = 1;
+            p.RangeMax = 10000;
+            p.Alarm1 = 50;
+            p.Alarm2 = 5000;
+            p.Alarm3 = 6000;
+            st.cycle.DemoFactor[size_t(slot)] = 1;
+        }
+        st.probes.ProbeCount = 4;
+        SitePlan(1000, 620).save(dir.filePath("plan.png"));
+        SitePlan(896, 519).save(dir.filePath("mapa.bmp"));
+        QFile sku(dir.filePath("DIDU.SKU"));
+        ASSERT_TRUE(sku.open(QIODevice::WriteOnly));
+        // Group 1: every probe and one numbered outside the slots; group 2: two of them.
+        sku.write("Are\xe1l\r\nplan.png\r\n 5 \r\n 1 \r\n 2000 \r\n 1500 \r\n 2 \r\n 8000 \r\n 1500 \r\n"
+                  " 3 \r\n 2000 \r\n 6000 \r\n 4 \r\n 8000 \r\n 6000 \r\n 77 \r\n 12000 \r\n 7000 \r\n"
+                  " 15600 \r\n 9300 \r\nSklad\r\nPLAN.PNG\r\n 2 \r\n 2 \r\n 1000 \r\n 1000 \r\n 3 \r\n"
+                  " 3000 \r\n 2000 \r\n 6900 \r\n 4500 \r\n");
+        sku.close();
+        ASSERT_EQ(LoadSaveGroups(st, 0), "");
+        window.resize(1400, 900);
+        window.show();
+        window.SetCommand(QStringLiteral("frm_Bargraf"),
+                          [this] { frm_Bargraf::Open(st, window.MdiArea(), window.PopupMenu()); });
+        frm_Bargraf::OpenOnFirstCycle(st, window.MdiArea(), window.PopupMenu());
+        RegisterDisplayWindows(window, st);
+    }
+    void Cycle() {
+        int first = 0;
+        RunDataCycle(st, first);
+        QApplication::processEvents();
+    }
+    frm_Mapa* Map(int n) {
+        for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
+            if (auto* map = qobject_cast<frm_Mapa*>(w->widget()); map && map->Map() == n) return map;
+        return nullptr;
+    }
+    template <class T = QWidget>
+    T* Child(QWidget* parent, const QString& name) {
+        T* found = parent ? parent->findChild<T*>(name) : nullptr;
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QWidget* TopLevel(const char* name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+        return nullptr;
+    }
+
+    sim::SimServer server;
+    sim::SimUdpLine* line = nullptr;
+    QTemporaryDir dir;
+    RunningClock clock;
+    ScriptedPrompt prompt;
+    Station st{dir.path(), clock, prompt};
+    MDI_hlavni window{st, [this](int first) { RunDataCycle(st, first); }};
+};
+
+TEST_F(LiveDisplays, EveryCycleCarriesTheRowsToBothMapsBeforeDiduAktIsWritten) {
+    QStringList order;
+    const auto diduAkt = [this] { return QFileInfo::exists(dir.filePath("DIDU.AKT")) ? "akt" : "none"; };
+    QObject listening;
+    QObject::connect(&st.displays.Maps[1], &MapModel::changed, &listening, [&] { order << QStringLiteral("map:") + diduAkt(); });
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        QFile::remove(dir.filePath("DIDU.AKT"));
+        order.clear();
+        Cycle();
+        ASSERT_FALSE(order.isEmpty());
+        EXPECT_EQ(order.first(), "map:none");
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath("DIDU.AKT")));
+    }
+    frm_Mapa* map1 = Map(1);
+    frm_Mapa* map2 = Map(2);
+    ASSERT_TRUE(map1 && map2);  // created by the cycle
+    const BarGraphModel& rows = st.displays.BarGraph;
+    EXPECT_EQ(Child<QLabel>(map1, "so_h(1)")->text(), rows.Row(1).ValueText + " uSv/h");
+    EXPECT_EQ(Child<QLabel>(map1, "so_h(3)")->text(), "VYPNUTO");
+    EXPECT_EQ(rows.Row(4).ValueText, "0,000");  // the silent device has not failed yet
+    EXPECT_EQ(Child<QLabel>(map1, "so_c(5)")->text(), "77");
+    EXPECT_EQ(Child<QLabel>(map1, "so_h(5)")->text(), "?");
+    // Probe 2 is in both groups: the same colours on both maps.
+    EXPECT_EQ(Back(Child(map1, "so(2)")), Back(Child(map2, "so(1)")));
+    EXPECT_EQ(Back(Child(map2, "so(1)")), QColor(RedOf(rows.Row(2).ValueBack), GreenOf(rows.Row(2).ValueBack),
+                                                  BlueOf(rows.Row(2).ValueBack)));
+    EXPECT_EQ(Child<QLabel>(map2, "so_h(2)")->text(), "VYPNUTO");
+
+    // Markers stand where the group puts them, scaled to the window.
+    const double sx = map1->width() * 15.0 / 15600;
+    EXPECT_NEAR(Child(map1, "so(2)")->x(), 8000 * sx / 15, 1.5);
+    SaveScreen(map1->parentWidget(), "frm_Mapa_1");
+    SaveScreen(map2->parentWidget(), "frm_Mapa_2");
+
+    // A closed map returns with the next cycle, its markers at their stored places.
+    const QPoint placed = Child(map1, "so(2)")->pos();
+    map1->parentWidget()->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Map(1), nullptr);
+    EXPECT_FALSE(st.forms.IsFormLoaded("frm_Mapa_1"));
+    Cycle();
+    ASSERT_NE(Map(1), nullptr);
+    EXPECT_TRUE(Map(1)->parentWidget()->isVisible());
+    EXPECT_EQ(Child(Map(1), "so(2)")->pos(), placed);
+}
+
+TEST_F(LiveDisplays, MarkersAreDraggedOnlyWhileTheInformationWindowAllowsIt) {
+    Cycle();
+    frm_Mapa* map2 = Map(2);
+    ASSERT_NE(map2, nullptr);
+    QWidget* so = Child(map2, "so(1)");
+    const QPoint start = so->pos();
+
+    QTest::mousePress(so, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(so, QPoint(25, 15));
+    QTest::mouseRelease(so, Qt::LeftButton, {}, QPoint(25, 15));
+    EXPECT_EQ(so->pos(), start);  // "Poloha myší" not ticked
+    EXPECT_EQ(st.displays.SelectedProbe, 2);
+
+    // The "Data" menu's first command opens the information window for the probe.
+    st.AccessLevel = 1;
+    st.groups.CurrentMap = 2;
+    window.Item("m21d")->trigger();
+    QApplication::processEvents();
+    QWidget* info = TopLevel("frm_Info");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(Child<QLabel>(info, "Label1")->text(), "02/2");
+    EXPECT_EQ(info->windowTitle(), "Stav : 02/2");
+    EXPECT_EQ(Child<QLineEdit>(info, "Text2(0)")->text(), "1000");
+    EXPECT_TRUE(info->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(info->size(), QSize(4755 / 15, 5565 / 15));
+    QTest::mouseClick(Child<QCheckBox>(info, "Check1"), Qt::LeftButton);
+    EXPECT_TRUE(st.displays.MarkerDragEnabled);
+    EXPECT_FALSE(Child<QPushButton>(info, "Command2")->isEnabled());
+
+    QTest::mousePress(so, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(25, 15), so->mapToGlobal(QPointF(25, 15)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(so, &move);
+    EXPECT_EQ(so->pos(), start + QPoint(20, 10));
+    EXPECT_EQ(Child<QLineEdit>(info, "Text2(0)")->text(), QString::number(st.groups[2].Members[1].X));
+    QTest::mouseRelease(so, Qt::LeftButton, {}, QPoint(25, 15));
+    // Map 2 wrote the file with the drag step.
+    QFile sku(dir.filePath("DIDU.SKU"));
+    ASSERT_TRUE(sku.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(sku.readAll().contains(" " + QByteArray::number(st.groups[2].Members[1].X) + " \r\n"));
+    SaveScreen(info, "frm_Info");
+
+    // A right press asks for the "Data" menu for that probe.
+    QTest::mousePress(Child(map2, "so_c(2)"), Qt::RightButton, {}, QPoint(3, 3));
+    EXPECT_EQ(st.displays.SelectedProbe, 3);
+    EXPECT_TRUE(window.PopupMenu()->isVisible());
+    window.PopupMenu()->hide();
+
+    // Esc closes the window and stops dragging.
+    QTest::keyClick(info, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(st.displays.MarkerDragEnabled);
+    EXPECT_FALSE(st.forms.IsFormLoaded("frm_Info"));
+    EXPECT_EQ(TopLevel("frm_Info"), nullptr);
+}
+
+TEST_F(LiveDisplays, TheSiteDisplayOpensMaximisedFollowsTheCyclesAndStopsAfterEsc) {
+    window.Item("mDOLN")->trigger();
+    QApplication::processEvents();
+    QWidget* doln = TopLevel("frm_DOLN");
+    ASSERT_NE(doln, nullptr);
+    EXPECT_TRUE(doln->isMaximized());
+    EXPECT_EQ(doln->parentWidget(), nullptr);  // a window of its own
+    EXPECT_EQ(window.MdiArea()->subWindowList().size(), 0);
+    EXPECT_EQ(Child<QLabel>(doln, "Label1(0)")->text(), "NAZEV SONDY");  // five members, not twenty
+    Cycle();
+    EXPECT_EQ(Child<QLabel>(doln, "Label3(2)")->text(), "-");
+    EXPECT_EQ(Child<QLabel>(doln, "Label3(0)")->text(), st.displays.BarGraph.Row(1).ValueText);
+
+    // Everything stretches with the window, fonts with its height.
+    doln->showNormal();
+    doln->resize(13440 / 15, 7785 / 15);
+    QApplication::processEvents();
+    const QRect before = Child(doln, "Shape2(12)")->geometry();
+    const double font = Child(doln, "Label3(1)")->font().pointSizeF();
+    SaveScreen(doln, "frm_DOLN");
+    doln->resize(2 * 13440 / 15, 2 * 7785 / 15);
+    QApplication::processEvents();
+    const QRect after = Child(doln, "Shape2(12)")->geometry();
+    EXPECT_NEAR(after.left(), 2 * before.left(), 2);
+    EXPECT_NEAR(after.height(), 2 * before.height(), 2);
+    EXPECT_NEAR(Child(doln, "Label3(1)")->font().pointSizeF(), 2 * font, 0.1);
+
+    QTest::keyClick(doln, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(st.forms.IsFormLoaded("frm_DOLN"));
+    st.displays.SiteDisplay.Rows[0].ValueText = "po zavření";
+    Cycle();
+    EXPECT_EQ(st.displays.SiteDisplay.Rows[0].ValueText, "po zavření");
+}
+
+TEST_F(LiveDisplays, TheTrendPlotsAndLogsOneLinePerCycle) {
+    QDir(dir.path()).mkdir("PRUBEH");
+    window.Item("mdatag")->trigger();
+    QApplication::processEvents();
+    auto* trendWindow = qobject_cast<frm_prubeh*>(TopLevel("frm_prubeh"));
+    ASSERT_NE(trendWindow, nullptr);
+    EXPECT_EQ(st.displays.Trend.PointCount, 1);
+    auto* list = Child<QListWidget>(trendWindow, "seznam_p");
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(2)->text(), " - 3\tHala");
+
+    // Start without a probe: the message, still stopped.
+    QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(0)"), Qt::LeftButton);
+    EXPECT_EQ(prompt.asked, QStringList({"ZOLT|Nemáte vybranou žádnou sondu !"}));
+    EXPECT_FALSE(st.displays.Trend.Recording);
+
+    list->item(0)->setCheckState(Qt::Checked);
+    list->item(2)->setCheckState(Qt::Checked);
+    QTest::mouseClick(Child<QCheckBox>(trendWindow, "Check1"), Qt::LeftButton);
+    EXPECT_TRUE(Child<QLineEdit>(trendWindow, "Text1")->isEnabled());
+    QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(0)"), Qt::LeftButton);
+    EXPECT_TRUE(st.displays.Trend.Recording);
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(trendWindow, "Command1(0)")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(trendWindow, "Command1(3)")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(trendWindow, "Command1(1)")->isEnabled());
+
+    QStringList captions;
+    for (int i = 0; i < 3; ++i) {
+        Cycle();
+        captions << st.displays.BarGraph.Row(1).ValueText + "|" + st.displays.BarGraph.Row(3).ValueText;
+    }
+    QFile log(dir.filePath("PRUBEH/Prubeh_.TXT"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4);  // three lines and the end
+    for (int i = 0; i < 3; ++i) {
+        const QList<QByteArray> cells = lines[i].trimmed().split('\t');
+        ASSERT_EQ(cells.size(), 3);
+        const QStringList shown = captions[i].split('|');
+        EXPECT_EQ(cells[1], QString::number(numbers::ParseNumber(shown[0]), 'f', 3).toLatin1());
+        EXPECT_EQ(cells[2], "0.000");  // "VYPNUTO"
+    }
+    EXPECT_EQ(st.displays.Trend.Series[0].V.size(), 3u);
+    trendWindow->RenderChart();
+    SaveScreen(trendWindow, "frm_prubeh");
+
+    // Stop, then Start with the same probes asks whether to go on.
+    QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(1)"), Qt::LeftButton);
+    EXPECT_TRUE(list->isEnabled());
+    prompt.asked.clear();
+    prompt.answers = {true};
+    QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(0)"), Qt::LeftButton);
+    EXPECT_EQ(prompt.asked, QStringList({"ZOLT|Přejete si pokračovat v měření ?"}));
+    EXPECT_EQ(st.displays.Trend.Series[0].V.size(), 3u);
+
+    // The close box stops the recording.
+    trendWindow->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(st.displays.Trend.Recording);
+    EXPECT_FALSE(st.forms.IsFormLoaded("frm_prubeh"));
+}
+
+}  // namespace
