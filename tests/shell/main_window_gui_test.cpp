@@ -316,7 +316,11 @@ TEST_F(WindowFixture, CommandsPlaceTheWindowsTheyOpen) {
         return nullptr;
     };
     child("frm_Kom", {200, 150});
-    child("frm_DOLN", {200, 150});
+    // The site display is a top-level window of its own.
+    QWidget doln;
+    doln.setObjectName("frm_DOLN");
+    int dolnOpened = 0;
+    window.SetCommand("frm_DOLN", [&dolnOpened] { ++dolnOpened; });
     child("frm_VASKSERVIS", {300, 200});
     st.AccessLevel = 1;
     window.ApplyAccessRights();
@@ -328,10 +332,12 @@ TEST_F(WindowFixture, CommandsPlaceTheWindowsTheyOpen) {
     Item("m112")->trigger();
     EXPECT_FALSE(sub("frm_Kom")->isMaximized());
 
-    // "DOLN" shows the site display in normal size, then maximises it.
+    // "DOLN" opens the site display, shows it in normal size, then maximises it.
     Item("mDOLN")->trigger();
-    ASSERT_NE(sub("frm_DOLN"), nullptr);
-    EXPECT_TRUE(sub("frm_DOLN")->isMaximized());
+    EXPECT_EQ(dolnOpened, 1);
+    EXPECT_EQ(sub("frm_DOLN"), nullptr);
+    EXPECT_TRUE(doln.isVisible());
+    EXPECT_TRUE(doln.isMaximized());
 
     // "VASK komunikace" puts the monitor beside the module's window: 100 twips from the
     // top, 200 twips right of its width.

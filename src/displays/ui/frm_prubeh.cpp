@@ -210,6 +210,8 @@ void frm_prubeh::BuildChart() {
     for (const TrendSeries& s : r.Series) {
         c.NewDataSet(s.Name);
         c.SymbolStyle(ColorFromVb(s.Colour), 1, PenStyleOf(s.LineStyle));
+        // Sixty-four smoothed lines of a day cost more than a cycle may take.
+        c.DataSet(c.DataSetCount())->setAntialiased(false);
     }
     builtNumber_ = r.BuildNumber;
 }
