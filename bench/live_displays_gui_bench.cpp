@@ -50,6 +50,7 @@ struct RecordingTrend {
         r.Text2 = QStringLiteral("60");
         st.archive.GraphLogScale = log;
         trend::StartTrend(st);
+        st.archive.GraphYMax = 1.1;  // the value axis as a day of these values leaves it
         const double now = daycount::FromDateTime(st.clock.Now());
         r.Start = now - points * period / 86400.0;
         for (TrendSeries& s : r.Series) {
@@ -59,6 +60,7 @@ struct RecordingTrend {
                 s.T[size_t(i)] = r.Start + i * period / 86400.0;
                 s.V[size_t(i)] = 0.1 + 0.05 * std::sin(i * 0.001 * s.Slot) + (i % 997 == 0 ? 1 : 0);
             }
+            s.Blocks.Rebuild(s.V);
         }
         QApplication::processEvents();
     }
@@ -81,6 +83,7 @@ void TrendStep(benchmark::State& state, bool scrolling, bool log) {
         for (TrendSeries& s : r.Series) {
             s.T.pop_back();
             s.V.pop_back();
+            if (s.Blocks.Low.size() * BlockSummary::BlockSize > s.V.size()) s.Blocks.Rebuild(s.V);
         }
         state.ResumeTiming();
     }
@@ -109,6 +112,8 @@ void BM_ChartWithEveryPoint(benchmark::State& state) {
         chart->DataSet(int(i) + 1)->data()->set(all, true);
     }
     chart->xAxis->setRange(r.Start, r.Start + 1);
+    chart->yAxis->setScaleType(QCPAxis::stLinear);
+    chart->yAxis->setRange(0.001, 1.2);
     for (auto _ : state) chart->replot();
 }
 BENCHMARK(BM_ChartWithEveryPoint)->Unit(benchmark::kMillisecond);

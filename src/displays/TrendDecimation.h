@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 // A day of points per line is far more than a chart has pixel columns: each column keeps
@@ -8,6 +9,20 @@ struct DecimatedLine {
     std::vector<double> T, V;
 };
 
-// t ascending; columns >= 1.
+// The index of the lowest and of the highest value of every whole block of BlockSize
+// points, kept while points are appended, so a column spanning many blocks is summed up
+// from its blocks.
+struct BlockSummary {
+    static constexpr std::size_t BlockSize = 64;
+    std::vector<std::uint32_t> Low, High;
+
+    void Clear() { Low.clear(); High.clear(); }
+    // Call after each point appended to v.
+    void Appended(const std::vector<double>& v);
+    void Rebuild(const std::vector<double>& v);
+};
+
+// t ascending; columns >= 1; summary optional (nullptr: every point is looked at).
 void DecimateMinMax(const std::vector<double>& t, const std::vector<double>& v, double low,
-                    double high, int columns, DecimatedLine& out);
+                    double high, int columns, DecimatedLine& out,
+                    const BlockSummary* summary = nullptr);

@@ -223,8 +223,7 @@ void TrendStep(Station& st) {
     for (TrendSeries& s : r.Series) {
         ++r.SeriesCount;
         const double v = TrendValue(st, s.Slot);
-        s.T.push_back(r.PointTime);
-        s.V.push_back(v);
+        s.Append(r.PointTime, v);
         values.push_back(v);
         st.archive.GraphYMax = std::max(st.archive.GraphYMax, v);
     }

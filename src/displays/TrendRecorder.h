@@ -1,5 +1,6 @@
 #pragma once
 #include "cycle/StatusColours.h"
+#include "displays/TrendDecimation.h"
 #include <QObject>
 #include <QString>
 #include <array>
@@ -22,6 +23,13 @@ struct TrendSeries {
     int LineStyle = 0;       // 0 solid, 1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot
     std::vector<double> T;   // day counts, ascending
     std::vector<double> V;
+    BlockSummary Blocks;     // of V, for drawing a day quickly
+
+    void Append(double t, double v) {
+        T.push_back(t);
+        V.push_back(v);
+        Blocks.Appended(V);
+    }
 };
 
 // The live trend: which probes are chosen, the recording state, and the chart's data and

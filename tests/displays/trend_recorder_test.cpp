@@ -4,6 +4,7 @@
 #include "support/TempStation.h"
 #include <QDir>
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 
@@ -254,6 +255,25 @@ TEST(TrendDecimation, EachColumnKeepsItsLowestAndHighestPointInTimeOrder) {
     EXPECT_DOUBLE_EQ(*std::min_element(out.V.begin(), out.V.end()), -100);
     EXPECT_DOUBLE_EQ(out.T.front(), 99);  // one point before the range
     EXPECT_DOUBLE_EQ(out.T.back(), 900);  // and one after it
+
+    // Block summaries give the same line as looking at every point.
+    BlockSummary blocks;
+    std::vector<double> tt, vv;
+    for (int i = 0; i < 5000; ++i) {
+        tt.push_back(i);
+        vv.push_back(std::sin(i * 0.37) * (i % 13) + (i == 2222 ? 50 : 0));
+        blocks.Appended(vv);
+    }
+    BlockSummary rebuilt;
+    rebuilt.Rebuild(vv);
+    EXPECT_EQ(rebuilt.Low, blocks.Low);
+    for (int columns : {7, 33, 640}) {
+        DecimatedLine plain, summed;
+        DecimateMinMax(tt, vv, 10.5, 4800, columns, plain);
+        DecimateMinMax(tt, vv, 10.5, 4800, columns, summed, &blocks);
+        EXPECT_EQ(plain.T, summed.T) << columns;
+        EXPECT_EQ(plain.V, summed.V) << columns;
+    }
 
     DecimateMinMax({1, 2, 3}, {4, 5, 6}, 0, 10, 100, out);  // fewer points than columns
     EXPECT_EQ(out.V, std::vector<double>({4, 5, 6}));

@@ -228,12 +228,13 @@ void frm_prubeh::RenderChart() {
     c.AxisTitleStyle(r.YTitle.isEmpty() ? QStringLiteral("Odezva") : r.YTitle, QString());
     c.SetAxisLog(r.YLog);
     c.AxisScaleStyle(r.YLow, r.YHigh, 0, 0, 1, QStringLiteral("0.0E+00"));
-    const int columns = std::max(1, c.axisRect()->width());
+    // Each bucket keeps two points: no more points than the chart has pixel columns.
+    const int columns = std::max(1, c.axisRect()->width() / 2);
     DecimatedLine line;
     for (size_t i = 0; i < r.Series.size(); ++i) {
         QCPGraph* graph = c.DataSet(int(i) + 1);
         if (!graph) continue;
-        DecimateMinMax(r.Series[i].T, r.Series[i].V, r.XLow, r.XHigh, columns, line);
+        DecimateMinMax(r.Series[i].T, r.Series[i].V, r.XLow, r.XHigh, columns, line, &r.Series[i].Blocks);
         QVector<QCPGraphData> points(qsizetype(line.T.size()));
         for (size_t p = 0; p < line.T.size(); ++p) points[qsizetype(p)] = {line.T[p], line.V[p]};
         graph->data()->set(points, true);
