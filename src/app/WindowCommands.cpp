@@ -4,6 +4,10 @@
 #include "comm/ui/BusScanWindow.h"
 #include "comm/ui/NetScanWindow.h"
 #include "displays/ui/DisplayWindows.h"
+#include "comm/RemoteProbeSettings.h"
+#include "comm/ui/frm_Kom.h"
+#include "comm/ui/frm_IPservr.h"
+#include "comm/ui/frm_database.h"
 #include "displays/ui/frm_Bargraf.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
@@ -28,11 +32,11 @@ QMdiSubWindow* SubWindow(MDI_hlavni& window, const QString& name) {
 // normal size.
 void ShowMonitorForScan(MDI_hlavni& window) {
     if (QMdiSubWindow* bars = SubWindow(window, QStringLiteral("frm_Bargraf"))) bars->showMinimized();
+    // The monitor opens minimised, that is hidden: it is shown in either case.
+    if (!SubWindow(window, QStringLiteral("frm_Kom"))) window.RunCommand(QStringLiteral("frm_Kom"));
     if (QMdiSubWindow* monitor = SubWindow(window, QStringLiteral("frm_Kom"))) {
         monitor->showNormal();
         monitor->show();
-    } else {
-        window.RunCommand(QStringLiteral("frm_Kom"));
     }
 }
 
@@ -81,6 +85,13 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
                       [archive, &station] { archive->OpenQueryForProbe(station.displays.SelectedProbe); });
     window.SetCommand(QStringLiteral("frm_QN2000"), [archive] { archive->OpenImport(); });
     window.SetCommand(QStringLiteral("frm_TAMBO"), [archive] { archive->OpenGenerator(); });
+    window.SetCommand(QStringLiteral("frm_Kom"), [&] { frm_Kom::Open(station, window.MdiArea()); });
+    window.SetCommand(QStringLiteral("frm_database"), [&] { frm_database::Open(station, &window); });
+    window.SetCommand(QStringLiteral("frm_IPservr"), [&] { frm_IPservr::Open(station, &window); });
+    window.SetCommand(QStringLiteral("ImportRemoteProbeSettings"), [&] {
+        const QString problem = ImportRemoteProbeSettings(station);
+        if (!problem.isEmpty()) station.status.ShowWarning(problem, 3);
+    });
     frm_Bargraf::OpenOnFirstCycle(station, window.MdiArea(), window.PopupMenu());
 
     RegisterDisplayWindows(window, station);

@@ -8,6 +8,8 @@
 #include "common/LineFile.h"
 #include "common/Numbers.h"
 #include "shell/Station.h"
+#include <QFileInfo>
+#include <optional>
 #include <cmath>
 
 namespace comm {
@@ -16,17 +18,43 @@ namespace {
 
 constexpr int StampLength = 19;      // "dd.mm.yyyy hh:nn:ss"
 constexpr int StatusOffset = 19;     // slot p's status at StatusOffset + p - 1 (from 0)
-constexpr int ValueOffset = 84;      // slot p's value at ValueOffset + (p - 1) * 11 (from 0)
-constexpr int ValueStride = 11;
-constexpr int ValueWidth = 10;
 constexpr int NetOnPanel = 5;
 constexpr int NetOffPanel = 6;
 
-// A number as the station reads a stored value: a decimal comma counts as a point; reading
-// stops where the number ends; no number gives 0.
-float ReadStoredNumber(QString text) {
-    text.replace(u',', u'.');
-    return float(numbers::LeadingNumber(text));
+constexpr double StaleWarningSeconds = 2;
+
+// Slot p's value: the p-th "|" field of the line. Fields are not read at fixed places, as a
+// negative value or a three-digit exponent makes a field longer and moves every later one.
+// A decimal comma counts as a point; nullopt when the field is missing or no number.
+std::optional<float> ValueField(const QString& line, int slot) {
+    const QList<QStringView> fields = QStringView(line).split(u'|');
+    if (slot >= fields.size()) return std::nullopt;
+    const QStringView field = fields[slot];
+    if (!numbers::IsNumber(field)) return std::nullopt;
+    return numbers::ParseNumber(field.toString());
+}
+
+// The serving station's data period: the last line of its probe configuration, else a
+// minute.
+double ServerPeriodSeconds(const QString& folder) {
+    const QString cfg = StationFolder::FindCaseInsensitive(folder, StationFolder::ProbeConfig);
+    const QStringList lines = linefile::Read(cfg).value_or(QStringList());
+    const double period = lines.isEmpty() ? 0 : numbers::LeadingNumber(lines.last());
+    return period > 0 ? period : ServerFreshness::FallbackPeriodSeconds;
+}
+
+void ShowNetOff(Station& station) {
+    station.status.SetPanelVisible(NetOnPanel, false);
+    station.status.SetPanelVisible(NetOffPanel, true);
+}
+
+void WarnWhenStale(Station& station, const QString& path, const QDateTime& stamp) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool stale = station.comm.servers.Stale(folder, stamp, station.clock.MonotonicMs(),
+                                                  [&] { return ServerPeriodSeconds(folder); });
+    if (!stale) return;
+    ShowNetOff(station);
+    station.status.ShowWarning(QStringLiteral("Data ze servru jsou zastaralá."), StaleWarningSeconds);
 }
 
 }  // namespace
@@ -36,6 +64,7 @@ void ReadRemoteValue(Station& station, const QString& path, int slot, float& val
     TransactionState& t = station.comm;
     t.monitor.AppendRequest(QStringLiteral("Dotaz na data ze souboru ...") + path +
                             QStringLiteral("\r\n"));
+    t.RemoteStamp = QDateTime();
     const QStringList lines = linefile::Read(path).value_or(QStringList());
     const QString line = lines.value(0);
     auto failed = [&](QByteArray newStatus) {
@@ -44,41 +73,47 @@ void ReadRemoteValue(Station& station, const QString& path, int slot, float& val
         t.Replies<RadonReplies>().RadonActivity = 0;
         t.AnswerBuffer = "ERR";
     };
+    auto garbled = [&] {
+        t.monitor.AppendAnswer(QStringLiteral("\r\nChybná odpověď !"));
+        failed("P");
+    };
     if (line.size() < StampLength + 2) {
         if (line.size() == StampLength) {
             // The server's exit form: its time and "OFF" on the next line.
             if (lines.value(1) == u"OFF") {
-                station.status.SetPanelVisible(NetOnPanel, false);
-                station.status.SetPanelVisible(NetOffPanel, true);
+                ShowNetOff(station);
                 station.status.ShowWarning(QStringLiteral("ZOLT server je vypnutý !"), 2.0);
             }
             failed("S");
         } else {
-            t.monitor.AppendAnswer(QStringLiteral("\r\nChybná odpověď !"));
-            failed("P");
+            garbled();
         }
         return;
     }
-    const bool slotWanted = slot >= 1 && slot <= CycleState::SlotCount;
-    const int valueAt = ValueOffset + (slot - 1) * ValueStride;
-    if (slotWanted && line.size() < valueAt + ValueWidth) {
-        // A line cut before this slot's fields: its value is not in the file, and no value
-        // of another slot or an earlier read may stand in for it.
-        t.monitor.AppendAnswer(QStringLiteral("\r\nChybná odpověď !"));
-        failed("P");
+    t.monitor.AppendAnswer(line + QStringLiteral("\r\n"));
+    // A probe without its server slot, a stamp or a value that is no number has no reading:
+    // neither 0 nor the previous probe's value may stand in for it.
+    if (slot < 1 || slot > CycleState::SlotCount || line.size() < StatusOffset + slot) {
+        garbled();
         return;
     }
-    t.monitor.AppendAnswer(line + QStringLiteral("\r\n"));
-    QString stamp = line.left(StampLength);
-    if (const auto time = datetexts::ParseDateTime(datetexts::DateDotsToSlashes(stamp)))
-        station.cycle.CycleTime = *time;
-    if (slotWanted) {
-        value = ReadStoredNumber(line.mid(valueAt, ValueWidth));
-        status = cp1250::Encode(line.mid(StatusOffset + slot - 1, 1));
+    QString stampText = line.left(StampLength);
+    const std::optional<QDateTime> stamp =
+        datetexts::ParseDateTime(datetexts::DateDotsToSlashes(stampText));
+    const std::optional<float> field = ValueField(line, slot);
+    if (!stamp || !field) {
+        garbled();
+        return;
     }
+    // The stamp dates this probe's reading only: the station's own cycle time stays, or a
+    // stopped server would date every record of this station.
+    t.RemoteStamp = *stamp;
+    value = *field;
+    status = cp1250::Encode(line.mid(StatusOffset + slot - 1, 1));
     station.archive.RecordValue = t.RemoteValue;
     t.Replies<RadonReplies>().RadonActivity = qint32(numbers::RoundHalfEven(t.RemoteValue));
     t.AnswerBuffer = "Ok";
+    WarnWhenStale(station, path, *stamp);
 }
 
 void ReadRemoteProbe(Station& station, const QString& currentDataPath) {

@@ -9,9 +9,11 @@ class Station;
 namespace comm {
 
 // Reads slot `slot` (1..64) of the file into value and status. Also sets RecordValue, the
-// radon activity, CycleTime (the other station's cycle time) and AnswerBuffer ("Ok" or
-// "ERR"), and writes to the monitor. A server that has shut down gives status "S"; a line
-// that is short or unreadable gives status "P". A slot outside 1..64 reads nothing.
+// radon activity, RemoteStamp (the other station's time of the value) and AnswerBuffer
+// ("Ok" or "ERR"), and writes to the monitor. A server that has shut down gives status
+// "S"; a line that is short or unreadable, a stamp or value that is no number, or a slot
+// outside 1..64 gives status "P". A stamp that stood unchanged for over three of the
+// server's periods is shown as stale data.
 void ReadRemoteValue(Station& station, const QString& path, int slot, float& value,
                      QByteArray& status);
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "comm/CommMonitor.h"
 #include "comm/CommandTable.h"
+#include "comm/ServerFreshness.h"
+#include <QDateTime>
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -55,6 +57,12 @@ struct TransactionState {
     // --- values read from another station's DIDU.AKT
     float RemoteValue = 0.0f;
     QByteArray RemoteStatus;
+    QDateTime RemoteStamp;       // the serving station's time of that value; invalid when none
+    ServerFreshness servers;     // stamps of the folders read, to see a server that stopped
+
+    // The communication log: off at every start (the monitor window's check box).
+    quint8 CommLogEnabled = 0;
+    bool CommLogFailureShown = false;  // an unwritable log is shown once, until it works again
 
     // True while a transaction runs; a nested call is refused (AnswerResultCodes::Busy).
     bool InProgress = false;

@@ -20,3 +20,11 @@ std::optional<QString> ScriptedPrompt::Input(const QString& title, const QString
     inputs.pop_front();
     return input;
 }
+
+std::optional<QString> ScriptedPrompt::ChooseFolder(const QString& title, const QString& start) {
+    asked << title + u'|' + start;
+    if (folders.empty()) return std::nullopt;
+    auto folder = folders.front();
+    folders.pop_front();
+    return folder;
+}

@@ -16,6 +16,13 @@ public:
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> Input(const QString& title, const QString& text,
                                          const QString& initial) = 0;
+    // A folder chosen in a folder dialog that opens in `start`; nullopt when cancelled
+    // (also where no dialog can be shown).
+    virtual std::optional<QString> ChooseFolder(const QString& title, const QString& start) {
+        (void)title;
+        (void)start;
+        return std::nullopt;
+    }
 };
 
 // Answers from a queue and remembers what was asked. An empty queue answers No, cancels
@@ -24,10 +31,12 @@ class ScriptedPrompt final : public Prompt {
 public:
     std::deque<bool> answers;
     std::deque<std::optional<QString>> inputs;
+    std::deque<std::optional<QString>> folders;  // answers of ChooseFolder
     QStringList asked;  // "title|text" of every question, message and input box
 
     bool Ask(const QString& title, const QString& text) override;
     void Tell(const QString& title, const QString& text) override;
     std::optional<QString> Input(const QString& title, const QString& text,
                                  const QString& initial) override;
+    std::optional<QString> ChooseFolder(const QString& title, const QString& start) override;
 };

@@ -93,6 +93,7 @@ ProbeReading SlotRequest::Run(int firstCycle) {
     record.RecordT = 0;
     record.RecordH = 0;
     st_.comm.RemoteStatus.clear();
+    st_.comm.RemoteStamp = QDateTime();
     familyreplies::TakeGmStatus(st_);
 
     bool keepClimate = false;  // the request itself sets temperature and humidity
@@ -164,6 +165,7 @@ ProbeReading SlotRequest::Run(int firstCycle) {
     reading.humidity = record.RecordH;
     if (route_.fileLink && !st_.comm.RemoteStatus.isEmpty())
         reading.remoteStatus = QChar::fromLatin1(st_.comm.RemoteStatus.at(0));
+    if (route_.fileLink && st_.comm.RemoteStamp.isValid()) reading.readingTime = st_.comm.RemoteStamp;
     return reading;
 }
 

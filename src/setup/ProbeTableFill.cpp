@@ -31,11 +31,7 @@ std::optional<std::int16_t> LeadingWholeNumber(const QString& text) {
     return numbers::ToInt16(numbers::LeadingNumber(text));
 }
 
-// The record of one grid row, or the caption of the first column that cannot go in.
-struct RowResult {
-    ProbeRecord record;
-    QString badColumn;
-};
+}  // namespace
 
 RowResult RecordFromRow(const ProbeGrid& grid, int row) {
     auto cell = [&](int column) { return grid.Cell(row, column); };
@@ -68,6 +64,8 @@ RowResult RecordFromRow(const ProbeGrid& grid, int row) {
     p.Background = numbers::ParseNumber(cell(ProbeGrid::ColBackground));
     return out;
 }
+
+namespace {
 
 // Rows 1..64 carry their own slot number in column 0; the spare row 65 carries none.
 std::optional<int> SlotOfRow(const ProbeGrid& grid, int row) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "setup/ProbeRecord.h"
 #include <QString>
 #include <cstdint>
 
@@ -8,6 +9,14 @@ class Station;
 // True for a "Typ" text that counts as a configured probe: longer than 3 characters and
 // not a display-panel module ("HUR16").
 bool CountsAsProbe(const QString& typeText);
+
+// The record of one grid row, or the caption of the first column that cannot go in
+// ("Adresa", "Čas1 [s]" or "Čas2 [s]" that is no 16-bit whole number).
+struct RowResult {
+    ProbeRecord record;
+    QString badColumn;
+};
+RowResult RecordFromRow(const ProbeGrid& grid, int row);
 
 // Grid rows 1..65 whose "Typ" counts as a probe (the bar-graph window's row count).
 std::int16_t CountProbes(const ProbeGrid& grid);

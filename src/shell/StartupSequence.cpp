@@ -1,5 +1,6 @@
 #include "shell/StartupSequence.h"
 #include "comm/DeviceCodeQuery.h"
+#include "comm/RemoteProbeSettings.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/SharePath.h"
 #include "common/Numbers.h"
@@ -53,7 +54,6 @@ QString StartupSequence::EnsureFolder(const QString& name) {
 void StartupSequence::Run() {
     Station& st = station_;
     CycleState& cycle = st.cycle;
-    const auto none = [] { return QString(); };
 
     Step(QStringLiteral("splash"), [&] { windows_.ShowSplash(); return QString(); });
     Step(QStringLiteral("main window"), [&] { windows_.ShowMainWindow(); return QString(); });
@@ -162,8 +162,7 @@ void StartupSequence::Run() {
         return QString();
     });
     QCoreApplication::processEvents();
-    // Settings of probes served by another station come with the file link.
-    Step(QStringLiteral("remote probe settings"), none);
+    Step(QStringLiteral("remote probe settings"), [&] { return ImportRemoteProbeSettings(st); });
     Step(QStringLiteral("panels"), [&] {
         // The record question must not hide behind the splash.
         if (QFile::exists(st.folder.File(StationFolder::Panels))) windows_.CloseSplash();

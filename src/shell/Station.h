@@ -1,6 +1,7 @@
 #pragma once
 #include "archive/ArchiveState.h"
 #include "archive/ShareCopier.h"
+#include "comm/CommLog.h"
 #include "comm/TransactionState.h"
 #include "common/AlarmSoundPlayer.h"
 #include "common/Clock.h"
@@ -24,7 +25,9 @@
 class Station {
 public:
     Station(const QString& folder, Clock& clock, Prompt& prompt)
-        : folder(folder), clock(clock), prompt(prompt) {}
+        : folder(folder), clock(clock), prompt(prompt) {
+        commlog::ConnectCommLog(*this);
+    }
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 

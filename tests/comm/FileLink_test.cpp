@@ -2,6 +2,7 @@
 #include "comm/ProbeTransaction.h"
 #include "comm/CommStation.h"
 #include "common/Numbers.h"
+#include "support/TempStation.h"
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -32,12 +33,40 @@ struct FileLinkTest : ::testing::Test {
 }  // namespace
 
 TEST_F(FileLinkTest, ReadsTheSlotsValueStatusAndTime) {
+    const QDateTime own(QDate(2026, 12, 12), QTime(11, 0, 0));
+    s.station->cycle.CycleTime = own;
     WriteServer(CurrentDataLine(7) + "\r\n");
     comm::ReadRemoteValue(*s.station, ServerFile(), 7, value, status);
     EXPECT_FLOAT_EQ(value, 0.7f);  // written with a decimal comma
     EXPECT_EQ(status, "2");
     EXPECT_EQ(s.comm().AnswerBuffer, "Ok");
-    EXPECT_EQ(s.station->cycle.CycleTime, QDateTime(QDate(2026, 12, 12), QTime(10, 20, 30)));
+    // The server's stamp dates this reading; the station's own cycle keeps its time.
+    EXPECT_EQ(s.comm().RemoteStamp, QDateTime(QDate(2026, 12, 12), QTime(10, 20, 30)));
+    EXPECT_EQ(s.station->cycle.CycleTime, own);
+}
+
+// Slot p is the p-th "|" field: a wider field earlier in the line moves the later ones.
+TEST_F(FileLinkTest, ValuesAreTakenByFieldNotByPlace) {
+    QByteArray line = "12.12.2026 10:20:30" + QByteArray(64, 'M');
+    for (int p = 1; p <= 64; ++p) {
+        QByteArray v = numbers::FormatExp4(p / 10.0).toLatin1();
+        if (p == 3) v = "-2.5000E+00";   // negative: 11 characters
+        if (p == 4) v = "1.0000E-100";   // three-digit exponent
+        line += '|' + v;
+    }
+    WriteServer(line + "\r\n");
+    struct Case {
+        int slot;
+        float value;
+    } cases[] = {{2, 0.2f}, {3, -2.5f}, {4, 0.0f}, {5, 0.5f}, {64, 6.4f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        value = -1;
+        comm::ReadRemoteValue(*s.station, ServerFile(), c.slot, value, status);
+        EXPECT_FLOAT_EQ(value, c.value);
+        EXPECT_EQ(status, "M");
+        EXPECT_EQ(s.comm().AnswerBuffer, "Ok");
+    }
 }
 
 TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
@@ -52,7 +81,12 @@ TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
         {"10:20:30 12.12.2026\r\nON\r\n", 3, "S", "ERR", false},
         {"", 3, "P", "ERR", false},
         {CurrentDataLine().left(200), 64, "P", "ERR", false},  // cut before slot 64
-        {CurrentDataLine(), 0, "?", "Ok", false},              // no slot: nothing read
+        // No server slot at the end of "Konfigurace": no reading, never 0 or an old value.
+        {CurrentDataLine(), 0, "P", "ERR", false},
+        {CurrentDataLine(), 65, "P", "ERR", false},
+        {"xx.12.2026 10:20:30" + CurrentDataLine().mid(19), 3, "P", "ERR", false},  // no stamp
+        {CurrentDataLine().replace("|3.0000E-01", "|3.0000X-01"), 3, "P", "ERR", false},
+        {CurrentDataLine().replace("|3.0000E-01", "|"), 3, "P", "ERR", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.left(30).toStdString());
@@ -94,4 +128,49 @@ TEST_F(FileLinkTest, TransactionServesOnlyTheCodesAFileCanAnswer) {
     command = "D_QN_OJ1";
     ProbeTransaction(*s.station, command, answer, 5, "x", 100, "FILE", folder);
     EXPECT_EQ(answer, "");  // no folder at all: the fault path
+}
+
+// A server whose stamp stands still is shown as stale, per server folder: several probes
+// reading one folder within a cycle, or a server within three of its periods, never are.
+TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
+    TempStation ts;
+    Station& st = *ts.station;
+    for (const char* folder : {"fast", "plain"}) {
+        QDir(ts.dir.path()).mkdir(folder);
+        ts.WriteFile(QString(folder) + "/DIDU.AKT", CurrentDataLine() + "\r\n");
+    }
+    ts.WriteFile("fast/didu.cfg", "TRV3D\r\n 1000 \r\n 10 \r\n");  // a 10 s period
+    const QString stale = QStringLiteral("Data ze servru jsou zastaralá.");
+    auto read = [&](const char* folder) {
+        st.status.HideWarning();
+        float value = 0;
+        QByteArray status;
+        comm::ReadRemoteValue(st, ts.File(QString(folder) + "/DIDU.AKT"), 3, value, status);
+        EXPECT_EQ(st.comm.AnswerBuffer, "Ok");
+        return st.status.WarningVisible() && st.status.WarningText() == stale;
+    };
+    st.status.SetPanelVisible(5, true);
+    st.status.SetPanelVisible(6, false);
+    struct Step {
+        qint64 advanceMs;
+        const char* folder;
+        bool stale;
+    } steps[] = {
+        {0, "fast", false},     {0, "plain", false},  // first reads
+        {0, "fast", false},     {0, "fast", false},   // more probes in the same cycle
+        {30000, "fast", false},                       // three periods: not over them
+        {1, "fast", true},      {0, "plain", false},  // a minute when no period is known
+        {150000, "plain", true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.folder << " +" << s.advanceMs);
+        ts.clock.Advance(s.advanceMs);
+        EXPECT_EQ(read(s.folder), s.stale);
+    }
+    EXPECT_TRUE(st.status.PanelVisible(6));  // "NET OFF"
+    EXPECT_FALSE(st.status.PanelVisible(5));
+    EXPECT_EQ(st.status.WarningIntervalMs(), 2000);
+    // A new stamp is fresh again.
+    ts.WriteFile("fast/DIDU.AKT", "12.12.2026 10:21:30" + CurrentDataLine().mid(19) + "\r\n");
+    EXPECT_FALSE(read("fast"));
 }

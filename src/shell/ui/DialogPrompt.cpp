@@ -1,5 +1,6 @@
 #include "shell/ui/DialogPrompt.h"
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -45,4 +46,14 @@ std::optional<QString> DialogPrompt::Input(const QString& title, const QString& 
         QInputDialog::getText(parent_, title, text, QLineEdit::Normal, initial, &ok);
     if (!ok) return std::nullopt;
     return value;
+}
+
+std::optional<QString> DialogPrompt::ChooseFolder(const QString& title, const QString& start) {
+    if (!log_.isEmpty()) {
+        Log(title, start);
+        return std::nullopt;
+    }
+    const QString folder = QFileDialog::getExistingDirectory(parent_, title, start);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
 }

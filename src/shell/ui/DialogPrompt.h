@@ -21,6 +21,7 @@ public:
     void Tell(const QString& title, const QString& text) override;
     std::optional<QString> Input(const QString& title, const QString& text,
                                  const QString& initial) override;
+    std::optional<QString> ChooseFolder(const QString& title, const QString& start) override;
 
 private:
     void Log(const QString& title, const QString& text) const;

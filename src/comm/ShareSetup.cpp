@@ -1,0 +1,125 @@
+#include "comm/ShareSetup.h"
+#include "archive/FileCopy.h"
+#include "archive/SharePath.h"
+#include "common/StationFolder.h"
+#include "shell/Station.h"
+#include <QDir>
+#include <filesystem>
+#include <system_error>
+
+namespace sharesetup {
+
+namespace {
+
+constexpr int NetOffPanel = 6;
+constexpr double CopyFailureWarningSeconds = 3;
+
+// The folder chosen, opening in the station folder, named in a message; cancelled: nothing.
+std::optional<QString> AskFolder(Station& station, const QString& message) {
+    const std::optional<QString> folder =
+        station.prompt.ChooseFolder(QStringLiteral("Výběr adresáře"), station.folder.Root());
+    if (!folder) return std::nullopt;
+    station.prompt.Tell(QStringLiteral("ZOLT"), message + *folder);
+    return folder;
+}
+
+QString WithoutTrailingSeparator(QString folder) {
+    if (folder.size() > 1 && (folder.endsWith(u'\\') || folder.endsWith(u'/'))) folder.chop(1);
+    return folder;
+}
+
+bool SameFolder(const QString& a, const QString& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a.toStdString(), b.toStdString(), error);
+}
+
+// The station's archive into the share, overwriting; never onto itself.
+void CopyArchive(Station& station) {
+    const QString from = QDir(station.folder.Root()).filePath(QLatin1String(StationFolder::DatabaseFolder));
+    const QString to = station.archive.ShareDatabasePath;
+    if (!QFileInfo::exists(from) || SameFolder(from, to)) return;
+    std::error_code error;
+    std::filesystem::copy(from.toStdString(), to.toStdString(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing,
+                          error);
+}
+
+// Pauses the cycle for as long as it lives and puts back the state it found: an operator's
+// stopped cycle stays stopped.
+struct CyclePause {
+    explicit CyclePause(bool& paused) : flag(paused), found(paused) { flag = true; }
+    ~CyclePause() { flag = found; }
+    bool& flag;
+    const bool found;
+};
+
+void Publish(Station& station, bool chosen) {
+    ArchiveState& archive = station.archive;
+    CyclePause pause(station.cycle.CyclePaused);
+    const QString root = station.folder.Root();
+    if (SameFolder(archive.SharePath, root)) {
+        // Clients read the station folder itself: there is nothing to copy, and a copy under
+        // another letter case would leave two current-data files side by side.
+        station.status.SetPanelText(1, QStringLiteral("Archiv je nakopírován do adresáře ") +
+                                           archive.ShareDatabasePath);
+        return;
+    }
+    QDir().mkpath(archive.SharePath);
+    QDir().mkpath(archive.ShareDatabasePath);
+    std::int32_t cfgResult = 0, aktResult = 0;
+    CopyFileWithStatus(station, StationFolder::FindCaseInsensitive(root, QLatin1String(StationFolder::ProbeConfig)),
+                       archive.SharePath + QStringLiteral("/didu.cfg"), cfgResult, 1);
+    CopyFileWithStatus(station, StationFolder::FindCaseInsensitive(root, QLatin1String(StationFolder::CurrentData)),
+                       archive.SharePathCopy + QStringLiteral("/didu.akt"), aktResult, 1);
+    station.status.SetPanelText(1, QStringLiteral("Kopírují se data arvhivu ") + archive.ShareDatabasePath +
+                                       QStringLiteral(", čekejte prosím."));
+    CopyArchive(station);
+    if (chosen) {
+        archive.ShareEnabled[0] = std::int16_t(aktResult);
+    } else if (aktResult == 0) {
+        station.status.ShowWarning(
+            QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !"),
+            CopyFailureWarningSeconds);
+    }
+    station.status.SetPanelText(1, QStringLiteral("Archiv je nakopírován do adresáře ") +
+                                       archive.ShareDatabasePath);
+}
+
+}  // namespace
+
+ShareForm Load(Station& station) {
+    LoadSaveSharePath(station, 1);
+    return {station.archive.SharePath, station.archive.ShareEnabled[0] == 1};
+}
+
+std::optional<QString> ChooseFolder(Station& station) {
+    return AskFolder(station, QStringLiteral("Adresář byl vybrán a je to : "));
+}
+
+bool Net(Station& station, ShareForm& form) {
+    QString folder = form.folder;
+    const bool chosen = folder.size() <= 1;
+    if (chosen) {
+        const std::optional<QString> picked =
+            AskFolder(station, QStringLiteral("Vybraný adresář : "));
+        if (!picked || picked->isEmpty()) {
+            station.prompt.Tell(QStringLiteral("Varování"), QStringLiteral("Error in setting of path to DIDU.CFG"));
+            return false;
+        }
+        folder = *picked;
+        form.folder = folder;
+    }
+    ArchiveState& archive = station.archive;
+    archive.SharePath = folder;
+    archive.SharePathCopy = WithoutTrailingSeparator(folder);
+    // Both roads: the database folder follows the folder taken.
+    archive.ShareDatabasePath = archive.SharePathCopy + QStringLiteral("/DATABASE");
+    archive.ShareEnabled[0] = form.publish ? 1 : 0;
+    station.status.SetPanelVisible(NetOffPanel, form.publish);
+    if (form.publish) Publish(station, chosen);
+    LoadSaveSharePath(station, 0);
+    return true;
+}
+
+}  // namespace sharesetup

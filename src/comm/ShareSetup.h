@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+class Station;
+
+// The shared-folder window ("VASK SERVER"): where the station publishes its current data,
+// its probe configuration and its archive for client stations, and whether it does.
+namespace sharesetup {
+
+struct ShareForm {
+    QString folder;        // Text1: the shared folder as stored (folder names keep their case)
+    bool publish = false;  // Check1
+};
+
+// On load: "CESTY.CFG" is read; the folder and the switch as stored.
+ShareForm Load(Station& station);
+
+// The folder choice of a double click on the folder box: the chosen folder, after the
+// message that names it; nullopt when cancelled (the box keeps its text).
+std::optional<QString> ChooseFolder(Station& station);
+
+// "NET": takes the typed folder (an empty box, or one of a single character, opens the
+// folder choice first; nothing chosen: an error message and nothing is stored), sets the
+// shared folder and its database folder, and the switch. Publishing on: the folders are
+// made and the probe configuration, the current data and the archive are copied there,
+// with the cycle paused meanwhile (the pause state found is restored after). A failed
+// current-data copy switches publishing off when the folder was chosen here, and is
+// shown in the banner when it was typed. Then "CESTY.CFG" is written. form.folder shows
+// the folder taken. Returns false when nothing was stored.
+bool Net(Station& station, ShareForm& form);
+
+}  // namespace sharesetup

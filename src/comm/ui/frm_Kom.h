@@ -1,0 +1,45 @@
+#pragma once
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QLineEdit;
+class QMdiArea;
+class QMdiSubWindow;
+class QPlainTextEdit;
+class Station;
+
+// "Zobrazení komunikace": the device traffic as text, requests in txtTerm(0) above, answers,
+// results and errors in txtTerm(1) below, rendered from the station's CommMonitor; Check1
+// switches the communication log on and off. Controls keep the original form's names.
+class frm_Kom : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int WidthTwips = 8580;
+    static constexpr int HeightTwips = 5445;
+
+    explicit frm_Kom(Station& station, QWidget* parent = nullptr);
+
+    QPlainTextEdit* txtTerm(int index) const { return panes_.at(size_t(index)); }
+    QCheckBox* Check1() const { return check1_; }
+
+    // Opens the monitor in the main window's area once; later calls find it there. Like the
+    // original it starts minimised, which hides it until the toolbar shows it.
+    static QMdiSubWindow* Open(Station& station, QMdiArea* area);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Append(int pane, const QString& text);
+    void Clear();
+    void SyncCheckBox();
+
+    Station& station_;
+    QWidget* picture1_ = nullptr;
+    QCheckBox* check1_ = nullptr;
+    QLineEdit* text1_ = nullptr;
+    std::array<QPlainTextEdit*, 2> panes_{};
+};

@@ -1,0 +1,68 @@
+#include "comm/ui/frm_database.h"
+#include "comm/ShareSetup.h"
+#include "shell/Station.h"
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr int TwipsPerPixel = 15;
+}
+
+frm_database::frm_database(Station& station, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), station_(station) {
+    setObjectName(QStringLiteral("frm_database"));
+    setWindowTitle(QStringLiteral("VASK SERVER"));
+    setModal(true);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Cesta pro QNZOLT_K"), this), 0, 0, 1, 2);
+    check1_ = new QCheckBox(this);
+    check1_->setObjectName(QStringLiteral("Check1"));
+    grid->addWidget(check1_, 1, 0);
+    text1_ = new QLineEdit(this);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->installEventFilter(this);
+    grid->addWidget(text1_, 1, 1, 1, 2);
+    const char* captions[2] = {"&Zavřít", "NET"};
+    for (int i = 0; i < 2; ++i) {
+        auto* button = new QPushButton(QString::fromUtf8(captions[i]), this);
+        button->setObjectName(QStringLiteral("Command1(%1)").arg(i));
+        command1_[size_t(i)] = button;
+    }
+    grid->addWidget(command1_[1], 2, 1);
+    grid->addWidget(command1_[0], 2, 2);
+    command1_[0]->setDefault(true);
+    grid->setColumnStretch(1, 1);
+    setFixedSize(WidthTwips / TwipsPerPixel, HeightTwips / TwipsPerPixel);
+
+    const sharesetup::ShareForm form = sharesetup::Load(station_);
+    text1_->setText(form.folder);
+    check1_->setChecked(form.publish);
+    connect(command1_[0], &QPushButton::clicked, this, &QDialog::reject);
+    connect(command1_[1], &QPushButton::clicked, this, &frm_database::Net);
+}
+
+void frm_database::Open(Station& station, QWidget* parent) {
+    auto* dialog = new frm_database(station, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->move(0, 0);
+    dialog->exec();
+}
+
+bool frm_database::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == text1_ && event->type() == QEvent::MouseButtonDblClick) {
+        if (const auto folder = sharesetup::ChooseFolder(station_)) text1_->setText(*folder);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frm_database::Net() {
+    sharesetup::ShareForm form{text1_->text(), check1_->isChecked()};
+    sharesetup::Net(station_, form);
+    text1_->setText(form.folder);
+    accept();  // stored or not, the dialog closes
+}

@@ -1,0 +1,87 @@
+#include "comm/CommLog.h"
+#include "comm/TransactionState.h"
+#include "common/Cp1250.h"
+#include "support/TempStation.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CommLogTest : ::testing::Test {
+    void SetUp() override {
+        ts.clock.Set(QDateTime(QDate(2026, 12, 13), QTime(0, 5, 9)));
+        st().comm.CommLogEnabled = 1;
+    }
+    Station& st() { return *ts.station; }
+    // A sparse file of the given size: the limit is tested at its real value.
+    void Sized(const QString& name, qint64 size) {
+        QFile f(ts.File(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(size));
+    }
+    static QString Overflow(int n) { return QStringLiteral("LOG_ZOLTS(%1).TXT").arg(n, 2, 10, QLatin1Char('0')); }
+    TempStation ts;
+};
+
+}  // namespace
+
+TEST_F(CommLogTest, OneStampedLinePerEventInCodePage1250) {
+    const QString text = QStringLiteral("A: 5  Chybná odpověď !\r\n");
+    EXPECT_TRUE(commlog::WriteCommLog(st(), text));
+    st().comm.monitor.Log(QStringLiteral("COM3 Open Error: žádný port"));  // fed through the monitor
+    EXPECT_EQ(ts.ReadFile("LOG_ZOLTS.TXT"),
+              "13.12.26 00:05:09\t" + cp1250::Encode(u"A: 5  Chybná odpověď !") + "\r\n" +
+                  "13.12.26 00:05:09\t" + cp1250::Encode(u"COM3 Open Error: žádný port") + "\r\n");
+    EXPECT_EQ(text, QStringLiteral("A: 5  Chybná odpověď !\r\n"));  // the caller's text is whole
+}
+
+TEST_F(CommLogTest, NothingWhileOffOrEmpty) {
+    st().comm.CommLogEnabled = 0;
+    EXPECT_FALSE(commlog::WriteCommLog(st(), QStringLiteral("A: 5 x\r\n")));
+    st().comm.monitor.Log(QStringLiteral("x"));
+    st().comm.CommLogEnabled = 1;
+    EXPECT_FALSE(commlog::WriteCommLog(st(), QStringLiteral("\r\n")));
+    EXPECT_FALSE(QFileInfo::exists(ts.File("LOG_ZOLTS.TXT")));
+}
+
+TEST_F(CommLogTest, FullFilesOverflowInOrderAndFreedOnesAreReused) {
+    const qint64 full = commlog::FileLimit;
+    Sized("LOG_ZOLTS.TXT", full - 1);
+    EXPECT_EQ(commlog::ChooseFile(ts.dir.path()), ts.File("LOG_ZOLTS.TXT"));  // room for one more
+    Sized("LOG_ZOLTS.TXT", full);
+    ASSERT_TRUE(commlog::WriteCommLog(st(), QStringLiteral("first")));
+    EXPECT_EQ(ts.ReadFile(Overflow(0)), "13.12.26 00:05:09\tfirst\r\n");
+    EXPECT_EQ(QFileInfo(ts.File("LOG_ZOLTS.TXT")).size(), full);  // the main file is kept
+
+    Sized(Overflow(0), full);
+    ASSERT_TRUE(commlog::WriteCommLog(st(), QStringLiteral("second")));
+    EXPECT_EQ(ts.ReadFile(Overflow(1)), "13.12.26 00:05:09\tsecond\r\n");
+
+    ASSERT_TRUE(QFile::remove(ts.File(Overflow(0))));
+    ASSERT_TRUE(commlog::WriteCommLog(st(), QStringLiteral("third")));
+    EXPECT_EQ(ts.ReadFile(Overflow(0)), "13.12.26 00:05:09\tthird\r\n");
+}
+
+TEST_F(CommLogTest, AllFilesFullIsShownAndTheNextCallTriesAgain) {
+    Sized("LOG_ZOLTS.TXT", commlog::FileLimit);
+    for (int n = 0; n < commlog::OverflowFiles; ++n) Sized(Overflow(n), commlog::FileLimit + 7);
+    EXPECT_FALSE(commlog::WriteCommLog(st(), QStringLiteral("lost")));
+    EXPECT_EQ(st().status.WarningText(), QStringLiteral("LOG soubory jsou plné, odstraňte je prosím."));
+    EXPECT_EQ(st().status.WarningIntervalMs(), 1000);
+    EXPECT_EQ(QFileInfo(ts.File(Overflow(99))).size(), commlog::FileLimit + 7);
+
+    ASSERT_TRUE(QFile::remove(ts.File(Overflow(42))));
+    EXPECT_TRUE(commlog::WriteCommLog(st(), QStringLiteral("kept")));
+    EXPECT_EQ(ts.ReadFile(Overflow(42)), "13.12.26 00:05:09\tkept\r\n");
+}
+
+TEST_F(CommLogTest, UnwritableLogIsShownOnceAndNeverFailsTheCaller) {
+    ASSERT_TRUE(QDir(ts.dir.path()).mkdir("LOG_ZOLTS.TXT"));  // a folder where the file should be
+    EXPECT_FALSE(commlog::WriteCommLog(st(), QStringLiteral("a")));
+    EXPECT_NO_THROW(st().comm.monitor.Log(QStringLiteral("b")));
+    const QStringList& banner = st().status.WarningHistory();
+    ASSERT_EQ(banner.size(), 1);
+    EXPECT_TRUE(banner[0].contains("LOG_ZOLTS.TXT")) << banner[0].toStdString();
+}
