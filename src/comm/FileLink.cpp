@@ -10,7 +10,9 @@
 #include "shell/Station.h"
 #include <QFileInfo>
 #include <optional>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace comm {
 
@@ -25,13 +27,25 @@ constexpr double StaleWarningSeconds = 2;
 
 // Slot p's value: the p-th "|" field of the line. Fields are not read at fixed places, as a
 // negative value or a three-digit exponent makes a field longer and moves every later one.
-// A decimal comma counts as a point; nullopt when the field is missing or no number.
+// A decimal comma counts as a point; nullopt when the field is missing, no number, or beyond
+// the single precision the server writes its values in.
 std::optional<float> ValueField(const QString& line, int slot) {
     const QList<QStringView> fields = QStringView(line).split(u'|');
     if (slot >= fields.size()) return std::nullopt;
     const QStringView field = fields[slot];
     if (!numbers::IsNumber(field)) return std::nullopt;
-    return numbers::ParseNumber(field.toString());
+    QString pointed = field.toString();
+    pointed.replace(u',', u'.');
+    const double value = numbers::LeadingNumber(pointed);
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
+    return float(value);
+}
+
+// The radon activity is a whole number: a value beyond 32 bits stops at their limit.
+qint32 WholeActivity(float value) {
+    const double whole = numbers::RoundHalfEven(value);
+    return qint32(std::clamp<double>(whole, std::numeric_limits<qint32>::min(),
+                                     std::numeric_limits<qint32>::max()));
 }
 
 // The serving station's data period: the last line of its probe configuration, else a
@@ -111,7 +125,7 @@ void ReadRemoteValue(Station& station, const QString& path, int slot, float& val
     value = *field;
     status = cp1250::Encode(line.mid(StatusOffset + slot - 1, 1));
     station.archive.RecordValue = t.RemoteValue;
-    t.Replies<RadonReplies>().RadonActivity = qint32(numbers::RoundHalfEven(t.RemoteValue));
+    t.Replies<RadonReplies>().RadonActivity = WholeActivity(t.RemoteValue);
     t.AnswerBuffer = "Ok";
     WarnWhenStale(station, path, *stamp);
 }

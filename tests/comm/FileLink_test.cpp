@@ -87,6 +87,7 @@ TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
         {"xx.12.2026 10:20:30" + CurrentDataLine().mid(19), 3, "P", "ERR", false},  // no stamp
         {CurrentDataLine().replace("|3.0000E-01", "|3.0000X-01"), 3, "P", "ERR", false},
         {CurrentDataLine().replace("|3.0000E-01", "|"), 3, "P", "ERR", false},
+        {CurrentDataLine().replace("|3.0000E-01", "|1.0000E+99"), 3, "P", "ERR", false},  // no single
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.left(30).toStdString());
