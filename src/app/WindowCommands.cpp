@@ -16,6 +16,7 @@
 #include "shell/ui/frm_Splash.h"
 #include "shell/ui/frm_LogMe.h"
 #include "shell/ui/frm_Login.h"
+#include "shell/ui/frm_mail.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -66,6 +67,14 @@ void RegisterNetScan(MDI_hlavni& window, Station& station) {
         net_scan::Open(station, window.MdiArea(), *echo, std::move(hooks));
     });
 }
+// The e-mail window: normal and centred from the setup window's button, minimised while the
+// alarm e-mail step sends.
+void RegisterMailWindow(MDI_hlavni& window, Station& station) {
+    window.SetCommand(QStringLiteral("frm_mail"),
+                      [&station] { frm_mail::Open(station, MailForm::WindowState::Normal); });
+    QObject::connect(&station.mail, &MailForm::showRequested, &window,
+                     [&station](MailForm::WindowState state) { frm_mail::Open(station, state); });
+}
 }  // namespace
 
 void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
@@ -92,6 +101,7 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
         const QString problem = ImportRemoteProbeSettings(station);
         if (!problem.isEmpty()) station.status.ShowWarning(problem, 3);
     });
+    RegisterMailWindow(window, station);
     frm_Bargraf::OpenOnFirstCycle(station, window.MdiArea(), window.PopupMenu());
 
     RegisterDisplayWindows(window, station);

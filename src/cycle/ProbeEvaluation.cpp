@@ -1,4 +1,5 @@
 #include "cycle/ProbeEvaluation.h"
+#include "cycle/AlarmEmails.h"
 #include "cycle/AlarmLevel.h"
 #include "cycle/ArchiveRecordDecision.h"
 #include "cycle/BarRowSetup.h"
@@ -114,6 +115,8 @@ bool EvaluateGoodAnswer(Station& st, int slot, const SlotRoute& route,
     } else if (reading.statusOverride) {
         cycle.SetStatus(slot, *reading.statusOverride);
     }
+
+    AlarmEmailStep(st, slot, row);
 
     // Status colours.
     if (probe.Type == QLatin1String("HUR16")) cycle.SetStatus(slot, QChar(probestatus::Normal));

@@ -17,6 +17,7 @@
 #include "setup/ProbeGrid.h"
 #include "setup/ProbeTable.h"
 #include "shell/FormRegistry.h"
+#include "shell/MailForm.h"
 #include "shell/StationSettings.h"
 #include "shell/UserTable.h"
 
@@ -57,6 +58,7 @@ public:
     DeviceState devices;
     GroupTable groups;    // the two probe groups and their maps (DIDU.SKU)
     PanelTables panels;   // display panels (PANEL.CFG, PANEL_S.CFG)
+    MailForm mail;        // the e-mail window's controls and the mailer behind them
     // Copies changed databases into the shared folder off the cycle's thread; last, so it
     // ends (finishing its copies) before anything else of the station goes.
     ShareCopier shareCopier;
