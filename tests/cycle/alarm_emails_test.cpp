@@ -1,0 +1,188 @@
+#include "common/Cp1250.h"
+#include "cycle/AlarmEmails.h"
+#include "displays/BarRow.h"
+#include "shell/EmailSending.h"
+#include "shell/EmailSettingsFile.h"
+#include "shell/Station.h"
+#include "support/MailTestServer.h"
+#include "support/TempStation.h"
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QThread>
+#include <gtest/gtest.h>
+
+// The cycle's e-mail step: when it hands a message over, to whom, with which text, and what
+// E_mail.log keeps of it.
+namespace {
+
+BarRow RowShowing(const char* caption) {
+    BarRow row;
+    row.ValueText = QString::fromUtf8(caption);
+    return row;
+}
+
+void SetProbe(Station& st, int slot, const char* emailSignal) {
+    ProbeRecord& p = st.probes[slot];
+    p.Type = QStringLiteral("TRV3D");
+    p.Name = QStringLiteral("Měřicí bod č. %1").arg(slot);
+    p.Unit = QStringLiteral("uSv/h");
+    p.Alarm1 = 100;
+    p.Alarm2 = 2500;
+    p.Alarm3 = 1000000;
+    p.EmailSignal = QString::fromUtf8(emailSignal);
+}
+
+void WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+}
+
+// The table of the step: the count before, this cycle's alarm, whether a message goes, and
+// the count after.
+TEST(AlarmEmailStep, AlarmCyclesDecideTheMessages) {
+    struct Case {
+        qint32 before;
+        bool alarm;
+        const char* message;  // "", "alarm", "normal"
+        qint32 after;
+    };
+    for (const Case& c : {Case{0, true, "alarm", 1}, Case{1, true, "", 2}, Case{5, true, "", 6},
+                          Case{0, false, "", 0}, Case{1, false, "", 0}, Case{2, false, "normal", 0},
+                          Case{9, false, "normal", 0}}) {
+        TempStation ts;
+        Station& st = *ts.station;
+        SetProbe(st, 3, "Adr1 / Ne");
+        st.probes[3].AlarmActive = c.alarm;
+        st.cycle.AlarmCycles[3] = c.before;
+        AlarmEmailStep(st, 3, RowShowing("0,150"));
+        const bool sent = st.mail.lastSendId == 1;
+        EXPECT_EQ(sent, *c.message != '\0') << c.before << " " << c.alarm;
+        EXPECT_EQ(st.cycle.AlarmCycles[3], c.after) << c.before << " " << c.alarm;
+        // The text goes with the send; the box is emptied again.
+        EXPECT_EQ(st.mail.c.txtMessageText, QString());
+    }
+}
+
+// Only "Adr1" and "Adr2" send, to their recipient; other choices count the cycles all the same.
+TEST(AlarmEmailStep, TheNotificationChoiceChoosesTheRecipient) {
+    struct Case {
+        const char* choice;
+        bool sends;
+        int secondRecipient;
+    };
+    for (const Case& c : {Case{"Adr1 / Ne", true, 0}, Case{"Adr1 / Ano", true, 0}, Case{"Adr2 / Ne", true, -1},
+                          Case{"Adr2 / Ano", true, -1}, Case{"Ne / Ne", false, 0}, Case{"Ne / Ano", false, 0},
+                          Case{"Adresa 1", false, 0}, Case{"", false, 0}}) {
+        TempStation ts;
+        Station& st = *ts.station;
+        SetProbe(st, 1, c.choice);
+        st.probes[1].AlarmActive = true;
+        AlarmEmailStep(st, 1, RowShowing("0,150"));
+        EXPECT_EQ(st.mail.lastSendId == 1, c.sends) << c.choice;
+        EXPECT_EQ(st.mail.SecondRecipient, c.secondRecipient) << c.choice;
+        EXPECT_EQ(st.cycle.AlarmCycles[1], 1) << c.choice;
+    }
+}
+
+TEST(AlarmEmailText, SixLinesWithTheLimitsInTheDisplayedUnit) {
+    ProbeRecord p;
+    p.Name = QStringLiteral("Měřicí bod č. 1");
+    p.Unit = QStringLiteral("uSv/h");
+    p.Alarm1 = 100;
+    p.Alarm2 = 2500;
+    p.Alarm3 = 1000000;
+    const QDateTime at(QDate(2026, 3, 7), QTime(4, 5, 6));
+    EXPECT_EQ(AlarmEmailText(AlarmEmailKind::Alarm, at, 1, p, QStringLiteral("0,150")),
+              QStringLiteral("Poplach ! Dne: 07.03.2026 04:05:06\r\n"
+                             "Sonda c.: 1 Měřicí bod č. 1\r\n"
+                             " A c.1: 0.100 [uSv/h]\r\n"
+                             " A c.2: 2.500 [uSv/h]\r\n"
+                             " A c.3: 1000.000 [uSv/h]\r\n"
+                             " Merena hodnota = 0,150 [uSv/h]"));
+    EXPECT_TRUE(AlarmEmailText(AlarmEmailKind::Normal, at, 64, p, QStringLiteral("0,050"))
+                    .startsWith(QStringLiteral("Normalni stav. Dne: 07.03.2026 04:05:06\r\nSonda c.: 64 ")));
+    struct Case {
+        float limit;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0.000"}, Case{1, "0.001"}, Case{0.4f, "0.000"}, Case{1234.5f, "1.234"},
+                          Case{1235.5f, "1.236"}, Case{99999, "99.999"}, Case{-250, "-0.250"}})
+        EXPECT_EQ(EmailLimitText(c.limit), QString::fromLatin1(c.text)) << c.limit;
+}
+
+// Two probes entering alarm in one cycle: two messages in slot order, each logged after its
+// send with its status lines, in code page 1250.
+TEST(AlarmEmailStep, MessagesGoInSlotOrderAndTheLogKeepsEachWithItsStatus) {
+    MailTestServer server;
+    ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
+    TempStation ts;
+    Station& st = *ts.station;
+    MailControls& c = st.mail.c;
+    c.txtServer = QStringLiteral("127.0.0.1");
+    c.Text1 = QString::number(server.SmtpPort());
+    c.txtMailFrom = QStringLiteral("stanice@example.org");
+    c.txtSendTo = QStringLiteral("adresat1@example.org");
+    c.txtSendTo2 = QStringLiteral("adresat2@example.org");
+    c.txtMessageSubject = QStringLiteral("Poplach");
+    c.Check1 = true;
+    ASSERT_EQ(LoadSaveEmailSettings(st, 0), QString());
+    c = MailControls{};  // what goes out is what the file holds
+
+    SetProbe(st, 2, "Adr2 / Ne");
+    SetProbe(st, 7, "Adr1 / Ano");
+    for (int slot : {2, 7}) {
+        st.probes[slot].AlarmActive = true;
+        AlarmEmailStep(st, slot, RowShowing("0,150"));
+    }
+    ASSERT_TRUE(server.WaitForMessages(2)) << st.mail.Status().toStdString();
+    WaitUntil([&] { return st.mail.pending.empty(); });
+    const QList<QJsonObject> messages = server.Messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0]["rcpt_tos"].toArray().toVariantList(), QVariantList{"adresat2@example.org"});
+    EXPECT_TRUE(messages[0]["body"].toString().contains(QStringLiteral("Sonda c.: 2 Měřicí bod č. 2")));
+    EXPECT_EQ(messages[1]["rcpt_tos"].toArray().toVariantList(), QVariantList{"adresat1@example.org"});
+
+    const QString log = cp1250::Decode(ts.ReadFile(QStringLiteral("E_mail.log")));
+    const QStringList entries = log.split(QStringLiteral("\r\n\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(entries.size(), 2) << log.toStdString();
+    for (int k = 0; k < 2; ++k) {
+        const QString text = messages[k]["body"].toString();
+        EXPECT_TRUE(entries[k].startsWith(text + QStringLiteral("\r\n< 220 "))) << entries[k].toStdString();
+        EXPECT_TRUE(entries[k].contains(QStringLiteral("\r\n< 250 Message accepted\r\n")));
+    }
+    EXPECT_TRUE(ts.ReadFile(QStringLiteral("E_mail.log")).contains(cp1250::Encode(u"Měřicí bod č. 7")));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("\r\n\r\n")));
+    EXPECT_EQ(st.status.PanelText(1), QString::fromUtf8(SentText));
+}
+
+// A send that fails is logged with its error line, and panel 1 says it failed.
+TEST(AlarmEmailStep, AFailedSendIsLoggedWithItsError) {
+    MailTestServer::Options refusing;
+    refusing.refuse = QStringLiteral("550");
+    MailTestServer server(refusing);
+    ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
+    TempStation ts;
+    Station& st = *ts.station;
+    st.mail.c.txtServer = QStringLiteral("127.0.0.1");
+    st.mail.c.Text1 = QString::number(server.SmtpPort());
+    st.mail.c.txtMailFrom = QStringLiteral("stanice@example.org");
+    st.mail.c.txtSendTo = QStringLiteral("adresat1@example.org");
+    st.mail.c.Check1 = true;
+    ASSERT_EQ(LoadSaveEmailSettings(st, 0), QString());
+    SetProbe(st, 4, "Adr1 / Ne");
+    st.probes[4].AlarmActive = false;
+    st.cycle.AlarmCycles[4] = 3;
+    AlarmEmailStep(st, 4, RowShowing("0,050"));
+    WaitUntil([&] { return st.mail.pending.empty(); });
+    const QString log = cp1250::Decode(ts.ReadFile(QStringLiteral("E_mail.log")));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Normalni stav. Dne: 12.12.2026 10:00:00\r\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\r\nError 55: "))) << log.toStdString();
+    EXPECT_TRUE(st.status.PanelText(1).startsWith(QStringLiteral("SMTP ERROR !")));
+    EXPECT_TRUE(server.Messages().isEmpty());
+}
+
+}  // namespace
