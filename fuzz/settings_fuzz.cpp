@@ -1,6 +1,6 @@
 // Feeds outside bytes to the readers of the station's own files: the binary user table
 // (PASSWORD.CFG), the default users (USERS.DEFAULT), and the line files ZOLT_PC.CFG,
-// ZOLT.INI, KOMIN.CFG and AERO.CFG with their date, time and number texts.
+// ZOLT.INI, KOMIN.CFG, AERO.CFG and EMAIL.INI with their date, time and number texts.
 // Input: [reader] then the file's bytes.
 //
 // Beyond "no crash", whatever a reader took from a file must survive its own writer: the
@@ -10,6 +10,7 @@
 #include "common/DateTexts.h"
 #include "shell/AerosolSettingsFile.h"
 #include "shell/DefaultUsers.h"
+#include "shell/EmailSettingsFile.h"
 #include "shell/PasswordFile.h"
 #include "shell/PcSettingsFile.h"
 #include "shell/StackSettingsFile.h"
@@ -130,6 +131,37 @@ void AerosolSettings(Harness& h, QByteArrayView bytes) {
           "AERO.CFG values changed by a round trip");
 }
 
+bool SameControls(const MailControls& a, const MailControls& b) {
+    return a.txtServer == b.txtServer && a.txtPOPServer == b.txtPOPServer &&
+           a.txtMailFrom == b.txtMailFrom && a.txtSendTo == b.txtSendTo &&
+           a.txtMessageSubject == b.txtMessageSubject && a.txtMessageText == b.txtMessageText &&
+           a.chkSSL == b.chkSSL && a.ddlAuthenticationType == b.ddlAuthenticationType &&
+           a.txtUsername == b.txtUsername && a.txtPassword == b.txtPassword && a.Text1 == b.Text1 &&
+           a.Check1 == b.Check1 && a.txtSendTo2 == b.txtSendTo2;
+}
+
+// EMAIL.INI: once written by the station, the file keeps its 26 lines and reads back to the
+// same controls, line breaks and backslashes in values included. (The first reading may
+// still lose what code page 1250 cannot write again.)
+void EmailSettings(Harness& h, QByteArrayView bytes) {
+    h.station.mail.c = {};
+    h.Put("EMAIL.INI", bytes);
+    LoadSaveEmailSettings(h.station, 1);
+    Check(h.station.mail.c.ddlAuthenticationType >= 0 && h.station.mail.c.ddlAuthenticationType <= 3,
+          "authentication type out of range");
+    Check(LoadSaveEmailSettings(h.station, 0).isEmpty(), "EMAIL.INI cannot be written");
+    h.station.mail.c = {};
+    Check(LoadSaveEmailSettings(h.station, 1).isEmpty(), "written EMAIL.INI does not read back");
+    const MailControls first = h.station.mail.c;
+    Check(LoadSaveEmailSettings(h.station, 0).isEmpty(), "EMAIL.INI cannot be written again");
+    QFile written(h.station.folder.File(QStringLiteral("EMAIL.INI")));
+    Check(written.open(QIODevice::ReadOnly) && written.readAll().count("\r\n") == 26,
+          "written EMAIL.INI is not 26 lines");
+    h.station.mail.c = {};
+    Check(LoadSaveEmailSettings(h.station, 1).isEmpty(), "EMAIL.INI does not read back again");
+    Check(SameControls(first, h.station.mail.c), "EMAIL.INI values changed by a round trip");
+}
+
 // The stored time texts on their own: what parses prints and parses back to itself.
 void TimeTexts(QByteArrayView bytes) {
     const QString text = QString::fromLatin1(bytes.data(), bytes.size());
@@ -147,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Harness* h = new Harness;
     if (size < 1) return 0;
     const QByteArrayView bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0: PasswordFile(bytes); break;
     case 1: DefaultUsersFile(bytes); break;
     case 2: PcSettings(*h, bytes); break;
@@ -155,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4: StackSettings(*h, bytes); break;
     case 5: AerosolSettings(*h, bytes); break;
     case 6: TimeTexts(bytes); break;
+    case 7: EmailSettings(*h, bytes); break;
     }
     return 0;
 }

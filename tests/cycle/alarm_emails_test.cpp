@@ -117,7 +117,9 @@ TEST(AlarmEmailText, SixLinesWithTheLimitsInTheDisplayedUnit) {
 // Two probes entering alarm in one cycle: two messages in slot order, each logged after its
 // send with its status lines, in code page 1250.
 TEST(AlarmEmailStep, MessagesGoInSlotOrderAndTheLogKeepsEachWithItsStatus) {
-    MailTestServer server;
+    MailTestServer::Options withLogin;
+    withLogin.auth = QStringLiteral("stanice:Tajne-Heslo-42");
+    MailTestServer server(withLogin);
     ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
     TempStation ts;
     Station& st = *ts.station;
@@ -129,6 +131,9 @@ TEST(AlarmEmailStep, MessagesGoInSlotOrderAndTheLogKeepsEachWithItsStatus) {
     c.txtSendTo2 = QStringLiteral("adresat2@example.org");
     c.txtMessageSubject = QStringLiteral("Poplach");
     c.Check1 = true;
+    st.mail.SetAuthenticationType(2);
+    c.txtUsername = QStringLiteral("stanice");
+    c.txtPassword = QStringLiteral("Tajne-Heslo-42");
     ASSERT_EQ(LoadSaveEmailSettings(st, 0), QString());
     c = MailControls{};  // what goes out is what the file holds
 
@@ -157,6 +162,11 @@ TEST(AlarmEmailStep, MessagesGoInSlotOrderAndTheLogKeepsEachWithItsStatus) {
     EXPECT_TRUE(ts.ReadFile(QStringLiteral("E_mail.log")).contains(cp1250::Encode(u"Měřicí bod č. 7")));
     EXPECT_TRUE(log.endsWith(QStringLiteral("\r\n\r\n")));
     EXPECT_EQ(st.status.PanelText(1), QString::fromUtf8(SentText));
+    // The AUTH exchange stays out of the log, in every form of the password.
+    const QByteArray pw("Tajne-Heslo-42");
+    for (const QByteArray& form : {pw, pw.toBase64(), ('\0' + QByteArray("stanice") + '\0' + pw).toBase64()})
+        EXPECT_FALSE(ts.ReadFile(QStringLiteral("E_mail.log")).contains(form)) << form.toStdString();
+    EXPECT_EQ(messages[0]["auth_mechanism"].toString(), "LOGIN");
 }
 
 // A send that fails is logged with its error line, and panel 1 says it failed.

@@ -86,13 +86,13 @@ TEST(EmailSettingsFile, AShortFileKeepsWhatItHeldAndSaysSoAtTheWindowsLoad) {
     QList<QByteArray> lines = Golden().split('\n');
     ts.WriteFile(QStringLiteral("EMAIL.INI"), lines.mid(0, 15).join('\n') + '\n');  // up to pair 8's key
     MailForm& form = ts.station->mail;
-    form.c.txtUsername = QStringLiteral("predtim");
+    form.c.txtSendTo2 = QStringLiteral("predtim@example.cz");
     LoadMailForm(*ts.station);
     EXPECT_EQ(form.c.txtServer, QStringLiteral("smtp.example.cz"));
     EXPECT_EQ(form.c.txtMessageText, QStringLiteral("Zpráva stanice Dukovany"));
     EXPECT_TRUE(form.c.chkSSL);
     EXPECT_EQ(form.c.ddlAuthenticationType, 0);
-    EXPECT_EQ(form.c.txtUsername, QStringLiteral("predtim"));
+    EXPECT_EQ(form.c.txtSendTo2, QStringLiteral("predtim@example.cz"));
     EXPECT_EQ(ts.station->status.PanelText(1),
               QStringLiteral("SMTP ERROR !Soubor EMAIL.INI je neúplný: končí před řádkem 16"));
 }

@@ -23,11 +23,11 @@ inline void WriteAll(const QString& path, const QByteArray& bytes) {
 struct Row {
     QByteArray type, address = "1", unit = "nSv/h", rangeMin = "0", rangeMax = "100000";
     QByteArray alarm1 = "100", alarm2 = "200", alarm3 = "300", name, configuration;
-    QByteArray connection, active = "ANO";
+    QByteArray connection, active = "ANO", emailSignal = "Ne / Ne";
     QByteArray Lines() const {
         const QByteArray cells[17] = {type,   address, "300",    "60",      unit,       rangeMin,
                                       rangeMax, alarm1, alarm2, alarm3,     "",         name,
-                                      configuration, connection, active, "Ne / Ne", "0"};
+                                      configuration, connection, active, emailSignal, "0"};
         QByteArray out;
         for (const QByteArray& c : cells) out += c + "\r\n";
         return out;
