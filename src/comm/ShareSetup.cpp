@@ -17,7 +17,7 @@ constexpr double CopyFailureWarningSeconds = 3;
 // The folder chosen, opening in the station folder, named in a message; cancelled: nothing.
 std::optional<QString> AskFolder(Station& station, const QString& message) {
     const std::optional<QString> folder =
-        station.prompt.ChooseFolder(QStringLiteral("Výběr adresáře"), station.folder.Root());
+        station.prompt.ChooseFolder({QStringLiteral("Výběr adresáře"), station.folder.Root(), {}, {}});
     if (!folder) return std::nullopt;
     station.prompt.Tell(QStringLiteral("ZOLT"), message + *folder);
     return folder;

@@ -21,10 +21,16 @@ std::optional<QString> ScriptedPrompt::Input(const QString& title, const QString
     return input;
 }
 
-std::optional<QString> ScriptedPrompt::ChooseFolder(const QString& title, const QString& start) {
-    asked << title + u'|' + start;
-    if (folders.empty()) return std::nullopt;
-    auto folder = folders.front();
-    folders.pop_front();
-    return folder;
+std::optional<QString> ScriptedPrompt::NextFile(const FileChoice& choice) {
+    asked << choice.title + u'|' + choice.fileName;
+    if (files.empty()) return std::nullopt;
+    auto file = files.front();
+    files.pop_front();
+    return file;
+}
+
+std::optional<QString> ScriptedPrompt::OpenFile(const FileChoice& choice) { return NextFile(choice); }
+std::optional<QString> ScriptedPrompt::SaveFile(const FileChoice& choice) { return NextFile(choice); }
+std::optional<QString> ScriptedPrompt::ChooseFolder(const FileChoice& choice) {
+    return NextFile(choice);
 }

@@ -16,13 +16,19 @@ public:
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> Input(const QString& title, const QString& text,
                                          const QString& initial) = 0;
-    // A folder chosen in a folder dialog that opens in `start`; nullopt when cancelled
-    // (also where no dialog can be shown).
-    virtual std::optional<QString> ChooseFolder(const QString& title, const QString& start) {
-        (void)title;
-        (void)start;
-        return std::nullopt;
-    }
+
+    // File dialogs: the chosen file's full path, nullopt when cancelled. filter is in the
+    // form "Description (*.EXT)|*.EXT|..."; fileName is the name proposed at the start.
+    struct FileChoice {
+        QString title;
+        QString folder;
+        QString filter;
+        QString fileName;
+    };
+    virtual std::optional<QString> OpenFile(const FileChoice& choice) = 0;
+    virtual std::optional<QString> SaveFile(const FileChoice& choice) = 0;
+    // The folder the user went into, nullopt when cancelled.
+    virtual std::optional<QString> ChooseFolder(const FileChoice& choice) = 0;
 };
 
 // Answers from a queue and remembers what was asked. An empty queue answers No, cancels
@@ -31,12 +37,18 @@ class ScriptedPrompt final : public Prompt {
 public:
     std::deque<bool> answers;
     std::deque<std::optional<QString>> inputs;
-    std::deque<std::optional<QString>> folders;  // answers of ChooseFolder
-    QStringList asked;  // "title|text" of every question, message and input box
+    std::deque<std::optional<QString>> files;  // answers of the file and folder dialogs
+    QStringList asked;  // "title|text" of every question, message and input box; "title|"
+                        // and the proposed name for a file dialog
 
     bool Ask(const QString& title, const QString& text) override;
     void Tell(const QString& title, const QString& text) override;
     std::optional<QString> Input(const QString& title, const QString& text,
                                  const QString& initial) override;
-    std::optional<QString> ChooseFolder(const QString& title, const QString& start) override;
+    std::optional<QString> OpenFile(const FileChoice& choice) override;
+    std::optional<QString> SaveFile(const FileChoice& choice) override;
+    std::optional<QString> ChooseFolder(const FileChoice& choice) override;
+
+private:
+    std::optional<QString> NextFile(const FileChoice& choice);
 };

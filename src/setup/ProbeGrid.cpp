@@ -79,10 +79,17 @@ QString ProbeGrid::Cell(int row, int column) const {
     return cells_[row][column];
 }
 
+QString ProbeGrid::SingleLine(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'\r' || text[i] == u'\n') return text.left(i);
+    return text;
+}
+
 void ProbeGrid::SetCell(int row, int column, const QString& text) {
     if (row < 0 || row >= rowCount_ || !ValidColumn(column)) return;
-    if (cells_[row][column] == text) return;
-    cells_[row][column] = text;
+    const QString line = SingleLine(text);
+    if (cells_[row][column] == line) return;
+    cells_[row][column] = line;
     Changed(row, column);
 }
 

@@ -56,7 +56,10 @@ public:
 
     // Outside the current rows and columns a cell reads as empty and takes no text.
     QString Cell(int row, int column) const;
+    // A cell holds one line: the text is cut at its first line break, since each cell is
+    // one line of "DIDU.CFG" and a break inside it would shift every block after it.
     void SetCell(int row, int column, const QString& text);
+    static QString SingleLine(const QString& text);
 
     // Captions in row 0, numbers in column 0 of rows 1..64, 65 rows.
     void Prepare();

@@ -131,10 +131,10 @@ TEST(ShareWindow, ShowsTheStoredShareAndNetStoresIt) {
     SaveScreen(dialog, "frm_database");
 
     // A double click chooses the folder; a cancel keeps the box.
-    s.temp.prompt.folders.push_back(std::nullopt);
+    s.temp.prompt.files.push_back(std::nullopt);
     QTest::mouseDClick(dialog.Text1(), Qt::LeftButton);
     EXPECT_EQ(dialog.Text1()->text(), "/mnt/Server/Sdilena");
-    s.temp.prompt.folders.push_back(share.path());
+    s.temp.prompt.files.push_back(share.path());
     QTest::mouseDClick(dialog.Text1(), Qt::LeftButton);
     EXPECT_EQ(dialog.Text1()->text(), share.path());
 

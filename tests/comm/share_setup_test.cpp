@@ -41,7 +41,7 @@ TEST_F(ShareSetupTest, NetPublishesIntoTheTypedOrChosenFolder) {
         QDir(share).removeRecursively();
         st().archive.ShareDatabasePath = "/old/DATABASE";
         sharesetup::ShareForm form{typed ? share + "/" : QString(), true};
-        if (!typed) ts.prompt.folders.push_back(share);
+        if (!typed) ts.prompt.files.push_back(share);
         st().cycle.CyclePaused = false;
         ASSERT_TRUE(sharesetup::Net(st(), form));
         EXPECT_EQ(form.folder, typed ? share + "/" : share);
@@ -65,7 +65,7 @@ TEST_F(ShareSetupTest, FailedCurrentDataCopyOnEachRoad) {
         QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !")));
     EXPECT_EQ(st().archive.ShareEnabled[0], 1);
 
-    ts.prompt.folders.push_back(share);
+    ts.prompt.files.push_back(share);
     sharesetup::ShareForm chosen{QString(), true};
     ASSERT_TRUE(sharesetup::Net(st(), chosen));
     EXPECT_EQ(st().archive.ShareEnabled[0], 0);  // publishing switched off

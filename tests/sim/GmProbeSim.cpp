@@ -106,6 +106,9 @@ SimAnswer Trv3dProbe::answer(const SimRequest& request) {
         lastPayload = request.body.mid(1);
         if (code == "L") return SimAnswer::body("L" + lText);
         if (code == "R") return SimAnswer::body("R" + parameterText);
+        const QByteArray& p = lastPayload;
+        if (p.size() == 3 && quint8(p[0]) == 6) limit = DecodeDecimalFloat16(At(p, 1), At(p, 2));
+        if (p.size() == 3 && quint8(p[0]) == 5) offset = At(p, 1) << 8 | At(p, 2);
         return SimAnswer::body("WOK");
     }
     return GenericDevice::answer(request);

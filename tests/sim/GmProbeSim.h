@@ -50,6 +50,10 @@ public:
     QByteArray lText = "TRV3D L-OK";            // answer text of "L" + payload
     QByteArray parameterText = "P1=100;P2=5";   // answer of "R" + payload after the echo
     QByteArray lastPayload;                     // payload of the last "L", "R" or "W"
+    // What the two "W" writes set: selector 6 the limit (a two-byte decimal number),
+    // selector 5 the offset (a big-endian word); -1 until written.
+    double limit = -1;
+    qint32 offset = -1;
 
 protected:
     QList<QByteArray> knownCodes() const override;

@@ -21,9 +21,15 @@ public:
     void Tell(const QString& title, const QString& text) override;
     std::optional<QString> Input(const QString& title, const QString& text,
                                  const QString& initial) override;
-    std::optional<QString> ChooseFolder(const QString& title, const QString& start) override;
+    // Qt's own (non-native) file dialogs, so that they look and behave the same on every
+    // desktop and an offscreen test can drive them.
+    std::optional<QString> OpenFile(const FileChoice& choice) override;
+    std::optional<QString> SaveFile(const FileChoice& choice) override;
+    std::optional<QString> ChooseFolder(const FileChoice& choice) override;
 
 private:
+    enum class DialogKind { Open, Save, Folder };
+    std::optional<QString> RunFileDialog(const FileChoice& choice, DialogKind kind);
     void Log(const QString& title, const QString& text) const;
     void BeforeBox() const {
         if (beforeBox_) beforeBox_();

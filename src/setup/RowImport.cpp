@@ -1,0 +1,82 @@
+#include "setup/RowImport.h"
+#include "common/LineFile.h"
+#include "common/Numbers.h"
+#include "common/StationFolder.h"
+#include "setup/ProbeConfigFile.h"
+#include "setup/ProbeGrid.h"
+#include "shell/Station.h"
+#include <QFileInfo>
+#include <cmath>
+
+namespace rowimport {
+
+namespace {
+
+constexpr int FolderStart = 5;  // after "FILE:"
+constexpr int NeededLines = ImportedBlocks * probeconfig::LinesPerBlock;
+
+QString ImportMark(const QString& line, int block) {
+    return line + QStringLiteral(" - FILE:K") + QStringLiteral("%1").arg(block, 2, 10, QChar(u'0'));
+}
+
+void CopyOneBlock(ProbeGrid& grid, int row, int block, const QStringList& lines) {
+    for (int k = 1; k <= probeconfig::LinesPerBlock; ++k) {
+        if (k == ProbeGrid::ColAddress || k == ProbeGrid::ColConnection) continue;
+        const QString& line = lines[(block - 1) * probeconfig::LinesPerBlock + k - 1];
+        grid.SetCell(row, k, k == ProbeGrid::ColConfiguration ? ImportMark(line, block) : line);
+    }
+}
+
+void CopyWholeTable(ProbeGrid& grid, const QStringList& lines) {
+    const QString folderLink = grid.Cell(1, ProbeGrid::ColConnection);
+    for (int d = 2; d <= ImportedBlocks; ++d) {
+        for (int k = 1; k <= probeconfig::LinesPerBlock; ++k) {
+            const QString& line = lines[(d - 1) * probeconfig::LinesPerBlock + k - 1];
+            grid.SetCell(d, k, line);
+            if (grid.Cell(d, k).size() > 4 && k >= 2) {
+                grid.SetCell(d, ProbeGrid::ColConnection, folderLink);
+                if (k == ProbeGrid::ColConfiguration) grid.SetCell(d, k, ImportMark(line, d));
+            }
+            if (k == ProbeGrid::ColConfiguration &&
+                !grid.Cell(d, k).contains(QLatin1String("FILE:K")) &&
+                grid.Cell(d, ProbeGrid::ColType).size() > 3)
+                grid.SetCell(d, k, ImportMark(line, d));
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<QString> OtherStationFile(const QString& connection) {
+    const QString folder = connection.mid(FolderStart);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return std::nullopt;
+    const QString file =
+        StationFolder::FindCaseInsensitive(folder, QLatin1String(StationFolder::ProbeConfig));
+    if (!QFileInfo(file).isFile()) return std::nullopt;
+    return file;
+}
+
+void ApplyBlocks(ProbeGrid& grid, int row, const QString& typedAddress, const QStringList& lines) {
+    if (lines.size() < NeededLines) return;
+    const double n = numbers::LeadingNumber(typedAddress);
+    ProbeGrid::Batch batch(grid);
+    if (n >= 1 && n <= ImportedBlocks && n == std::floor(n)) {
+        CopyOneBlock(grid, row, int(n), lines);
+    } else if (n == 0 && row == 1) {
+        CopyWholeTable(grid, lines);
+    }
+}
+
+QString ImportRows(Station& station, int row, const QString& typedAddress) {
+    const auto file = OtherStationFile(station.setupGrid.Cell(row, ProbeGrid::ColConnection));
+    if (!file) return {};
+    const auto lines = linefile::Read(*file);
+    if (!lines) return QStringLiteral("Soubor %1 nelze přečíst").arg(*file);
+    if (lines->size() < NeededLines)
+        return QStringLiteral("Soubor %1 je neúplný: %2 řádků z %3")
+            .arg(*file).arg(lines->size()).arg(NeededLines);
+    ApplyBlocks(station.setupGrid, row, typedAddress, *lines);
+    return {};
+}
+
+}  // namespace rowimport

@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class ProbeGrid;
+class Station;
+
+// Copying probe rows from another station's "DIDU.CFG" into the configuration grid, when an
+// address is typed into a row whose "Zdroj / Port" reads "FILE:<folder>" (the other
+// station's folder).
+//
+// An address d of 1..64 copies block d of the other file into the edited row, all but
+// "Adresa" and "Zdroj / Port", and marks "Konfigurace" with " - FILE:K" and d in two
+// digits. An address that reads as 0 in row 1 copies the other station's rows 2..64 into
+// rows 2..64 with row 1's "Zdroj / Port" and the same marks.
+namespace rowimport {
+
+constexpr int ImportedBlocks = 64;
+
+// The other station's configuration file named by a "FILE:<folder>" text, found whatever
+// the letter case of its name; nullopt when there is none.
+std::optional<QString> OtherStationFile(const QString& connection);
+
+// Puts the first 64 blocks (lines) of the other file into the grid as the address typed
+// into row decides. Lines must hold 64 whole blocks.
+void ApplyBlocks(ProbeGrid& grid, int row, const QString& typedAddress, const QStringList& lines);
+
+// The whole import. Without an other station's file nothing is imported and that is no
+// failure. The file is read whole before any cell changes: a short or unreadable file
+// changes nothing and the reason is returned; "" otherwise.
+QString ImportRows(Station& station, int row, const QString& typedAddress);
+
+}  // namespace rowimport

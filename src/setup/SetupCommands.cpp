@@ -1,0 +1,111 @@
+#include "setup/SetupCommands.h"
+#include "comm/DeviceCodeQuery.h"
+#include "common/Numbers.h"
+#include "common/StationFolder.h"
+#include "setup/ProbeConfigFile.h"
+#include "setup/SetupWindowHost.h"
+#include "shell/Station.h"
+#include <QDir>
+
+namespace setupcommands {
+
+namespace {
+
+constexpr float DefaultAnswerTimeoutMs = 1000;
+constexpr double ShortestDataPeriod = 1;
+
+bool MayChangeConfiguration(int accessLevel) { return accessLevel == 1 || accessLevel == 2; }
+
+void ApplyFloors(Station& station) {
+    if (!(station.comm.AnswerTimeout > 0)) station.comm.AnswerTimeout = DefaultAnswerTimeoutMs;
+    if (!(station.cycle.DataPeriod >= ShortestDataPeriod))
+        station.cycle.DataPeriod = ShortestDataPeriod;
+}
+
+}  // namespace
+
+QString RightsRefusal(int accessLevel, int button) {
+    if (MayChangeConfiguration(accessLevel)) return {};
+    if (button == WriteProbes) return QStringLiteral("Ke změně parametrů sond nemáte oprávnění");
+    if (button == Save || button == SaveAs)
+        return QStringLiteral("K zápisu do CFG souboru nemáte oprávnění");
+    return {};
+}
+
+QString FailureText(const QString& reason) {
+    return QStringLiteral("Zápis do CFG souboru - ") + reason;
+}
+
+TimingTexts CurrentTimingTexts(const Station& station) {
+    return {numbers::NumberText(station.comm.AnswerTimeout, true),
+            numbers::NumberText(station.cycle.DataPeriod, true)};
+}
+
+QString StationConfigPath(const Station& station) {
+    return probeconfig::ResolvePath(station.folder.Root(), QLatin1String(StationFolder::ProbeConfig));
+}
+
+QString SaveConfig(Station& station, const QString& timeoutText, const QString& periodText,
+                   const QString& path, TimingTexts& shown) {
+    station.comm.AnswerTimeout = float(numbers::LeadingNumber(timeoutText));
+    station.cycle.DataPeriod = float(numbers::LeadingNumber(periodText));
+    // A time-out of 0 would make every exchange fail at once; the load gives it the same floor.
+    ApplyFloors(station);
+    const QString error =
+        LoadSaveProbeConfig(station, probeconfig::Save, QDir(station.folder.Root()).absoluteFilePath(path));
+    shown = CurrentTimingTexts(station);
+    return error;
+}
+
+QString LoadConfig(Station& station, const QString& path, TimingTexts& shown) {
+    station.setupGrid.ClearSetupGrid();
+    const QString error = LoadSaveProbeConfig(station, probeconfig::Load,
+                                              QDir(station.folder.Root()).absoluteFilePath(path));
+    ApplyFloors(station);
+    shown = CurrentTimingTexts(station);
+    return error;
+}
+
+DialogSetup SaveAsDialog() {
+    return {QStringLiteral("Uložení konfigurace do souboru typu DIDU.CFG"),
+            QStringLiteral("Konfigurace ZOLT (*.CFG)|*.CFG*"), QStringLiteral("DIDU")};
+}
+
+DialogSetup LoadDialog() {
+    return {QStringLiteral("Načtení souboru DIDU.CFG"),
+            QStringLiteral("Konfigurace ZOLT (*.CFG)|*.CFG|Všechny soubory (*.*)|*.*"), QString()};
+}
+
+void ResumeMeasuring(Station& station, SetupWindowHost& host) {
+    CycleState& cycle = station.cycle;
+    host.MinimiseSetup();
+    cycle.ElapsedPeriods = 1;
+    cycle.ResetProbeCounters();
+    for (int slot = 1; slot <= station.probes.ProbeSlotCount; ++slot) {
+        cycle.BarRowLoaded[size_t(slot)] = false;
+        station.probes[slot].DeviceCode = QStringLiteral("?");
+    }
+    host.ProcessEvents();
+    host.PutAwayBarGraph();
+    QueryDeviceCodes(station);
+    host.UnlockMainMenus();
+    host.RestoreBarGraph();
+    host.ResetCommandMenu();
+    station.comm.monitor.ClearPanes();
+    host.ProcessEvents();
+    // Last: a tick that came while the steps above waited must not start a cycle on a
+    // half-restored station.
+    cycle.CyclePaused = false;
+}
+
+QString WindowOf(int button) {
+    switch (button) {
+    case Panels: return QStringLiteral("frm_panel");
+    case DataPanels: return QStringLiteral("frm_panelS");
+    case Email: return QStringLiteral("frm_mail");
+    case Export: return QStringLiteral("frm_Browser");
+    default: return {};
+    }
+}
+
+}  // namespace setupcommands

@@ -1,0 +1,225 @@
+#include "common/LineFile.h"
+#include "setup/GridEditing.h"
+#include "setup/ProbeConfigFile.h"
+#include "setup/ProbeGrid.h"
+#include "setup/RowImport.h"
+#include "support/TempStation.h"
+#include <gtest/gtest.h>
+#include <QDir>
+
+using gridediting::Editor;
+
+namespace {
+
+// --- opening rules: column x level x row served by another station
+
+struct Opening {
+    int column;
+    Editor editor;
+    bool level1, level2Local, level2File;
+};
+
+const Opening OpeningCases[] = {
+    {0, Editor::None, false, false, false},
+    {1, Editor::TypeList, true, true, true},
+    {2, Editor::Text, true, false, false},
+    {3, Editor::Text, true, false, true},
+    {4, Editor::Text, true, false, true},
+    {5, Editor::Text, true, false, true},
+    {6, Editor::Text, true, false, true},
+    {7, Editor::Text, true, false, true},
+    {8, Editor::Text, true, true, true},
+    {9, Editor::Text, true, true, true},
+    {10, Editor::Text, true, true, true},
+    {11, Editor::Text, true, true, true},
+    {12, Editor::Text, true, true, true},
+    {13, Editor::Text, true, true, true},
+    {14, Editor::Text, true, false, false},
+    {15, Editor::ActiveList, true, true, true},
+    {16, Editor::NotificationList, true, true, true},
+    {17, Editor::Text, true, false, true},
+};
+
+TEST(GridEditing, OpeningRulesByColumnLevelAndServedRow) {
+    ProbeGrid grid;
+    grid.SetCell(3, ProbeGrid::ColConnection, "RS485:3");
+    grid.SetCell(4, ProbeGrid::ColConnection, "FILE:/mnt/other");
+    for (const Opening& c : OpeningCases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(gridediting::EditorOf(c.column), c.editor);
+        EXPECT_EQ(gridediting::MayEdit(grid, 1, 3, c.column), c.level1);
+        EXPECT_EQ(gridediting::MayEdit(grid, 2, 3, c.column), c.level2Local);
+        EXPECT_EQ(gridediting::MayEdit(grid, 2, 4, c.column), c.level2File);
+        // Level 3 has the rights of level 2 in the grid.
+        EXPECT_EQ(gridediting::MayEdit(grid, 3, 4, c.column), c.level2File);
+    }
+    // Captions are never edited, whoever asks.
+    EXPECT_FALSE(gridediting::MayEdit(grid, 1, 0, 1));
+    EXPECT_FALSE(gridediting::MayEdit(grid, 1, 65, 1));  // no row 65 before a load
+}
+
+TEST(GridEditing, ServedRowIsFileAnywhereInUpperCase) {
+    ProbeGrid grid;
+    grid.SetCell(1, ProbeGrid::ColConnection, "x FILE:");
+    grid.SetCell(2, ProbeGrid::ColConnection, "file:/a");
+    EXPECT_TRUE(gridediting::ServedByOtherStation(grid, 1));
+    EXPECT_FALSE(gridediting::ServedByOtherStation(grid, 2));
+}
+
+TEST(GridEditing, RecordPeriodsAreMultiplesOfThreeFromNine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"14", "12"}, {"5", "9"}, {"10", "9"}, {"301", "300"}, {"8", "9"},  {"0", "9"},
+        {"3600", "3600"}, {"-5", "9"}, {"13.5", "12"}, {"", "9"}, {"abc", "9"}, {"32767", "32766"},
+    };
+    for (const auto& [typed, shown] : cases) {
+        SCOPED_TRACE(typed);
+        const auto text = gridediting::PeriodText(QString::fromLatin1(typed));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, QString::fromLatin1(shown));
+    }
+    EXPECT_FALSE(gridediting::PeriodText("40000"));
+    EXPECT_FALSE(gridediting::PeriodText("-40000"));
+}
+
+TEST(GridEditing, ListsOpenOnTheCellsItemOrTheirDefault) {
+    struct Case {
+        Editor editor;
+        const char* cell;
+        const char* previous;
+        const char* shown;
+    } cases[] = {
+        {Editor::NotificationList, "Adr1 / Ano", "", "Adr1 / Ano"},
+        {Editor::NotificationList, "", "", "Ne / Ne"},
+        {Editor::ActiveList, "", "", "NE"},
+        {Editor::ActiveList, "ANO", "", "ANO"},
+        {Editor::ActiveList, "ano", "", "NE"},
+        {Editor::TypeList, "TRV4T", "VASK", "TRV4T"},
+        {Editor::TypeList, "HUR16", "VASK", "VASK"},  // not in the list: the previous choice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        EXPECT_EQ(gridediting::ListChoice(c.editor, c.cell, c.previous), c.shown);
+    }
+}
+
+TEST(GridEditing, TextEditTakesPeriodRuleOrKeepsTheCell) {
+    TempStation temp;
+    ProbeGrid& grid = temp.station->setupGrid;
+    EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 2, ProbeGrid::ColNormalPeriod, "14"), "");
+    EXPECT_EQ(grid.Cell(2, ProbeGrid::ColNormalPeriod), "12");
+    EXPECT_NE(gridediting::TakeTextEdit(*temp.station, 2, ProbeGrid::ColNormalPeriod, "40000"), "");
+    EXPECT_EQ(grid.Cell(2, ProbeGrid::ColNormalPeriod), "12");
+    // Other columns take the text as typed, but never a line break.
+    EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 2, ProbeGrid::ColName, "Brána\r\nB"), "");
+    EXPECT_EQ(grid.Cell(2, ProbeGrid::ColName), QString::fromUtf8("Brána"));
+}
+
+TEST(ProbeGrid, CellKeepsTextUpToItsFirstLineBreak) {
+    ProbeGrid grid;
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\nb", "a"}, {"a\r\nb", "a"}, {"a\rb", "a"}, {"\nb", ""}, {"ab", "ab"}};
+    for (const auto& [text, kept] : cases) {
+        grid.SetCell(1, 1, QString::fromLatin1(text));
+        EXPECT_EQ(grid.Cell(1, 1), QString::fromLatin1(kept)) << text;
+    }
+}
+
+// --- row import from another station's folder
+
+class RowImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir(temp.dir.path()).mkpath("other"));
+        other = temp.File("other");
+    }
+    // The other station's DIDU.CFG: block d has "T<d>" as type, "<d>" as address, "N<d>" as
+    // name, "C<d>" as configuration, "RS485:<d>" as connection; block 9 is empty.
+    void WriteOtherFile(int lines = probeconfig::LineCount, const QString& name = "DIDU.CFG") {
+        ProbeGrid g;
+        g.SetRowCount(66);
+        for (int d = 1; d <= 65; ++d) {
+            if (d == 9) continue;
+            g.SetCell(d, ProbeGrid::ColType, QStringLiteral("TRV%1").arg(d));
+            g.SetCell(d, ProbeGrid::ColAddress, QString::number(d));
+            g.SetCell(d, ProbeGrid::ColUnit, "uSv/h");
+            g.SetCell(d, ProbeGrid::ColName, QStringLiteral("N%1").arg(d));
+            g.SetCell(d, ProbeGrid::ColConfiguration, QStringLiteral("C%1").arg(d));
+            g.SetCell(d, ProbeGrid::ColConnection, QStringLiteral("RS485:%1").arg(d));
+            g.SetCell(d, ProbeGrid::ColActive, "ANO");
+        }
+        QStringList all = probeconfig::Lines(g, 1000, 5);
+        ASSERT_TRUE(linefile::Write(QDir(other).filePath(name), all.mid(0, lines)));
+    }
+    ProbeGrid& grid() { return temp.station->setupGrid; }
+    QString Link() const { return "FILE:" + other; }
+
+    TempStation temp;
+    QString other;
+};
+
+TEST_F(RowImportTest, AddressCopiesThatBlockIntoTheRowAndMarksIt) {
+    WriteOtherFile();
+    grid().SetCell(5, ProbeGrid::ColConnection, Link());
+    grid().SetCell(5, ProbeGrid::ColEmailSignal, "Adr2 / Ano");
+    EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, "7"), "");
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColType), "TRV7");
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColAddress), "7");
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColName), "N7");
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColConfiguration), "C7 - FILE:K07");
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColConnection), Link());
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColEmailSignal), "");  // block 7 line 16 is empty
+    EXPECT_EQ(grid().Cell(4, ProbeGrid::ColType), "");
+}
+
+TEST_F(RowImportTest, EmptyAddressInRowOneCopiesRowsTwoToSixtyFour) {
+    WriteOtherFile();
+    grid().SetCell(1, ProbeGrid::ColConnection, Link());
+    grid().SetCell(9, ProbeGrid::ColType, "VASK");
+    grid().SetCell(9, ProbeGrid::ColConnection, "RS485:1");
+    EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 1, ProbeGrid::ColAddress, ""), "");
+    EXPECT_EQ(grid().Cell(1, ProbeGrid::ColType), "");  // row 1 itself is not copied
+    EXPECT_EQ(grid().Cell(2, ProbeGrid::ColType), "TRV2");
+    EXPECT_EQ(grid().Cell(2, ProbeGrid::ColAddress), "2");
+    EXPECT_EQ(grid().Cell(2, ProbeGrid::ColConfiguration), "C2 - FILE:K02");
+    EXPECT_EQ(grid().Cell(2, ProbeGrid::ColConnection), Link());
+    EXPECT_EQ(grid().Cell(64, ProbeGrid::ColConfiguration), "C64 - FILE:K64");
+    // An empty block empties the row, "Zdroj / Port" included.
+    EXPECT_EQ(grid().Cell(9, ProbeGrid::ColType), "");
+    EXPECT_EQ(grid().Cell(9, ProbeGrid::ColConnection), "");
+}
+
+TEST_F(RowImportTest, OtherFileIsFoundInAnyLetterCase) {
+    WriteOtherFile(probeconfig::LineCount, "didu.cfg");
+    grid().SetCell(5, ProbeGrid::ColConnection, Link());
+    EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, "3"), "");
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColName), "N3");
+}
+
+TEST_F(RowImportTest, ShortFileChangesNoCellAndSaysWhy) {
+    WriteOtherFile(1087);  // one line short of 64 blocks
+    grid().SetCell(1, ProbeGrid::ColConnection, Link());
+    grid().SetCell(2, ProbeGrid::ColName, "kept");
+    const QString error = gridediting::TakeTextEdit(*temp.station, 1, ProbeGrid::ColAddress, "0");
+    EXPECT_TRUE(error.contains("1087")) << error.toStdString();
+    EXPECT_EQ(grid().Cell(2, ProbeGrid::ColName), "kept");
+    EXPECT_EQ(grid().Cell(1, ProbeGrid::ColAddress), "");
+}
+
+TEST_F(RowImportTest, WithoutOtherFileTheAddressIsJustTaken) {
+    grid().SetCell(5, ProbeGrid::ColConnection, Link());
+    EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, "7"), "");
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColAddress), "7");
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColType), "");
+}
+
+TEST_F(RowImportTest, AddressesThatNameNoBlockImportNothing) {
+    WriteOtherFile();
+    grid().SetCell(5, ProbeGrid::ColConnection, Link());
+    for (const char* typed : {"0", "65", "7.5", "-1"}) {
+        EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, typed), "");
+        EXPECT_EQ(grid().Cell(5, ProbeGrid::ColType), "") << typed;
+        EXPECT_EQ(grid().Cell(6, ProbeGrid::ColType), "") << typed;
+    }
+}
+
+}  // namespace
