@@ -75,7 +75,7 @@ public:
                          route_.link, folder);
         ++transactions_;
         const bool ok = !answer.isEmpty() && !answer.startsWith("ERR") &&
-                        !t.ReceiveResult.isEmpty() && !t.ReceiveResult.contains("ERR");
+                        !t.ReceiveResult.contains("ERR");
         if (!ok) failed_ = true;
         return ok;
     }

@@ -1,0 +1,294 @@
+#include "comm/CommStation.h"
+#include "setup/ProbeGrid.h"
+#include "setup/ProbeParameterWrite.h"
+#include "setup/ProbeWriteStatus.h"
+#include "sim/DataCollectionModuleSim.h"
+#include "sim/GmProbeSim.h"
+#include <gtest/gtest.h>
+#include <QDir>
+
+using probewrite::Firmware;
+
+namespace {
+
+// --- value rules
+
+TEST(ProbeWriteValues, ModuleLimitBytesFollowTheUnroundedValue) {
+    const struct {
+        double limit;
+        int high, low;
+    } cases[] = {{500, 1, 244},  {1500, 16, 150}, {12345, 32, 123}, {999.4, 16, 100},
+                 {999, 3, 231},  {0, 0, 0},       {998.6, 3, 231},  {9999.6, 32, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const auto bytes = probewrite::ModuleLimitBytes(c.limit);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(quint8(bytes->at(0)), c.high);
+        EXPECT_EQ(quint8(bytes->at(1)), c.low);
+    }
+    EXPECT_FALSE(probewrite::ModuleLimitBytes(-1));
+    EXPECT_FALSE(probewrite::ModuleLimitBytes(1e30));  // exponent 15 leaves a mantissa too big
+}
+
+TEST(ProbeWriteValues, ChannelTypeCodesAndInterfaceChannel) {
+    const std::pair<const char*, int> types[] = {{"TRV3_", 1}, {"TRV3V", 1}, {"TRV3T", 2}, {"DAX2_", 3},
+                                                 {"S_cps", 4}, {"ZN123", 4}, {"", 4}};
+    for (const auto& [text, code] : types) EXPECT_EQ(probewrite::ChannelTypeCode(text), code) << text;
+
+    ProbeRecord p;
+    const std::pair<const char*, int> interfaces[] = {
+        {"TRV3T  05  07  2 ", 50}, {"TRV3T  05  07  1 ", 49}, {"TRV3T  05  07    ", 49}, {"TRV3T  05  07  x", 49}};
+    for (const auto& [config, character] : interfaces) {
+        p.Configuration = config;
+        const auto prepared = probewrite::PrepareModule(p);
+        ASSERT_EQ(prepared.refusal, "") << config;
+        EXPECT_EQ(prepared.module.interfaceChannel, character) << config;
+        EXPECT_EQ(prepared.module.channel, 5);
+        EXPECT_EQ(prepared.module.interfaceAddress, 7);
+    }
+}
+
+TEST(ProbeWriteValues, RecordPeriodsByFirmware) {
+    const struct {
+        Firmware firmware;
+        int seconds, written;
+    } cases[] = {{Firmware::V17, 90, 2},   {Firmware::V17, 150, 2}, {Firmware::V17, 20, 1},
+                 {Firmware::V17, 0, 1},    {Firmware::V17, 15300, 255},
+                 {Firmware::V2, 3, 5},     {Firmware::V2, 7200, 3600}, {Firmware::V2, 60, 60}};
+    for (const auto& c : cases) {
+        ProbeRecord p;
+        p.NormalPeriod = qint16(c.seconds);
+        p.AlarmPeriod = qint16(c.seconds);
+        const auto prepared = probewrite::PrepareTrv4t(p, c.firmware);
+        ASSERT_EQ(prepared.refusal, "") << c.seconds;
+        EXPECT_EQ(prepared.gm.normalPeriod, c.written) << c.seconds;
+        EXPECT_EQ(prepared.gm.alarmPeriod, c.written) << c.seconds;
+    }
+    EXPECT_EQ(probewrite::TrvFirmwareOf("TRV4T v 1.7"), Firmware::V17);
+    EXPECT_EQ(probewrite::TrvFirmwareOf("TRV4T v 2.1"), Firmware::V2);
+    EXPECT_EQ(probewrite::TrvFirmwareOf("?"), Firmware::None);
+    EXPECT_EQ(probewrite::TrvFirmwareOf("TRV4T v 3.0"), Firmware::None);
+}
+
+TEST(ProbeWriteValues, ValuesTheRequestsCannotHoldAreRefused) {
+    ProbeRecord p;
+    p.Configuration = "TRV3T  17  07  1 ";
+    EXPECT_NE(probewrite::PrepareModule(p).refusal, "");  // channel 17
+    p.Configuration = "TRV3T  00  07  1 ";
+    EXPECT_NE(probewrite::PrepareModule(p).refusal, "");  // channel 0
+    p.Configuration = "TRV3T  05  07  1 ";
+    p.Alarm1 = -1;
+    EXPECT_NE(probewrite::PrepareModule(p).refusal, "");
+
+    ProbeRecord g;
+    g.Alarm1 = 70000;
+    EXPECT_NE(probewrite::PrepareTrv4t(g, Firmware::V2).refusal, "");
+    g.Alarm1 = -3;
+    EXPECT_NE(probewrite::PrepareTrv4t(g, Firmware::V2).refusal, "");
+    g.Alarm1 = 10;
+    g.NormalPeriod = 15330;  // 255.5 min rounds to 256
+    EXPECT_NE(probewrite::PrepareTrv4t(g, Firmware::V17).refusal, "");
+
+    ProbeRecord t;
+    t.Alarm1 = 300;
+    t.Background = -1;
+    EXPECT_NE(probewrite::PrepareTrv3d(t).refusal, "");
+    t.Background = 70000;
+    EXPECT_EQ(probewrite::PrepareTrv3d(t).gm.trv3dOffset, 65535);
+    t.Background = 300;
+    EXPECT_EQ(probewrite::PrepareTrv3d(t).gm.trv3dOffset, 300);
+}
+
+// --- the run against simulated devices on UDP and on a pseudo-terminal
+
+struct Row {
+    const char* type;
+    int address;
+    const char* connection;
+    bool active = true;
+    float alarm1 = 0, alarm2 = 0, alarm3 = 0;
+    int normal = 0, alarm = 0;
+    const char* configuration = "";
+    double background = 0;
+};
+
+class ProbeWriteRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        udp = AddLowPortUdpLine(server, QStringLiteral("127.0.0.4"));
+        ASSERT_NE(udp, nullptr);
+        com = server.addPtyLine(s.Folder(), 3);
+        ASSERT_NE(com, nullptr) << server.lastError().toStdString();
+        QObject::connect(&status, &ProbeWriteStatus::closed, [this] {
+            QString marks;
+            for (int r = 0; r < ProbeWriteStatus::RowCount; ++r) {
+                const auto m = status.MarkOf(r);
+                marks += m == ProbeWriteStatus::Mark::Written ? 'W'
+                         : m == ProbeWriteStatus::Mark::Failed ? 'F' : '-';
+            }
+            windows << marks;
+        });
+    }
+    QString Udp() const { return QStringLiteral("127.0.0.4:%1").arg(udp->port()); }
+    void Set(int slot, const Row& r) {
+        ProbeGrid& g = s.station->setupGrid;
+        g.SetCell(slot, ProbeGrid::ColType, r.type);
+        g.SetCell(slot, ProbeGrid::ColAddress, QString::number(r.address));
+        g.SetCell(slot, ProbeGrid::ColNormalPeriod, QString::number(r.normal));
+        g.SetCell(slot, ProbeGrid::ColAlarmPeriod, QString::number(r.alarm));
+        g.SetCell(slot, ProbeGrid::ColAlarm1, QString::number(r.alarm1));
+        g.SetCell(slot, ProbeGrid::ColAlarm2, QString::number(r.alarm2));
+        g.SetCell(slot, ProbeGrid::ColAlarm3, QString::number(r.alarm3));
+        g.SetCell(slot, ProbeGrid::ColConfiguration, r.configuration);
+        g.SetCell(slot, ProbeGrid::ColConnection, r.connection);
+        g.SetCell(slot, ProbeGrid::ColActive, r.active ? "ANO" : "NE");
+        g.SetCell(slot, ProbeGrid::ColBackground, QString::number(r.background));
+    }
+    QList<QByteArray> CodesTo(sim::SimLine* line, int address) const {
+        QList<QByteArray> codes;
+        for (const auto& r : line->requests())
+            if (r.address == address) codes << r.code;
+        return codes;
+    }
+    probewrite::Report Run() { return probewrite::WriteParametersIntoProbes(*s.station, status); }
+
+    CommStation s;
+    sim::SimServer server;
+    sim::SimUdpLine* udp = nullptr;
+    sim::SimPtyLine* com = nullptr;
+    ProbeWriteStatus status;
+    QStringList windows;  // the marks each status window showed when it closed
+};
+
+TEST_F(ProbeWriteRun, EveryDeviceHoldsWhatTheGridSays) {
+    auto* trv3d = static_cast<sim::Trv3dProbe*>(udp->addDevice(std::make_unique<sim::Trv3dProbe>(12)));
+    auto* v17 = static_cast<sim::Trv4tProbe*>(
+        com->addDevice(std::make_unique<sim::Trv4tProbe>(1, "TRV4T v 1.7")));
+    auto* v21 = static_cast<sim::Trv4tProbe*>(
+        udp->addDevice(std::make_unique<sim::Trv4tProbe>(2, "TRV4T v 2.1")));
+    auto* module = static_cast<sim::DataCollectionModule*>(
+        udp->addDevice(std::make_unique<sim::DataCollectionModule>(3)));
+    auto* serialModule = static_cast<sim::DataCollectionModule*>(
+        com->addDevice(std::make_unique<sim::DataCollectionModule>(4)));
+    module->activeFlags = 0x8021;  // channels 1, 6 and 16
+    serialModule->activeFlags = 0;
+
+    const QString u = Udp();
+    const QByteArray ub = u.toLatin1();
+    Set(1, {"TRV3D", 12, ub.constData(), true, 300, 0, 0, 60, 10, "", 70000});
+    Set(2, {"TRV4T", 1, "RS485:3", true, 100, 200, 300, 90, 20});
+    Set(3, {"TRV4T", 2, ub.constData(), true, 1000, 2000, 30000, 3, 7200});
+    Set(4, {"VASK", 3, ub.constData(), true, 999.4f, 0, 0, 60, 60, "TRV3T  05  07  2 "});
+    Set(5, {"VASK", 3, ub.constData(), false, 1500, 0, 0, 60, 60, "DAX2_  06  00  1 "});
+    Set(6, {"VASK", 4, "RS485:3", true, 500, 0, 0, 60, 60, "TRV3V  01  02  1 "});
+    Set(7, {"TRV3D2", 12, ub.constData(), true, 5});  // the type test is exact: not written
+
+    const auto report = Run();
+    EXPECT_EQ(report.text, probewrite::SuccessText());
+    EXPECT_FALSE(report.failed);
+
+    EXPECT_EQ(trv3d->limit, 300);
+    EXPECT_EQ(trv3d->offset, 65535);
+
+    EXPECT_EQ(v17->limits, (std::array<quint16, 3>{100, 200, 300}));
+    EXPECT_EQ(v17->periods, (std::array<quint16, 2>{2, 1}));  // minutes
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_LE(std::abs(v17->clock.secsTo(now)), 5);
+
+    EXPECT_EQ(v21->limits, (std::array<quint16, 3>{1000, 2000, 30000}));
+    EXPECT_EQ(v21->periods, (std::array<quint16, 2>{5, 3600}));  // seconds, 5..3600
+    EXPECT_LE(std::abs(v21->clock.secsTo(now)), 5);
+
+    EXPECT_EQ(module->channels[5].type, 2);
+    EXPECT_EQ(module->channels[5].interfaceAddress, 7);
+    EXPECT_EQ(module->channels[5].interfaceChannel, '2');
+    EXPECT_EQ(module->channels[5].limit, 1000);  // 999.4 goes as 100 x 10
+    EXPECT_EQ(module->channels[6].type, 3);
+    EXPECT_EQ(module->channels[6].limit, 1500);
+    EXPECT_EQ(module->activeFlags, 0x8011);  // 5 switched on, 6 off, the others kept
+    EXPECT_EQ(serialModule->channels[1].type, 1);
+    EXPECT_EQ(serialModule->channels[1].limit, 500);
+    EXPECT_EQ(serialModule->activeFlags, 0x0001);
+
+    EXPECT_EQ(CodesTo(udp, 12), (QList<QByteArray>{"C", "W", "W"}));
+    // One status window per GM probe: TRV3D marks row 0 only; each firmware marks all five.
+    EXPECT_EQ(windows, (QStringList{"W----", "WWWWW", "WWWWW"}));
+}
+
+TEST_F(ProbeWriteRun, FailuresAreCountedPerSlotAndTheRunGoesOn) {
+    udp->addDevice(std::make_unique<sim::Trv4tProbe>(2, "TRV4T v 2.1"));
+    udp->addFault(2, "LWP", sim::SimFault::silence());
+    auto* silentState = static_cast<sim::DataCollectionModule*>(
+        udp->addDevice(std::make_unique<sim::DataCollectionModule>(3)));
+    udp->addFault(3, "S", sim::SimFault::silence());
+    auto* unknown = static_cast<sim::Trv4tProbe*>(udp->addDevice(std::make_unique<sim::Trv4tProbe>(5)));
+    udp->addFault(5, "C", sim::SimFault::silence());  // its code stays "?"
+    auto* first = static_cast<sim::DataCollectionModule*>(
+        com->addDevice(std::make_unique<sim::DataCollectionModule>(6)));
+    auto* last = static_cast<sim::DataCollectionModule*>(
+        com->addDevice(std::make_unique<sim::DataCollectionModule>(7)));
+    auto* trv3d = static_cast<sim::Trv3dProbe*>(udp->addDevice(std::make_unique<sim::Trv3dProbe>(8)));
+    udp->addFault(8, "W", sim::SimFault::silence().oneShot());  // the limit write unanswered
+    s.station->comm.AnswerTimeout = 150;
+
+    const QByteArray ub = Udp().toLatin1();
+    Set(1, {"TRV4T", 2, ub.constData(), true, 1, 2, 3, 60, 60});
+    Set(2, {"VASK", 3, ub.constData(), true, 10, 0, 0, 60, 60, "TRV3T  02  00  1 "});
+    Set(3, {"TRV4T", 5, ub.constData(), true, 1, 2, 3, 60, 60});
+    Set(4, {"VASK", 6, "RS485:3", true, 10, 0, 0, 60, 60, "TRV3T  01  00  1 "});
+    Set(5, {"VASK", 7, "RS485", true, 10, 0, 0, 60, 60, "TRV3T  01  00  1 "});  // no ":"
+    Set(6, {"VASK", 7, "RS485:3", true, 20, 0, 0, 60, 60, "TRV3T  02  00  1 "});
+    Set(7, {"TRV3D", 8, ub.constData(), true, 40, 0, 0, 60, 60, "", 5});
+    Set(8, {"VASK", 7, "FILE:/mnt/other", true, 10, 0, 0, 60, 60, "TRV3T  03  00  1 "});
+
+    const auto report = Run();
+    EXPECT_TRUE(report.failed);
+    EXPECT_EQ(report.failedSlots, (QList<int>{1, 2, 3, 5, 7, 8}));
+    EXPECT_TRUE(report.text.startsWith(probewrite::FailureText()));
+    EXPECT_TRUE(report.text.contains("1, 2, 3, 5, 7, 8")) << report.text.toStdString();
+
+    // No "A" without the module's own flags; no write at all to a probe of unknown firmware.
+    EXPECT_FALSE(CodesTo(udp, 3).contains("A"));
+    EXPECT_EQ(silentState->activeFlags, 0x8001);
+    EXPECT_EQ(CodesTo(udp, 5), (QList<QByteArray>{"C"}));
+    EXPECT_EQ(unknown->limits, (std::array<quint16, 3>{100, 200, 300}));
+    // The row without ":" wrote nothing over the link the row before it used.
+    EXPECT_EQ(first->channels[1].limit, 10);
+    EXPECT_EQ(last->channels[1].limit, 1000);  // untouched: slot 5 was passed over
+    EXPECT_EQ(last->channels[2].limit, 20);    // slot 6 still written
+    EXPECT_EQ(trv3d->offset, 5);               // the offset write went through...
+    EXPECT_EQ(windows, (QStringList{"FFFFF", "F----"}));  // ...but row 0 needs both
+}
+
+TEST_F(ProbeWriteRun, NothingToWriteAndFailedSaveSayTheirOwnTexts) {
+    Set(1, {"ZI16", 1, "RS485:3"});
+    Set(2, {"TRV3D", 1, "RS485:3", false});
+    auto report = Run();
+    EXPECT_EQ(report.text, probewrite::NothingText());
+    EXPECT_FALSE(report.failed);
+
+    // A save that fails writes nothing into the devices.
+    udp->addDevice(std::make_unique<sim::Trv4tProbe>(2, "TRV4T v 2.1"));
+    Set(2, {"TRV4T", 2, Udp().toLatin1().constData(), true, 1, 2, 3, 60, 60});
+    QFile::remove(QDir(s.Folder()).filePath("DIDU.CFG"));
+    ASSERT_TRUE(QDir(s.Folder()).mkdir("DIDU.CFG"));
+    report = Run();
+    EXPECT_TRUE(report.failed);
+    EXPECT_TRUE(report.text.startsWith(QString::fromUtf8("Zápis do CFG souboru - "))) << report.text.toStdString();
+    EXPECT_TRUE(udp->requests().isEmpty());
+}
+
+TEST_F(ProbeWriteRun, SlotWhoseValuesCannotBeHeldSendsNothing) {
+    udp->addDevice(std::make_unique<sim::Trv4tProbe>(2, "TRV4T v 2.1"));
+    udp->addDevice(std::make_unique<sim::DataCollectionModule>(3));
+    const QByteArray ub = Udp().toLatin1();
+    Set(1, {"TRV4T", 2, ub.constData(), true, 70000, 2, 3, 60, 60});
+    Set(2, {"VASK", 3, ub.constData(), true, 10, 0, 0, 60, 60, "TRV3T  17  00  1 "});
+    const auto report = Run();
+    EXPECT_EQ(report.failedSlots, (QList<int>{1, 2}));
+    EXPECT_EQ(CodesTo(udp, 2), (QList<QByteArray>{"C"}));
+    EXPECT_EQ(CodesTo(udp, 3), (QList<QByteArray>{"C"}));
+    EXPECT_TRUE(windows.isEmpty());
+}
+
+}  // namespace
