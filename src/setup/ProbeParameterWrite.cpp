@@ -41,7 +41,7 @@ std::optional<qint32> Word(double value) {
 // The route of a slot: its own link and port, never what an earlier slot left.
 struct Route {
     QString link;
-    qint16 port = 0;
+    int port = 0;
 };
 std::optional<Route> RouteOf(const ProbeRecord& probe) {
     if (!probe.Connection.contains(u':')) return std::nullopt;

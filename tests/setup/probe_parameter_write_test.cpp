@@ -115,7 +115,7 @@ struct Row {
 class ProbeWriteRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        udp = AddLowPortUdpLine(server, QStringLiteral("127.0.0.4"));
+        udp = server.addUdpLine(QStringLiteral("127.0.0.4"));
         ASSERT_NE(udp, nullptr);
         com = server.addPtyLine(s.Folder(), 3);
         ASSERT_NE(com, nullptr) << server.lastError().toStdString();
