@@ -9,6 +9,7 @@
 #include "comm/ui/frm_IPservr.h"
 #include "comm/ui/frm_database.h"
 #include "displays/ui/frm_Bargraf.h"
+#include "setup/ui/SetupWindowCommands.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/frm_About.h"
@@ -102,6 +103,7 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
         if (!problem.isEmpty()) station.status.ShowWarning(problem, 3);
     });
     RegisterMailWindow(window, station);
+    RegisterSetupWindowCommands(window, station);
     frm_Bargraf::OpenOnFirstCycle(station, window.MdiArea(), window.PopupMenu());
 
     RegisterDisplayWindows(window, station);

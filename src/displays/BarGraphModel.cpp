@@ -19,3 +19,8 @@ void BarGraphModel::SetShownSlots(const QVector<int>& shownSlots) {
 }
 
 bool BarGraphModel::IsShown(int slot) const { return shown_.contains(slot); }
+
+void BarGraphModel::Relayout() {
+    laidOut_ = true;
+    emit layoutChanged();
+}

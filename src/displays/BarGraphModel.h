@@ -21,6 +21,8 @@ public:
     // The slots that have a row, in the order they are laid out.
     const QVector<int>& ShownSlots() const { return shown_; }
     void SetShownSlots(const QVector<int>& shownSlots);
+    // The rows laid out again as they are (after a restart of measuring).
+    void Relayout();
     bool IsShown(int slot) const;
 
 signals:

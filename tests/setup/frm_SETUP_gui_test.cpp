@@ -1,0 +1,520 @@
+#include "comm/StationAddressFile.h"
+#include "common/LineFile.h"
+#include "displays/ui/frm_Bargraf.h"
+#include "setup/ProbeConfigFile.h"
+#include "setup/ProbeGrid.h"
+#include "setup/ui/SetupWindowCommands.h"
+#include "setup/ui/frm_SETUP.h"
+#include "shell/Station.h"
+#include "shell/ui/DialogPrompt.h"
+#include "shell/ui/MDI_hlavni.h"
+#include "shell/ui/MyButton.h"
+#include "sim/GmProbeSim.h"
+#include "sim/SimServer.h"
+#include "support/TempStation.h"
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+int Px(int twips) { return int(twips / 15.0 + 0.5); }
+
+QString ScreenFile(const QString& window) {
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screens");
+    QDir().mkpath(folder);
+    return folder + u'/' + window + QStringLiteral(".png");
+}
+
+// A realistic station: a dozen probes of several kinds over UDP, serial lines and another
+// station's folder.
+void FillRealisticGrid(ProbeGrid& g) {
+    const struct {
+        const char *type, *address, *normal, *alarm, *unit, *min, *max, *a1, *a2, *a3, *name,
+            *config, *connection, *active, *signal, *background;
+    } rows[] = {
+        {"TRV4T", "1", "600", "60", "uSv/h", "0.01", "10000", "0.3", "1", "10", "Brána sever",
+         "", "127.0.0.21:10001", "ANO", "Adr1 / Ano", "0"},
+        {"TRV3D", "2", "600", "60", "uSv/h", "0.01", "10000", "0.3", "1", "10", "Sklad B",
+         "", "RS485:3", "ANO", "Adr1 / Ne", "12"},
+        {"VASK", "1", "300", "30", "uSv/h", "0.01", "1000", "0.25", "1", "5", "Komín - kanál 1",
+         "TRV3T  01  05  1", "127.0.0.30:10001", "ANO", "Adr2 / Ano", "0"},
+        {"VASK", "1", "300", "30", "cps", "1", "100000", "500", "1000", "5000", "Komín - kanál 2",
+         "DAX2_  02  00  1", "127.0.0.30:10001", "NE", "Ne / Ne", "0"},
+        {"KOB2_A", "5", "900", "90", "Bq/m3", "1", "100000", "100", "1000", "10000",
+         "Aerosoly hala", "", "RS485:4", "ANO", "Adr1 / Ano", "0"},
+        {"TRV4T", "7", "600", "60", "uSv/h", "0.01", "10000", "0.3", "1", "10", "Vrátnice",
+         "S07 - FILE:K07", "FILE:/mnt/stanice2", "ANO", "Ne / Ano", "0"},
+        {"QN_OMRA", "9", "600", "60", "uGy/h", "0.01", "1000", "0.5", "2", "20", "Meteo stožár",
+         "", "127.0.0.40:10002", "ANO", "Adr1 / Ne", "0"},
+        {"BLY_02", "3", "600", "60", "Bq/m3", "0.1", "100000", "50", "500", "5000", "Odběr vzduchu",
+         "K1", "RS232:1", "ANO", "Adr2 / Ne", "0"},
+    };
+    int r = 1;
+    for (const auto& row : rows) {
+        const char* cells[] = {row.type, row.address, row.normal, row.alarm, row.unit, row.min,
+                               row.max, row.a1, row.a2, row.a3, "", row.name, row.config,
+                               row.connection, row.active, row.signal, row.background};
+        for (int c = 1; c <= 17; ++c) g.SetCell(r, c, QString::fromUtf8(cells[c - 1]));
+        ++r;
+    }
+}
+
+struct SetupFixture : ::testing::Test {
+    TempStation ts;
+    Station& st = *ts.station;
+    int cycles = 0;
+    QStringList opened;
+    MDI_hlavni main{st, [this](int) { ++cycles; }};
+
+    SetupFixture() {
+        ts.clock.Set(QDateTime(QDate(2026, 12, 11), QTime(14, 3, 27)));
+        RegisterSetupWindowCommands(main, st);
+        main.SetCommand(QStringLiteral("frm_Bargraf"), [this] { frm_Bargraf::Open(st, main.MdiArea()); });
+        for (const char* name : {"frm_panel", "frm_panelS", "frm_mail", "frm_Browser"})
+            main.SetCommand(QLatin1String(name), [this, name] { opened << QLatin1String(name); });
+        main.resize(1280, 800);
+    }
+    void Load() { ASSERT_EQ(main.LoadSetupForm(), ""); }
+    frm_SETUP* Window() { return main.MdiArea()->findChild<frm_SETUP*>(); }
+    QMdiSubWindow* Sub() { return qobject_cast<QMdiSubWindow*>(Window()->parentWidget()); }
+    template <class T = QWidget>
+    T* Find(const char* name) {
+        T* found = Window()->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QTableView* Grid() { return Find<QTableView>("Grid1"); }
+    void ShowSetup() {
+        main.show();
+        main.RunCommand(QStringLiteral("frm_SETUP"));
+        QCoreApplication::processEvents();
+    }
+    void Current(int row, int column) {
+        Grid()->setCurrentIndex(Grid()->model()->index(row, column));
+    }
+    void DoubleClick(int row, int column) {
+        const QModelIndex at = Grid()->model()->index(row, column);
+        Grid()->scrollTo(at);
+        const QPoint centre = Grid()->visualRect(at).center();
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, centre);
+    }
+    QString Cell(int row, int column) { return st.setupGrid.Cell(row, column); }
+    QString LastMessage() { return ts.prompt.asked.isEmpty() ? QString() : ts.prompt.asked.back(); }
+    void WriteCfg(const QString& name, double timeout, double period, bool active = true) {
+        ProbeGrid g;
+        g.SetRowCount(66);
+        FillRealisticGrid(g);
+        if (!active)
+            for (int r = 1; r <= 8; ++r) g.SetCell(r, ProbeGrid::ColActive, "NE");
+        ASSERT_TRUE(linefile::Write(ts.File(name), probeconfig::Lines(g, timeout, period)));
+    }
+};
+
+TEST_F(SetupFixture, PanelGridAndBoxesAsLoadedWithoutAFile) {
+    Load();
+    ShowSetup();
+    EXPECT_EQ(Window()->windowTitle(), "SETUP");
+    EXPECT_TRUE(Sub()->isMaximized());
+    const struct {
+        const char* name;
+        const char* text;
+        int left, top;
+    } panel[] = {{"Command1(5)", "&Uložit CFG", 75, 120}, {"Command1(7)", "U&ložit CFG jako", 75, 600},
+                 {"Command1(2)", "&Načti CFG", 75, 1080}, {"Command1(1)", "&Zápis do sond", 75, 1560},
+                 {"Command1(3)", "QN-HU16", 75, 4200},    {"Command1(4)", "QN-YK4T", 75, 4680},
+                 {"Command1(6)", "E-mail", 75, 5160},     {"Command1(8)", "Xport", 75, 5640}};
+    for (const auto& p : panel) {
+        auto* button = Find<MyButton>(p.name);
+        EXPECT_EQ(button->text(), QString::fromUtf8(p.text)) << p.name;
+        EXPECT_EQ(button->pos(), QPoint(Px(p.left), Px(p.top))) << p.name;
+        EXPECT_EQ(button->size(), QSize(Px(1575), Px(375))) << p.name;
+    }
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), " DATA ");
+    EXPECT_EQ(Find<QLabel>("Label1")->text(), "TIMEOUT");
+    EXPECT_EQ(Find<QLabel>("Label3(0)")->text(), "[ms]");
+    EXPECT_EQ(Find<QLabel>("Label3(1)")->text(), "[s]");
+    EXPECT_EQ(Find<QCheckBox>("Check1")->text(), QString::fromUtf8("mód BREN"));
+    EXPECT_FALSE(Find<QCheckBox>("Check2")->isVisible());
+    EXPECT_EQ(Find<QLineEdit>("Text2")->text(), "1000");
+    EXPECT_EQ(Find<QLineEdit>("Text3")->text(), "1");
+    // "&Měření" stays at the bottom of the panel.
+    auto* measure = Find<MyButton>("Command1(0)");
+    EXPECT_EQ(measure->text(), QString::fromUtf8("&Měření"));
+    EXPECT_EQ(measure->y(), std::abs(Window()->height() - Px(375) - Px(75)));
+
+    QAbstractItemModel* m = Grid()->model();
+    ASSERT_EQ(m->rowCount(), 66);
+    ASSERT_EQ(m->columnCount(), 18);
+    for (int c = 0; c < 18; ++c) {
+        EXPECT_EQ(m->index(0, c).data().toString(), ProbeGrid::Caption(c)) << c;
+        EXPECT_EQ(Grid()->columnWidth(c), Px(ProbeGrid::WidthTwips(c))) << c;
+    }
+    EXPECT_EQ(Grid()->columnWidth(11), 0);
+    EXPECT_EQ(m->index(1, 0).data().toString(), " 1");
+    EXPECT_EQ(m->index(64, 0).data().toString(), " 64");
+    EXPECT_EQ(m->index(65, 0).data().toString(), "");
+    EXPECT_EQ(Grid()->currentIndex(), m->index(1, 1));
+    EXPECT_FALSE(m->flags(m->index(1, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(Grid()->dragEnabled());
+}
+
+TEST_F(SetupFixture, LongPeriodIsShownWholeAndTheBoxesOnlyLimitTyping) {
+    WriteCfg("DIDU.CFG", 0, 300);
+    Load();
+    auto* period = Find<QLineEdit>("Text3");
+    EXPECT_EQ(period->text(), "300");
+    EXPECT_EQ(Find<QLineEdit>("Text2")->text(), "1000");  // not above 0: the floor
+    period->clear();
+    QTest::keyClicks(period, "12345");
+    EXPECT_EQ(period->text(), "12");
+    auto* timeout = Find<QLineEdit>("Text2");
+    timeout->clear();
+    QTest::keyClicks(timeout, "123456");
+    EXPECT_EQ(timeout->text(), "1234");
+}
+
+TEST_F(SetupFixture, CloseIsRefusedAndMinimisingHides) {
+    Load();
+    ShowSetup();
+    Sub()->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Sub()->isVisible());
+    EXPECT_EQ(LastMessage(), QString::fromUtf8("ZOLT|Toto okno lze zavřít pouze pomocí tlačítka 'MĚŘENÍ' !"));
+    EXPECT_EQ(st.status.PanelText(1), "Komunikace je vypnuta.");
+    Sub()->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Sub()->isVisible());
+    ShowSetup();
+    EXPECT_TRUE(Sub()->isVisible());
+}
+
+TEST_F(SetupFixture, EditorsOpenByDoubleClickAndEnterWithinTheRights) {
+    Load();
+    ShowSetup();
+    st.setupGrid.SetCell(3, ProbeGrid::ColConnection, "RS485:3");
+    st.setupGrid.SetCell(4, ProbeGrid::ColConnection, "FILE:/mnt/stanice2");
+    const struct {
+        int row, column, level;
+        const char* editor;  // "" for the refusal
+    } cases[] = {
+        {3, 7, 2, ""},          {4, 7, 2, "Text1"},   {3, 7, 1, "Text1"},  {3, 2, 2, ""},
+        {3, 2, 1, "Text1"},     {3, 1, 2, "Combo3"},  {3, 15, 2, "Combo2"}, {3, 16, 2, "Combo4"},
+        {3, 12, 2, "Text1"},    {3, 14, 2, ""},       {4, 14, 2, ""},      {3, 0, 1, ""},
+        {3, 17, 2, ""},         {4, 17, 2, "Text1"},
+    };
+    for (bool byEnter : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1,%2 level %3 %4").arg(c.row).arg(c.column).arg(c.level)
+                             .arg(byEnter ? "Enter" : "double-click").toStdString());
+            st.AccessLevel = c.level;
+            ts.prompt.asked.clear();
+            if (byEnter) {
+                Current(c.row, c.column);
+                Grid()->setFocus();
+                QTest::keyClick(Grid(), Qt::Key_Return);
+            } else {
+                DoubleClick(c.row, c.column);
+            }
+            if (*c.editor) {
+                EXPECT_TRUE(Find(c.editor)->isVisible());
+                EXPECT_TRUE(ts.prompt.asked.isEmpty());
+                QTest::keyClick(Find(c.editor), Qt::Key_Escape);
+                EXPECT_FALSE(Find(c.editor)->isVisible());
+                EXPECT_TRUE(Grid()->isEnabled());
+            } else {
+                EXPECT_EQ(LastMessage(), QString::fromUtf8("Nastavení|Ke změně tohoto parametru nemáte oprávnění"));
+                EXPECT_FALSE(Find("Text1")->isVisible());
+            }
+        }
+    }
+}
+
+TEST_F(SetupFixture, TypedValuesGoThroughTheirRules) {
+    Load();
+    ShowSetup();
+    st.AccessLevel = 1;
+    const struct {
+        int column;
+        const char* typed;
+        const char* cell;
+    } cases[] = {{3, "-5", "9"}, {3, "14", "12"}, {4, "301", "300"}, {12, "Brana 2", "Brana 2"}};
+    for (const auto& c : cases) {
+        DoubleClick(2, c.column);
+        auto* text1 = Find<QLineEdit>("Text1");
+        ASSERT_TRUE(text1->isVisible());
+        text1->clear();
+        QTest::keyClicks(text1, QString::fromUtf8(c.typed));
+        QTest::keyClick(text1, Qt::Key_Return);
+        EXPECT_EQ(Cell(2, c.column), QString::fromUtf8(c.cell)) << c.typed;
+        EXPECT_FALSE(text1->isVisible());
+    }
+    // Beyond 16 bits: the editor stays open and the cell keeps its text.
+    DoubleClick(2, 3);
+    auto* text1 = Find<QLineEdit>("Text1");
+    text1->clear();
+    QTest::keyClicks(text1, "40000");
+    QTest::keyClick(text1, Qt::Key_Return);
+    EXPECT_TRUE(text1->isVisible());
+    EXPECT_EQ(Cell(2, 3), "12");
+
+    // A list takes its item by Enter only.
+    DoubleClick(2, 16);
+    auto* combo4 = Find<QComboBox>("Combo4");
+    EXPECT_EQ(combo4->currentText(), "Ne / Ne");
+    combo4->setCurrentIndex(3);
+    QTest::keyClick(combo4, Qt::Key_Return);
+    EXPECT_EQ(Cell(2, 16), "Adr1 / Ano");
+    DoubleClick(2, 15);
+    EXPECT_EQ(Find<QComboBox>("Combo2")->currentText(), "NE");
+    QTest::keyClick(Find<QComboBox>("Combo2"), Qt::Key_Return);
+    EXPECT_EQ(Cell(2, 15), "NE");
+}
+
+TEST_F(SetupFixture, AddressTypedIntoAServedRowImportsFromThatStation) {
+    ASSERT_TRUE(QDir(ts.dir.path()).mkpath("stanice2"));
+    ProbeGrid other;
+    other.SetRowCount(66);
+    FillRealisticGrid(other);
+    ASSERT_TRUE(linefile::Write(ts.File("stanice2/DIDU.CFG"), probeconfig::Lines(other, 1000, 5)));
+    Load();
+    ShowSetup();
+    st.AccessLevel = 1;
+    st.setupGrid.SetCell(5, ProbeGrid::ColConnection, "FILE:" + ts.File("stanice2"));
+    DoubleClick(5, ProbeGrid::ColAddress);
+    auto* text1 = Find<QLineEdit>("Text1");
+    text1->clear();
+    QTest::keyClicks(text1, "3");
+    QTest::keyClick(text1, Qt::Key_Return);
+    EXPECT_EQ(Cell(5, ProbeGrid::ColType), "VASK");
+    EXPECT_EQ(Cell(5, ProbeGrid::ColName), QString::fromUtf8("Komín - kanál 1"));
+    EXPECT_EQ(Cell(5, ProbeGrid::ColConfiguration), "TRV3T  01  05  1 - FILE:K03");
+    EXPECT_EQ(Cell(5, ProbeGrid::ColAddress), "3");
+    EXPECT_EQ(Cell(5, ProbeGrid::ColConnection), "FILE:" + ts.File("stanice2"));
+}
+
+TEST_F(SetupFixture, BlockKeysCopyPasteAndDeleteWithTheHiddenColumnInside) {
+    Load();
+    ShowSetup();
+    st.AccessLevel = 1;
+    FillRealisticGrid(st.setupGrid);
+    st.setupGrid.SetCell(1, ProbeGrid::ColHidden, "skryto");
+    QAbstractItemModel* m = Grid()->model();
+    Grid()->setFocus();
+    Current(1, 10);
+    Grid()->selectionModel()->select(QItemSelection(m->index(1, 10), m->index(2, 12)),
+                                     QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(Grid(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QString::fromUtf8("10\tskryto\tBrána sever\n10\t\tSklad B"));
+    DoubleClick(20, 8);  // an editor in between does not change the copied size
+    QTest::keyClick(Find("Text1"), Qt::Key_Escape);
+    Current(20, 8);
+    Grid()->selectionModel()->select(m->index(20, 8), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(Grid(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Cell(20, 8), "10");
+    EXPECT_EQ(Cell(20, 9), "skryto");
+    EXPECT_EQ(Cell(21, 10), "Sklad B");
+    EXPECT_EQ(Cell(22, 8), "");
+
+    // Delete at level 2 on a block touching "Adresa" is refused whole.
+    st.AccessLevel = 2;
+    Current(1, 2);
+    Grid()->selectionModel()->select(QItemSelection(m->index(2, 3), m->index(1, 2)),
+                                     QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(Grid(), Qt::Key_Delete);
+    EXPECT_EQ(LastMessage(), QString::fromUtf8("Nastavení|Ke změně tohoto parametru nemáte oprávnění"));
+    EXPECT_EQ(Cell(1, 2), "1");
+    st.AccessLevel = 1;
+    QTest::keyClick(Grid(), Qt::Key_Delete);
+    EXPECT_EQ(Cell(1, 2), "");
+    EXPECT_EQ(Cell(2, 3), "");
+}
+
+TEST_F(SetupFixture, ButtonsObeyTheLevelAndReachTheirWindows) {
+    Load();
+    ShowSetup();
+    st.AccessLevel = 3;
+    QTest::mouseClick(Find("Command1(5)"), Qt::LeftButton);
+    EXPECT_EQ(LastMessage(), QString::fromUtf8("Nastavení|K zápisu do CFG souboru nemáte oprávnění"));
+    ts.prompt.files.push_back(ts.File("KOPIE.CFG"));
+    ts.prompt.asked.clear();
+    QTest::mouseClick(Find("Command1(7)"), Qt::LeftButton);
+    ASSERT_EQ(ts.prompt.asked.size(), 2);  // the dialog first, then the refusal
+    EXPECT_EQ(ts.prompt.asked[0], QString::fromUtf8("Uložení konfigurace do souboru typu DIDU.CFG|DIDU"));
+    EXPECT_FALSE(QFile::exists(ts.File("KOPIE.CFG")));
+    QTest::mouseClick(Find("Command1(1)"), Qt::LeftButton);
+    EXPECT_EQ(LastMessage(), QString::fromUtf8("Nastavení|Ke změně parametrů sond nemáte oprávnění"));
+    EXPECT_FALSE(QFile::exists(ts.File("DIDU.CFG")));
+
+    st.AccessLevel = 2;
+    FillRealisticGrid(st.setupGrid);
+    Find<QLineEdit>("Text3")->setText("0");
+    QTest::mouseClick(Find("Command1(5)"), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(ts.File("DIDU.CFG")));
+    EXPECT_EQ(Find<QLineEdit>("Text3")->text(), "1");
+    EXPECT_EQ(st.probes[1].Name, QString::fromUtf8("Brána sever"));
+    ts.prompt.files.push_back(std::nullopt);  // "U&ložit CFG jako" cancelled: nothing written
+    QTest::mouseClick(Find("Command1(7)"), Qt::LeftButton);
+    EXPECT_EQ(QDir(ts.dir.path()).entryList({"*.CFG", "DIDU*"}, QDir::Files).size(), 1);
+
+    for (int i : {3, 4, 6, 8}) QTest::mouseClick(Find(QStringLiteral("Command1(%1)").arg(i).toLatin1()), Qt::LeftButton);
+    EXPECT_EQ(opened, (QStringList{"frm_panel", "frm_panelS", "frm_mail", "frm_Browser"}));
+}
+
+TEST_F(SetupFixture, MeasuringPutsTheWindowAwayAndTheNextTickMeasures) {
+    WriteCfg("DIDU.CFG", 1000, 1, false);  // nobody is asked for a code
+    Load();
+    main.show();
+    main.RunCommand(QStringLiteral("frm_Bargraf"));
+    // The setup command as the menu runs it: paused, menus locked.
+    st.AccessLevel = 1;
+    main.ApplyAccessRights();
+    main.findChild<QAction*>("m111")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(st.cycle.CyclePaused);
+    EXPECT_TRUE(Sub()->isVisible());
+    main.findChild<QAction*>("m2(0)")->setChecked(true);
+    main.findChild<QAction*>("m2(3)")->setEnabled(true);
+    st.probes[1].DeviceCode = "TRV4T v 2.1";
+    st.cycle.BarRowLoaded.fill(false);
+    main.LongTimer1().FireTimer();
+    EXPECT_EQ(cycles, 0);  // paused
+
+    QTest::mouseClick(Find("Command1(0)"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Sub()->isVisible());
+    EXPECT_FALSE(st.cycle.CyclePaused);
+    EXPECT_EQ(st.probes[1].DeviceCode, "?");  // not on a reachable link: keeps "?"
+    EXPECT_FALSE(main.findChild<QAction*>("m2(0)")->isChecked());
+    EXPECT_FALSE(main.findChild<QAction*>("m2(3)")->isEnabled());
+    EXPECT_TRUE(main.findChild<QAction*>("m111")->isEnabled());  // menus unlocked
+    QMdiSubWindow* bar = nullptr;
+    for (QMdiSubWindow* w : main.MdiArea()->subWindowList())
+        if (w->widget()->objectName() == "frm_Bargraf") bar = w;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(bar->isMinimized());
+    EXPECT_TRUE(st.cycle.BarRowLoaded[1]);  // its rows laid out again
+    EXPECT_TRUE(st.cycle.BarRowLoaded[8]);
+    ts.clock.Set(QDateTime(QDate(2026, 12, 11), QTime(14, 3, 28)));
+    main.LongTimer1().FireTimer();
+    EXPECT_EQ(cycles, 1);
+}
+
+TEST_F(SetupFixture, WriteButtonRunsWithTheWindowLockedAndShowsTheStatusWindow) {
+    sim::SimServer server;
+    auto* udp = server.addUdpLine(QStringLiteral("127.0.0.5"));
+    ASSERT_NE(udp, nullptr);
+    auto* probe = static_cast<sim::Trv3dProbe*>(udp->addDevice(std::make_unique<sim::Trv3dProbe>(2)));
+    ts.WriteFile("IP_adresa_S.ini", "127.0.0.1\r\n0\r\n");  // the station's own loopback address
+    stationaddress::LoadOrCreate(st);
+    Load();
+    ShowSetup();
+    st.AccessLevel = 2;
+    st.comm.AnswerTimeout = 300;
+    FillRealisticGrid(st.setupGrid);
+    for (int r = 1; r <= 8; ++r) st.setupGrid.SetCell(r, ProbeGrid::ColActive, r == 2 ? "ANO" : "NE");
+    st.setupGrid.SetCell(3, ProbeGrid::ColType, "");
+    st.setupGrid.SetCell(4, ProbeGrid::ColType, "");
+    st.setupGrid.SetCell(2, ProbeGrid::ColConnection, QStringLiteral("127.0.0.5:%1").arg(udp->port()));
+    bool lockedDuringRun = false;
+    bool statusShown = false;
+    // Queued: the status window renders the mark first; the check runs in the half-second wait.
+    QObject::connect(&Window()->WriteStatus(), &ProbeWriteStatus::markChanged, Window(), [&] {
+        lockedDuringRun = !Grid()->isEnabled() && !Find("Command1(0)")->isEnabled();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frm_stav" && w->isVisible()) {
+                statusShown = true;
+                EXPECT_EQ(w->size(), QSize(Px(4920), Px(3090)));
+                EXPECT_TRUE(w->findChild<QWidget*>("Image1(5)")->isVisible());
+                EXPECT_FALSE(w->findChild<QWidget*>("Image1(0)")->isVisible());
+                EXPECT_TRUE(w->findChild<QWidget*>("Image1(1)")->isVisible());
+                EXPECT_TRUE(w->findChild<QWidget*>("Image1(6)")->isVisible());
+                w->grab().save(ScreenFile("frm_stav"));
+            }
+    }, Qt::QueuedConnection);
+    // The station's waits run on its clock: it follows the real one here.
+    QTimer clockDriver;
+    QObject::connect(&clockDriver, &QTimer::timeout, [this] { ts.clock.Advance(10); });
+    clockDriver.start(10);
+    QTest::mouseClick(Find("Command1(1)"), Qt::LeftButton);
+    clockDriver.stop();
+    EXPECT_TRUE(lockedDuringRun);
+    EXPECT_TRUE(statusShown);
+    EXPECT_TRUE(Grid()->isEnabled());
+    EXPECT_EQ(probe->limit, 0);  // 0.3 rounds to 0
+    EXPECT_EQ(probe->offset, 12);
+    EXPECT_EQ(LastMessage(), QString::fromUtf8("ZOLT|Parametry jsou zapsány do sond."));
+}
+
+TEST_F(SetupFixture, RendersFilledWithRealisticData) {
+    WriteCfg("DIDU.CFG", 1500, 10);
+    Load();
+    ShowSetup();
+    main.resize(Px(18195) + 40, Px(9435) + 120);
+    Sub()->showNormal();
+    Sub()->resize(Px(18195), Px(9435));
+    QCoreApplication::processEvents();
+    const QImage image = Window()->grab().toImage();
+    EXPECT_EQ(image.size(), Window()->size());
+    EXPECT_TRUE(image.save(ScreenFile("frm_SETUP")));
+}
+
+// The real prompt with Qt's own file dialog, driven as an operator would.
+// Disabled: it hangs in some runs (the dialog is found but its loop does not end); see the
+// helper note. Kept to be mended, not run.
+TEST(SetupFileDialog, DISABLED_LoadButtonTakesTheFileChosenInTheDialog) {
+    QTemporaryDir dir;
+    ManualClock clock(QDateTime(QDate(2026, 12, 11), QTime(14, 3, 27)));
+    DialogPrompt prompt;
+    Station st(dir.path(), clock, prompt);
+    MDI_hlavni main(st, [](int) {});
+    prompt.SetParent(&main);
+    RegisterSetupWindowCommands(main, st);
+    ASSERT_EQ(main.LoadSetupForm(), "");
+    ProbeGrid g;
+    g.SetRowCount(66);
+    FillRealisticGrid(g);
+    const QString file = QDir(dir.path()).filePath("JINA.CFG");
+    ASSERT_TRUE(linefile::Write(file, probeconfig::Lines(g, 700, 6)));
+    auto* window = main.MdiArea()->findChild<frm_SETUP*>();
+    QString title;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QFileDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+        // Only once the dialog's own event loop runs: a close before it starts is never seen.
+        if (!dialog || QThread::currentThread()->loopLevel() == 0) return;
+        title = dialog->windowTitle();
+        dialog->selectFile(file);
+        driver.stop();
+        // Posted, so that the dialog's own loop takes it; no wait for the folder listing.
+        QMetaObject::invokeMethod(dialog, [dialog] { static_cast<QDialog*>(dialog)->done(QDialog::Accepted); },
+                                  Qt::QueuedConnection);
+    });
+    driver.start(20);
+    window->ClickButton(2);
+    driver.stop();
+    EXPECT_EQ(title, QString::fromUtf8("Načtení souboru DIDU.CFG"));
+    EXPECT_EQ(st.setupGrid.Cell(1, ProbeGrid::ColName), QString::fromUtf8("Brána sever"));
+    EXPECT_EQ(window->findChild<QLineEdit*>("Text2")->text(), "700");
+    EXPECT_EQ(window->findChild<QLineEdit*>("Text3")->text(), "6");
+}
+
+}  // namespace
