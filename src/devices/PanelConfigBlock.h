@@ -5,7 +5,7 @@
 #include <optional>
 
 class ProbeGrid;
-class ProbeTable;
+struct ProbeTable;
 
 // The channel configuration a HUR16 panel keeps: 16 records of 25 bytes, channel 1 first.
 // A record holds the channel, the probe's bus address, sub-address and type code, limits 2
