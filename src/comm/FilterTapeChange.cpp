@@ -1,10 +1,10 @@
 #include "comm/FilterTapeChange.h"
 #include "comm/AerosolMonitorCommands.h"
-#include "comm/ConnectionText.h"
 #include "comm/FlowTransducerCommands.h"
 #include "comm/ProbeTransaction.h"
 #include "comm/TransactionState.h"
 #include "common/Numbers.h"
+#include "devices/ProbeSearch.h"
 #include "shell/Station.h"
 
 namespace comm {
@@ -36,15 +36,6 @@ struct PauseCycle {
     bool was_;
 };
 
-int FindMonitorSlot(Station& station) {
-    int& slot = station.cycle.CurrentProbe;
-    for (slot = 1; slot <= station.probes.ProbeSlotCount; ++slot) {
-        const ProbeRecord& probe = station.probes[slot];
-        if (probe.Type == QLatin1String("BLY_02") && probe.Connection.contains(u':')) return slot;
-    }
-    return 0;
-}
-
 // The set-point the monitor's pump follows: the stack flow (m3/h) x 0.06, less 50.
 qint16 FlowSetpoint(float stackFlow) {
     const double setpoint = numbers::RoundHalfEven(double(stackFlow) * 0.06) - 50;
@@ -62,16 +53,14 @@ bool Answered(const Station& station, const QByteArray& answer) {
 
 TapeChangeReport ShiftFilterTape(Station& station) {
     TapeChangeReport report;
-    report.Slot = FindMonitorSlot(station);
-    if (report.Slot == 0) return report;
+    const std::optional<ServiceTarget> monitor =
+        FindServiceProbe(station, ProbeTypeIs(QStringLiteral("BLY_02")));
+    if (!monitor) return report;
+    report.Slot = monitor->slot;
     PauseCycle pause(station.cycle.CyclePaused);
 
     const ProbeRecord probe = station.probes[report.Slot];
     TransactionState& t = station.comm;
-    const ConnectionParts parts = SplitConnectionText(probe.Connection);
-    t.RequestLink = parts.link;
-    t.RequestPort = parts.port;
-    t.RequestFolder = probe.Configuration;
     AerosolReplies& aerosol = t.Replies<AerosolReplies>();
 
     for (const Step& step : kSteps) {
@@ -83,8 +72,8 @@ TapeChangeReport ShiftFilterTape(Station& station) {
         QByteArray answer;
         QString folder = probe.Configuration;
         const QString status = QString::fromUtf16(step.statusText);
-        ProbeTransaction(station, command, answer, probe.Address, status, t.RequestPort,
-                         t.RequestLink, folder);
+        ProbeTransaction(station, command, answer, monitor->address, status, monitor->port,
+                         monitor->link, folder);
         if (Answered(station, answer)) continue;
         report.Unanswered.append(code);
         if (step.mechanical) {

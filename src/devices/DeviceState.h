@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <cstdint>
 
 class RecordDownloadAsker;
@@ -13,4 +14,10 @@ struct DeviceState {
     // Who asks the record question: the program's frm_Dialog, or a script in tests. None:
     // the station's prompt asks (and, unattended, logs the question and answers No).
     RecordDownloadAsker* recordAsker = nullptr;
+
+    // The remembered top of the aerosol spectrum chart's Y axis; START resets it to 0.
+    double AerosolSpectrumScale = 0;
+    // The device code that the aerosol monitor's command 0 read last (or its result code),
+    // shown as the monitor window's caption and appended to the information window.
+    QByteArray InfoDeviceCode;
 };
