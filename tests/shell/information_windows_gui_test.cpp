@@ -96,6 +96,8 @@ TEST(AboutWindow, IconAndLabelScaleProbeOnesDemonstrationValues) {
         EXPECT_LE(r.value, 101000.0f);
     }
     about->close();
+    // The window goes before its station does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(SplashWindow, ShowsItsTextsAndClosesByItself) {
