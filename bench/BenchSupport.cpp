@@ -1,4 +1,8 @@
 #include "BenchSupport.h"
+#include "archive/ArchiveDatabase.h"
+#include "archive/ArchiveDbFiles.h"
+#include "archive/DayCount.h"
+#include <QDir>
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
@@ -63,6 +67,22 @@ int RunBenchmarks(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+void FillMinuteRecords(const QString& root, int slot, const QDateTime& start, int records) {
+    const int year = start.date().year();
+    const QString path = archivefiles::DbFile(root, slot, year);
+    QDir().mkpath(archivefiles::YearFolder(root, year));
+    QString error;
+    if (!ArchiveDatabase::Create(path, &error)) qFatal("%s", qPrintable(error));
+    ArchiveDatabase db;
+    db.Open(path, ArchiveDatabase::Access::ReadWrite);
+    db.Begin();
+    const double first = daycount::FromDateTime(start);
+    for (int i = 0; i < records; ++i)
+        db.Exec(QStringLiteral("INSERT INTO S_zaznam VALUES (?,?,?,?,?,?,?)"),
+                {i + 1, first + i / 1440.0, 12000 + i % 100, 60, 20.5, 40, 60});
+    db.Commit();
 }
 
 }  // namespace benchsupport

@@ -11,6 +11,9 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 
+#include <QDateTime>
+#include <QString>
+
 namespace benchsupport {
 
 // CPU time of the calling thread in nanoseconds: a simulator thread is not counted.
@@ -64,5 +67,9 @@ qint64 ResidentKiB(const QString& statusFile);
 
 // Runs the registered benchmarks inside a Qt application; the benchmark's main().
 int RunBenchmarks(int argc, char** argv);
+
+// Makes slot `slot`'s database of `start`'s year hold `records` one-minute records from
+// `start`, written in one transaction.
+void FillMinuteRecords(const QString& root, int slot, const QDateTime& start, int records);
 
 }  // namespace benchsupport

@@ -15,22 +15,6 @@
 namespace {
 const QDateTime YearStart(QDate(2026, 1, 1), QTime(0, 0));
 
-// Fills slot `slot` of 2026 with `records` one-minute records.
-void Fill(const QString& root, int slot, int records) {
-    const QString path = archivefiles::DbFile(root, slot, 2026);
-    QDir().mkpath(archivefiles::YearFolder(root, 2026));
-    QString error;
-    if (!ArchiveDatabase::Create(path, &error)) qFatal("%s", qPrintable(error));
-    ArchiveDatabase db;
-    db.Open(path, ArchiveDatabase::Access::ReadWrite);
-    db.Begin();
-    const double start = daycount::FromDateTime(YearStart);
-    for (int i = 0; i < records; ++i)
-        db.Exec(QStringLiteral("INSERT INTO S_zaznam VALUES (?,?,?,?,?,?,?)"),
-                {i + 1, start + i / 1440.0, 12000 + i % 100, 60, 20.5, 40, 60});
-    db.Commit();
-}
-
 struct BenchStation {
     BenchStation() : station(dir.path(), clock, prompt) {
         station.probes[1].Active = true;
@@ -46,7 +30,7 @@ struct BenchStation {
 
 void AppendYearDatabase(benchmark::State& state, bool copy) {
     BenchStation bench;
-    Fill(bench.dir.path(), 1, 365 * 1440);
+    benchsupport::FillMinuteRecords(bench.dir.path(), 1, YearStart, 365 * 1440);
     QTemporaryDir share;
     QDir().mkpath(share.filePath(QStringLiteral("DATABASE")));
     ArchiveState& archive = bench.station.archive;
@@ -69,7 +53,7 @@ void BM_AppendCopyOn(benchmark::State& state) { AppendYearDatabase(state, true);
 
 void BM_Query100kRows(benchmark::State& state) {
     BenchStation bench;
-    Fill(bench.dir.path(), 1, 100000);
+    benchsupport::FillMinuteRecords(bench.dir.path(), 1, YearStart, 100000);
     const ArchiveQueryRequest request{YearStart, YearStart.addDays(80), {1}};
     for (auto _ : state) {
         const ArchiveQueryOutcome outcome = RunArchiveQuery(bench.station, request);

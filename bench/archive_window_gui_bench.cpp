@@ -35,20 +35,6 @@ struct BenchStation {
     Station station;
 };
 
-void FillProbe(const QString& root, int slot) {
-    const QString path = archivefiles::DbFile(root, slot, 2026);
-    QDir().mkpath(archivefiles::YearFolder(root, 2026));
-    QString error;
-    if (!ArchiveDatabase::Create(path, &error)) qFatal("%s", qPrintable(error));
-    ArchiveDatabase db;
-    db.Open(path, ArchiveDatabase::Access::ReadWrite);
-    db.Begin();
-    const double start = daycount::FromDateTime(Start);
-    for (int i = 0; i < Records; ++i)
-        db.Exec(QStringLiteral("INSERT INTO S_zaznam VALUES (?,?,?,?,?,?,?)"),
-                {i + 1, start + i / 1440.0, 12000 + i % 100, 60, 20.5, 40, 60});
-    db.Commit();
-}
 
 // Fifteen probes of 100,000 one-minute records, made once for the run.
 BenchStation& FilledStation() {
@@ -59,7 +45,7 @@ BenchStation& FilledStation() {
             p.Type = QStringLiteral("TRV3D");
             p.Name = QStringLiteral("Sonda %1").arg(slot);
             p.Unit = QStringLiteral("uSv/h");
-            FillProbe(b->dir.path(), slot);
+            benchsupport::FillMinuteRecords(b->dir.path(), slot, Start, Records);
         }
         return b;
     }();
