@@ -19,13 +19,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -108,6 +108,13 @@ struct SetupFixture : ::testing::Test {
     }
     void DoubleClick(int row, int column) {
         const QModelIndex at = Grid()->model()->index(row, column);
+        if (column == 0) {  // the slot numbers are the vertical header
+            QHeaderView* numbers = Grid()->verticalHeader();
+            const QPoint centre(numbers->width() / 2,
+                                numbers->sectionViewportPosition(row) + numbers->sectionSize(row) / 2);
+            QTest::mouseDClick(numbers->viewport(), Qt::LeftButton, {}, centre);
+            return;
+        }
         Grid()->scrollTo(at);
         const QPoint centre = Grid()->visualRect(at).center();
         QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, centre);
@@ -160,14 +167,23 @@ TEST_F(SetupFixture, PanelGridAndBoxesAsLoadedWithoutAFile) {
     QAbstractItemModel* m = Grid()->model();
     ASSERT_EQ(m->rowCount(), 66);
     ASSERT_EQ(m->columnCount(), 18);
+    // Row 0 and column 0 are the headers: they stay in sight however far the cells scroll.
     for (int c = 0; c < 18; ++c) {
         EXPECT_EQ(m->index(0, c).data().toString(), ProbeGrid::Caption(c)) << c;
-        EXPECT_EQ(Grid()->columnWidth(c), Px(ProbeGrid::WidthTwips(c))) << c;
+        EXPECT_EQ(m->headerData(c, Qt::Horizontal).toString(), ProbeGrid::Caption(c)) << c;
+        if (c > 0) EXPECT_EQ(Grid()->columnWidth(c), Px(ProbeGrid::WidthTwips(c))) << c;
     }
+    EXPECT_EQ(Grid()->verticalHeader()->width(), Px(ProbeGrid::WidthTwips(0)));
+    EXPECT_TRUE(Grid()->isRowHidden(0));
+    EXPECT_TRUE(Grid()->isColumnHidden(0));
     EXPECT_EQ(Grid()->columnWidth(11), 0);
     EXPECT_EQ(m->index(1, 0).data().toString(), " 1");
     EXPECT_EQ(m->index(64, 0).data().toString(), " 64");
     EXPECT_EQ(m->index(65, 0).data().toString(), "");
+    EXPECT_EQ(m->headerData(64, Qt::Vertical).toString(), " 64");
+    Grid()->scrollTo(m->index(65, 17));
+    EXPECT_TRUE(Grid()->horizontalHeader()->isVisible());
+    EXPECT_TRUE(Grid()->verticalHeader()->isVisible());
     EXPECT_EQ(Grid()->currentIndex(), m->index(1, 1));
     EXPECT_FALSE(m->flags(m->index(1, 1)) & Qt::ItemIsEditable);
     EXPECT_FALSE(Grid()->dragEnabled());
@@ -305,6 +321,25 @@ TEST_F(SetupFixture, AddressTypedIntoAServedRowImportsFromThatStation) {
     EXPECT_EQ(Cell(5, ProbeGrid::ColConfiguration), "TRV3T  01  05  1 - FILE:K03");
     EXPECT_EQ(Cell(5, ProbeGrid::ColAddress), "3");
     EXPECT_EQ(Cell(5, ProbeGrid::ColConnection), "FILE:" + ts.File("stanice2"));
+}
+
+TEST_F(SetupFixture, DoubleClickInTheConnectionEditorAppendsTheChosenFolder) {
+    Load();
+    ShowSetup();
+    st.AccessLevel = 1;
+    DoubleClick(5, ProbeGrid::ColConnection);
+    auto* text1 = Find<QLineEdit>("Text1");
+    ASSERT_TRUE(text1->isVisible());
+    text1->setText("FILE:");
+    const QString folder = ts.File("stanice2");
+    ts.prompt.files.push_back(folder);
+    ts.prompt.files.push_back(std::nullopt);  // the second choice is cancelled
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseDClick(text1, Qt::LeftButton);
+        EXPECT_EQ(text1->text(), "FILE:" + folder) << i;
+    }
+    QTest::keyClick(text1, Qt::Key_Return);
+    EXPECT_EQ(Cell(5, ProbeGrid::ColConnection), "FILE:" + folder);
 }
 
 TEST_F(SetupFixture, BlockKeysCopyPasteAndDeleteWithTheHiddenColumnInside) {
@@ -478,7 +513,7 @@ TEST_F(SetupFixture, RendersFilledWithRealisticData) {
 // The real prompt with Qt's own file dialog, driven as an operator would.
 // Disabled: it hangs in some runs (the dialog is found but its loop does not end); see the
 // helper note. Kept to be mended, not run.
-TEST(SetupFileDialog, DISABLED_LoadButtonTakesTheFileChosenInTheDialog) {
+TEST(SetupFileDialog, LoadButtonTakesTheFileChosenInTheDialog) {
     QTemporaryDir dir;
     ManualClock clock(QDateTime(QDate(2026, 12, 11), QTime(14, 3, 27)));
     DialogPrompt prompt;
@@ -493,25 +528,28 @@ TEST(SetupFileDialog, DISABLED_LoadButtonTakesTheFileChosenInTheDialog) {
     const QString file = QDir(dir.path()).filePath("JINA.CFG");
     ASSERT_TRUE(linefile::Write(file, probeconfig::Lines(g, 700, 6)));
     auto* window = main.MdiArea()->findChild<frm_SETUP*>();
+
+    // The shot fires inside the dialog's own loop, once the dialog is the modal widget.
     QString title;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QFileDialog* dialog = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
-        // Only once the dialog's own event loop runs: a close before it starts is never seen.
-        if (!dialog || QThread::currentThread()->loopLevel() == 0) return;
-        title = dialog->windowTitle();
-        dialog->selectFile(file);
-        driver.stop();
-        // Posted, so that the dialog's own loop takes it; no wait for the folder listing.
-        QMetaObject::invokeMethod(dialog, [dialog] { static_cast<QDialog*>(dialog)->done(QDialog::Accepted); },
-                                  Qt::QueuedConnection);
-    });
-    driver.start(20);
+    auto answerDialog = [&](const QString& typed) {
+        QTimer::singleShot(0, [&title, typed] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            title = dialog->windowTitle();
+            if (typed.isEmpty()) return dialog->reject();
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name);
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    };
+    answerDialog(QString());
     window->ClickButton(2);
-    driver.stop();
     EXPECT_EQ(title, QString::fromUtf8("Načtení souboru DIDU.CFG"));
+    EXPECT_NE(st.setupGrid.Cell(1, ProbeGrid::ColName), QString::fromUtf8("Brána sever"));
+
+    answerDialog(file);
+    window->ClickButton(2);
     EXPECT_EQ(st.setupGrid.Cell(1, ProbeGrid::ColName), QString::fromUtf8("Brána sever"));
     EXPECT_EQ(window->findChild<QLineEdit*>("Text2")->text(), "700");
     EXPECT_EQ(window->findChild<QLineEdit*>("Text3")->text(), "6");

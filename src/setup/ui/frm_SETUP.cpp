@@ -156,10 +156,18 @@ void frm_SETUP::BuildGrid() {
     grid_->setObjectName(QStringLiteral("Grid1"));
     grid_->setModel(model_.get());
     grid_->setItemDelegate(new FixedCellDelegate(grid_));
-    grid_->horizontalHeader()->hide();
-    grid_->verticalHeader()->hide();
+    // Row 0 and column 0 are shown by the headers, which stay in sight while the cells scroll.
+    for (QHeaderView* header : {grid_->horizontalHeader(), grid_->verticalHeader()}) {
+        header->setSectionsClickable(false);
+        header->setHighlightSections(false);
+        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     grid_->horizontalHeader()->setMinimumSectionSize(0);
+    grid_->horizontalHeader()->setFixedHeight(Px(240));
+    grid_->verticalHeader()->setMinimumSectionSize(0);
     grid_->verticalHeader()->setDefaultSectionSize(Px(240));
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setFixedWidth(Px(ProbeGrid::WidthTwips(0)));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setDragDropMode(QAbstractItemView::NoDragDrop);
     grid_->setDragEnabled(false);
@@ -168,19 +176,25 @@ void frm_SETUP::BuildGrid() {
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setTabKeyNavigation(false);
     grid_->setWordWrap(false);
-    for (int c = 0; c < ProbeGrid::ColumnCount; ++c)
-        grid_->setColumnWidth(c, Px(ProbeGrid::WidthTwips(c)));
-    // A reset (a load, a paste) must not lose the widths the view keeps per column.
-    connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] {
-        for (int c = 0; c < ProbeGrid::ColumnCount; ++c)
-            grid_->setColumnWidth(c, Px(ProbeGrid::WidthTwips(c)));
-    });
+    LayOutGridSections();
+    // A reset (a load, a paste) drops what the view keeps per section: widths and hidden ones.
+    connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] { LayOutGridSections(); });
     grid_->installEventFilter(this);
     connect(grid_, &QTableView::doubleClicked, this, [this] { OpenEditor(); });
+    // The slot numbers are cells of column 0 too: a double-click there meets the same rule.
+    connect(grid_->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int row) { OpenEditorAt(row, 0); });
     connect(grid_, &QTableView::pressed, this, [this] {
         text1_->hide();
         combo2_->hide();
     });
+}
+
+void frm_SETUP::LayOutGridSections() {
+    grid_->setRowHidden(0, true);
+    grid_->setColumnHidden(0, true);
+    for (int c = 1; c < ProbeGrid::ColumnCount; ++c)
+        grid_->setColumnWidth(c, Px(ProbeGrid::WidthTwips(c)));
 }
 
 void frm_SETUP::BuildEditors() {
@@ -309,12 +323,15 @@ bool frm_SETUP::eventFilter(QObject* watched, QEvent* event) {
 // --- editors
 
 void frm_SETUP::OpenEditor() {
+    const QModelIndex current = grid_->currentIndex();
+    if (current.isValid()) OpenEditorAt(current.row(), current.column());
+}
+
+void frm_SETUP::OpenEditorAt(int row, int column) {
     QCoreApplication::processEvents();
     text1_->hide();
-    const QModelIndex current = grid_->currentIndex();
-    if (!current.isValid()) return;
-    editRow_ = current.row();
-    editColumn_ = current.column();
+    editRow_ = row;
+    editColumn_ = column;
     const gridediting::Editor editor = gridediting::EditorOf(editColumn_);
     if (!gridediting::MayEdit(station_.setupGrid, station_.AccessLevel, editRow_, editColumn_)) {
         station_.prompt.Tell(gridediting::RefusalTitle(), gridediting::RefusalText());

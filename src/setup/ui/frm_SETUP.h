@@ -52,10 +52,12 @@ private:
     void BuildPanel();
     void BuildGrid();
     void BuildEditors();
+    void LayOutGridSections();
     void ShowTimingTexts(const QString& timeout, const QString& period);
     QMdiSubWindow* SubWindow() const;
 
     void OpenEditor();
+    void OpenEditorAt(int row, int column);
     void PlaceEditor(QWidget* editor);
     void TakeText();
     void DropText();
