@@ -8,6 +8,7 @@
 #include "comm/ui/frm_Kom.h"
 #include "comm/ui/frm_IPservr.h"
 #include "comm/ui/frm_database.h"
+#include "devices/ui/FlowSamplerInputWindows.h"
 #include "displays/ui/frm_Bargraf.h"
 #include "setup/ui/SetupWindowCommands.h"
 #include "shell/Station.h"
@@ -107,4 +108,5 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
     frm_Bargraf::OpenOnFirstCycle(station, window.MdiArea(), window.PopupMenu());
 
     RegisterDisplayWindows(window, station);
+    flowsamplerinput::RegisterWindows(window, station);
 }

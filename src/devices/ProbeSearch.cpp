@@ -7,6 +7,10 @@ ProbeTypeRule ProbeTypeIs(const QString& type) {
     return [type](const QString& candidate) { return candidate == type; };
 }
 
+ProbeTypeRule ProbeTypeContains(const QString& text) {
+    return [text](const QString& candidate) { return candidate.contains(text); };
+}
+
 std::optional<ServiceTarget> FindServiceProbe(Station& station, const ProbeTypeRule& rule) {
     int& slot = station.cycle.CurrentProbe;
     for (slot = 1; slot <= station.probes.ProbeSlotCount; ++slot) {

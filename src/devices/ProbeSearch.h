@@ -23,6 +23,8 @@ using ProbeTypeRule = std::function<bool(const QString& type)>;
 
 // An exact, case-sensitive type name.
 ProbeTypeRule ProbeTypeIs(const QString& type);
+// A type name holding the text anywhere ("TEZA" fits "TEZA_10"), case-sensitive.
+ProbeTypeRule ProbeTypeContains(const QString& text);
 
 // Walks slots 1..ProbeSlotCount and takes the first that fits. Found: CurrentProbe,
 // RequestLink, RequestPort and RequestFolder are set from it, as the cycle and the monitor
