@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace flowsamplerinputtest;
 
@@ -197,7 +196,8 @@ TEST_F(ServiceWindows, ClosingDuringACommandWaitsForItsEnd) {
     QPointer<QMdiSubWindow> sub = OpenByMenu("m2(10)", "frm_TEZA10");
     pty->addFault(kTezaAddress, "GA", sim::SimFault::late(200).oneShot());
     bool openWhileWaiting = false;
-    QTimer::singleShot(50, [&] {
+    QObject::connect(pty, &sim::SimLine::requestArrived, pty, [&](const sim::SimRequest& r) {
+        if (r.code != "GA") return;
         sub->close();
         openWhileWaiting = !sub.isNull() && !sub->isHidden();
     });

@@ -7,7 +7,6 @@
 #include "devices/ModuleInputTest.h"
 #include "devices/SamplerService.h"
 #include "devices/FlowSamplerInputStation.h"
-#include <QTimer>
 #include <functional>
 
 using namespace flowsamplerinputtest;
@@ -174,7 +173,8 @@ TEST_F(FlowSamplerInput, SamplerAddressOutsideAByteIsNotSent) {
 // not send the start elsewhere.
 TEST_F(FlowSamplerInput, SamplerStartStaysWithTheSamplerItsSearchFound) {
     pty->addFault(kTezaAddress, "GA", sim::SimFault::late(150).oneShot());
-    QTimer::singleShot(50, [this] {
+    QObject::connect(pty, &sim::SimLine::requestArrived, pty, [this](const sim::SimRequest& r) {
+        if (r.code != "GA") return;
         s.comm().RequestLink = QStringLiteral("127.0.0.2");
         s.comm().RequestPort = int(s.line->port());
     });
