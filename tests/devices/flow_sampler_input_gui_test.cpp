@@ -9,6 +9,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "support/Screens.h"
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace flowsamplerinputtest;
 
@@ -112,6 +112,14 @@ TEST_F(ServiceWindows, TransducerWindowShowsItsDesignThenTheSevenAnswers) {
                       {"Text1(4)", "30.00000"}});
     SaveScreen(sub, QStringLiteral("frm_VENTRIK"));
 
+    // A scale box taking the focus selects its whole text.
+    QLineEdit* top = Control<QLineEdit>(sub, "Text1(0)");
+    window.show();
+    QApplication::setActiveWindow(&window);
+    top->setFocus(Qt::MouseFocusReason);
+    for (int i = 0; i < 50 && top->selectedText().isEmpty(); ++i) QTest::qWait(10);
+    EXPECT_EQ(top->selectedText(), QStringLiteral("500.00000"));
+
     // A second opening brings the same window forward.
     EXPECT_EQ(OpenByMenu("m2(9)", "frm_VENTRIK"), sub);
     EXPECT_EQ(window.MdiArea()->subWindowList().size(), 1);
@@ -188,7 +196,8 @@ TEST_F(ServiceWindows, ClosingDuringACommandWaitsForItsEnd) {
     QPointer<QMdiSubWindow> sub = OpenByMenu("m2(10)", "frm_TEZA10");
     pty->addFault(kTezaAddress, "GA", sim::SimFault::late(200).oneShot());
     bool openWhileWaiting = false;
-    QTimer::singleShot(50, [&] {
+    QObject::connect(pty, &sim::SimLine::requestArrived, pty, [&](const sim::SimRequest& r) {
+        if (r.code != "GA") return;
         sub->close();
         openWhileWaiting = !sub.isNull() && !sub->isHidden();
     });

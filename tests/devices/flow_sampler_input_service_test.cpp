@@ -7,7 +7,6 @@
 #include "devices/ModuleInputTest.h"
 #include "devices/SamplerService.h"
 #include "devices/FlowSamplerInputStation.h"
-#include <QTimer>
 #include <functional>
 
 using namespace flowsamplerinputtest;
@@ -154,11 +153,28 @@ TEST_F(FlowSamplerInput, SamplerAddressIsSetFromTheLastReading) {
     EXPECT_EQ(s.replies<SamplerReplies>().SamplerAddress, 20);
 }
 
+// An address the sampler cannot take, or a cancelled box, moves it nowhere.
+TEST_F(FlowSamplerInput, SamplerAddressOutsideAByteIsNotSent) {
+    samplerservice::Run(*s.station, Button::ReadAddress);
+    for (const std::optional<QString>& typed : {std::optional<QString>(QStringLiteral("300")),
+                                               std::optional<QString>(QStringLiteral("-1")),
+                                               std::optional<QString>(QStringLiteral("x")),
+                                               std::optional<QString>()}) {
+        s.temp.prompt.inputs.push_back(typed);
+        s.server.clearRequests();
+        samplerservice::Run(*s.station, Button::SetAddress);
+        s.server.waitForRequests(1, 50);
+        EXPECT_TRUE(s.server.requests().isEmpty()) << typed.value_or(QStringLiteral("<cancel>")).toStdString();
+    }
+    EXPECT_EQ(teza->address(), kTezaAddress);
+}
+
 // A rewrite of the shared link during the address reading's wait (a cycle, a timer) does
 // not send the start elsewhere.
 TEST_F(FlowSamplerInput, SamplerStartStaysWithTheSamplerItsSearchFound) {
     pty->addFault(kTezaAddress, "GA", sim::SimFault::late(150).oneShot());
-    QTimer::singleShot(50, [this] {
+    QObject::connect(pty, &sim::SimLine::requestArrived, pty, [this](const sim::SimRequest& r) {
+        if (r.code != "GA") return;
         s.comm().RequestLink = QStringLiteral("127.0.0.2");
         s.comm().RequestPort = int(s.line->port());
     });
