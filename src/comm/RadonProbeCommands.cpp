@@ -119,9 +119,11 @@ void RegisterRadonProbeCommands(CommandTable& table) {
 }
 
 std::optional<RadonSpectrum> ReadRadonSpectrum(Station& station, const QByteArray& code,
-                                               const QString& link, int port, qint16 address) {
+                                               const QString& link, int port, qint16 address,
+                                               const std::function<bool()>& keepGoing) {
     RadonSpectrum spectrum{};
     for (int first = 1; first <= RadonSpectrumChannels; first += RadonSpectrumBlock) {
+        if (first > 1 && keepGoing && !keepGoing()) return std::nullopt;
         QByteArray command = code;
         QByteArray answer(1, char(first));
         QString folder;

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 class Station;
@@ -45,8 +46,11 @@ using RadonSpectrum = std::array<quint8, RadonSpectrumChannels>;
 // Reads the whole spectrum block by block, in channel order (first channels 1, 17, .., 81).
 // The spectrum comes back only when every block arrived whole; a block that fails or comes
 // short gives nullopt, and the caller keeps what it showed before rather than a spectrum
-// with another read-out's channels in it. `code` is "SA" or "SB".
+// with another read-out's channels in it. `code` is "SA" or "SB". `keepGoing`, when given,
+// is asked before every block after the first: false ends the read-out with nullopt (the
+// window that asked for it has gone).
 std::optional<RadonSpectrum> ReadRadonSpectrum(Station& station, const QByteArray& code,
-                                               const QString& link, int port, qint16 address);
+                                               const QString& link, int port, qint16 address,
+                                               const std::function<bool()>& keepGoing = {});
 
 }  // namespace comm

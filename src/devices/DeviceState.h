@@ -1,5 +1,8 @@
 #pragma once
+#include "devices/RadonWindowModel.h"
 #include <QByteArray>
+#include <QString>
+#include <array>
 #include <cstdint>
 
 class RecordDownloadAsker;
@@ -20,4 +23,19 @@ struct DeviceState {
     // The device code that the aerosol monitor's command 0 read last (or its result code),
     // shown as the monitor window's caption and appended to the information window.
     QByteArray InfoDeviceCode;
+    // The answer to "LRV" of the probe served last (or its result code).
+    QByteArray InfoSerialNumber;
+
+    // The request a service window left for the cycle's information step. The window that
+    // left it is named, so that one probe type's block never serves another window's request.
+    struct PendingServiceRequest {
+        std::int16_t Code = 0;  // 0: nothing pending
+        QString Window;         // "frm_radon", "frm_TRV3D"
+    };
+    PendingServiceRequest ServiceRequest;
+
+    // Channel values of the radon probe's last spectrum read-out, channels 1 to 100 at their
+    // own index (index 0 is not used); channels 97 to 100 are never read from the probe.
+    std::array<std::int16_t, 101> RadonSpectrum{};
+    RadonWindowModel Radon;  // frm_radon
 };

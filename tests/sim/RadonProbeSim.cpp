@@ -22,7 +22,7 @@ RadonProbe::RadonProbe(int address, QByteArray deviceCode)
     : GenericDevice(address, std::move(deviceCode)) {}
 
 QList<QByteArray> RadonProbe::knownCodes() const {
-    return GenericDevice::knownCodes() + QList<QByteArray>{"LRP", "LWP", "N", "Z", "SC1", "SA", "SB"};
+    return GenericDevice::knownCodes() + QList<QByteArray>{"LRP", "LWP", "N", "Z", "SC1", "SA", "SB", "LRV"};
 }
 
 SimAnswer RadonProbe::answer(const SimRequest& request) {
@@ -64,8 +64,10 @@ SimAnswer RadonProbe::answer(const SimRequest& request) {
         body += char(humidity);
         return SimAnswer::body(body);
     }
+    if (code == "LRV") return SimAnswer::body("L" + serialText);
     if (code == "Z") {
         const int r = At(b, 1) << 8 | At(b, 2);
+        recordsAsked.append(r);
         const Record rec = r >= 1 && r <= records.size() ? records[r - 1] : Record{};
         QByteArray body = "Z";
         body += char(r & 0xFF);
@@ -96,7 +98,7 @@ SimAnswer RadonProbe::answer(const SimRequest& request) {
 namespace {
 
 const SimModelRegistration korvin(
-    "korvin", "KORVIN radon probe (LRP, LWP, N, Z, R, SC1, SA, SB; devicecode=<text>)",
+    "korvin", "KORVIN radon probe (LRP, LWP, LRV, N, Z, R, SC1, SA, SB; devicecode=<text>)",
     [](int address, const SimParams& params, QString*) -> std::unique_ptr<SimDevice> {
         return std::make_unique<RadonProbe>(address,
                                             params.value("devicecode", "KORVIN v 2.0").toLatin1());

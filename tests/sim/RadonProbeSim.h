@@ -1,7 +1,7 @@
 #pragma once
 // Simulated KORVIN radon probe (model "korvin"): framed, with the general codes, its
 // parameter block ("LRP"/"LWP"), the data answer ("N"), stored records ("Z", cleared by
-// "R"), and two spectra of 96 one-byte channels read 16 at a time ("SA" the current one,
+// "R"), its serial number ("LRV", as the TRV4T answers it), and two spectra of 96 one-byte channels read 16 at a time ("SA" the current one,
 // cleared by "SC1"; "SB" the buffered one). Tests set the public fields.
 #include "sim/GenericDevice.h"
 
@@ -22,6 +22,9 @@ public:
     QDateTime clock = QDateTime(QDate(2026, 12, 11), QTime(14, 30, 5));
     quint8 gain = 7;
     QByteArray lastParameterWrite;  // the 13 bytes of the last "LWP"
+
+    QByteArray serialText = "KORVIN-0117";  // "LRV"
+    QList<int> recordsAsked;                // the number of every "Z", in order
 
     // "N": the data answer.
     quint16 word1 = 11, word2 = 22;
