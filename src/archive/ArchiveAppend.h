@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <cstdint>
 
 class Station;
@@ -6,7 +7,8 @@ class Station;
 // Appends the current archive record (station.archive.RecordTime .. RecordH) to the
 // database of the probe slot and the record's year, creating folder and database when
 // missing, and, when sharing is on, notes the database for the shared folder: the copies
-// are made after the cycle by PublishArchiveCopies.
+// are made after the cycle by PublishArchiveCopies. Many records at once take
+// ArchiveAppendBatch, which this is a batch of one of.
 // probeNumber: slot 1..65; an inactive slot gets nothing. checkDuplicate nonzero: skip a
 // record whose minute the database already holds (a row stamped hh:nn:00).
 // Failures end up in status-bar panel 1 with "NET OFF" shown; the caller goes on. A
@@ -23,7 +25,6 @@ inline bool InDatabase(AppendResult result) { return result != AppendResult::Not
 
 AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, std::int16_t checkDuplicate);
 
-// Which row already in the database makes the record a duplicate.
 // Hands the databases changed since the last call to the copying thread, and shows what
 // the copies finished meanwhile did: a failed one in panel 1 with "NET OFF"; when all went
 // well "NET ON", unless mayShowNetOn is false (another copy of the cycle failed).
@@ -31,6 +32,7 @@ void PublishArchiveCopies(Station& station, bool mayShowNetOn);
 // The same, waiting until every copy is made (shut-down, tools, tests); false on time-out.
 bool PublishArchiveCopiesNow(Station& station, int timeoutMs);
 
+// Which row already in the database makes the record a duplicate.
 enum class DuplicateCheck {
     None,
     SameMinute,  // a row stamped at the record's minute (hh:nn:00)
@@ -38,3 +40,6 @@ enum class DuplicateCheck {
                  // same device record read again
 };
 AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, DuplicateCheck check);
+
+// Shows a failed archive write (or shared copy) in panel 1 and switches "NET OFF" on.
+void ShowArchiveWriteError(Station& station, const QString& text);

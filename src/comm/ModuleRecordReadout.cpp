@@ -36,7 +36,8 @@ const QString CountText = QStringLiteral("Počet záznamů v modulu VASK.");
 
 bool ModuleRecordReadout::ReadChannel(Station& station, const QString& link, int port,
                                       qint16 address, int channel, const HandOn& handOn,
-                                      const std::function<void(int)>& beforeRecords) {
+                                      const std::function<void(int)>& beforeRecords,
+                                      const std::function<bool()>& afterRecords) {
     Module& module = modules_[Key{link, port, address}];
     auto fail = [&module] {
         module.allHandedOn = false;
@@ -64,6 +65,7 @@ bool ModuleRecordReadout::ReadChannel(Station& station, const QString& link, int
         record.Value = station.archive.RecordValue;
         if (!handOn(record)) return fail();
     }
+    if (afterRecords && !afterRecords()) return fail();
     return true;
 }
 

@@ -30,10 +30,14 @@ public:
     // Reads the record count ("Zp_VASK"), then for every record its time ("Zt_VASK") and the
     // channel's value ("Zd_VASK"), handing each on. True when every record was read and
     // handed on (also when the module holds none). beforeRecords, when given, learns the
-    // count of a module that holds records before the first one is read.
+    // count of a module that holds records before the first one is read. afterRecords, when
+    // given, is asked after the last record was read whether the records handed on are now
+    // kept (a taker that writes them all at once); false fails the read-out like a record
+    // not handed on.
     bool ReadChannel(Station& station, const QString& link, int port, qint16 address,
                      int channel, const HandOn& handOn,
-                     const std::function<void(int count)>& beforeRecords = {});
+                     const std::function<void(int count)>& beforeRecords = {},
+                     const std::function<bool()>& afterRecords = {});
 
     // After the pass: "R_VASK" to every module whose records were all read and handed on for
     // every channel, and which still holds just the records that were read (a record stored

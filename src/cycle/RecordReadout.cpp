@@ -1,11 +1,12 @@
 #include "cycle/RecordReadout.h"
-#include "archive/ArchiveAppend.h"
+#include "archive/ArchiveAppendBatch.h"
 #include "comm/ModuleRecordReadout.h"
 #include "comm/PanelCommands.h"
 #include "common/Numbers.h"
 #include "devices/RecordDownloadAsker.h"
 #include "cycle/SlotRoute.h"
 #include "shell/Station.h"
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -35,26 +36,40 @@ private:
     bool timerWasOn_;
 };
 
+// Writes the records taken so far; true when every one is in the probe's database.
+bool KeepRecords(Station& station, ArchiveAppendBatch& batch) {
+    const std::vector<AppendResult> answers = batch.Commit();
+    if (std::all_of(answers.begin(), answers.end(), InDatabase)) return true;
+    // The exchanges that follow overwrite the status bar; the end of the cycle shows it again.
+    station.cycle.RecordReadoutError = station.status.PanelText(1);
+    return false;
+}
+
 }  // namespace
 
 bool ReadModuleRecords(Station& station, int slot, const SlotRoute& route, int channel) {
     std::optional<ReadOutPause> pause;
-    auto archive = [&station, slot](const ModuleRecord& record) {
+    // The records go in together after the last is read, in one transaction: a module's
+    // thousands of records, each committed alone, would hold the cycle for minutes.
+    ArchiveAppendBatch batch(station, DuplicateCheck::SameRecord);
+    auto take = [&station, &batch, slot](const ModuleRecord& record) {
         ArchiveState& a = station.archive;
         a.RecordTime = record.Time;
         a.RecordValue = record.Value;
         a.RecordMeasuringTime = record.MeasuringSeconds;
         a.RecordT = 0;
         a.RecordH = 0;
-        if (InDatabase(AppendArchiveRecord(station, std::int16_t(slot), DuplicateCheck::SameRecord)))
-            return true;
-        // The exchanges that follow overwrite the status bar; the end of the cycle shows it again.
-        station.cycle.RecordReadoutError = station.status.PanelText(1);
-        return false;
+        batch.Add(std::int16_t(slot));
+        return true;
     };
-    return station.comm.Replies<ModuleRecordReadout>().ReadChannel(
+    const bool read = station.comm.Replies<ModuleRecordReadout>().ReadChannel(
         station, route.link, route.port, station.probes[slot].Address, channel,
-        archive, [&pause, &station](int) { pause.emplace(station); });
+        take, [&pause, &station](int) { pause.emplace(station); },
+        [&station, &batch] { return KeepRecords(station, batch); });
+    // A read-out that broke off keeps what it read: the module is not cleared, and the next
+    // pass skips these records as already stored.
+    if (!batch.Empty()) KeepRecords(station, batch);
+    return read;
 }
 
 int PanelChannelSlot(const Station& station, const SlotRoute& route, int address, int channel) {
@@ -77,6 +92,7 @@ void ReadPanelRecords(Station& station, int slot, const SlotRoute& route) {
     const comm::PanelRecordDownload download =
         comm::ReadPanelRecords(station, route.link, route.port, address, count);
     ArchiveState& a = station.archive;
+    ArchiveAppendBatch batch(station, DuplicateCheck::SameMinute);
     for (const comm::PanelStoredRecord& record : download.Records) {
         a.RecordTime = record.Time;
         a.RecordMeasuringTime = std::int32_t(numbers::RoundHalfEven(record.Minutes * 60.0));
@@ -87,7 +103,8 @@ void ReadPanelRecords(Station& station, int slot, const SlotRoute& route) {
             if (target < 1 || target > CycleState::SlotCount) continue;
             a.RecordValue = float(record.Values[std::size_t(c - 1)] * a.RecordMeasuringTime /
                                   station.cycle.DataPeriod);
-            AppendArchiveRecord(station, std::int16_t(target), DuplicateCheck::SameMinute);
+            batch.Add(std::int16_t(target));
         }
     }
+    batch.Commit();
 }

@@ -1,11 +1,14 @@
 #include "devices/PanelRecordDownload.h"
-#include "archive/ArchiveAppend.h"
+#include "archive/ArchiveAppendBatch.h"
 #include "comm/PanelCommands.h"
 #include "common/Numbers.h"
 #include "devices/PanelRecord.h"
 #include "devices/PanelTables.h"
 #include "devices/RecordDownloadAsker.h"
 #include "shell/Station.h"
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,18 +26,41 @@ QString CheckLines(const Station& station, const PanelRecord& panel) {
     return {};
 }
 
-void StoreRecord(Station& station, const PanelRecord& panel, const comm::PanelStoredRecord& record) {
+// The slots that take a record's channels: "?" lines and switched-off probes take none, so
+// that every channel added is one that must reach its database.
+std::vector<std::pair<int, int>> StoringChannels(const Station& station, const PanelRecord& panel) {
+    std::vector<std::pair<int, int>> channels;  // channel, slot
+    for (int ch = 1; ch <= PanelTables::ChannelCount; ++ch) {
+        const int slot = PanelLineSlot(panel.Lines[size_t(ch)]);
+        if (slot > 0 && station.probes[slot].Active) channels.emplace_back(ch, slot);
+    }
+    return channels;
+}
+
+void AddRecord(Station& station, ArchiveAppendBatch& batch, const std::vector<std::pair<int, int>>& channels,
+               const comm::PanelStoredRecord& record) {
     ArchiveState& a = station.archive;
     a.RecordTime = record.Time;
     a.RecordMeasuringTime = numbers::ToInt32(record.Minutes * 60.0).value_or(0);
     a.RecordT = 0;
     a.RecordH = 0;
-    for (int ch = 1; ch <= PanelTables::ChannelCount; ++ch) {
+    for (const auto& [ch, slot] : channels) {
         a.RecordValue = float(double(record.Values[size_t(ch - 1)]) * a.RecordMeasuringTime /
                               station.cycle.DataPeriod);
-        const int slot = PanelLineSlot(panel.Lines[size_t(ch)]);
-        if (slot > 0) AppendArchiveRecord(station, std::int16_t(slot), -1);
+        batch.Add(std::int16_t(slot));
     }
+}
+
+// Records whose every channel is in its database (stored now or before); the answers come
+// a record's channels after another.
+int RecordsInDatabase(const std::vector<AppendResult>& answers, std::size_t channels, int records) {
+    if (channels == 0) return records;
+    int whole = 0;
+    for (std::size_t first = 0; first + channels <= answers.size(); first += channels)
+        if (std::all_of(answers.begin() + std::ptrdiff_t(first), answers.begin() + std::ptrdiff_t(first + channels),
+                        InDatabase))
+            ++whole;
+    return whole;
 }
 
 }  // namespace
@@ -50,15 +76,27 @@ QString DownloadPanelRecords(Station& station, const PanelRecord& panel) {
     const int count = comm::ReadPanelRecordCount(station, c.RequestLink, c.RequestPort, address);
     if (count <= 0) return {};
     if (!AskRecordDownload(station, count)) return {};
-    int stored = 0;
+    // One transaction per probe database for the whole download: a commit per record made
+    // a panel's 500 records outlast the start-up by minutes.
+    const std::vector<std::pair<int, int>> channels = StoringChannels(station, panel);
+    ArchiveAppendBatch batch(station, DuplicateCheck::SameMinute);
+    int notRead = 0;
     for (int r = count; r >= 1; --r) {
         const std::optional<comm::PanelStoredRecord> record =
             comm::ReadPanelRecord(station, c.RequestLink, c.RequestPort, address, r, count);
-        if (!record)
-            return Panel(station) + QStringLiteral(": záznam %1 nebyl přečten, uloženo %2 z %3 záznamů.")
-                                        .arg(r).arg(stored).arg(count);
-        StoreRecord(station, panel, *record);
-        ++stored;
+        if (!record) {
+            notRead = r;
+            break;
+        }
+        AddRecord(station, batch, channels, *record);
     }
+    const int read = notRead > 0 ? count - notRead : count;
+    const int stored = RecordsInDatabase(batch.Commit(), channels.size(), read);
+    if (notRead > 0)
+        return Panel(station) + QStringLiteral(": záznam %1 nebyl přečten, uloženo %2 z %3 záznamů.")
+                                    .arg(notRead).arg(stored).arg(count);
+    if (stored < count)
+        return Panel(station) + QStringLiteral(": záznamy nelze uložit do archivu, uloženo %1 z %2 záznamů.")
+                                    .arg(stored).arg(count);
     return {};
 }

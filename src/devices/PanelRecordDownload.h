@@ -12,5 +12,7 @@ struct PanelRecord;
 //
 // Returns "" when all went well or nothing was to do; otherwise the text for the banner:
 // a record request that fails ends the download there, and the text says how many records
-// were stored (values not read for a record are never stored under its time).
+// were stored (values not read for a record are never stored under its time); records
+// whose databases could not take them are counted out of that number, and say so when every
+// record was read.
 QString DownloadPanelRecords(Station& station, const PanelRecord& panel);

@@ -1,4 +1,5 @@
 #include "archive/ArchiveAppend.h"
+#include "archive/ArchiveAppendBatch.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
 #include <gtest/gtest.h>
@@ -290,5 +291,101 @@ TEST_F(AppendShareTest, SharingOffCopiesNothingAndKeepsThePanels) {
     EXPECT_FALSE(QFileInfo::exists(share.filePath("DATABASE/2026")));
     EXPECT_FALSE(station().status.PanelVisible(5));
     EXPECT_FALSE(station().status.PanelVisible(6));
+}
+// --- many records at once ------------------------------------------------------------------
+
+// A download's records: each into its probe's database of its year, duplicates of rows
+// stored before and of rows earlier in the same batch skipped, numbers going on in order.
+TEST_F(AppendShareTest, ABatchStoresEachRecordInItsYearAndAnswersInOrder) {
+    QDir().mkpath(share.filePath("DATABASE"));
+    station().probes[8].Active = true;
+    Record(At(2026, 1, 1, 0, 5), 1);
+    AppendArchiveRecord(station(), 7, 0);
+    ASSERT_TRUE(PublishArchiveCopiesNow(station(), 30000));
+
+    struct Case {
+        int slot;
+        QDateTime time;
+        AppendResult answer;
+    } cases[] = {
+        {7, At(2025, 12, 31, 23, 50), AppendResult::Stored},
+        {7, At(2026, 1, 1, 0, 10), AppendResult::Stored},
+        {8, At(2026, 1, 1, 0, 10), AppendResult::Stored},
+        {7, At(2026, 1, 1, 0, 10, 30), AppendResult::Duplicate},  // the minute just added
+        {7, At(2026, 1, 1, 0, 5, 20), AppendResult::Duplicate},   // the minute stored before
+        {9, At(2026, 1, 1, 0, 20), AppendResult::NotStored},      // a probe switched off
+        {7, At(2026, 1, 1, 0, 20), AppendResult::Stored},
+    };
+    ArchiveAppendBatch batch(station(), DuplicateCheck::SameMinute);
+    float value = 10;
+    for (const Case& c : cases) {
+        Record(c.time, value++);
+        batch.Add(std::int16_t(c.slot));
+    }
+    EXPECT_TRUE(ReadRows(Db(8, 2026)).empty());  // nothing before the commit
+    std::vector<AppendResult> expected;
+    for (const Case& c : cases) expected.push_back(c.answer);
+    EXPECT_EQ(batch.Commit(), expected);
+    EXPECT_TRUE(batch.Empty());
+
+    const auto rows = ReadRows(Db(7, 2026));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].id, 2);
+    EXPECT_EQ(rows[1].count, 11);
+    EXPECT_EQ(rows[2].id, 3);
+    EXPECT_EQ(rows[2].count, 16);
+    EXPECT_EQ(ReadRows(Db(7, 2025)).size(), 1u);
+    EXPECT_EQ(ReadRows(Db(8, 2026)).size(), 1u);
+    EXPECT_EQ(station().status.PanelText(1), "");
+
+    // Each changed database is copied once, whole.
+    ASSERT_TRUE(PublishArchiveCopiesNow(station(), 30000));
+    EXPECT_EQ(ReadRows(SharedDb(7, 2026)).size(), 3u);
+    EXPECT_EQ(ReadRows(SharedDb(7, 2025)).size(), 1u);
+    EXPECT_EQ(ReadRows(SharedDb(8, 2026)).size(), 1u);
+}
+
+// A database that fails part-way through its records keeps none of them and answers each
+// NotStored; the other databases of the batch are written all the same.
+TEST_F(AppendTest, ABatchFailureRollsBackThatDatabaseAndIsShown) {
+    QDir().mkpath(ts.File("DATABASE/2026"));
+    station().probes[8].Active = true;
+    Record(At(2026, 2, 1, 8, 0), 1);
+    AppendArchiveRecord(station(), 8, 0);
+    {
+        // Stands for a disk that fills up after the first rows went in.
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.Open(Db(8, 2026), ArchiveDatabase::Access::ReadWrite));
+        ASSERT_TRUE(db.Exec("CREATE TRIGGER full BEFORE INSERT ON S_zaznam WHEN NEW.Pocet_Imp = 666 "
+                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    }
+    ArchiveAppendBatch batch(station(), DuplicateCheck::None);
+    const std::pair<int, float> adds[] = {{8, 2}, {7, 3}, {8, 666}, {8, 4}};
+    int minute = 1;
+    for (const auto& [slot, value] : adds) {
+        Record(At(2026, 2, 1, 8, minute++), value);
+        batch.Add(std::int16_t(slot));
+    }
+    EXPECT_EQ(batch.Commit(), (std::vector<AppendResult>{AppendResult::NotStored, AppendResult::Stored,
+                                                         AppendResult::NotStored, AppendResult::NotStored}));
+    EXPECT_EQ(ReadRows(Db(8, 2026)).size(), 1u);
+    EXPECT_EQ(ReadRows(Db(7, 2026)).size(), 1u);
+    EXPECT_TRUE(station().status.PanelText(1).contains("disk full")) << station().status.PanelText(1).toStdString();
+    EXPECT_TRUE(NetOff());
+    EXPECT_EQ(IntegrityOf(Db(8, 2026)), "ok");
+}
+
+// A record refused on its own (its value does not fit) costs only itself.
+TEST_F(AppendTest, ABatchRefusesABadRecordAndStoresTheRest) {
+    QDir().mkpath(ts.File("DATABASE"));
+    ArchiveAppendBatch batch(station(), DuplicateCheck::None);
+    Record(At(2026, 2, 1, 8, 0), 3e9f);
+    batch.Add(7);
+    Record(At(2026, 2, 1, 8, 1), 5);
+    batch.Add(7);
+    EXPECT_TRUE(station().status.PanelText(1).contains("Pocet_Imp"));
+    EXPECT_EQ(batch.Commit(), (std::vector<AppendResult>{AppendResult::NotStored, AppendResult::Stored}));
+    ASSERT_EQ(ReadRows(Db(7, 2026)).size(), 1u);
+    EXPECT_EQ(ReadRows(Db(7, 2026))[0].count, 5);
 }
 }  // namespace

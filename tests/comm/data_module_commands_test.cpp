@@ -220,13 +220,13 @@ struct ReadoutStation : FamilyStation {
             module->records.append(rec);
         }
     }
-    bool Read(int channel, QList<ModuleRecord>* into = nullptr, int refuseAfter = 1000) {
+    bool Read(int channel, QList<ModuleRecord>* into = nullptr, int refuseAfter = 1000, bool kept = true) {
         return readout().ReadChannel(*station, QStringLiteral("127.0.0.2"), int(line->port()), 2,
                                      channel, [into, refuseAfter](const ModuleRecord& r) {
                                          if (r.Number > refuseAfter) return false;
                                          if (into) into->append(r);
                                          return true;
-                                     });
+                                     }, {}, [kept] { return kept; });
     }
     ModuleRecordReadout& readout() { return replies<ModuleRecordReadout>(); }
     sim::DataCollectionModule* module = nullptr;
@@ -258,6 +258,7 @@ TEST(ModuleRecordReadout, KeepsTheRecordsAfterAFailedReadout) {
         const char* name;
         std::function<void(ReadoutStation&)> breakIt;
         int refuseAfter;
+        bool kept = true;
     } cases[] = {
         {"a record time lost", [](ReadoutStation& s) {
              s.line->addFault(2, "Z", sim::SimFault::silence().oneShot());
@@ -268,6 +269,7 @@ TEST(ModuleRecordReadout, KeepsTheRecordsAfterAFailedReadout) {
              s.line->addFault(2, {}, sim::SimFault::badChecksum());
          }, 1000},
         {"a record the archive did not take", {}, 2},
+        {"records the archive could not keep at the end", {}, 1000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,7 +277,7 @@ TEST(ModuleRecordReadout, KeepsTheRecordsAfterAFailedReadout) {
         s.comm().AnswerTimeout = 100.0f;
         EXPECT_TRUE(s.Read(4));
         if (c.breakIt) c.breakIt(s);
-        EXPECT_FALSE(s.Read(7, nullptr, c.refuseAfter));
+        EXPECT_FALSE(s.Read(7, nullptr, c.refuseAfter, c.kept));
         s.line->clearFaults();
         EXPECT_EQ(s.readout().ClearReadModules(*s.station), 0);
         EXPECT_EQ(s.module->clearRequests, 0);

@@ -100,6 +100,19 @@ TEST(PanelRecordDownload, AFailedRecordRequestStopsAndSaysHowManyWereStored) {
     EXPECT_EQ(daycount::ToDateTime(d.Rows(1)[0].time), QDateTime(QDate(2026, 3, 3), QTime(13, 15)));
 }
 
+// Records read whole but not taken by a probe's database are not counted as stored.
+TEST(PanelRecordDownload, RecordsTheArchiveDidNotTakeAreNotCountedAsStored) {
+    Download d;
+    d.GiveRecords(d.panels[0], 3);
+    // Probe 3's database cannot be made: a folder stands under its name.
+    QDir().mkpath(archivefiles::DbFile(d.Folder(), 3, 2026));
+    d.asker.actions = {Action::Yes};
+    const QString banner = d.Run();
+    EXPECT_TRUE(banner.contains(QStringLiteral("uloženo 0 z 3"))) << banner.toStdString();
+    EXPECT_EQ(d.Rows(1).size(), 3u);  // the probe that could take them keeps them
+    EXPECT_TRUE(d.station->status.PanelText(1).contains(QStringLiteral("S03_2026"))) << d.station->status.PanelText(1).toStdString();
+}
+
 // Lines that cannot be stored refuse the download before anything is asked.
 TEST(PanelRecordDownload, ALineBeyondTheProbeTableOrNoPeriodRefusesTheDownload) {
     struct Case {

@@ -1,0 +1,189 @@
+#include "archive/ArchiveAppendBatch.h"
+#include "archive/ArchiveDatabase.h"
+#include "archive/ArchiveDbFiles.h"
+#include "archive/DayCount.h"
+#include "common/Numbers.h"
+#include "shell/Station.h"
+#include <QDir>
+#include <QFileInfo>
+#include <limits>
+#include <optional>
+
+namespace {
+// The error that ended an append, for the status bar.
+struct AppendError {
+    QString text;
+};
+
+bool MakeFolder(const QString& path) {
+    return QFileInfo(path).isDir() || QDir().mkdir(path);
+}
+
+QString NumberForMessage(double value) { return numbers::NumberText(value, true); }
+
+std::int32_t FitInt32(double value, const char* column) {
+    const std::optional<std::int32_t> whole = numbers::ToInt32(value);
+    if (!whole)
+        throw AppendError{QStringLiteral("Hodnota %1 se nevejde do sloupce %2.")
+                              .arg(NumberForMessage(value), QLatin1String(column))};
+    return *whole;
+}
+
+std::int16_t FitInt16(double value, const char* column) {
+    const std::optional<std::int16_t> whole = numbers::ToInt16(value);
+    if (!whole)
+        throw AppendError{QStringLiteral("Hodnota %1 se nevejde do sloupce %2.")
+                              .arg(NumberForMessage(value), QLatin1String(column))};
+    return *whole;
+}
+
+// What the engine said, with the file it said it of: a full disk or a folder that cannot
+// be written must be recognisable in the status bar.
+AppendError FileError(const ArchiveDatabase& db) {
+    return AppendError{QStringLiteral("Soubor %1: %2").arg(db.Path(), db.LastError())};
+}
+
+// The shared copy is the clients' view of the archive; its failure shows as "NET OFF" but
+// the rows are stored all the same.
+void ShareDatabase(Station& station, const QString& dbPath, std::int16_t probeNumber, int year) {
+    ArchiveState& archive = station.archive;
+    if (!archive.ShareOn()) return;
+    const QString shareYear = archive.SharePath + QStringLiteral("/DATABASE/") +
+                              QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+    // Only the year level is made: a missing "DATABASE" means the shared folder is not
+    // there (an unmounted share), which must show as a failed copy.
+    if (!MakeFolder(shareYear)) {
+        ShowArchiveWriteError(station, QStringLiteral("Složku %1 nelze vytvořit.").arg(shareYear));
+        return;
+    }
+    // Copied once after the cycle, off its thread: a cycle of many records into large
+    // databases would otherwise outlast its period.
+    station.shareCopier.Queue(dbPath, shareYear + u'/' + archivefiles::DbFileName(probeNumber, year));
+}
+
+// The highest record number stored; the next rows number on from it.
+qint64 LastRecordNumber(ArchiveDatabase& db) {
+    QSqlQuery max = db.NewQuery();
+    if (!db.Select(max, QStringLiteral("SELECT MAX(ID_Z) FROM S_zaznam"))) throw FileError(db);
+    return max.next() && !max.value(0).isNull() ? max.value(0).toLongLong() : 0;
+}
+
+}  // namespace
+
+ArchiveAppendBatch::ArchiveAppendBatch(Station& station, DuplicateCheck check)
+    : station_(station), check_(check) {}
+
+void ArchiveAppendBatch::Add(std::int16_t probeNumber) {
+    ArchiveState& archive = station_.archive;
+    const std::size_t answer = answers_.size();
+    answers_.push_back(AppendResult::NotStored);
+    try {
+        if (probeNumber < 1 || probeNumber > ProbeTable::SlotCapacity)
+            throw AppendError{QStringLiteral("Číslo sondy %1 je mimo rozsah 1 až %2.")
+                                  .arg(probeNumber)
+                                  .arg(ProbeTable::SlotCapacity)};
+        if (!station_.probes[probeNumber].Active) return;
+        if (!archive.RecordTime.isValid())
+            throw AppendError{QStringLiteral("Záznam sondy %1 nemá platný čas.").arg(probeNumber)};
+
+        const int year = archive.RecordTime.date().year();
+        archive.ArchiveDbPath = archivefiles::DbFile(station_.folder.Root(), probeNumber, year);
+        if (archive.RecordValue == 0.0f) archive.RecordValue = 1e-6f;
+        Row row;
+        row.time = daycount::FromDateTime(archive.RecordTime);
+        row.minute = daycount::FromDateTime(daycount::TruncateToMinute(archive.RecordTime));
+        row.count = FitInt32(double(archive.RecordValue), "Pocet_Imp");
+        row.measuringTime = archive.RecordMeasuringTime;
+        row.period = FitInt16(double(float(station_.cycle.DataPeriod)), "Tint");
+        row.temperature = double(archive.RecordT);
+        row.humidity = FitInt16(double(archive.RecordH), "H");
+
+        Database& database = pending_[archive.ArchiveDbPath];
+        database.probeNumber = probeNumber;
+        database.year = year;
+        database.records.push_back(Pending{answer, row});
+    } catch (const AppendError& error) {
+        ShowArchiveWriteError(station_, error.text);
+    }
+}
+
+std::vector<AppendResult> ArchiveAppendBatch::Commit() {
+    std::vector<AppendResult> answers = std::move(answers_);
+    std::map<QString, Database> pending = std::move(pending_);
+    answers_.clear();
+    pending_.clear();
+    for (const auto& [path, database] : pending) WriteDatabase(path, database, answers);
+    return answers;
+}
+
+// Whether the database holds a row, stored before or earlier in this transaction, that
+// makes the record a duplicate.
+bool ArchiveAppendBatch::HoldsDuplicate(ArchiveDatabase& db, const Row& row) const {
+    QSqlQuery found = db.NewQuery();
+    bool asked = false;
+    if (check_ == DuplicateCheck::SameMinute) {
+        asked = db.Select(found,
+                          QStringLiteral("SELECT 1 FROM S_zaznam WHERE Cas_Zaznam >= ? AND Cas_Zaznam <= ? LIMIT 1"),
+                          {row.minute - daycount::Tolerance, row.minute + daycount::Tolerance});
+    } else {
+        const double second = 1.0 / 86400.0;
+        asked = db.Select(found,
+                          QStringLiteral("SELECT 1 FROM S_zaznam WHERE Cas_Zaznam > ? AND Cas_Zaznam < ? "
+                                         "AND Pocet_Imp = ? AND Cas_mereni = ? LIMIT 1"),
+                          {row.time - second / 2, row.time + second / 2, QVariant(qint64(row.count)),
+                           row.measuringTime});
+    }
+    if (!asked) throw FileError(db);
+    const bool duplicate = found.next();
+    found.finish();
+    return duplicate;
+}
+
+void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& database,
+                                       std::vector<AppendResult>& answers) {
+    std::vector<AppendResult> written;
+    written.reserve(database.records.size());
+    try {
+        const QString yearFolder = archivefiles::YearFolder(station_.folder.Root(), database.year);
+        if (!MakeFolder(yearFolder))
+            throw AppendError{QStringLiteral("Složku %1 nelze vytvořit.").arg(yearFolder)};
+        // No shared copy reads the database while its records go in.
+        const auto writing = station_.shareCopier.LockForWriting(path);
+        if (!QFileInfo::exists(path)) CreateArchiveDb(station_, 0, path);
+        ArchiveDatabase db;
+        if (!db.Open(path, ArchiveDatabase::Access::ReadWrite)) throw AppendError{db.LastError()};
+        if (!db.Begin()) throw FileError(db);
+        try {
+            qint64 last = LastRecordNumber(db);
+            for (const Pending& record : database.records) {
+                if (check_ != DuplicateCheck::None && HoldsDuplicate(db, record.row)) {
+                    written.push_back(AppendResult::Duplicate);
+                    continue;
+                }
+                if (last >= std::numeric_limits<std::int32_t>::max())
+                    throw AppendError{QStringLiteral("Číslo záznamu ID_Z přeteklo v souboru %1.").arg(path)};
+                const Row& row = record.row;
+                if (!db.Exec(QStringLiteral("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni, T, H, Tint) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                             {QVariant(++last), row.time, row.count, row.measuringTime, row.temperature,
+                              int(row.humidity), int(row.period)}))
+                    throw FileError(db);
+                written.push_back(AppendResult::Stored);
+            }
+            if (!db.Commit()) throw FileError(db);
+        } catch (const AppendError&) {
+            db.Rollback();
+            throw;
+        }
+    } catch (const AppendError& error) {
+        // Rolled back: not one of the database's records is in it.
+        ShowArchiveWriteError(station_, error.text);
+        return;
+    }
+    bool changed = false;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        answers[database.records[i].answer] = written[i];
+        changed = changed || written[i] == AppendResult::Stored;
+    }
+    if (changed) ShareDatabase(station_, path, database.probeNumber, database.year);
+}
