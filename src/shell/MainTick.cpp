@@ -76,7 +76,10 @@ void MainTick::Tick() {
     const QTime t = now.time();
     if (t.hour() == 0 && t.minute() == 0 && t.second() == 0) cycle.MidnightFlag = true;
 
-    if (cycle.CyclePaused || cycle.CycleRunning) {
+    // A service window's request still waiting for its answer: every request of a cycle
+    // started now would be refused ("ERR5") and counted as a failure of its probe, so the
+    // period is skipped as if paused, and the next cycle covers it.
+    if (cycle.CyclePaused || cycle.CycleRunning || station_.comm.InProgress) {
         ++cycle.ElapsedPeriods;
         return;
     }

@@ -134,6 +134,21 @@ TEST_F(TickFixture, APausedCycleCountsSkippedSlotsAndTheNextCycleCoversThem) {
     EXPECT_FALSE(st.cycle.CycleRunning);
 }
 
+// A service window's request waiting for its answer when a cycle falls due: the cycle's
+// requests would all be refused and counted as probe failures.
+TEST_F(TickFixture, ADueTickDuringAServiceTransactionCountsThePeriodAsSkipped) {
+    st.cycle.DataPeriod = 5;
+    st.comm.InProgress = true;
+    TickEverySecond(At(10, 0, 0), 10);  // due at 0 and 5
+    EXPECT_EQ(cycles, 0);
+    EXPECT_EQ(st.cycle.ElapsedPeriods, 3);
+    EXPECT_FALSE(st.cycle.CycleRunning);
+    st.comm.InProgress = false;
+    TickEverySecond(At(10, 0, 10), 1);
+    ASSERT_EQ(cycles, 1);
+    EXPECT_EQ(elapsedSeenByCycle[0], 3);
+}
+
 TEST_F(TickFixture, TicksNestedInARunningCycleOnlyCountTheirSlots) {
     st.cycle.DataPeriod = 1;
     // A cycle that takes 3 s: the ticks of the next seconds arrive while it waits.

@@ -80,12 +80,21 @@ MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget
     station_.forms.Loaded(objectName());
     station_.mainTimer = this;
     station_.alarmSound = &alarmSound_;
+    // The information window opens the service window of its probe afresh and closes them
+    // all, by name.
+    station_.displays.ReopenWindow = [this](const QString& name) {
+        CloseChild(name);
+        Run(name);
+    };
+    station_.displays.CloseWindow = [this](const QString& name) { CloseChild(name); };
 }
 
 MDI_hlavni::~MDI_hlavni() {
     if (station_.mainTimer == this) station_.mainTimer = nullptr;
     if (station_.alarmSound == &alarmSound_) station_.alarmSound = nullptr;
     station_.forms.Unloaded(objectName());
+    station_.displays.ReopenWindow = nullptr;
+    station_.displays.CloseWindow = nullptr;
 }
 
 QMenu* MDI_hlavni::AddMenu(const QString& name, const QString& caption) {
@@ -434,6 +443,10 @@ void MDI_hlavni::SyncGroupMenu() {
         a->setText(station_.groups.MenuCaption[size_t(g)]);
         a->setEnabled(station_.groups.MenuEnabled[size_t(g)]);
     }
+}
+
+void MDI_hlavni::CloseChild(const QString& name) {
+    if (QMdiSubWindow* w = SubWindow(name)) w->close();
 }
 
 QMdiSubWindow* MDI_hlavni::SubWindow(const QString& name) const {

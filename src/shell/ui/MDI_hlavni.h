@@ -119,6 +119,7 @@ private:
                                     OnError onError = OnError::Banner);
     void ShowMapWindow(int group, OnError onError);
     QMdiSubWindow* SubWindow(const QString& name) const;
+    void CloseChild(const QString& name);
 
     Station& station_;
     QMdiArea* mdi_ = nullptr;

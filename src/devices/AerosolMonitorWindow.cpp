@@ -1,0 +1,98 @@
+#include "devices/AerosolMonitorWindow.h"
+
+#include "displays/InfoWindow.h"
+#include "shell/AerosolSettingsFile.h"
+#include "shell/Station.h"
+
+namespace {
+constexpr double BannerSeconds = 10.0;
+
+size_t TimerOf(int side) { return side == AerosolMonitorWindow::Right ? 1 : 0; }
+}  // namespace
+
+AerosolMonitorWindow::AerosolMonitorWindow(Station& station, QObject* parent)
+    : QObject(parent), station_(station) {
+    pickerTime = station.settings.TapeShiftTime;
+    for (int side : {Left, Right}) {
+        QTimer& timer = timers_[TimerOf(side)];
+        timer.setObjectName(side == Left ? QStringLiteral("Timer1") : QStringLiteral("Timer2"));
+        timer.setInterval(AutoReadMs);
+        connect(&timer, &QTimer::timeout, this, [this, side] { AutoTick(side); });
+    }
+}
+
+aerosolservice::Result AerosolMonitorWindow::Run(int command) {
+    running_ = true;
+    aerosolservice::Hooks hooks;
+    hooks.drawSpectrum = [this](int side) { emit spectrumRead(side); };
+    hooks.stopAutoReads = [this] {
+        SetAutoRead(Left, false);
+        SetAutoRead(Right, false);
+    };
+    const aerosolservice::Result result = aerosolservice::Run(station_, command, boxes, hooks);
+    running_ = false;
+    emit changed();
+    return result;
+}
+
+aerosolservice::Result AerosolMonitorWindow::Click(int command) {
+    aerosolservice::Result result;
+    if (running_ || station_.comm.InProgress) {
+        result.outcome = aerosolservice::Outcome::Busy;
+        result.message = QStringLiteral("BYL-02: probíhá jiná komunikace, příkaz nebyl proveden.");
+    } else {
+        result = Run(command);
+    }
+    if (result.outcome != aerosolservice::Outcome::Sent)
+        station_.status.ShowWarning(result.message, BannerSeconds);
+    return result;
+}
+
+void AerosolMonitorWindow::SetAutoRead(int side, bool on) {
+    QTimer& timer = timers_[TimerOf(side)];
+    if (timer.isActive() == on) return;
+    if (on)
+        timer.start();
+    else
+        timer.stop();
+    emit changed();
+}
+
+bool AerosolMonitorWindow::AutoRead(int side) const { return timers_[TimerOf(side)].isActive(); }
+
+const QTimer& AerosolMonitorWindow::AutoTimer(int side) const { return timers_[TimerOf(side)]; }
+
+void AerosolMonitorWindow::AutoTick(int side) {
+    if (running_ || station_.comm.InProgress || station_.cycle.CycleRunning) return;
+    Run(side == Left ? aerosolservice::LeftSpectrum : aerosolservice::RightSpectrum);
+}
+
+void AerosolMonitorWindow::SetIntegralMode(bool on) {
+    station_.settings.AerosolIntegralMode = on ? 1 : 0;
+}
+
+bool AerosolMonitorWindow::IntegralMode() const { return station_.settings.AerosolIntegralMode != 0; }
+
+void AerosolMonitorWindow::SetTapeShift(bool on) {
+    if (station_.settings.TapeShiftEnabled == on) return;
+    station_.settings.TapeShiftEnabled = on;
+    emit changed();
+}
+
+bool AerosolMonitorWindow::TapeShift() const { return station_.settings.TapeShiftEnabled; }
+
+QString AerosolMonitorWindow::SaveSettings() {
+    station_.settings.TapeShiftTime = pickerTime;
+    const QString problem = SaveAerosolSettings(station_);
+    if (!problem.isEmpty()) station_.status.ShowWarning(problem, BannerSeconds);
+    return problem;
+}
+
+void AerosolMonitorWindow::Escape() {
+    station_.cycle.CyclePaused = false;
+    info::CloseInfoWindow(station_);
+}
+
+QString AerosolMonitorWindow::Caption() const {
+    return QString::fromLatin1(station_.devices.InfoDeviceCode);
+}
