@@ -17,6 +17,7 @@ AerosolMonitor::AerosolMonitor(int address, QByteArray deviceCode)
         spectra[0][c] = quint16(1000 + c);
         spectra[1][c] = quint16(2000 + 3 * c);
     }
+    addSettings();
 }
 
 QList<QByteArray> AerosolMonitor::knownCodes() const {
@@ -80,5 +81,14 @@ const SimModelRegistration bly02(
     });
 
 }  // namespace
+
+void AerosolMonitor::addSettings() {
+    settings().add("measuring", &measuring);
+    settings().add("measuringtime", &measuringTime);
+    settings().add("flow", &flow);
+    settings().add("temperature", &temperatureTenths);
+    settings().add("records", &recordCount);
+    for (int k = 1; k <= int(counts.size()); ++k) settings().add(QStringLiteral("count%1").arg(k), &counts[k - 1]);
+}
 
 }  // namespace sim

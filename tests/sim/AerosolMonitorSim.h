@@ -37,6 +37,9 @@ public:
     int tapeShiftedWhilePressed = 0;   // a shift that would tear the tape
     QList<QByteArray> commands;       // codes of the measurement and tape commands, in order
 
+private:
+    void addSettings();
+
 protected:
     QList<QByteArray> knownCodes() const override;
     SimAnswer answer(const SimRequest& request) override;

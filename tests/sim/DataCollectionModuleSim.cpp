@@ -21,7 +21,9 @@ QByteArray Ack(char letter) { return QByteArray(1, letter) + char(0); }
 }  // namespace
 
 DataCollectionModule::DataCollectionModule(int address, QByteArray deviceCode)
-    : GenericDevice(address, std::move(deviceCode)) {}
+    : GenericDevice(address, std::move(deviceCode)) {
+    addSettings();
+}
 
 QList<QByteArray> DataCollectionModule::knownCodes() const {
     return GenericDevice::knownCodes() +
@@ -118,5 +120,21 @@ const SimModelRegistration vask(
             address, params.value("devicecode", "VASK v 2.0").toLatin1());
     });
 }  // namespace
+
+void DataCollectionModule::addSettings() {
+    settings().add("flags", &activeFlags);
+    settings().add("second", &secondWord);
+    settings().add("failed", &failedFlags);
+    settings().add("clock", [this](const QString& text) {
+        const QDateTime time = QDateTime::fromString(text, Qt::ISODate);
+        if (time.isValid()) clock = time;
+        return time.isValid();
+    });
+    for (int k = 1; k <= 16; ++k) {
+        settings().add(QStringLiteral("value%1").arg(k), &channels[k].value);
+        settings().add(QStringLiteral("limit%1").arg(k), &channels[k].limit);
+        settings().add(QStringLiteral("type%1").arg(k), &channels[k].type);
+    }
+}
 
 }  // namespace sim

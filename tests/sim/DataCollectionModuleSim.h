@@ -35,6 +35,9 @@ public:
     int clearRequests = 0;       // "R" requests served
     QByteArray lastParameters;   // body of the last "A", "K", "L", "X", "M" or "Y"
 
+private:
+    void addSettings();
+
 protected:
     QList<QByteArray> knownCodes() const override;
     SimAnswer answer(const SimRequest& request) override;

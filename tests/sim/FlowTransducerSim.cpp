@@ -47,4 +47,14 @@ const SimModelRegistration gelma(
 
 }  // namespace
 
+void GelmaTransducer::addSettings() {
+    settings().add("pressure", &pressure);
+    settings().add("scaleo", &scaleO);
+    settings().add("scaleu", &scaleU);
+    settings().add("scalevs", &scaleVS);
+    settings().add("scalemf", &scaleMF);
+    settings().add("scalesg", &scaleSG);
+    settings().add("decimalcomma", &decimalComma);
+}
+
 }  // namespace sim

@@ -10,7 +10,7 @@ namespace sim {
 
 class GelmaTransducer : public SimDevice {
 public:
-    explicit GelmaTransducer(int address) : SimDevice(address) {}
+    explicit GelmaTransducer(int address) : SimDevice(address) { addSettings(); }
 
     double pressure = 100;      // Pa, "?IP"
     QByteArray revision = "GELMA-2.07";
@@ -18,6 +18,9 @@ public:
     bool decimalComma = true;
 
     int claimUnframed(QByteArrayView pending) const override;
+
+private:
+    void addSettings();
 
 protected:
     QByteArray unframedCode(const SimRequest& request) const override;

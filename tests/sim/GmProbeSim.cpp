@@ -22,7 +22,16 @@ const QByteArray kOk = "LOK";
 // --- TRV4T
 
 Trv4tProbe::Trv4tProbe(int address, QByteArray deviceCode)
-    : GenericDevice(address, std::move(deviceCode)) {}
+    : GenericDevice(address, std::move(deviceCode)) {
+    addSettings();
+}
+
+void Trv4tProbe::addSettings() {
+    settings().add("count", &count);
+    settings().add("measuringtime", &measuringTime);
+    settings().add("status", &status);
+    settings().add("records", &storedRecords);
+}
 
 QList<QByteArray> Trv4tProbe::knownCodes() const {
     return GenericDevice::knownCodes() + QList<QByteArray>{"N", "LRP", "LWP", "LRL", "LRT", "LWL",
@@ -89,7 +98,15 @@ SimAnswer Trv4tProbe::answer(const SimRequest& request) {
 // --- TRV3D
 
 Trv3dProbe::Trv3dProbe(int address, QByteArray deviceCode)
-    : GenericDevice(address, std::move(deviceCode)) {}
+    : GenericDevice(address, std::move(deviceCode)) {
+    addSettings();
+}
+
+void Trv3dProbe::addSettings() {
+    settings().add("doserate", &doseRate);
+    settings().add("count", &count);
+    settings().add("measuringtime", &measuringTime);
+}
 
 QList<QByteArray> Trv3dProbe::knownCodes() const {
     return GenericDevice::knownCodes() + QList<QByteArray>{"N", "D", "L", "W"};
@@ -154,5 +171,10 @@ const SimModelRegistration zi16(
     });
 
 }  // namespace
+
+void Zi16Module::addSettings() {
+    settings().add("count", &count);
+    settings().add("measuringtime", &measuringTime);
+}
 
 }  // namespace sim

@@ -35,6 +35,9 @@ public:
     int clockRequests = 0;
     QByteArray lastWrite;  // the body of the last write request
 
+private:
+    void addSettings();
+
 protected:
     QList<QByteArray> knownCodes() const override;
     SimAnswer answer(const SimRequest& request) override;
@@ -55,6 +58,9 @@ public:
     double limit = -1;
     qint32 offset = -1;
 
+private:
+    void addSettings();
+
 protected:
     QList<QByteArray> knownCodes() const override;
     SimAnswer answer(const SimRequest& request) override;
@@ -64,13 +70,16 @@ protected:
 // "V" -> "V", version byte. Every ZI16 on a line takes "V".
 class Zi16Module : public SimDevice {
 public:
-    explicit Zi16Module(int address) : SimDevice(address) {}
+    explicit Zi16Module(int address) : SimDevice(address) { addSettings(); }
 
     quint8 measuringTime = 5;
     quint16 count = 51210;
     quint8 version = 3;
 
     int claimUnframed(QByteArrayView pending) const override;
+
+private:
+    void addSettings();
 
 protected:
     QList<QByteArray> knownCodes() const override { return {"N", "V"}; }

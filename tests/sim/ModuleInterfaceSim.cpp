@@ -6,7 +6,9 @@
 namespace sim {
 
 ModuleInterface::ModuleInterface(int address, int inputs)
-    : GenericDevice(address, "QN_ELB" + QByteArray::number(inputs) + " v 1.0"), inputs_(inputs) {}
+    : GenericDevice(address, "QN_ELB" + QByteArray::number(inputs) + " v 1.0"), inputs_(inputs) {
+    addSettings();
+}
 
 QList<QByteArray> ModuleInterface::knownCodes() const {
     if (inputs_ == 8) return GenericDevice::knownCodes() << "D";
@@ -52,5 +54,11 @@ const SimModelRegistration oj1(
     });
 
 }  // namespace
+
+void ModuleInterface::addSettings() {
+    for (int k = 1; k <= int(readings.size()); ++k) settings().add(QStringLiteral("reading%1").arg(k), &readings[k - 1]);
+}
+
+void ModuleInput::addSettings() { settings().add("doserate", &doseRate); }
 
 }  // namespace sim

@@ -16,6 +16,9 @@ public:
     int inputs() const { return inputs_; }
     std::array<quint16, 8> readings{300, 0, 0, 0, 0, 0, 0, 65535};
 
+private:
+    void addSettings();
+
 protected:
     QList<QByteArray> knownCodes() const override;
     SimAnswer answer(const SimRequest& request) override;
@@ -26,9 +29,12 @@ private:
 
 class ModuleInput : public GenericDevice {
 public:
-    explicit ModuleInput(int address) : GenericDevice(address, "QN_OJ1 v 1.0") {}
+    explicit ModuleInput(int address) : GenericDevice(address, "QN_OJ1 v 1.0") { addSettings(); }
     qint64 doseRate = 4500;
     QByteArray lastPayload;  // what followed "D" in the last request
+
+private:
+    void addSettings();
 
 protected:
     QList<QByteArray> knownCodes() const override;

@@ -19,7 +19,9 @@ QByteArray Block(const std::array<quint8, RadonProbe::Channels>& spectrum, int f
 }  // namespace
 
 RadonProbe::RadonProbe(int address, QByteArray deviceCode)
-    : GenericDevice(address, std::move(deviceCode)) {}
+    : GenericDevice(address, std::move(deviceCode)) {
+    addSettings();
+}
 
 QList<QByteArray> RadonProbe::knownCodes() const {
     return GenericDevice::knownCodes() + QList<QByteArray>{"LRP", "LWP", "N", "Z", "SC1", "SA", "SB", "LRV"};
@@ -105,5 +107,12 @@ const SimModelRegistration korvin(
     });
 
 }  // namespace
+
+void RadonProbe::addSettings() {
+    settings().add("activity", &activity);
+    settings().add("impulses", &impulses);
+    settings().add("temperature", &temperature);
+    settings().add("humidity", &humidity);
+}
 
 }  // namespace sim

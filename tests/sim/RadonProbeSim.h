@@ -47,6 +47,9 @@ public:
     std::array<quint8, Channels> buffered{};  // BUF ("SB")
     QList<int> blocksAsked;                   // first channel of every "SA"/"SB", in order
 
+private:
+    void addSettings();
+
 protected:
     QList<QByteArray> knownCodes() const override;
     SimAnswer answer(const SimRequest& request) override;

@@ -63,4 +63,12 @@ const SimModelRegistration teza10(
 
 }  // namespace
 
+void TezaSampler::addSettings() {
+    settings().add("state", &state);
+    settings().add("volume", &volumeLitres);
+    settings().add("seconds", &seconds);
+    settings().add("flow", &flowTenths);
+    settings().add("running", &running);
+}
+
 }  // namespace sim

@@ -14,7 +14,7 @@ namespace sim {
 
 class TezaSampler : public SimDevice {
 public:
-    explicit TezaSampler(int address) : SimDevice(address) {}
+    explicit TezaSampler(int address) : SimDevice(address) { addSettings(); }
 
     quint8 state = 5;
     quint32 volumeLitres = 1000;
@@ -23,6 +23,9 @@ public:
     bool running = false;
 
     int claimUnframed(QByteArrayView pending) const override;
+
+private:
+    void addSettings();
 
 protected:
     QByteArray unframedCode(const SimRequest& request) const override;

@@ -25,6 +25,9 @@ QByteArray SimDevice::unframedCode(const SimRequest& request) const {
 }
 
 SimAnswer SimDevice::handle(const SimRequest& request) {
+    const int turn = ++turnsTaken_[request.code];
+    // Taken out first: an action may add turns of its own.
+    for (const auto& action : turnActions_.take({request.code, turn})) action();
     auto it = scripts_.find(request.code);
     if (it == scripts_.end() || it->answers.isEmpty()) return answer(request);
     const int index = std::min<int>(it->next, it->answers.size() - 1);
@@ -43,5 +46,13 @@ void SimDevice::appendScript(const QByteArray& code, const SimAnswer& answer) {
 void SimDevice::clearScript(const QByteArray& code) { scripts_.remove(code); }
 
 void SimDevice::clearScripts() { scripts_.clear(); }
+
+}  // namespace sim
+
+namespace sim {
+
+void SimDevice::atTurn(const QByteArray& code, int turn, std::function<void()> action) {
+    turnActions_[{code, turn}].append(std::move(action));
+}
 
 }  // namespace sim

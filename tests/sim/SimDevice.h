@@ -8,10 +8,12 @@
 // dialects, "N"/"V" of the 16-channel module) reach the first device whose claimUnframed()
 // takes the bytes at the start of the line's buffer.
 #include "sim/SimRequest.h"
+#include "sim/SimSettings.h"
 
 #include <QByteArrayView>
 #include <QList>
 #include <QMap>
+#include <functional>
 
 namespace sim {
 
@@ -50,6 +52,15 @@ public:
     void clearScripts();
     bool hasScript(const QByteArray& code) const { return scripts_.contains(code); }
 
+    // The fields a script may change while the device serves (see SimSettings).
+    SimSettings& settings() { return settings_; }
+
+    // Something to do when the device takes its turn-th request of a code (counted from 1),
+    // before it answers: a script's "turn" line changes what that answer and later ones say.
+    void atTurn(const QByteArray& code, int turn, std::function<void()> action);
+    // How many requests of a code the device has taken.
+    int turnsTaken(const QByteArray& code) const { return turnsTaken_.value(code); }
+
 protected:
     // The codes this model answers (used to tell "AW" from "A" and the like).
     virtual QList<QByteArray> knownCodes() const { return {}; }
@@ -64,6 +75,9 @@ private:
     };
     int address_;
     QMap<QByteArray, Script> scripts_;
+    SimSettings settings_;
+    QMap<QByteArray, int> turnsTaken_;
+    QMap<QPair<QByteArray, int>, QList<std::function<void()>>> turnActions_;
 };
 
 }  // namespace sim

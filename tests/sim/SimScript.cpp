@@ -1,5 +1,6 @@
 #include "sim/SimScript.h"
 
+#include "sim/DataCollectionModuleSim.h"
 #include "sim/PanelSim.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/SimDeviceRegistry.h"
@@ -23,6 +24,13 @@ std::optional<long long> WholeNumber(const QString& text, long long low, long lo
                                                                         : text.toLongLong(&ok, 10);
     if (!ok || value < low || value > high) return std::nullopt;
     return value;
+}
+
+// Qt takes a date with an invalid time as that day's midnight: both are checked.
+QDateTime DateAndTime(const QString& date, const QString& time, const QString& timeFormat) {
+    const QDate d = QDate::fromString(date, Qt::ISODate);
+    const QTime t = QTime::fromString(time, timeFormat);
+    return d.isValid() && t.isValid() ? QDateTime(d, t) : QDateTime();
 }
 
 bool IsQuoted(const QString& token) {
@@ -178,6 +186,14 @@ bool SimScript::runLine(const QString& line, QString* error) {
     if (command == "fault") return addFault(*tokens, error);
     if (command == "panelchannel") return addPanelChannel(*tokens, error);
     if (command == "panelrecord") return addPanelRecord(*tokens, error);
+    if (command == "modulerecord") return addModuleRecord(*tokens, error);
+    if (command == "set") return setFields(*tokens, error);
+    if (command == "turn") return addTurn(*tokens, error);
+    if (command == "requestlog") {
+        const auto path = tokens->size() == 2 ? tokenBytes(tokens->at(1), error) : std::nullopt;
+        if (!path) return tokens->size() == 2 ? false : Fail(error, "requestlog <file>");
+        return server_.logRequestsTo(QString::fromLocal8Bit(*path)) || Fail(error, server_.lastError());
+    }
     if (command == "nofaults") {
         SimLine* line = tokens->size() == 2 ? lineNamed(tokens->at(1), error) : nullptr;
         if (!line) return tokens->size() == 2 ? false : Fail(error, "nofaults <line>");
@@ -292,7 +308,7 @@ bool SimScript::addPanelRecord(const QStringList& t, QString* error) {
     auto* panel = dynamic_cast<Hur16Panel*>(deviceAt(t, error));
     if (!panel) return Fail(error, QStringLiteral("panelrecord needs a hur16 panel at %1").arg(t[2]));
     Hur16Panel::Record record;
-    record.time = QDateTime(QDate::fromString(t[3], Qt::ISODate), QTime::fromString(t[4], QStringLiteral("hh:mm")));
+    record.time = DateAndTime(t[3], t[4], QStringLiteral("hh:mm"));
     if (!record.time.isValid()) return Fail(error, QStringLiteral("bad time %1 %2").arg(t[3], t[4]));
     const auto minutes = WholeNumber(t[5], 0, 255);
     if (!minutes) return Fail(error, QStringLiteral("bad minutes %1 (0..255)").arg(t[5]));
@@ -305,6 +321,67 @@ bool SimScript::addPanelRecord(const QStringList& t, QString* error) {
         record.words[static_cast<size_t>(i / 2)] =
             static_cast<quint16>(quint8(bytes->at(i)) << 8 | quint8(bytes->at(i + 1)));
     panel->records.append(record);
+    return true;
+}
+
+bool SimScript::addModuleRecord(const QStringList& t, QString* error) {
+    if (t.size() < 6)
+        return Fail(error, "modulerecord <line> <address> <yyyy-mm-dd> <hh:mm:ss> <units> [<channel>=<value> ...]");
+    auto* module = dynamic_cast<DataCollectionModule*>(deviceAt(t, error));
+    if (!module) return Fail(error, QStringLiteral("modulerecord needs a vask module at %1").arg(t[2]));
+    DataCollectionModule::Record record;
+    record.time = DateAndTime(t[3], t[4], QStringLiteral("hh:mm:ss"));
+    if (!record.time.isValid()) return Fail(error, QStringLiteral("bad time %1 %2").arg(t[3], t[4]));
+    const auto units = WholeNumber(t[5], 0, 0xFFFF);
+    if (!units) return Fail(error, QStringLiteral("bad units %1 (0..65535)").arg(t[5]));
+    record.units = static_cast<quint16>(*units);
+    for (const QString& item : t.mid(6)) {
+        const QStringList parts = item.split('=');
+        const auto channel = parts.size() == 2 ? WholeNumber(parts[0], 1, 16) : std::nullopt;
+        bool ok = false;
+        const float value = parts.value(1).toFloat(&ok);
+        if (!channel || !ok) return Fail(error, QStringLiteral("%1 is not <channel 1..16>=<value>").arg(item));
+        record.values[static_cast<size_t>(*channel)] = value;
+    }
+    module->records.append(record);
+    return true;
+}
+
+bool SimScript::setFields(const QStringList& t, QString* error) {
+    if (t.size() < 4) return Fail(error, "set <line> <address> <key>=<value> ...");
+    SimDevice* device = deviceAt(t, error);
+    if (!device) return false;
+    for (const QString& item : t.mid(3)) {
+        const qsizetype eq = item.indexOf('=');
+        const auto value = eq > 0 ? tokenBytes(item.mid(eq + 1), error) : std::nullopt;
+        if (eq > 0 && !value) return false;
+        const QString key = eq > 0 ? item.left(eq) : item;
+        if (!device->settings().set(key, QString::fromLatin1(value.value_or(QByteArray())), error)) return false;
+    }
+    return true;
+}
+
+bool SimScript::addTurn(const QStringList& t, QString* error) {
+    if (t.size() < 6) return Fail(error, "turn <line> <address> <code> <n> <script line>");
+    SimDevice* device = deviceAt(t, error);
+    if (!device) return false;
+    const auto code = tokenBytes(t[3], error);
+    if (!code) return false;
+    const auto turn = WholeNumber(t[4], 1, std::numeric_limits<int>::max());
+    if (!turn) return Fail(error, QStringLiteral("bad turn %1 (from 1)").arg(t[4]));
+    static const QStringList runnable{"set", "modulerecord", "panelrecord", "answer", "raw", "silent",
+                                      "fault", "nofaults", "turn"};
+    if (!runnable.contains(t[5]))
+        return Fail(error, QStringLiteral("a turn runs one of: %1").arg(runnable.join(' ')));
+    // The line runs later, inside the device's turn; a line that fails then is reported on
+    // the standard error, since no script is being read any more.
+    const QString line = t.mid(5).join(' ');
+    SimServer* server = &server_;
+    device->atTurn(*code, static_cast<int>(*turn), [server, line] {
+        QString why;
+        if (!SimScript(*server).runLine(line, &why))
+            qWarning("zolt-sim: turn \"%s\": %s", qPrintable(line), qPrintable(why));
+    });
     return true;
 }
 

@@ -22,6 +22,18 @@
 //                                                panel holds for channel 1..16 (channel first)
 //   panelrecord <line> <address> <yyyy-mm-dd> <hh:mm> <minutes> <item ...>  a record the
 //                                                hur16 panel keeps: up to 16 two-byte values
+//   modulerecord <line> <address> <yyyy-mm-dd> <hh:mm:ss> <units> [<channel>=<value> ...]
+//                                                a record the vask module keeps (measuring
+//                                                time in 3 s units, channel values 1..16)
+//   set <line> <address> <key>=<value> ...       changes what a device reports from now on
+//                                                (keys per model: "set <line> <address> ?"
+//                                                lists them in the error)
+//   turn <line> <address> <code> <n> <script line>   runs the script line when the device
+//                                                takes its n-th request of <code> (from 1),
+//                                                before it answers: per-turn readings, flags,
+//                                                records ("turn net 5 D 3 set net 5 doserate=150")
+//   requestlog <file>                            appends every request to the file as it
+//                                                arrives (see SimRequestLog.h)
 //
 // Byte items: "text" (code page 1250), a decimal byte 0..255, 0xHH, f16:<value> (the
 // devices' two-byte decimal number), w16:<n> and w32:<n> (big-endian), f32le:<x> (IEEE
@@ -32,6 +44,8 @@
 //   device net 5 generic devicecode="GM v 1.7"
 //   device net 6 scripted
 //   answer net 6 D "D" f16:4500
+//   device net 7 trv3d
+//   turn net 7 D 3 set net 7 doserate=1500
 //   fault net 6 D late 3000 once
 //   pty bus COM3 /tmp/station echo on
 //   device bus 1 generic
@@ -66,6 +80,9 @@ private:
     bool addFault(const QStringList& t, QString* error);
     bool addPanelChannel(const QStringList& t, QString* error);
     bool addPanelRecord(const QStringList& t, QString* error);
+    bool addModuleRecord(const QStringList& t, QString* error);
+    bool setFields(const QStringList& t, QString* error);
+    bool addTurn(const QStringList& t, QString* error);
     SimLine* lineNamed(const QString& name, QString* error) const;
     SimDevice* deviceAt(const QStringList& t, QString* error) const;
 

@@ -1,5 +1,9 @@
 // The zolt-sim script: what a line sets up, and that a bad line is named, not guessed at.
+#include "sim/AerosolMonitorSim.h"
+#include "sim/DataCollectionModuleSim.h"
 #include "sim/GenericDevice.h"
+#include "sim/GmProbeSim.h"
+#include "sim/SamplerSim.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/SimFrame.h"
 #include "sim/PanelSim.h"
@@ -97,6 +101,75 @@ TEST(SimScript, FillsAPanelsChannelsAndRecords) {
     EXPECT_EQ(panel->records[0].words[2], 0);
 }
 
+sim::SimRequest RequestOf(const QByteArray& code) {
+    sim::SimRequest request;
+    request.framed = true;
+    request.body = code;
+    request.code = code;
+    return request;
+}
+
+// A device's readings, flags and records as a script sets them now and at given turns of a
+// code: each turn's line runs before that answer, in the order written, and only once.
+TEST(SimScript, SetsFieldsNowAndAtTurns) {
+    sim::SimServer server;
+    QString error;
+    ASSERT_TRUE(sim::SimScript(server).run(
+        "udp net 127.0.0.2 0\n"
+        "device net 7 trv3d\n"
+        "device net 9 vask\n"
+        "device net 10 bly02\n"
+        "set net 7 doserate=50 measuringtime=0x10\n"
+        "turn net 7 D 2 set net 7 doserate=150\n"
+        "turn net 7 D 2 set net 7 count=5\n"
+        "turn net 7 D 4 set net 7 doserate=60\n"
+        "set net 9 flags=0x8003 value2=2500 clock=2026-03-05T14:07:09\n"
+        "modulerecord net 9 2026-03-05 14:00:00 20 1=5.5 2=7\n"
+        "turn net 9 S 2 set net 9 failed=0x0002\n"
+        "turn net 9 R 1 modulerecord net 9 2026-04-01 00:00:03 10 1=1\n"
+        "turn net 10 n 3 set net 10 measuring=0 temperature=250\n",
+        &error)) << error.toStdString();
+    sim::SimLine* net = server.line("net");
+    auto* trv3d = net->deviceAs<sim::Trv3dProbe>(7);
+    auto* vask = net->deviceAs<sim::DataCollectionModule>(9);
+    auto* monitor = net->deviceAs<sim::AerosolMonitor>(10);
+    ASSERT_TRUE(trv3d && vask && monitor);
+
+    EXPECT_EQ(trv3d->measuringTime, 16);
+    QList<qint64> rates;
+    for (int turn = 1; turn <= 5; ++turn) {
+        trv3d->handle(RequestOf("D"));
+        rates << trv3d->doseRate;
+    }
+    EXPECT_EQ(rates, (QList<qint64>{50, 150, 150, 60, 60}));
+    EXPECT_EQ(trv3d->count, 5u);
+    EXPECT_EQ(trv3d->turnsTaken("D"), 5);
+    EXPECT_EQ(trv3d->turnsTaken("N"), 0);
+
+    EXPECT_EQ(vask->activeFlags, 0x8003);
+    EXPECT_EQ(vask->channels[2].value, 2500);
+    EXPECT_EQ(vask->clock, QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+    ASSERT_EQ(vask->records.size(), 1);
+    EXPECT_EQ(vask->records[0].time, QDateTime(QDate(2026, 3, 5), QTime(14, 0)));
+    EXPECT_EQ(vask->records[0].units, 20);
+    EXPECT_FLOAT_EQ(vask->records[0].values[1], 5.5f);
+    EXPECT_FLOAT_EQ(vask->records[0].values[2], 7.0f);
+    vask->handle(RequestOf("S"));
+    EXPECT_EQ(vask->failedFlags, 0);
+    vask->handle(RequestOf("S"));
+    EXPECT_EQ(vask->failedFlags, 2);
+    // The record the turn adds comes before the clearing answers: "R" then empties it.
+    vask->handle(RequestOf("R"));
+    EXPECT_TRUE(vask->records.isEmpty());
+    EXPECT_EQ(vask->clearRequests, 1);
+
+    for (int turn = 1; turn <= 2; ++turn) monitor->handle(RequestOf("n"));
+    EXPECT_TRUE(monitor->measuring);
+    monitor->handle(RequestOf("n"));
+    EXPECT_FALSE(monitor->measuring);
+    EXPECT_EQ(monitor->temperatureTenths, 250);
+}
+
 TEST(SimScript, NamesTheBadLine) {
     struct Case {
         const char* script;
@@ -117,6 +190,16 @@ TEST(SimScript, NamesTheBadLine) {
         {"udp net 127.0.0.2 0\ndevice net 4 hur16\npanelchannel net 4 1 1 2", "line 3: a channel holds 25 bytes, not 2"},
         {"udp net 127.0.0.2 0\ndevice net 4 hur16\npanelrecord net 4 2026-02-30 10:00 5", "line 3: bad time"},
         {"udp net 127.0.0.2 0\ndevice net 4 hur16\npanelrecord net 4 2026-03-01 10:00 5 1 2 3", "line 3: a record holds up to 16"},
+        {"udp net 127.0.0.2 0\ndevice net 4 hur16\nmodulerecord net 4 2026-03-01 10:00:00 5", "line 3: modulerecord needs a vask"},
+        {"udp net 127.0.0.2 0\ndevice net 9 vask\nmodulerecord net 9 2026-03-01 10:00:00 5 17=1", "line 3: 17=1 is not"},
+        {"udp net 127.0.0.2 0\ndevice net 9 vask\nmodulerecord net 9 2026-03-01 25:00:00 5", "line 3: bad time"},
+        {"udp net 127.0.0.2 0\ndevice net 7 trv3d\nset net 7 dose=5", "line 3: no setting \"dose\" (count doserate"},
+        {"udp net 127.0.0.2 0\ndevice net 7 trv4t\nset net 7 status=256", "line 3: status=256: not a value it holds"},
+        {"udp net 127.0.0.2 0\ndevice net 7 teza10\nset net 7 running=2", "line 3: running=2: not a value"},
+        {"udp net 127.0.0.2 0\ndevice net 7 scripted\nset net 7 value=1", "line 3: the device has no settings"},
+        {"udp net 127.0.0.2 0\ndevice net 7 trv3d\nturn net 7 D 0 set net 7 doserate=1", "line 3: bad turn 0"},
+        {"udp net 127.0.0.2 0\ndevice net 7 trv3d\nturn net 7 D 1 udp x 127.0.0.3 0", "line 3: a turn runs one of"},
+        {"requestlog /nonexistent-folder/requests.log", "line 1: cannot write /nonexistent-folder/requests.log"},
     };
     for (const Case& c : cases) {
         sim::SimServer server;

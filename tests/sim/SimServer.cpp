@@ -1,5 +1,7 @@
 #include "sim/SimServer.h"
 
+#include "sim/SimRequestLog.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -22,6 +24,16 @@ void SimServer::adopt(SimLine* line) {
         requests_.append(request);
         emit requestArrived(request);
     });
+}
+
+bool SimServer::logRequestsTo(const QString& path) {
+    auto* log = new SimRequestLog(this);
+    if (!log->open(path, &lastError_)) {
+        delete log;
+        return false;
+    }
+    connect(this, &SimServer::requestArrived, log, &SimRequestLog::write);
+    return true;
 }
 
 SimUdpLine* SimServer::addUdpLine(const QString& address, quint16 port, const QString& name) {

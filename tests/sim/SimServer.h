@@ -47,6 +47,8 @@ public:
     void clearRequests();
     // Turns the event loop until `count` requests are in requests(), or the time is up.
     bool waitForRequests(int count, int timeoutMs = 5000);
+    // Also appends every request to a file (see SimRequestLog); false with lastError().
+    bool logRequestsTo(const QString& path);
 
 signals:
     void requestArrived(const sim::SimRequest& request);

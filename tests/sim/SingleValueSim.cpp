@@ -57,4 +57,14 @@ const SimModelRegistration xe14(
 
 }  // namespace
 
+void ValueWordProbe::addSettings() {
+    settings().add("mantissa", &mantissa);
+    settings().add("exponent", &exponent);
+}
+
+void Dax2Probe::addSettings() {
+    settings().add("status", &status);
+    for (int k = 1; k <= int(counters.size()); ++k) settings().add(QStringLiteral("counter%1").arg(k), &counters[k - 1]);
+}
+
 }  // namespace sim

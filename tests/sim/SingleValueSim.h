@@ -11,9 +11,14 @@ namespace sim {
 // "D" -> "D" + the value word (exponent in the high four bits, then the 12-bit mantissa).
 class ValueWordProbe : public GenericDevice {
 public:
-    ValueWordProbe(int address, QByteArray deviceCode) : GenericDevice(address, std::move(deviceCode)) {}
+    ValueWordProbe(int address, QByteArray deviceCode) : GenericDevice(address, std::move(deviceCode)) {
+        addSettings();
+    }
     int mantissa = 2575;  // 0x2A0F: 257500
     int exponent = 2;
+
+private:
+    void addSettings();
 
 protected:
     QList<QByteArray> knownCodes() const override;
@@ -23,9 +28,12 @@ protected:
 // "D" -> "D", status, then the counters P(GM), P(IK), IMP(GM), IMP(IK), T(DAX2), 4 bytes each.
 class Dax2Probe : public GenericDevice {
 public:
-    explicit Dax2Probe(int address) : GenericDevice(address, "DAX2 v 1.0") {}
+    explicit Dax2Probe(int address) : GenericDevice(address, "DAX2 v 1.0") { addSettings(); }
     quint8 status = 0x05;
     std::array<quint32, 5> counters{256, 17, 100000, 2000, 3600};
+
+private:
+    void addSettings();
 
 protected:
     QList<QByteArray> knownCodes() const override;

@@ -18,6 +18,7 @@ QByteArray Word(quint16 value) { return BigEndian16(value); }
 SpectroProbe::SpectroProbe(int address, bool kob2, QByteArray deviceCode)
     : GenericDevice(address, std::move(deviceCode)), kob2_(kob2) {
     parameterAddress = quint8(address);
+    addSettings();
 }
 
 bool SpectroProbe::acceptsDestination(int destination) const {
@@ -85,5 +86,11 @@ const SimModelRegistration kob3(
     });
 
 }  // namespace
+
+void SpectroProbe::addSettings() {
+    settings().add("activity", &activity);
+    settings().add("minutes", &minutes);
+    for (int k = 1; k <= int(counts.size()); ++k) settings().add(QStringLiteral("count%1").arg(k), &counts[k - 1]);
+}
 
 }  // namespace sim

@@ -30,6 +30,9 @@ public:
     quint16 background = 35;
     QByteArray lastWrite;  // body of the last "W"
 
+private:
+    void addSettings();
+
 protected:
     QList<QByteArray> knownCodes() const override;
     SimAnswer answer(const SimRequest& request) override;

@@ -36,7 +36,10 @@ TEST(ZoltSim, ServesItsScriptTakesControlLinesAndCleansUp) {
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write(QStringLiteral("udp net 127.0.0.2 0\n"
                                 "device net 5 generic devicecode=\"E2E\"\n"
-                                "pty bus COM7 \"%1\"\n")
+                                "device net 6 trv3d\n"
+                                "turn net 6 D 2 set net 6 doserate=1500\n"
+                                "pty bus COM7 \"%1\"\n"
+                                "requestlog \"%1/requests.log\"\n")
                      .arg(folder.path())
                      .toUtf8());
     script.close();
@@ -60,6 +63,18 @@ TEST(ZoltSim, ServesItsScriptTakesControlLinesAndCleansUp) {
     sim.write("fault net 5 C nonsense\n");
     EXPECT_TRUE(ReadLine(sim).startsWith("error: "));
     EXPECT_EQ(Exchange(station, sim::EncodeFrame(5, 0, "C"), port, 200), QByteArray());
+
+    // The second "D" takes the turn's reading; the test reads what arrived, in order.
+    const QByteArray first = Exchange(station, sim::EncodeFrame(6, 0, "D"), port);
+    const QByteArray second = Exchange(station, sim::EncodeFrame(6, 0, "D"), port);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(second.contains(sim::EncodeDecimalFloat16(1500).value())) << second.toHex().toStdString();
+    QFile log(folder.filePath("requests.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "net 5 \"C\" 43\n"
+                             "net 5 \"C\" 43\n"
+                             "net 6 \"D\" 44\n"
+                             "net 6 \"D\" 44\n");
 
     sim.terminate();
     ASSERT_TRUE(sim.waitForFinished(5000));
