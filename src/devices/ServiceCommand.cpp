@@ -25,6 +25,8 @@ std::optional<ServiceTarget> StartServiceCommand(Station& station, const QString
 
 void SendServiceRequest(Station& station, const ServiceTarget& target, const QByteArray& code,
                         QByteArray& answer, const QString& statusText) {
+    // The monitor shows the exchange of the request at hand, not the ones before it.
+    station.comm.monitor.ClearPanes();
     QByteArray command = code;
     QString folder = target.folder;
     ProbeTransaction(station, command, answer, target.address, statusText, target.port, target.link,

@@ -26,7 +26,8 @@ struct ServiceResult {
 std::optional<ServiceTarget> StartServiceCommand(Station& station, const QString& typeName,
                                                  const ProbeTypeRule& rule, ServiceResult& result);
 
-// One request to the device the command's own search found. answer in: the request's
+// One request to the device the command's own search found, on freshly cleared monitor
+// panes. answer in: the request's
 // parameter; out: what the transaction left there.
 void SendServiceRequest(Station& station, const ServiceTarget& target, const QByteArray& code,
                         QByteArray& answer, const QString& statusText);

@@ -1,6 +1,7 @@
 // The commands of the flow transducer, air sampler and module input windows, without the
 // windows, against the simulated devices: the transducer and the module input over UDP,
 // the sampler over a serial line (a pseudo-terminal behind "COM4").
+#include "comm/CommMonitor.h"
 #include "comm/FlowTransducerCommands.h"
 #include "comm/SamplerCommands.h"
 #include "devices/FlowTransducerReadout.h"
@@ -127,7 +128,12 @@ TEST_F(FlowSamplerInput, SamplerButtonsSendTheAddressReadingFirst) {
         s.server.clearRequests();
         statusTexts.clear();
         s.station->cycle.CurrentProbe = 0;
+        int cleared = 0;
+        const auto watch = QObject::connect(&s.station->comm.monitor, &CommMonitor::panesCleared,
+                                            [&] { ++cleared; });
         EXPECT_EQ(samplerservice::Run(*s.station, c.button).outcome, ServiceOutcome::Sent);
+        QObject::disconnect(watch);
+        EXPECT_EQ(cleared, 1 + c.codes.size());  // at the search, then before each request
         QStringList codes;
         for (const sim::SimRequest& r : s.server.requests()) {
             EXPECT_EQ(r.address, kTezaAddress);
