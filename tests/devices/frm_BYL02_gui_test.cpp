@@ -303,6 +303,18 @@ TEST_F(AerosolWindowTest, CloseWritesTheSettingsFile) {
     EXPECT_TRUE(st().cycle.CyclePaused);
 }
 
+TEST_F(AerosolWindowTest, TheCloseBoxSavesNothingAndLeavesTheCycle) {
+    frm_BYL02* w = OpenFromCommands();
+    Click(w->Check1);
+    w->DTPicker1->setTime(QTime(8, 0, 0));
+    w->parentWidget()->close();
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_FALSE(QFile::exists(s.temp.dir.filePath("AERO.CFG")));
+    EXPECT_EQ(st().settings.TapeShiftTime, QTime(0, 0, 0));
+    EXPECT_TRUE(st().cycle.CyclePaused);
+    EXPECT_FALSE(st().forms.IsFormLoaded("frm_BYL02"));
+}
+
 TEST_F(AerosolWindowTest, ASettingsFileThatCannotBeWrittenIsReportedByName) {
     frm_BYL02* w = OpenFromCommands();
     QDir(s.temp.dir.path()).mkdir("AERO.CFG");  // a folder in the file's place
