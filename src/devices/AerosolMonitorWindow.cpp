@@ -18,6 +18,12 @@ AerosolMonitorWindow::AerosolMonitorWindow(Station& station, QObject* parent)
         timer.setObjectName(side == Left ? QStringLiteral("Timer1") : QStringLiteral("Timer2"));
         timer.setInterval(AutoReadMs);
         connect(&timer, &QTimer::timeout, this, [this, side] { AutoTick(side); });
+        QTimer& retry = retries_[TimerOf(side)];
+        retry.setSingleShot(true);
+        retry.setInterval(RetryMs);
+        connect(&retry, &QTimer::timeout, this, [this, side] {
+            if (AutoRead(side)) AutoTick(side);
+        });
     }
 }
 
@@ -51,10 +57,12 @@ aerosolservice::Result AerosolMonitorWindow::Click(int command) {
 void AerosolMonitorWindow::SetAutoRead(int side, bool on) {
     QTimer& timer = timers_[TimerOf(side)];
     if (timer.isActive() == on) return;
-    if (on)
+    if (on) {
         timer.start();
-    else
+    } else {
         timer.stop();
+        retries_[TimerOf(side)].stop();
+    }
     emit changed();
 }
 
@@ -63,7 +71,12 @@ bool AerosolMonitorWindow::AutoRead(int side) const { return timers_[TimerOf(sid
 const QTimer& AerosolMonitorWindow::AutoTimer(int side) const { return timers_[TimerOf(side)]; }
 
 void AerosolMonitorWindow::AutoTick(int side) {
-    if (running_ || station_.comm.InProgress || station_.cycle.CycleRunning) return;
+    if (running_ || station_.comm.InProgress || station_.cycle.CycleRunning) {
+        QTimer& retry = retries_[TimerOf(side)];
+        if (!retry.isActive()) retry.start();
+        return;
+    }
+    retries_[TimerOf(side)].stop();
     Run(side == Left ? aerosolservice::LeftSpectrum : aerosolservice::RightSpectrum);
 }
 

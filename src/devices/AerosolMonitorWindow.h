@@ -29,9 +29,12 @@ public:
     void SetAutoRead(int side, bool on);
     bool AutoRead(int side) const;
     const QTimer& AutoTimer(int side) const;
-    // A tick of an AUTO timer: skipped while any request waits or a cycle runs, so neither
-    // the cycle's requests nor the reads are refused halfway.
+    // A tick of an AUTO timer. While any request waits or a cycle runs nothing is sent, so
+    // neither the cycle's requests nor the read are refused halfway; the read goes out as
+    // soon as that is over (tried every RetryMs), so that the two sides, ticking together,
+    // do not leave one of them never read.
     void AutoTick(int side);
+    static constexpr int RetryMs = 100;
 
     // Check3: the integral mode, in force for the cycle at once.
     void SetIntegralMode(bool on);
@@ -64,5 +67,6 @@ private:
 
     Station& station_;
     std::array<QTimer, 2> timers_;
+    std::array<QTimer, 2> retries_;
     bool running_ = false;
 };

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
@@ -301,6 +303,18 @@ TEST_F(AerosolWindowTest, CloseWritesTheSettingsFile) {
     EXPECT_TRUE(st().cycle.CyclePaused);
 }
 
+TEST_F(AerosolWindowTest, TheCloseBoxSavesNothingAndLeavesTheCycle) {
+    frm_BYL02* w = OpenFromCommands();
+    Click(w->Check1);
+    w->DTPicker1->setTime(QTime(8, 0, 0));
+    w->parentWidget()->close();
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_FALSE(QFile::exists(s.temp.dir.filePath("AERO.CFG")));
+    EXPECT_EQ(st().settings.TapeShiftTime, QTime(0, 0, 0));
+    EXPECT_TRUE(st().cycle.CyclePaused);
+    EXPECT_FALSE(st().forms.IsFormLoaded("frm_BYL02"));
+}
+
 TEST_F(AerosolWindowTest, ASettingsFileThatCannotBeWrittenIsReportedByName) {
     frm_BYL02* w = OpenFromCommands();
     QDir(s.temp.dir.path()).mkdir("AERO.CFG");  // a folder in the file's place
@@ -325,6 +339,21 @@ TEST_F(AerosolWindowTest, EscapeResumesTheCycleAndSavesNothing) {
     EXPECT_EQ(OpenCount(), 0);
     EXPECT_FALSE(QFile::exists(s.temp.dir.filePath("AERO.CFG")));
     EXPECT_EQ(st().settings.TapeShiftTime, QTime(0, 0, 0));
+}
+
+// A close during STOP's half-second wait waits for the command: the stop still goes out
+// and the window goes after it.
+TEST_F(AerosolWindowTest, ClosingDuringACommandWaitsForItsEnd) {
+    frm_BYL02* w = OpenFromCommands();
+    QPointer<frm_BYL02> alive(w);
+    bodies.clear();
+    QTimer::singleShot(100, w, [w] { QTest::keyClick(w->Text1[3], Qt::Key_Escape); });
+    Click(w->Command2[7]);
+    EXPECT_EQ(bodies, (QList<QByteArray>{"x"}));
+    EXPECT_FALSE(st().cycle.CyclePaused);
+    QTest::qWait(50);
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_TRUE(alive.isNull());
 }
 
 // "Servisní okno" while measuring runs: the window opens afresh beside the information
