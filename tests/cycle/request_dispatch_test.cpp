@@ -275,6 +275,26 @@ TEST_F(ModuleRecordsTest, RecordsNotArchivedStayInTheModuleAndAreStoredOnceLater
     EXPECT_EQ(module->clearRequests, 1);
 }
 
+// A record exchange that gets no answer ends the read-out: what was read stays stored,
+// nothing is cleared, and the next cycle stores the rest without a second copy of any.
+TEST_F(ModuleRecordsTest, RecordExchangeWithoutAnswerStopsTheReadOutAndNothingIsCleared) {
+    // Slot 1 asks the count, then time and value of each record: the fifth "Z" is the
+    // value of record 2.
+    module->atTurn("Z", 5, [this] { line->addFault(2, "Z", sim::SimFault::silence().oneShot()); });
+    Cycle();
+    EXPECT_EQ(module->clearRequests, 0);
+    EXPECT_EQ(module->records.size(), 3);
+    ExpectRows(1, 2026, {{March1, 10, 60}});
+
+    Cycle();
+    ExpectRows(1, 2026, {{March1, 10, 60}, {March2, 21, 120}});
+    ExpectRows(1, 2025, {{November3, 32, 180}});
+    ExpectRows(2, 2026, {{March1, 100, 60}, {March2, 200, 120}});
+    ExpectRows(2, 2025, {{November3, 300, 180}});
+    EXPECT_EQ(module->clearRequests, 1);
+    EXPECT_TRUE(module->records.isEmpty());
+}
+
 TEST_F(ModuleRecordsTest, ModuleWithoutRecordsIsNeitherPausedForNorCleared) {
     module->records.clear();
     Cycle();
