@@ -34,7 +34,16 @@ constexpr int NormalPeriod = 6;
 constexpr int AlarmPeriod = 2;
 constexpr int Year = 2027;
 const char* const FakeStart = "@2027-03-05 14:00:00";
-const char* const FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+// Debian's libfaketime (package faketime) under the machine's multiarch folder.
+QString FakeTimeLibrary() {
+    const QDir lib(QStringLiteral("/usr/lib"));
+    for (const QString& arch : lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path = lib.filePath(arch + QStringLiteral("/faketime/libfaketime.so.1"));
+        if (QFileInfo::exists(path)) return path;
+    }
+    return {};
+}
 
 // Device turns (one data request a cycle): readings are low in cycles 1-5, high in 6-9,
 // low again from 10 on. The aerosol monitor's own alarm comes later (12-13), so that it
@@ -214,7 +223,7 @@ const QList<ModuleRecord> ModuleRecords = {
 class StationRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QFileInfo::exists(FakeTimeLibrary)) << "libfaketime missing: run scripts/setup";
+        ASSERT_FALSE(FakeTimeLibrary().isEmpty()) << "libfaketime missing: run scripts/setup";
         ASSERT_TRUE(station.isValid() && share.isValid() && work.isValid());
         ASSERT_TRUE(QDir(share.path()).mkpath("DATABASE"));
     }
@@ -342,7 +351,7 @@ TEST_F(StationRun, EveryFamilyRecordsAtItsPeriodsThroughAnAlarm) {
              "[aX]\r\n0\r\n[bX]\r\n100\r\n[cX]\r\n10\r\n[dX]\r\n1\r\n[a_ROURA]\r\n50\r\n[b_ROURA]\r\n40\r\n");
 
     StationProcess zolt(station.path(), work.filePath("prompts.log"),
-                        {{"LD_PRELOAD", FakeTimeLibrary},
+                        {{"LD_PRELOAD", FakeTimeLibrary()},
                          {"FAKETIME", FakeStart},
                          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
     QList<Cycle> cycles;
