@@ -533,6 +533,69 @@ TEST_F(AutomationTest, SamplerStartsWithTheAlarmAndStopsAfterItWithARecordOfItsV
     EXPECT_EQ(rows[0].measuringTime, 900);
 }
 
+// Cycle by cycle: restarted in the alarm whenever it reports no flow; after the alarm a
+// volume record and a stop in every cycle in which it still reports sampling.
+TEST_F(AutomationTest, SamplerFollowsItsOwnReportsAroundTheAlarm) {
+    auto* sampler = static_cast<sim::TezaSampler*>(line->addDevice(std::make_unique<sim::TezaSampler>(4)));
+    ProbeRecord& gelma = Gelma(1, true);
+    ProbeRecord& teza = Probe(2, "TEZA_10", 4);
+    teza.NormalPeriod = 3600;
+    teza.AlarmPeriod = 3600;
+    struct Turn {
+        const char* name;
+        bool flowAlarm;
+        quint8 state;
+        quint16 flowTenths;
+        QList<QByteArray> commands;
+        size_t records;  // volume records so far
+    } turns[] = {
+        {"the alarm begins", true, 5, 250, {"GA", "MR"}, 0},
+        {"it samples", true, 1, 250, {}, 0},
+        {"no flow in the alarm: started again", true, 1, 0, {"GA", "MR"}, 0},
+        {"no flow again: again", true, 1, 0, {"GA", "MR"}, 0},
+        {"the alarm is over while it samples", false, 1, 250, {"GA", "MS"}, 1},
+        {"it still reports sampling", false, 1, 250, {"GA", "MS"}, 2},
+        {"stopped", false, 5, 0, {}, 2},
+    };
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.name);
+        gelma.Alarm1 = t.flowAlarm ? 0.5f : 50000;
+        sampler->state = t.state;
+        sampler->flowTenths = t.flowTenths;
+        server.clearRequests();
+        Cycle();
+        QList<QByteArray> commands;
+        for (const sim::SimRequest& r : server.requests())
+            if (r.address == 4 && r.code != "GS") commands << r.code;
+        EXPECT_EQ(commands, t.commands);
+        EXPECT_EQ(archivetest::ReadRows(archivefiles::DbFile(dir.path(), 2, 2026)).size(), t.records);
+    }
+}
+
+// A second aerosol channel served in the alarm's first cycle moves the count to 2 before
+// the sampler's slot: the sampler then starts only when it reports no flow.
+TEST_F(AutomationTest, SamplerAfterTheMonitorsChannelsSeesTheAlarmGoingOn) {
+    for (quint16 flow : {250, 0}) {
+        SCOPED_TRACE(flow);
+        station.cycle.FlowAlarmCycles = 0;
+        line->removeDevice(4);
+        auto* sampler = static_cast<sim::TezaSampler*>(line->addDevice(std::make_unique<sim::TezaSampler>(4)));
+        sampler->flowTenths = flow;
+        Gelma(1, true);
+        MonitorChannel(2, "BETA_A komin");
+        MonitorChannel(3, "ALFA_A komin");
+        ProbeRecord& teza = Probe(5, "TEZA_10", 4);
+        teza.NormalPeriod = 3600;
+        teza.AlarmPeriod = 3600;
+        server.clearRequests();
+        Cycle();
+        QList<QByteArray> commands;
+        for (const sim::SimRequest& r : server.requests())
+            if (r.address == 4 && r.code != "GS") commands << r.code;
+        EXPECT_EQ(commands, flow == 0 ? (QList<QByteArray>{"GA", "MR"}) : QList<QByteArray>{});
+    }
+}
+
 TEST(AlarmFlow, SetpointFromTheStackFlow) {
     EXPECT_EQ(AlarmFlowSetpoint(2000), 70);
     EXPECT_EQ(AlarmFlowSetpoint(500), 0);
