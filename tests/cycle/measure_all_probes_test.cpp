@@ -1,3 +1,5 @@
+#include "../archive/ArchiveTestSupport.h"
+#include "archive/ArchiveDbFiles.h"
 #include "cycle/DataCycle.h"
 #include "cycle/MeasureAllProbes.h"
 #include "cycle/ProbeEvaluation.h"
@@ -358,6 +360,38 @@ TEST_F(MeasureAllProbesTest, ProbeServedByAnotherStationTakesItsValueAndCode) {
     EXPECT_EQ(st().cycle.StatusOf(1), QLatin1Char('S'));
     EXPECT_EQ(p.Value, 10);
     EXPECT_EQ(Row(1).ValueText, "VYPNUTO");
+}
+
+// A served probe's records carry the time the serving station published its reading, not
+// the time this station happened to read it: both stations' archives then agree.
+TEST_F(MeasureAllProbesTest, ServedProbeRecordsTakeTheServingStationsStamp) {
+    QTemporaryDir server;
+    auto publish = [&](const QByteArray& stamp, const QByteArray& value) {
+        QByteArray line = stamp + QByteArray(4, '0') + "M" + QByteArray(59, '0');
+        for (int slot = 1; slot <= 64; ++slot) line += slot == 5 ? "|" + value : QByteArray("|0.0000E+00");
+        QFile akt(server.filePath("DIDU.AKT"));
+        ASSERT_TRUE(akt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        akt.write(line + "\r\n");
+    };
+    ProbeRecord& p = Probe(1, "TRV3D", "FILE:" + server.path());
+    p.Unit = QStringLiteral("nSv/h");
+    p.Configuration = QStringLiteral("05");
+    st().setupGrid.SetCell(1, ProbeGrid::ColConfiguration, QStringLiteral("05"));
+    p.NormalPeriod = 0;  // a record every cycle
+    st().cycle.DataPeriod = 2;
+
+    publish("12.12.2026 09:59:57", "1.2000E+02");
+    Cycle();
+    publish("12.12.2026 09:59:59", "1.3000E+02");
+    temp.clock.now = temp.clock.now.addSecs(2);
+    Cycle();
+
+    const auto rows = archivetest::ReadRows(archivefiles::DbFile(temp.dir.path(), 1, 2026));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(daycount::ToDateTime(rows[0].time), QDateTime(QDate(2026, 12, 12), QTime(9, 59, 57)));
+    EXPECT_EQ(rows[0].count, 120);
+    EXPECT_EQ(daycount::ToDateTime(rows[1].time), QDateTime(QDate(2026, 12, 12), QTime(9, 59, 59)));
+    EXPECT_EQ(rows[1].count, 130);
 }
 
 TEST_F(MeasureAllProbesTest, EveryTypeServedByAnotherStation) {

@@ -275,6 +275,26 @@ TEST_F(ModuleRecordsTest, RecordsNotArchivedStayInTheModuleAndAreStoredOnceLater
     EXPECT_EQ(module->clearRequests, 1);
 }
 
+// A record exchange that gets no answer ends the read-out: what was read stays stored,
+// nothing is cleared, and the next cycle stores the rest without a second copy of any.
+TEST_F(ModuleRecordsTest, RecordExchangeWithoutAnswerStopsTheReadOutAndNothingIsCleared) {
+    // Slot 1 asks the count, then time and value of each record: the fifth "Z" is the
+    // value of record 2.
+    module->atTurn("Z", 5, [this] { line->addFault(2, "Z", sim::SimFault::silence().oneShot()); });
+    Cycle();
+    EXPECT_EQ(module->clearRequests, 0);
+    EXPECT_EQ(module->records.size(), 3);
+    ExpectRows(1, 2026, {{March1, 10, 60}});
+
+    Cycle();
+    ExpectRows(1, 2026, {{March1, 10, 60}, {March2, 21, 120}});
+    ExpectRows(1, 2025, {{November3, 32, 180}});
+    ExpectRows(2, 2026, {{March1, 100, 60}, {March2, 200, 120}});
+    ExpectRows(2, 2025, {{November3, 300, 180}});
+    EXPECT_EQ(module->clearRequests, 1);
+    EXPECT_TRUE(module->records.isEmpty());
+}
+
 TEST_F(ModuleRecordsTest, ModuleWithoutRecordsIsNeitherPausedForNorCleared) {
     module->records.clear();
     Cycle();
@@ -511,6 +531,69 @@ TEST_F(AutomationTest, SamplerStartsWithTheAlarmAndStopsAfterItWithARecordOfItsV
     const auto rows = archivetest::ReadRows(archivefiles::DbFile(dir.path(), 2, 2026));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].measuringTime, 900);
+}
+
+// Cycle by cycle: restarted in the alarm whenever it reports no flow; after the alarm a
+// volume record and a stop in every cycle in which it still reports sampling.
+TEST_F(AutomationTest, SamplerFollowsItsOwnReportsAroundTheAlarm) {
+    auto* sampler = static_cast<sim::TezaSampler*>(line->addDevice(std::make_unique<sim::TezaSampler>(4)));
+    ProbeRecord& gelma = Gelma(1, true);
+    ProbeRecord& teza = Probe(2, "TEZA_10", 4);
+    teza.NormalPeriod = 3600;
+    teza.AlarmPeriod = 3600;
+    struct Turn {
+        const char* name;
+        bool flowAlarm;
+        quint8 state;
+        quint16 flowTenths;
+        QList<QByteArray> commands;
+        size_t records;  // volume records so far
+    } turns[] = {
+        {"the alarm begins", true, 5, 250, {"GA", "MR"}, 0},
+        {"it samples", true, 1, 250, {}, 0},
+        {"no flow in the alarm: started again", true, 1, 0, {"GA", "MR"}, 0},
+        {"no flow again: again", true, 1, 0, {"GA", "MR"}, 0},
+        {"the alarm is over while it samples", false, 1, 250, {"GA", "MS"}, 1},
+        {"it still reports sampling", false, 1, 250, {"GA", "MS"}, 2},
+        {"stopped", false, 5, 0, {}, 2},
+    };
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.name);
+        gelma.Alarm1 = t.flowAlarm ? 0.5f : 50000;
+        sampler->state = t.state;
+        sampler->flowTenths = t.flowTenths;
+        server.clearRequests();
+        Cycle();
+        QList<QByteArray> commands;
+        for (const sim::SimRequest& r : server.requests())
+            if (r.address == 4 && r.code != "GS") commands << r.code;
+        EXPECT_EQ(commands, t.commands);
+        EXPECT_EQ(archivetest::ReadRows(archivefiles::DbFile(dir.path(), 2, 2026)).size(), t.records);
+    }
+}
+
+// A second aerosol channel served in the alarm's first cycle moves the count to 2 before
+// the sampler's slot: the sampler then starts only when it reports no flow.
+TEST_F(AutomationTest, SamplerAfterTheMonitorsChannelsSeesTheAlarmGoingOn) {
+    for (quint16 flow : {250, 0}) {
+        SCOPED_TRACE(flow);
+        station.cycle.FlowAlarmCycles = 0;
+        line->removeDevice(4);
+        auto* sampler = static_cast<sim::TezaSampler*>(line->addDevice(std::make_unique<sim::TezaSampler>(4)));
+        sampler->flowTenths = flow;
+        Gelma(1, true);
+        MonitorChannel(2, "BETA_A komin");
+        MonitorChannel(3, "ALFA_A komin");
+        ProbeRecord& teza = Probe(5, "TEZA_10", 4);
+        teza.NormalPeriod = 3600;
+        teza.AlarmPeriod = 3600;
+        server.clearRequests();
+        Cycle();
+        QList<QByteArray> commands;
+        for (const sim::SimRequest& r : server.requests())
+            if (r.address == 4 && r.code != "GS") commands << r.code;
+        EXPECT_EQ(commands, flow == 0 ? (QList<QByteArray>{"GA", "MR"}) : QList<QByteArray>{});
+    }
 }
 
 TEST(AlarmFlow, SetpointFromTheStackFlow) {

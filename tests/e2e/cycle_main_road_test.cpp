@@ -1,3 +1,4 @@
+#include "support/CurrentDataFile.h"
 #include "support/E2eFiles.h"
 #include "support/SimulatorProcess.h"
 #include "support/StationProcess.h"
@@ -20,28 +21,6 @@
 using namespace e2e;
 
 namespace {
-
-struct Published {
-    QDateTime stamp;
-    QString status;  // 64 characters
-    QStringList values;  // 64 value texts
-};
-
-// Reads one current-data line and checks its fixed layout on the way.
-std::optional<Published> Parse(const QByteArray& file) {
-    if (!file.endsWith("\r\n") || file.count("\r\n") != 1) return std::nullopt;
-    const QString line = QString::fromLatin1(file.chopped(2));
-    static const QRegularExpression stamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.20\\d\\d \\d\\d:\\d\\d:\\d\\d"));
-    if (line.size() != 787 || !stamp.match(line).hasMatch()) return std::nullopt;
-    Published p;
-    p.stamp = QDateTime::fromString(line.left(19), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    p.status = line.mid(19, 64);
-    for (int slot = 1; slot <= 64; ++slot) {
-        if (line.at(83 + 11 * (slot - 1)) != QLatin1Char('|')) return std::nullopt;
-        p.values << line.mid(84 + 11 * (slot - 1), 10);
-    }
-    return p;
-}
 
 TEST(CycleMainRoad, DemoSimulatedSilentAndSwitchedOffProbesInDiduAkt) {
     QTemporaryDir station, work;
@@ -81,7 +60,7 @@ TEST(CycleMainRoad, DemoSimulatedSilentAndSwitchedOffProbesInDiduAkt) {
         const QByteArray file = ReadAll(station.filePath("DIDU.AKT"));
         if (!file.isEmpty() && file != last) {
             last = file;
-            const auto p = Parse(file);
+            const auto p = ParsePublished(file);
             ASSERT_TRUE(p) << "bad DIDU.AKT: " << file.toStdString();
             ++lines;
             // Stamped with the time of the cycle, from the very first (start-up) cycle on.

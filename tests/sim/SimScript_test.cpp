@@ -126,7 +126,7 @@ TEST(SimScript, SetsFieldsNowAndAtTurns) {
         "set net 9 flags=0x8003 value2=2500 clock=2026-03-05T14:07:09\n"
         "modulerecord net 9 2026-03-05 14:00:00 20 1=5.5 2=7\n"
         "turn net 9 S 2 set net 9 failed=0x0002\n"
-        "turn net 9 R 1 modulerecord net 9 2026-04-01 00:00:03 10 1=1\n"
+        "turn net 9 S 3 modulerecord net 9 2026-04-01 00:00:03 10 1=1\n"
         "turn net 10 n 3 set net 10 measuring=0 temperature=250\n",
         &error)) << error.toStdString();
     sim::SimLine* net = server.line("net");
@@ -158,7 +158,9 @@ TEST(SimScript, SetsFieldsNowAndAtTurns) {
     EXPECT_EQ(vask->failedFlags, 0);
     vask->handle(RequestOf("S"));
     EXPECT_EQ(vask->failedFlags, 2);
-    // The record the turn adds comes before the clearing answers: "R" then empties it.
+    vask->handle(RequestOf("S"));
+    ASSERT_EQ(vask->records.size(), 2);
+    EXPECT_EQ(vask->records[1].time, QDateTime(QDate(2026, 4, 1), QTime(0, 0, 3)));
     vask->handle(RequestOf("R"));
     EXPECT_TRUE(vask->records.isEmpty());
     EXPECT_EQ(vask->clearRequests, 1);

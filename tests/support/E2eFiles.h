@@ -24,8 +24,9 @@ struct Row {
     QByteArray type, address = "1", unit = "nSv/h", rangeMin = "0", rangeMax = "100000";
     QByteArray alarm1 = "100", alarm2 = "200", alarm3 = "300", name, configuration;
     QByteArray connection, active = "ANO", emailSignal = "Ne / Ne";
+    QByteArray normalPeriod = "300", alarmPeriod = "60";
     QByteArray Lines() const {
-        const QByteArray cells[17] = {type,   address, "300",    "60",      unit,       rangeMin,
+        const QByteArray cells[17] = {type,   address, normalPeriod, alarmPeriod, unit, rangeMin,
                                       rangeMax, alarm1, alarm2, alarm3,     "",         name,
                                       configuration, connection, active, emailSignal, "0"};
         QByteArray out;

@@ -2,10 +2,12 @@
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 
-StationProcess::StationProcess(const QString& folder, const QString& promptLog) {
+StationProcess::StationProcess(const QString& folder, const QString& promptLog,
+                               const QMap<QString, QString>& environment) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ZOLT_PROMPT_LOG", promptLog);
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it) env.insert(it.key(), it.value());
     process_.setProcessEnvironment(env);
     process_.start(qEnvironmentVariable("ZOLT_BIN"), {folder});
 }

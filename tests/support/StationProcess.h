@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 
@@ -8,7 +9,9 @@
 // is killed.
 class StationProcess {
 public:
-    StationProcess(const QString& folder, const QString& promptLog);
+    // environment: variables set for the program beside the inherited ones.
+    StationProcess(const QString& folder, const QString& promptLog,
+                   const QMap<QString, QString>& environment = {});
     ~StationProcess();
     bool Running() const { return process_.state() != QProcess::NotRunning; }
     // Waits until the start-up has finished (the program says so on its output).
