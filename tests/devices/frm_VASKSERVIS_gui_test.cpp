@@ -7,6 +7,7 @@
 #include "shell/ui/MyButton.h"
 #include "sim/DataCollectionModuleSim.h"
 #include <QAction>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -152,6 +153,12 @@ TEST_F(ModuleServiceWindow, ChannelDataOverTheSerialLine) {
     EXPECT_EQ(dialog->Text1(7)->maxLength(), 16);
     EXPECT_EQ(dialog->Command1(0)->text(), "&Ok");
     EXPECT_EQ(dialog->Command1(1)->text(), "&Zavřít");
+
+    // A box that gets the focus has its whole text selected, ready to be typed over.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(dialog->Text1(0), &focusIn);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->Text1(0)->selectedText(), "RS232:1");
 
     dialog->Text1(0)->setText(QStringLiteral("RS485:3"));
     dialog->Text1(2)->setText(QStringLiteral("4"));
