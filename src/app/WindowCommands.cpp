@@ -10,6 +10,7 @@
 #include "comm/ui/frm_IPservr.h"
 #include "comm/ui/frm_database.h"
 #include "devices/ui/frm_BYL02.h"
+#include "devices/ui/frm_VASKSERVIS.h"
 #include "displays/ui/frm_Bargraf.h"
 #include "setup/ui/SetupWindowCommands.h"
 #include "shell/Station.h"
@@ -101,6 +102,8 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
     window.SetCommand(QStringLiteral("frm_BYL02"), [&] { frm_BYL02::Open(station, window.MdiArea()); });
     window.SetCommand(QStringLiteral("frm_database"), [&] { frm_database::Open(station, &window); });
     window.SetCommand(QStringLiteral("frm_IPservr"), [&] { frm_IPservr::Open(station, &window); });
+    window.SetCommand(QStringLiteral("frm_VASKSERVIS"),
+                      [&] { frm_VASKSERVIS::Open(station, window.MdiArea()); });
     window.SetCommand(QStringLiteral("ImportRemoteProbeSettings"), [&] {
         const QString problem = ImportRemoteProbeSettings(station);
         if (!problem.isEmpty()) station.status.ShowWarning(problem, 3);

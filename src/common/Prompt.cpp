@@ -8,6 +8,11 @@ bool ScriptedPrompt::Ask(const QString& title, const QString& text) {
     return answer;
 }
 
+bool ScriptedPrompt::AskYesDefault(const QString& title, const QString& text) {
+    askedYesDefault << title + u'|' + text;
+    return Ask(title, text);
+}
+
 void ScriptedPrompt::Tell(const QString& title, const QString& text) {
     asked << title + u'|' + text;
 }

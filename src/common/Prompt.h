@@ -11,6 +11,8 @@ public:
     virtual ~Prompt() = default;
     // A question with Yes and No, No the default; true for Yes.
     virtual bool Ask(const QString& title, const QString& text) = 0;
+    // The same question with Yes the default, for a step the operator normally goes on with.
+    virtual bool AskYesDefault(const QString& title, const QString& text) = 0;
     // A message with an OK button.
     virtual void Tell(const QString& title, const QString& text) = 0;
     // An input box; nullopt when cancelled.
@@ -40,8 +42,10 @@ public:
     std::deque<std::optional<QString>> files;  // answers of the file and folder dialogs
     QStringList asked;  // "title|text" of every question, message and input box; "title|"
                         // and the proposed name for a file dialog
+    QStringList askedYesDefault;  // "title|text" of the questions asked with Yes the default
 
     bool Ask(const QString& title, const QString& text) override;
+    bool AskYesDefault(const QString& title, const QString& text) override;
     void Tell(const QString& title, const QString& text) override;
     std::optional<QString> Input(const QString& title, const QString& text,
                                  const QString& initial) override;

@@ -38,4 +38,7 @@ struct DeviceState {
     // own index (index 0 is not used); channels 97 to 100 are never read from the probe.
     std::array<std::int16_t, 101> RadonSpectrum{};
     RadonWindowModel Radon;  // frm_radon
+
+    // The command (0..9) the module service dialog was opened for; its "&Ok" runs it.
+    std::int16_t ModuleServiceCommand = 0;
 };

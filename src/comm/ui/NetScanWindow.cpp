@@ -1,6 +1,7 @@
 #include "comm/ui/NetScanWindow.h"
 #include "comm/LanEcho.h"
 #include "shell/Station.h"
+#include "shell/ui/FixedChildWindow.h"
 #include "shell/ui/FormTracking.h"
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -76,22 +77,8 @@ net_scan::net_scan(Station& station, LAN::EchoSender& echo, Hooks hooks, QWidget
 
 QMdiSubWindow* net_scan::Open(Station& station, QMdiArea* area, LAN::EchoSender& echo,
                               Hooks hooks) {
-    for (QMdiSubWindow* w : area->subWindowList())
-        if (w->widget() && w->widget()->objectName() == QLatin1String("net_scan")) {
-            w->showNormal();
-            w->setFocus();
-            return w;
-        }
-    auto* window = new net_scan(station, echo, std::move(hooks));
-    QMdiSubWindow* sub = area->addSubWindow(window, Qt::SubWindow | Qt::MSWindowsFixedSizeDialogHint |
-                                                        Qt::WindowTitleHint |
-                                                        Qt::WindowCloseButtonHint);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->adjustSize();
-    sub->setFixedSize(sub->sizeHint());
-    sub->move(Px(100), Px(100));
-    sub->show();
-    return sub;
+    if (QMdiSubWindow* open = BringChildForward(area, QStringLiteral("net_scan"))) return open;
+    return ShowFixedChild(area, new net_scan(station, echo, std::move(hooks)), 100, 100);
 }
 
 // Every step of the load goes on whatever the one before it did.

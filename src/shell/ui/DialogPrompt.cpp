@@ -10,14 +10,22 @@ void DialogPrompt::Log(const QString& title, const QString& text) const {
         f.write((title + QLatin1Char('|') + text + QLatin1Char('\n')).toUtf8());
 }
 
-bool DialogPrompt::Ask(const QString& title, const QString& text) {
+bool DialogPrompt::Question(const QString& title, const QString& text, bool yesDefault) {
     if (!log_.isEmpty()) {
         Log(title, text);
         return false;
     }
     BeforeBox();
     return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+                                 yesDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool DialogPrompt::Ask(const QString& title, const QString& text) {
+    return Question(title, text, false);
+}
+
+bool DialogPrompt::AskYesDefault(const QString& title, const QString& text) {
+    return Question(title, text, true);
 }
 
 void DialogPrompt::Tell(const QString& title, const QString& text) {

@@ -18,6 +18,7 @@ public:
     void SetBeforeBox(std::function<void()> beforeBox) { beforeBox_ = std::move(beforeBox); }
 
     bool Ask(const QString& title, const QString& text) override;
+    bool AskYesDefault(const QString& title, const QString& text) override;
     void Tell(const QString& title, const QString& text) override;
     std::optional<QString> Input(const QString& title, const QString& text,
                                  const QString& initial) override;
@@ -30,6 +31,8 @@ public:
 private:
     enum class DialogKind { Open, Save, Folder };
     std::optional<QString> RunFileDialog(const FileChoice& choice, DialogKind kind);
+    // Unattended: logged and answered No, whatever the default.
+    bool Question(const QString& title, const QString& text, bool yesDefault);
     void Log(const QString& title, const QString& text) const;
     void BeforeBox() const {
         if (beforeBox_) beforeBox_();
