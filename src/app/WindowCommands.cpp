@@ -11,6 +11,7 @@
 #include "comm/ui/frm_database.h"
 #include "devices/ui/frm_BYL02.h"
 #include "displays/ui/frm_Bargraf.h"
+#include "devices/ui/ServiceWindowCommands.h"
 #include "setup/ui/SetupWindowCommands.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
@@ -111,4 +112,5 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
 
     RegisterDisplayWindows(window, station);
     flowsamplerinput::RegisterWindows(window, station);
+    RegisterServiceWindowCommands(window, station);
 }
