@@ -12,6 +12,7 @@
 #include "devices/ui/frm_BYL02.h"
 #include "devices/ui/frm_VASKSERVIS.h"
 #include "displays/ui/frm_Bargraf.h"
+#include "devices/ui/ServiceWindowCommands.h"
 #include "setup/ui/SetupWindowCommands.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
@@ -114,4 +115,5 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
 
     RegisterDisplayWindows(window, station);
     flowsamplerinput::RegisterWindows(window, station);
+    RegisterServiceWindowCommands(window, station);
 }

@@ -9,6 +9,7 @@
 #include "cycle/ProbeReading.h"
 #include "cycle/RequestByType.h"
 #include "cycle/SlotRoute.h"
+#include "cycle/UpdateProbeInfoWindow.h"
 #include "displays/BarRow.h"
 #include "shell/Station.h"
 #include <QCoreApplication>
@@ -123,6 +124,7 @@ void MeasureSlot(Station& st, int slot, int firstCycle) {
     }
     model.SetRow(slot, row);
     DecideArchiveRecord(st, slot, RecordTurn{answerPassed, RecordStamp(st, reading)});
+    UpdateProbeInfoWindow(st, slot, route);
     st.comm.AnswerBuffer.clear();
 }
 

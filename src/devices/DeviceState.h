@@ -1,5 +1,6 @@
 #pragma once
 #include "devices/RadonWindowModel.h"
+#include "devices/Trv3dWindowModel.h"
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -23,16 +24,25 @@ struct DeviceState {
     // The device code that the aerosol monitor's command 0 read last (or its result code),
     // shown as the monitor window's caption and appended to the information window.
     QByteArray InfoDeviceCode;
-    // The answer to "LRV" of the probe served last (or its result code).
+    // The serial number that the information step read with "LRV" (or its result code).
     QByteArray InfoSerialNumber;
 
-    // The request a service window left for the cycle's information step. The window that
-    // left it is named, so that one probe type's block never serves another window's request.
-    struct PendingServiceRequest {
-        std::int16_t Code = 0;  // 0: nothing pending
-        QString Window;         // "frm_radon", "frm_TRV3D"
-    };
-    PendingServiceRequest ServiceRequest;
+    // The request a service window left for the cycle's information step (frm_radon 1..6,
+    // frm_TRV3D 1 read and 2 write; 0 nothing pending), with the name of the window that
+    // left it: a block serves only its own window's request, never another's code.
+    std::int16_t ServiceRequest = 0;
+    QString ServiceRequestWindow;
+    std::int16_t ServiceRequestOf(const QString& window) const {
+        return ServiceRequestWindow == window ? ServiceRequest : std::int16_t(0);
+    }
+    void LeaveServiceRequest(const QString& window, std::int16_t request) {
+        ServiceRequest = request;
+        ServiceRequestWindow = request != 0 ? window : QString();
+    }
+    // Served, or the window that left it closed.
+    void DropServiceRequest(const QString& window) {
+        if (ServiceRequestWindow == window) LeaveServiceRequest(window, 0);
+    }
 
     // Channel values of the radon probe's last spectrum read-out, channels 1 to 100 at their
     // own index (index 0 is not used); channels 97 to 100 are never read from the probe.
@@ -41,4 +51,12 @@ struct DeviceState {
 
     // The command (0..9) the module service dialog was opened for; its "&Ok" runs it.
     std::int16_t ModuleServiceCommand = 0;
+
+    // The aerosol monitor command the information step runs for an open information window
+    // of a "BLY_02" probe: 0 at start, 254 = nothing pending (served, or "&Zavřít" pressed).
+    static constexpr std::uint8_t AerosolNothingPending = 254;
+    std::uint8_t AerosolServiceRequest = 0;
+
+    // frm_TRV3D, the GM probe's parameter window.
+    Trv3dWindowModel Trv3dWindow;
 };

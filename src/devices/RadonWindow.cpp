@@ -44,7 +44,7 @@ void PressRequest(Station& st, int request) {
     RadonWindowModel& m = st.devices.Radon;
     if (!m.Open || !IsRequest(request)) return;
     if (request == ClearRecords) AskClearQuestions(st);
-    st.devices.ServiceRequest = {std::int16_t(request), QString::fromLatin1(WindowName)};
+    st.devices.LeaveServiceRequest(QString::fromLatin1(WindowName), std::int16_t(request));
     m.RequestButtonsEnabled = false;
     if (ClearsGrid(request)) ClearGrid(st);
     m.Changed();
@@ -74,19 +74,18 @@ void WindowClosed(Station& st) {
     RadonWindowModel& m = st.devices.Radon;
     if (!m.Open) return;
     m.Open = false;
-    if (st.devices.ServiceRequest.Window == QLatin1String(WindowName)) st.devices.ServiceRequest = {};
+    st.devices.DropServiceRequest(QString::fromLatin1(WindowName));
     st.forms.Unloaded(QString::fromLatin1(WindowName));
     emit m.closed();
 }
 
 int PendingRequest(const Station& st) {
-    const auto& request = st.devices.ServiceRequest;
-    if (!st.devices.Radon.Open || request.Window != QLatin1String(WindowName)) return 0;
-    return IsRequest(request.Code) ? request.Code : 0;
+    const int request = st.devices.ServiceRequestOf(QString::fromLatin1(WindowName));
+    return st.devices.Radon.Open && IsRequest(request) ? request : 0;
 }
 
 void RequestServed(Station& st) {
-    st.devices.ServiceRequest = {};
+    st.devices.DropServiceRequest(QString::fromLatin1(WindowName));
     st.devices.Radon.RequestButtonsEnabled = true;
     st.devices.Radon.Changed();
 }

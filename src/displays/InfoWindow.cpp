@@ -80,6 +80,8 @@ void PressClose(Station& st) {
     if (!m.Open || m.Label1.size() < 3) return;
     const auto p = numbers::ToInt16(numbers::LeadingNumber(m.Label1.left(2)));
     CloseInfoWindow(st);
+    // The aerosol monitor's code is asked once per run: not again after "&Zavřít".
+    st.devices.AerosolServiceRequest = DeviceState::AerosolNothingPending;
     if (p && *p >= 1 && *p <= SlotCount) st.cycle.InfoWindowRequest[size_t(*p)] = false;
     for (const char* w : {"frm_radon", "frm_TRV3D", "frm_BYL02"})
         if (st.displays.CloseWindow) st.displays.CloseWindow(QString::fromLatin1(w));

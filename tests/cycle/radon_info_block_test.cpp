@@ -78,10 +78,10 @@ QList<QByteArray> Base() { return QList<QByteArray>(std::begin(kBaseExchanges), 
 TEST_F(RadonInfoBlockTest, NothingPendingGivesTheFourExchangesAndTheInformationText) {
     for (int pending : {0, 7, -1}) {
         SCOPED_TRACE(pending);
-        st().devices.ServiceRequest = {std::int16_t(pending), QStringLiteral("frm_radon")};
+        st().devices.LeaveServiceRequest(QStringLiteral("frm_radon"), std::int16_t(pending));
         Turn();
         EXPECT_EQ(codes, Base());
-        EXPECT_EQ(st().devices.ServiceRequest.Code, pending);
+        EXPECT_EQ(st().devices.ServiceRequest, pending);
         EXPECT_EQ(closeWasEnabled, QList<bool>(4, false));
         EXPECT_TRUE(st().displays.Info.Command1Enabled);
     }
@@ -116,7 +116,7 @@ TEST_F(RadonInfoBlockTest, OpeningFillsTheBoxesInTheNextTurn) {
                                   "11", "2", "22", "3", "21 °C", "45 %"}));
     EXPECT_EQ(window().ClockText, "14:30:05 11.12.2026");
     EXPECT_TRUE(window().RequestButtonsEnabled);
-    EXPECT_EQ(st().devices.ServiceRequest.Code, 0);
+    EXPECT_EQ(st().devices.ServiceRequest, 0);
 }
 
 // The write sends the boxes and the PC clock with second 0.
@@ -135,7 +135,7 @@ TEST_F(RadonInfoBlockTest, WriteSendsTheBoxesAndThePcClock) {
     EXPECT_EQ(codes, Base() + QList<QByteArray>{"LWP"});
     EXPECT_EQ(probe->lastParameterWrite, Bytes({10, 80, 255, 1, 44, 4, 0, 37, 14, 5, 3, 26, 9}));
     EXPECT_TRUE(window().RequestButtonsEnabled);
-    EXPECT_EQ(st().devices.ServiceRequest.Code, 0);
+    EXPECT_EQ(st().devices.ServiceRequest, 0);
 }
 
 // A box that is no whole number or does not fit its field refuses the whole write.
@@ -161,7 +161,7 @@ TEST_F(RadonInfoBlockTest, WriteWithABadBoxSendsNothing) {
         EXPECT_EQ(codes, Base());
         EXPECT_TRUE(st().status.WarningText().contains(QStringLiteral("Parametr %1 ").arg(QString::fromUtf8(c.named))))
             << st().status.WarningText().toStdString();
-        EXPECT_EQ(st().devices.ServiceRequest.Code, 0);
+        EXPECT_EQ(st().devices.ServiceRequest, 0);
         EXPECT_TRUE(window().RequestButtonsEnabled);
     }
     EXPECT_TRUE(probe->lastParameterWrite.isEmpty());
@@ -170,11 +170,11 @@ TEST_F(RadonInfoBlockTest, WriteWithABadBoxSendsNothing) {
 // Another window's request (the GM probe window's write) is not the radon block's.
 TEST_F(RadonInfoBlockTest, AnotherWindowsRequestIsLeftAlone) {
     OpenServiceWindow();
-    st().devices.ServiceRequest = {2, QStringLiteral("frm_TRV3D")};
+    st().devices.LeaveServiceRequest(QStringLiteral("frm_TRV3D"), 2);
     Turn();
     EXPECT_EQ(codes, Base());
-    EXPECT_EQ(st().devices.ServiceRequest.Code, 2);
-    EXPECT_EQ(st().devices.ServiceRequest.Window, "frm_TRV3D");
+    EXPECT_EQ(st().devices.ServiceRequest, 2);
+    EXPECT_EQ(st().devices.ServiceRequestWindow, "frm_TRV3D");
 }
 
 TEST_F(RadonInfoBlockTest, RecordReadOutAsksEveryRecordInOrder) {
@@ -237,7 +237,7 @@ TEST_F(RadonInfoBlockTest, ClearingSendsWhatTheQuestionsAllowed) {
         Turn();
         EXPECT_EQ(codes, Base() + c.sent);
         EXPECT_TRUE(window().RequestButtonsEnabled);
-        EXPECT_EQ(st().devices.ServiceRequest.Code, 0);
+        EXPECT_EQ(st().devices.ServiceRequest, 0);
     }
 }
 
@@ -329,7 +329,7 @@ TEST_F(RadonInfoBlockTest, ClosingDuringARecordReadOutStopsIt) {
         Turn();
         onRequest = nullptr;
         EXPECT_EQ(probe->recordsAsked, QList<int>({1, 2, 3}));
-        EXPECT_EQ(st().devices.ServiceRequest.Code, 0);
+        EXPECT_EQ(st().devices.ServiceRequest, 0);
         EXPECT_TRUE(st().displays.Info.Command1Enabled);
         radon::WindowClosed(st());
     }
@@ -339,12 +339,12 @@ TEST_F(RadonInfoBlockTest, ClosingDuringARecordReadOutStopsIt) {
 TEST_F(RadonInfoBlockTest, ClosingDropsOnlyItsOwnRequest) {
     radon::OpenWindow(st());
     radon::WindowClosed(st());
-    EXPECT_EQ(st().devices.ServiceRequest.Code, 0);
+    EXPECT_EQ(st().devices.ServiceRequest, 0);
     EXPECT_FALSE(st().forms.IsFormLoaded("frm_radon"));
     radon::OpenWindow(st());
-    st().devices.ServiceRequest = {1, QStringLiteral("frm_TRV3D")};
+    st().devices.LeaveServiceRequest(QStringLiteral("frm_TRV3D"), 1);
     radon::PressClose(st());
-    EXPECT_EQ(st().devices.ServiceRequest.Code, 1);
+    EXPECT_EQ(st().devices.ServiceRequest, 1);
     EXPECT_FALSE(st().displays.Info.Open);
 }
 
@@ -361,7 +361,7 @@ TEST_F(RadonInfoBlockTest, HiddenWriteButtonOnlySaysItIsNotAvailable) {
     radon::OpenWindow(st());
     radon::PressHiddenWrite(st());
     EXPECT_EQ(s.temp.prompt.asked.last(), "ZOLT|Tato funkce není přístupná !");
-    EXPECT_EQ(st().devices.ServiceRequest.Code, 1);
+    EXPECT_EQ(st().devices.ServiceRequest, 1);
 }
 
 }  // namespace

@@ -121,9 +121,17 @@ SimAnswer Trv3dProbe::answer(const SimRequest& request) {
     }
     if (code == "L" || code == "R" || code == "W") {
         lastPayload = request.body.mid(1);
-        if (code == "L") return SimAnswer::body("L" + lText);
-        if (code == "R") return SimAnswer::body("R" + parameterText);
+        if (code == "L") {
+            const bool item = lastPayload.size() == 2 && At(lastPayload, 0) == 0 && At(lastPayload, 1) < 4;
+            return SimAnswer::body("L" + (item ? infoTexts[At(lastPayload, 1)] : lText));
+        }
         const QByteArray& p = lastPayload;
+        const int n = At(p, 0);
+        const bool kept = n >= 2 && n <= 6;
+        if (code == "R")
+            return SimAnswer::body("R" + (kept && p.size() == 1 ? BigEndian16(parameters[n]) : parameterText));
+        writes.append(p);
+        if (kept && p.size() == 3) parameters[n] = quint16(At(p, 1) << 8 | At(p, 2));
         if (p.size() == 3 && quint8(p[0]) == 6) limit = DecodeDecimalFloat16(At(p, 1), At(p, 2));
         if (p.size() == 3 && quint8(p[0]) == 5) offset = At(p, 1) << 8 | At(p, 2);
         return SimAnswer::body("WOK");

@@ -50,9 +50,18 @@ public:
     quint16 measuringTime = 10;  // "N"
     quint32 count = 987654;
     qint64 doseRate = 1230;      // "D", sent as the two-byte decimal number
-    QByteArray lText = "TRV3D L-OK";            // answer text of "L" + payload
-    QByteArray parameterText = "P1=100;P2=5";   // answer of "R" + payload after the echo
+    QByteArray lText = "TRV3D L-OK";            // answer text of "L" + another payload
+    // Answer texts of "L" + 0 + k, k = 0..3: type and version, serial number, inventory
+    // number, calibration date.
+    std::array<QByteArray, 4> infoTexts{"TRV3D v 3.2", "SN 31-0457", "INV 2207", "12.04.2025"};
+    QByteArray parameterText = "P1=100;P2=5";   // answer of "R" + a payload that names no parameter
     QByteArray lastPayload;                     // payload of the last "L", "R" or "W"
+    // The working parameters 2..6 as the probe keeps them: the two value bytes that
+    // "W" + n + two bytes stores and "R" + n answers after the echo (dead time, calibration
+    // constant, statistical error, offset as words; the signalling level as the two-byte
+    // decimal number). Index 0 and 1 unused.
+    std::array<quint16, 7> parameters{0, 0, 450, 550, 10, 0, 0x1064};
+    QList<QByteArray> writes;  // payloads of every "W", in order
     // What the two "W" writes set: selector 6 the limit (a two-byte decimal number),
     // selector 5 the offset (a big-endian word); -1 until written.
     double limit = -1;

@@ -1,0 +1,41 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+class Station;
+struct ProbeRecord;
+struct SlotRoute;
+
+// One probe's turn in the information step: the probe, the link the cycle asked it through
+// in this turn, and the information window the step writes into.
+class InfoBlockTurn {
+public:
+    InfoBlockTurn(Station& station, int slot, const SlotRoute& route);
+
+    Station& station;
+    const int slot;
+    ProbeRecord& probe;
+
+    // One exchange with the probe on the slot's own route (its configuration text as the
+    // folder). `parameter` travels after the code's letters; the result is the decoded answer
+    // or a result code ("ERR3", "" ...).
+    QByteArray Send(const QByteArray& code, const QByteArray& parameter, const char* statusText);
+
+    // frm_Info is still open for this probe: the operator may close it while an exchange
+    // waits, and a closed window keeps nothing that the step writes afterwards.
+    bool InfoWindowOpen() const;
+    void SetInfoText(const QString& text);
+    void AppendInfoText(const QString& text);
+    // "&Zavřít" of frm_Info, disabled while a block runs.
+    void EnableInfoClose(bool enabled);
+
+private:
+    const SlotRoute& route_;
+};
+
+// " [n" and the last four characters of the unit (all of a shorter one) and "]": the limits
+// and readings of a GM probe are kept in nano-units ("uSv/h" -> " [nSv/h]").
+QString NanoUnitSuffix(const QString& unit);
+
+// A device text (code page 1250 bytes) as shown in a window.
+QString DeviceText(const QByteArray& bytes);

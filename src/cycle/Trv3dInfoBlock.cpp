@@ -1,0 +1,156 @@
+#include "cycle/Trv3dInfoBlock.h"
+#include "comm/DecimalFloat16.h"
+#include "comm/DeviceEncodings.h"
+#include "comm/ReplyTexts.h"
+#include "comm/Wait.h"
+#include "common/Numbers.h"
+#include "cycle/InfoBlockTurn.h"
+#include "shell/Station.h"
+#include <cmath>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString WindowName = QStringLiteral("frm_TRV3D");
+constexpr int ReadRequest = 1;
+constexpr int WriteRequest = 2;
+constexpr double ReadingDelaySeconds = 0.1;
+constexpr double RefusalSeconds = 3;
+
+const Trv3dParameter Parameters[] = {
+    {2, 300, 700, false, "Parametr MRTVÁ DOBA je mimo povolený rozsah !"},
+    {3, 500, 600, false, "Parametr KALIBRAČNÍ KONSTANTA je mimo povolený rozsah !"},
+    {4, 5, 30, false, "Parametr STATISTICKÁ CHYBA je mimo povolený rozsah !"},
+    {5, 0, 32767, false, "Parametr OFFSET je mimo povolený rozsah !"},
+    {6, 0, 32767, true, "Parametr SIGNALIZAČNÍ ÚROVEŇ je mimo povolený rozsah !"},
+};
+
+// A limit as the probe table holds it: the shortest text, a zero before a leading point.
+QString LimitText(float value) {
+    QString text = numbers::NumberText(value, true);
+    if (text.startsWith(QLatin1Char('.'))) text.prepend(QLatin1Char('0'));
+    else if (text.startsWith(QLatin1String("-."))) text.insert(1, QLatin1Char('0'));
+    return text;
+}
+
+QString IdentificationText(InfoBlockTurn& turn, const QByteArray (&items)[4]) {
+    const ProbeRecord& p = turn.probe;
+    const QString unit = NanoUnitSuffix(p.Unit);
+    QString t;
+    t += QStringLiteral("Popis : ") + p.Name + CrLf;
+    t += QStringLiteral("Port RS485 :") + p.Connection + CrLf;
+    t += QStringLiteral("Typ a verze : ") + DeviceText(items[0]) + CrLf;
+    t += QStringLiteral("v.č.: ") + DeviceText(items[1]) + CrLf;
+    t += QStringLiteral("Inv.c.: ") + DeviceText(items[2]) + CrLf;
+    t += QStringLiteral("Datum kalibrace : ") + DeviceText(items[3]) + CrLf;
+    const float limits[] = {p.Alarm1, p.Alarm2, p.Alarm3};
+    for (int n = 1; n <= 3; ++n)
+        t += QStringLiteral("Alarm %1 : ").arg(n) + LimitText(limits[n - 1]) + unit + CrLf;
+    return t;
+}
+
+// "N_TRV3D" answers two nine-digit numbers; a failed exchange shows its result code in
+// their place, not a 0 that would pass for a reading.
+QString ReadingText(InfoBlockTurn& turn, const QByteArray& answer) {
+    bool digits = answer.size() == 18;
+    for (char c : answer) digits = digits && c >= '0' && c <= '9';
+    const QString failed = DeviceText(answer);
+    auto number = [&](const QByteArray& nine) {
+        // Read in full precision: a count of nine digits does not fit a single's mantissa.
+        return digits ? QString::fromLatin1(replytexts::Whole(numbers::LeadingNumber(QString::fromLatin1(nine))))
+                      : failed;
+    };
+    return QStringLiteral("PFDE = ") + number(answer.left(9)) + NanoUnitSuffix(turn.probe.Unit) + CrLf +
+           QStringLiteral("Nimp = ") + number(answer.right(9)) + CrLf;
+}
+
+// The parameter as the probe holds it, or "?" when its "R_TRV3D" failed: the bytes of a
+// result code read as a number ("ERR3" would give 21074) would be written back as a value.
+QString ReadParameter(InfoBlockTurn& turn, const Trv3dParameter& parameter) {
+    const QByteArray answer = turn.Send("R_TRV3D", QByteArray(1, char(parameter.number)),
+                                        "Čtení parametrů sondy TRV3D");
+    if (answer.size() < 3 || answer.front() != 'R') return Trv3dWindowModel::Unknown;
+    const QByteArray value = answer.mid(1, 2);
+    const double v = parameter.decimalFloat ? comm::DecodeDecimalFloat16(value) : comm::BigEndianWord(value);
+    return QString::fromLatin1(replytexts::Whole(v));
+}
+
+void ShowParameter(Station& st, const Trv3dParameter& parameter, const QString& text) {
+    Trv3dWindowModel& window = st.devices.Trv3dWindow;
+    window.Text1[size_t(parameter.number - 1)] = text;
+    window.Changed();
+}
+
+void ReadParameters(InfoBlockTurn& turn) {
+    for (const Trv3dParameter& p : Parameters) ShowParameter(turn.station, p, ReadParameter(turn, p));
+}
+
+// Writes what the box holds when it fits, else shows the refusal; a box always ends showing
+// what the probe holds. Returns whether the value was written.
+bool WriteParameter(InfoBlockTurn& turn, const Trv3dParameter& parameter, const Trv3dTyped& typed) {
+    Station& st = turn.station;
+    bool written = false;
+    if (!typed.accepted) {
+        st.status.ShowWarning(QString::fromUtf8(parameter.refusal), RefusalSeconds);
+    } else {
+        const qint64 v = qint64(typed.value);
+        QByteArray request(1, char(parameter.number));
+        if (parameter.decimalFloat) {
+            const auto encoded = comm::EncodeDecimalFloat16(v);
+            if (encoded) request += encoded->bytes;
+        } else {
+            request += char(v / 256);
+            request += char(v % 256);
+        }
+        if (request.size() == 3) {
+            turn.Send("W_TRV3D", request, "Zápis parametrů sondy TRV3D");
+            written = true;
+        }
+    }
+    ShowParameter(st, parameter, ReadParameter(turn, parameter));
+    return written;
+}
+
+void WriteParameters(InfoBlockTurn& turn) {
+    Station& st = turn.station;
+    for (const Trv3dParameter& p : Parameters) {
+        const Trv3dTyped typed = ReadTrv3dBox(st.devices.Trv3dWindow.Text1[size_t(p.number - 1)], p);
+        // The signalling level becomes limit 1 (in memory only) once the probe has it: a
+        // refused level would leave every value an alarm.
+        if (WriteParameter(turn, p, typed) && p.number == 6) turn.probe.Alarm1 = float(typed.value);
+    }
+}
+
+void ServeRequest(InfoBlockTurn& turn) {
+    DeviceState& devices = turn.station.devices;
+    const int request = devices.ServiceRequestOf(WindowName);
+    if (request == ReadRequest) ReadParameters(turn);
+    else if (request == WriteRequest) WriteParameters(turn);
+    else return;
+    devices.DropServiceRequest(WindowName);
+    devices.Trv3dWindow.ButtonsEnabled = true;
+    devices.Trv3dWindow.Changed();
+}
+
+}  // namespace
+
+const Trv3dParameter& Trv3dParameterOf(int number) {
+    for (const Trv3dParameter& p : Parameters)
+        if (p.number == number) return p;
+    return Parameters[0];
+}
+
+Trv3dTyped ReadTrv3dBox(const QString& text, const Trv3dParameter& parameter) {
+    const double v = numbers::RoundHalfEven(numbers::LeadingNumber(text));
+    return {v, std::isfinite(v) && v >= parameter.low && v <= parameter.high};
+}
+
+void RunTrv3dInfoBlock(InfoBlockTurn& turn) {
+    QByteArray items[4];
+    for (int k = 0; k < 4; ++k)
+        items[k] = turn.Send("L_TRV3D", QByteArray(1, char(0)) + char(k), "Info ze sondy TRV3D");
+    turn.SetInfoText(IdentificationText(turn, items));
+    WaitSeconds(turn.station, ReadingDelaySeconds);
+    turn.AppendInfoText(ReadingText(turn, turn.Send("N_TRV3D", {}, "Data ze sondy TRV3D")));
+    ServeRequest(turn);
+}

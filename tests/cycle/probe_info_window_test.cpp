@@ -1,0 +1,199 @@
+#include "cycle/InfoWindowStation.h"
+#include "comm/GmProbeCommands.h"
+#include "sim/AerosolMonitorSim.h"
+#include "sim/GmProbeSim.h"
+
+// The cycle's last step of a probe's turn while the operator has the probe's information
+// window open: which exchanges it makes, on which link, and what the window then shows.
+namespace {
+
+using namespace infotest;
+
+class ProbeInfoWindow : public InfoWindowStation {};
+
+const QByteArray Lf = "\r\n";
+
+TEST_F(ProbeInfoWindow, Trv3dIdentificationLimitsAndReadingEveryCycle) {
+    auto* probe = static_cast<sim::Trv3dProbe*>(line->addDevice(std::make_unique<sim::Trv3dProbe>(4)));
+    Probe(2, "TRV3D", 4);
+    OpenInfoWindow(2);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        CycleWithRequestsCleared();
+        const QList<sim::SimRequest> r = RequestsTo(4);
+        ASSERT_EQ(r.size(), 6);
+        EXPECT_EQ(r[0].body, "D");  // the cycle's own reading
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(r[1 + k].body, Bytes({'L', 0, k}));
+        EXPECT_EQ(r[5].body, "N");
+        EXPECT_GE(r[5].atMs - r[4].atMs, 95);
+    }
+    EXPECT_EQ(InfoText(), QStringLiteral("Popis : Sonda 2\r\nPort RS485 :") + Connection() +
+                              QStringLiteral("\r\nTyp a verze : TRV3D v 3.2\r\n"
+                                             "v.č.: SN 31-0457\r\nInv.c.: INV 2207\r\n"
+                                             "Datum kalibrace : 12.04.2025\r\n"
+                                             "Alarm 1 : 500 [nSv/h]\r\nAlarm 2 : 2500.5 [nSv/h]\r\n"
+                                             "Alarm 3 : 7000 [nSv/h]\r\n"
+                                             "PFDE = 10 [nSv/h]\r\nNimp = 987654\r\n"));
+    EXPECT_TRUE(st.displays.Info.Command1Enabled);
+    EXPECT_EQ(probe->writes.size(), 0);
+}
+
+TEST_F(ProbeInfoWindow, UnitShorterThanFourCharactersIsShownWhole) {
+    line->addDevice(std::make_unique<sim::Trv3dProbe>(4));
+    Probe(2, "TRV3D", 4, "Gy");
+    OpenInfoWindow(2);
+    Tick();
+    EXPECT_TRUE(InfoText().contains(QStringLiteral("Alarm 1 : 500 [nGy]\r\n")));
+}
+
+// Without the window open for the probe, or for a type without a block, only the cycle's own
+// request goes out and the window keeps its design text.
+TEST_F(ProbeInfoWindow, NoExchangesWithoutAnOpenWindowOrForOtherTypes) {
+    line->addDevice(std::make_unique<sim::Trv3dProbe>(4));
+    line->addDevice(std::make_unique<sim::Trv3dProbe>(5));
+    Probe(2, "TRV3D", 4);
+    Probe(3, "TRV3D2", 5);
+    Tick();
+    EXPECT_EQ(Bodies(4), QList<QByteArray>{"D"});
+    OpenInfoWindow(3);
+    CycleWithRequestsCleared();
+    EXPECT_EQ(Bodies(4), QList<QByteArray>{"D"});
+    EXPECT_EQ(Bodies(5), QList<QByteArray>{"D"});
+    EXPECT_EQ(InfoText(), InfoWindowModel::DesignText1);
+    OpenInfoWindow(2);
+    info::PressEscape(st);
+    CycleWithRequestsCleared();
+    EXPECT_EQ(Bodies(4), QList<QByteArray>{"D"});
+}
+
+// "&Zavřít" of the information window cannot be pressed while a block talks to the probe.
+TEST_F(ProbeInfoWindow, InfoCloseIsDisabledWhileTheBlockRuns) {
+    line->addDevice(std::make_unique<sim::Trv3dProbe>(4));
+    line->addDevice(std::make_unique<sim::Trv4tProbe>(6));
+    Probe(2, "TRV3D", 4);
+    Probe(3, "TRV4T", 6);
+    for (int slot : {2, 3}) {
+        SCOPED_TRACE(slot);
+        OpenInfoWindow(slot);
+        QList<bool> enabledAtArrival;
+        const int address = st.probes[slot].Address;
+        const auto watch = QObject::connect(line, &sim::SimLine::requestArrived, line, [&](const sim::SimRequest& r) {
+            if (r.destination == address) enabledAtArrival << st.displays.Info.Command1Enabled;
+        });
+        Tick();
+        QObject::disconnect(watch);
+        ASSERT_GE(enabledAtArrival.size(), 4);
+        EXPECT_TRUE(enabledAtArrival.front());  // the cycle's own request of the probe
+        EXPECT_EQ(enabledAtArrival.count(false), enabledAtArrival.size() - 1) << slot;
+        EXPECT_TRUE(st.displays.Info.Command1Enabled);
+    }
+}
+
+TEST_F(ProbeInfoWindow, Trv3dFailedReadingShowsItsResultCode) {
+    line->addDevice(std::make_unique<sim::Trv3dProbe>(4));
+    Probe(2, "TRV3D", 4);
+    line->addFault(4, "N", sim::SimFault::silence());
+    OpenInfoWindow(2);
+    Tick();
+    EXPECT_TRUE(InfoText().endsWith(QStringLiteral("PFDE = ERR3 [nSv/h]\r\nNimp = ERR3\r\n")))
+        << InfoText().toStdString();
+}
+
+struct Trv4tCase {
+    const char* deviceCode;  // what the start-up read
+    QList<QByteArray> bodies;  // after the cycle's own "N" and the block's "C", before "T..."
+    const char* periodUnit;    // nullptr: the text is not written
+};
+
+TEST_F(ProbeInfoWindow, Trv4tCommandSetFollowsTheStartUpDeviceCode) {
+    auto* probe = static_cast<sim::Trv4tProbe*>(line->addDevice(std::make_unique<sim::Trv4tProbe>(6)));
+    const Trv4tCase cases[] = {
+        {"?", {"LRV", Bytes({'L', 'R', 'L', 1}), Bytes({'L', 'R', 'L', 2}), Bytes({'L', 'R', 'L', 3}),
+               Bytes({'L', 'R', 'T', 0}), Bytes({'L', 'R', 'T', 1})}, " [min]"},
+        {"TRV4T v 1.4", {"LRV", Bytes({'L', 'R', 'L', 1}), Bytes({'L', 'R', 'L', 2}),
+                         Bytes({'L', 'R', 'L', 3}), Bytes({'L', 'R', 'T', 0}), Bytes({'L', 'R', 'T', 1})},
+         " [min]"},
+        {"TRV4T v 2.1", {"LRV", "LRP"}, " [s]"},
+        {"x v 2", {}, nullptr},
+    };
+    for (const Trv4tCase& c : cases) {
+        SCOPED_TRACE(c.deviceCode);
+        Probe(3, "TRV4T", 6).DeviceCode = QString::fromLatin1(c.deviceCode);
+        OpenInfoWindow(3);
+        const int clockRequests = probe->clockRequests;
+        CycleWithRequestsCleared();
+        QList<QByteArray> bodies = Bodies(6);
+        ASSERT_GE(bodies.size(), 3);
+        EXPECT_EQ(bodies.takeFirst(), "N");
+        EXPECT_EQ(bodies.takeFirst(), "C");
+        EXPECT_TRUE(bodies.takeLast().startsWith('T'));
+        EXPECT_EQ(bodies, c.bodies);
+        EXPECT_EQ(probe->clockRequests, clockRequests + 1);
+        EXPECT_EQ(probe->clock, clock.now);
+        if (!c.periodUnit) {
+            EXPECT_EQ(InfoText(), InfoWindowModel::DesignText1);
+            continue;
+        }
+        const QString unit = QString::fromLatin1(c.periodUnit);
+        EXPECT_EQ(InfoText(),
+                  QStringLiteral("Popis : Sonda 3\r\nIP:port :") + Connection() +
+                      QStringLiteral("\r\nKód : TRV4T v 2.1\r\nv.č.: TRV4T ASC(1) SN-0042\r\n"
+                                     "Počet záznamů : 7\r\nN [Imp] = 1234\r\nT [s] = 60\r\n"
+                                     "Stav  = 00000000\r\nLimit 1 : 100 [cps]\r\nLimit 2 : 200 [cps]\r\n"
+                                     "Limit 3 : 300 [cps]\r\n") +
+                      QStringLiteral("Čas záznamů NORM. : %1").arg(10) + unit + Lf +
+                      QStringLiteral("Čas záznamů ALARM : 1") + unit + Lf);
+    }
+}
+
+// An unanswered limit shows 0, not what another probe's answer left.
+TEST_F(ProbeInfoWindow, Trv4tUnansweredLimitShowsZero) {
+    line->addDevice(std::make_unique<sim::Trv4tProbe>(6));
+    Probe(3, "TRV4T", 6);
+    st.comm.Replies<GmReplies>().GmLimit2 = 999;
+    line->addFault(6, "LRL", sim::SimFault::silence());
+    OpenInfoWindow(3);
+    Tick();
+    EXPECT_TRUE(InfoText().contains(QStringLiteral("Limit 2 : 0 [cps]\r\n"))) << InfoText().toStdString();
+}
+
+class AerosolInfo : public ProbeInfoWindow {
+protected:
+    void SetUp() override {
+        ProbeInfoWindow::SetUp();
+        monitor = static_cast<sim::AerosolMonitor*>(line->addDevice(std::make_unique<sim::AerosolMonitor>(8)));
+        line->addDevice(std::make_unique<sim::AerosolMonitor>(9, "BLY02 v 9.9"));
+        line->addDevice(std::make_unique<sim::Trv3dProbe>(4));
+        Probe(1, "BLY_02", 8).Configuration = QStringLiteral("BETA_A");
+        Probe(2, "TRV3D", 4);
+        Probe(3, "BLY_02", 9).Configuration = QStringLiteral("BETA_S");
+    }
+    int CodeRequests(int address) const { return int(Bodies(address).count("C")); }
+    sim::AerosolMonitor* monitor = nullptr;
+};
+
+// The monitor's code is asked once per run, of the first monitor slot with ":", and the
+// cycle still serves every slot once, in order.
+TEST_F(AerosolInfo, DeviceCodeOnceFromTheFirstMonitor) {
+    OpenInfoWindow(3);
+    Tick();
+    EXPECT_EQ(CodeRequests(8), 1);
+    EXPECT_EQ(CodeRequests(9), 0);
+    EXPECT_EQ(Bodies(4), QList<QByteArray>{"D"});
+    EXPECT_EQ(InfoText(), QStringLiteral("Popis : Sonda 3\r\nIP:port :") + Connection() +
+                              QStringLiteral("\r\nKód : BLY02 v 3.0\r\n"));
+    EXPECT_EQ(st.devices.AerosolServiceRequest, DeviceState::AerosolNothingPending);
+    CycleWithRequestsCleared();
+    EXPECT_EQ(CodeRequests(8), 0);
+    EXPECT_EQ(st.cycle.CurrentProbe, CycleState::SlotCount + 1);
+}
+
+TEST_F(AerosolInfo, NoCodeAfterTheInfoWindowsClose) {
+    OpenInfoWindow(1);
+    info::PressClose(st);
+    OpenInfoWindow(1);
+    Tick();
+    EXPECT_EQ(CodeRequests(8), 0);
+    EXPECT_EQ(InfoText(), InfoWindowModel::DesignText1);
+}
+
+}  // namespace

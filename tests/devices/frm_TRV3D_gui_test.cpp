@@ -1,0 +1,241 @@
+#include "cycle/InfoWindowStation.h"
+#include "devices/ui/ServiceWindowCommands.h"
+#include "devices/ui/frm_TRV3D.h"
+#include "displays/ui/DisplayWindows.h"
+#include "shell/ui/MDI_hlavni.h"
+#include "sim/GmProbeSim.h"
+#include "support/Screens.h"
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+// The GM probe window in the main window, filled and written by the running cycle from a
+// simulated TRV3D probe.
+namespace {
+
+using namespace infotest;
+
+constexpr int Slot = 2;
+constexpr int Address = 4;
+
+class Trv3dWindow : public InfoWindowStation {
+protected:
+    void SetUp() override {
+        InfoWindowStation::SetUp();
+        probe = static_cast<sim::Trv3dProbe*>(line->addDevice(std::make_unique<sim::Trv3dProbe>(Address)));
+        Probe(Slot, "TRV3D", Address).Name = QStringLiteral("Brána sever");
+        st.AccessLevel = 1;
+        RegisterDisplayWindows(main, st);
+        RegisterServiceWindowCommands(main, st);
+        main.resize(1100, 700);
+        main.show();
+    }
+    // "Servisní okno" over the probe's row.
+    void OpenServiceWindow() {
+        st.displays.SelectedProbe = Slot;
+        main.RunCommand(QStringLiteral("m22d"));
+        QCoreApplication::processEvents();
+    }
+    frm_TRV3D* Window() const {
+        for (QMdiSubWindow* w : main.MdiArea()->subWindowList())
+            if (auto* f = qobject_cast<frm_TRV3D*>(w->widget()); f && w->isVisible()) return f;
+        return nullptr;
+    }
+    template <class T = QWidget>
+    T* Control(const QString& name) {
+        frm_TRV3D* w = Window();
+        T* found = w ? w->findChild<T*>(name) : nullptr;
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QLineEdit* Box(int i) { return Control<QLineEdit>(QStringLiteral("Text1(%1)").arg(i)); }
+    QPushButton* Button(int i) { return Control<QPushButton>(QStringLiteral("Command1(%1)").arg(i)); }
+    QStringList BoxTexts() {
+        QStringList texts;
+        for (int i = 1; i <= 5; ++i) texts << Box(i)->text();
+        return texts;
+    }
+    // The operator types into the box, replacing what it shows.
+    void Type(int i, const QString& text) {
+        QLineEdit* box = Box(i);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
+    }
+    bool ButtonsEnabled() {
+        return Button(0)->isEnabled() && Button(1)->isEnabled() && Button(2)->isEnabled();
+    }
+
+    MDI_hlavni main{st, [](int) {}};
+    sim::Trv3dProbe* probe = nullptr;
+};
+
+TEST_F(Trv3dWindow, OpensTopLeftAndIsFilledInTheNextCycle) {
+    OpenServiceWindow();
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->windowTitle(), QStringLiteral("Nastavení TRV3D"));
+    EXPECT_EQ(Window()->size(), QSize(frm_TRV3D::FormWidth / 15, frm_TRV3D::FormHeight / 15));
+    EXPECT_EQ(Window()->parentWidget()->pos(), QPoint(0, 0));
+    EXPECT_EQ(BoxTexts(), QStringList(5, QStringLiteral("?")));
+    EXPECT_FALSE(Button(0)->isEnabled());
+    EXPECT_EQ(Button(0)->text(), QStringLiteral("&Zavřít"));
+    EXPECT_EQ(Button(1)->text(), QStringLiteral("&Přečíst"));
+    EXPECT_EQ(Button(2)->text(), QStringLiteral("&Nastavit"));
+    EXPECT_EQ(Control<QLabel>(QStringLiteral("Label1(3)"))->text(),
+              QStringLiteral("Stat. chyba měření  :                      [%]   Meze (5 - 30) %"));
+
+    Tick();
+    QList<QByteArray> expected{"D"};
+    for (int k = 0; k < 4; ++k) expected << Bytes({'L', 0, k});
+    expected << "N";
+    for (int n = 2; n <= 6; ++n) expected << Bytes({'R', n});
+    EXPECT_EQ(Bodies(Address), expected);
+    EXPECT_EQ(BoxTexts(), (QStringList{"450", "550", "10", "0", "1000"}));
+    EXPECT_TRUE(ButtonsEnabled());
+    EXPECT_TRUE(SaveScreen(Window(), QStringLiteral("frm_TRV3D")));
+
+    // Later cycles refresh the information window only.
+    CycleWithRequestsCleared();
+    EXPECT_EQ(Bodies(Address).size(), 6);
+}
+
+struct WriteCase {
+    const char* name;
+    QStringList typed;          // boxes 1..5
+    QList<QByteArray> writes;   // "W" payloads, in order
+    QStringList refusals;       // warnings, in order
+    float alarm1;               // limit 1 afterwards (500 before)
+};
+
+TEST_F(Trv3dWindow, WriteChecksEachParameterAndReadsEveryOneBack) {
+    const char* deadTime = "Parametr MRTVÁ DOBA je mimo povolený rozsah !";
+    const char* calibration = "Parametr KALIBRAČNÍ KONSTANTA je mimo povolený rozsah !";
+    const char* error = "Parametr STATISTICKÁ CHYBA je mimo povolený rozsah !";
+    const char* offset = "Parametr OFFSET je mimo povolený rozsah !";
+    const char* level = "Parametr SIGNALIZAČNÍ ÚROVEŇ je mimo povolený rozsah !";
+    auto u = [](const char* t) { return QString::fromUtf8(t); };
+    const WriteCase cases[] = {
+        {"low edges out", {"299", "499", "4", "0", "1500"},
+         {Bytes({5, 0, 0}), Bytes({6, 16, 150})}, {u(deadTime), u(calibration), u(error)}, 1500},
+        {"high edges out", {"701", "601", "31", "40000", "0"},
+         {Bytes({6, 0, 0})}, {u(deadTime), u(calibration), u(error), u(offset)}, 0},
+        {"edges in", {"300", "500", "5", "32767", "999"},
+         {Bytes({2, 1, 44}), Bytes({3, 1, 244}), Bytes({4, 0, 5}), Bytes({5, 127, 255}), Bytes({6, 3, 231})},
+         {}, 999},
+        {"upper edges in", {"700", "600", "30", "1", "1000"},
+         {Bytes({2, 2, 188}), Bytes({3, 2, 88}), Bytes({4, 0, 30}), Bytes({5, 0, 1}), Bytes({6, 16, 100})},
+         {}, 1000},
+        {"empty boxes", {"", "", "", "", ""},
+         {Bytes({5, 0, 0}), Bytes({6, 0, 0})}, {u(deadTime), u(calibration), u(error)}, 0},
+        // A refused level is no limit either: every reading would be an alarm.
+        {"negative level", {"450", "550", "10", "0", "-5"},
+         {Bytes({2, 1, 194}), Bytes({3, 2, 38}), Bytes({4, 0, 10}), Bytes({5, 0, 0})}, {u(level)}, 500},
+    };
+    OpenServiceWindow();
+    Tick();
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        st.probes[Slot].Alarm1 = 500;
+        probe->writes.clear();
+        for (int i = 1; i <= 5; ++i) Type(i, c.typed[i - 1]);
+        QTest::mouseClick(Button(2), Qt::LeftButton);
+        EXPECT_FALSE(ButtonsEnabled());
+        QStringList warnings;
+        const auto watch = QObject::connect(&st.status, &StatusModel::warningChanged, &st.status, [&] {
+            if (st.status.WarningVisible()) warnings << st.status.WarningText();
+        });
+        CycleWithRequestsCleared();
+        QObject::disconnect(watch);
+        EXPECT_EQ(probe->writes, c.writes);
+        EXPECT_EQ(warnings, c.refusals);
+        if (!c.refusals.isEmpty()) EXPECT_EQ(st.status.WarningIntervalMs(), 3000);
+        int reads = 0;
+        for (const QByteArray& b : Bodies(Address)) reads += b.startsWith('R');
+        EXPECT_EQ(reads, 5);
+        QStringList held;
+        for (int n = 2; n <= 5; ++n) held << QString::number(probe->parameters[size_t(n)]);
+        EXPECT_EQ(BoxTexts().mid(0, 4), held);
+        EXPECT_EQ(st.probes[Slot].Alarm1, c.alarm1);
+        EXPECT_TRUE(ButtonsEnabled());
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("DIDU.CFG"))));
+}
+
+// A read that fails shows "?": the bytes of "ERR3" would read as 21074, which the next
+// write would send back as the offset.
+TEST_F(Trv3dWindow, FailedParameterReadShowsUnknown) {
+    line->addFault(Address, "R", sim::SimFault::silence());
+    OpenServiceWindow();
+    Tick();
+    EXPECT_EQ(BoxTexts(), QStringList(5, QStringLiteral("?")));
+    EXPECT_TRUE(ButtonsEnabled());
+}
+
+TEST_F(Trv3dWindow, BoxesTakeOnlyTheCharactersOfANumber) {
+    OpenServiceWindow();
+    Type(4, QStringLiteral("a1x2p"));
+    EXPECT_EQ(Box(4)->text(), QStringLiteral("12p"));
+    Type(4, QStringLiteral("(-.=)9"));
+    EXPECT_EQ(Box(4)->text(), QStringLiteral("(-.=)"));
+    Type(1, QStringLiteral("7009"));
+    EXPECT_EQ(Box(1)->text(), QStringLiteral("700"));
+}
+
+// Closing drops the request: a write left by the window is never made once it is gone.
+TEST_F(Trv3dWindow, CloseBoxDropsThePendingRequest) {
+    OpenServiceWindow();
+    Tick();
+    Type(1, QStringLiteral("600"));
+    QTest::mouseClick(Button(2), Qt::LeftButton);
+    Window()->parentWidget()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_EQ(st.devices.ServiceRequest, 0);
+    CycleWithRequestsCleared();
+    for (const QByteArray& body : Bodies(Address)) EXPECT_FALSE(body.startsWith('W') || body.startsWith('R'));
+    EXPECT_EQ(Bodies(Address).size(), 6);  // the information window is still served
+}
+
+TEST_F(Trv3dWindow, CloseButtonClosesBothWindows) {
+    OpenServiceWindow();
+    Tick();
+    QTest::mouseClick(Button(0), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_FALSE(st.displays.Info.Open);
+    CycleWithRequestsCleared();
+    EXPECT_EQ(Bodies(Address), QList<QByteArray>{"D"});
+}
+
+TEST_F(Trv3dWindow, EscapeResumesTheCycleAndClosesBothWindows) {
+    OpenServiceWindow();
+    st.cycle.CyclePaused = true;
+    QTest::keyClick(Box(2), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(st.cycle.CyclePaused);
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_FALSE(st.displays.Info.Open);
+    EXPECT_EQ(st.devices.ServiceRequest, 0);
+}
+
+// "&Servis" of the information window shows the window again, which asks for the parameters.
+TEST_F(Trv3dWindow, ServiceButtonOfTheInformationWindowReopensIt) {
+    OpenServiceWindow();
+    Tick();
+    Window()->parentWidget()->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Window(), nullptr);
+    info::PressService(st);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(BoxTexts(), QStringList(5, QStringLiteral("?")));
+    CycleWithRequestsCleared();
+    EXPECT_EQ(BoxTexts(), (QStringList{"450", "550", "10", "0", "1000"}));
+}
+
+}  // namespace
