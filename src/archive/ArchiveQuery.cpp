@@ -1,4 +1,5 @@
 #include "archive/ArchiveQuery.h"
+#include "archive/ArchiveBlockRows.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveRowValues.h"
@@ -236,6 +237,7 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
         if (years.empty())
             station.prompt.Tell(QStringLiteral("ZOLT"), QStringLiteral("Pozor, časové období je nesprávně zadané !"));
         int offset = 0;
+        std::vector<StoredRow> blockRows;
         const RowContext context{probe.Type, probe.Configuration, block.Width(), station.cycle.DataPeriod};
         for (const ArchiveYearRange& range : years) {
             try {
@@ -264,11 +266,8 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
             if (grid.Rows() < offset + n + 1) grid.SetRows(offset + n + 1);
             for (int j = 1; j <= n; ++j) {
                 const int r = offset + j;
-                const ArchiveRowResult result = ConvertArchiveRow(rows[std::size_t(j - 1)], context, r);
-                for (int c = 0; c < block.Width(); ++c)
-                    if (const auto& cell = result.Cells[std::size_t(c)]) grid.SetText(r, firstCol + c, *cell);
                 if (r <= ArchiveState::GraphPointCount)
-                    archive.GraphPointAt(k - 1, r - 1) = result.Point;
+                    archive.GraphPointAt(k - 1, r - 1) = ArchiveRowPoint(rows[std::size_t(j - 1)], context);
                 else
                     pointsCut = true;
                 if (sinceEvents.elapsed() >= request.YieldEveryMs) {
@@ -276,8 +275,11 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
                     sinceEvents.restart();
                 }
             }
+            blockRows.insert(blockRows.end(), rows.begin(), rows.end());
             offset += n;
         }
+        // The cells are made from the records when they are shown or written out.
+        grid.SetSource(firstCol, block.Width(), std::make_shared<ArchiveBlockRows>(context, std::move(blockRows)));
 
         archive.ArchiveGraphNames[std::size_t(k - 1)] = probe.Name;
         archive.ArchiveGraphUnits[std::size_t(k - 1)] = probe.Unit;
