@@ -55,33 +55,25 @@ YearRead ReadYear(const QString& path, const ArchiveYearRange& range, std::vecto
     const QString sql = QStringLiteral("SELECT Cas_Zaznam, Pocet_Imp, Cas_mereni, %1, %2, %3")
                             .arg(column("T"), column("H"), column("Tint")) +
                         where + QStringLiteral(" ORDER BY Cas_Zaznam");
-    QSqlQuery q = db.NewQuery();
-    if (!db.Select(q, sql, {lower, upper})) throw QueryError{QStringLiteral("%1: %2").arg(path, db.LastError())};
     rows.reserve(std::size_t(count));
-    auto number = [](const QVariant& v) -> std::optional<double> {
-        if (v.isNull()) return std::nullopt;
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        return ok ? std::optional<double>(d) : std::nullopt;
-    };
     // The integer columns as the original engine holds them (32 bits at most). A file
     // copied from another station may hold anything there; a value no such column can
     // hold reads as empty instead of being cast out of range.
-    auto whole = [&](const QVariant& v) -> std::optional<qint64> {
-        const std::optional<double> d = number(v);
+    auto whole = [](const std::optional<double>& d) -> std::optional<qint64> {
         if (!d || !(*d >= -2147483648.0 && *d <= 2147483647.0)) return std::nullopt;
         return qint64(*d);
     };
-    while (q.next()) {
+    const bool read = db.ForEachRow(sql, {lower, upper}, [&](const ArchiveDatabase::NumberRow& v) {
         StoredRow row;
-        row.Time = number(q.value(0));
-        row.Count = number(q.value(1));
-        row.MeasuringTime = whole(q.value(2));
-        row.T = number(q.value(3));
-        row.H = whole(q.value(4));
-        row.Tint = number(q.value(5));
+        row.Time = v[0];
+        row.Count = v[1];
+        row.MeasuringTime = whole(v[2]);
+        row.T = v[3];
+        row.H = whole(v[4]);
+        row.Tint = v[5];
         rows.push_back(row);
-    }
+    });
+    if (!read) throw QueryError{QStringLiteral("%1: %2").arg(path, db.LastError())};
     return YearRead::Rows;
 }
 
