@@ -1,6 +1,7 @@
 #include "archive/ArchiveDatabase.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +29,20 @@ QString UriFor(const QString& path, const char* mode) {
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     url.setQuery(QStringLiteral("mode=%1").arg(QLatin1String(mode)));
     return url.toString(QUrl::FullyEncoded);
+}
+
+// A column of the current row as a number, as QVariant::toDouble would read it.
+std::optional<double> ColumnNumber(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL: return std::nullopt;
+    case SQLITE_INTEGER: return double(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
+    default: break;
+    }
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    bool ok = false;
+    const double value = QByteArray(text, sqlite3_column_bytes(statement, column)).toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 void Bind(QSqlQuery& query, std::initializer_list<QVariant> values) {
@@ -157,6 +174,31 @@ bool ArchiveDatabase::Select(QSqlQuery& query, const QString& sql,
     if (!query.prepare(sql)) return Fail(query.lastError().text());
     Bind(query, values);
     if (!query.exec()) return Fail(query.lastError().text());
+    return true;
+}
+
+bool ArchiveDatabase::ForEachRow(const QString& sql, std::initializer_list<double> values,
+                                 const std::function<void(const NumberRow&)>& take) {
+    if (!open_) return Fail(QStringLiteral("Databáze není otevřena."));
+    const QVariant handle = QSqlDatabase::database(connectionName_, false).driver()->handle();
+    sqlite3* engine = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(handle.constData())
+                          : nullptr;
+    if (!engine) return Fail(QStringLiteral("Databáze není otevřena."));
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
+        return Fail(QString::fromUtf8(sqlite3_errmsg(engine)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, sqlite3_finalize);
+    int position = 0;
+    for (double value : values) sqlite3_bind_double(prepared, ++position, value);
+    NumberRow row(std::size_t(sqlite3_column_count(prepared)));
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(prepared)) == SQLITE_ROW) {
+        for (std::size_t c = 0; c < row.size(); ++c) row[c] = ColumnNumber(prepared, int(c));
+        take(row);
+    }
+    if (step != SQLITE_DONE) return Fail(QString::fromUtf8(sqlite3_errmsg(engine)));
     return true;
 }
 

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
 // The one way into an archive database file (SQLite 3 under the station's ".MDB" names).
 // Each instance is a connection of its own, so the query's reading and the cycle's
@@ -34,6 +37,14 @@ public:
     // query must be gone before the database is closed.
     bool Select(QSqlQuery& query, const QString& sql, std::initializer_list<QVariant> values = {});
     QSqlQuery NewQuery() const;
+
+    // The values of a row as numbers: nullopt for NULL and for a text that is no number.
+    using NumberRow = std::vector<std::optional<double>>;
+    // A SELECT whose rows go to `take` one by one, read from the engine without a QVariant
+    // per value: a query of a year of records reads half a million rows. False and
+    // LastError on failure (rows handed on before it stay handed on).
+    bool ForEachRow(const QString& sql, std::initializer_list<double> values,
+                    const std::function<void(const NumberRow&)>& take);
 
     bool Begin();     // takes the write lock at once
     bool Commit();

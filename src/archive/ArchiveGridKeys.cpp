@@ -44,8 +44,7 @@ QString CopyGridBlock(const ArchiveGrid& grid, const GridCursor& cursor) {
 
 void ClearGridBlock(ArchiveGrid& grid, const GridCursor& cursor) {
     const Block b = BlockOf(cursor);
-    for (int r = b.top; r <= b.bottom; ++r)
-        for (int c = b.left; c <= b.right; ++c) grid.SetText(r, c, QString());
+    grid.ClearCells(b.top, b.left, b.bottom, b.right);
 }
 
 void PasteIntoGrid(ArchiveGrid& grid, GridCursor& cursor, const QString& text) {

@@ -1,4 +1,5 @@
 #include "archive/ArchiveQuery.h"
+#include "archive/ArchiveBlockRows.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveRowValues.h"
@@ -54,33 +55,25 @@ YearRead ReadYear(const QString& path, const ArchiveYearRange& range, std::vecto
     const QString sql = QStringLiteral("SELECT Cas_Zaznam, Pocet_Imp, Cas_mereni, %1, %2, %3")
                             .arg(column("T"), column("H"), column("Tint")) +
                         where + QStringLiteral(" ORDER BY Cas_Zaznam");
-    QSqlQuery q = db.NewQuery();
-    if (!db.Select(q, sql, {lower, upper})) throw QueryError{QStringLiteral("%1: %2").arg(path, db.LastError())};
     rows.reserve(std::size_t(count));
-    auto number = [](const QVariant& v) -> std::optional<double> {
-        if (v.isNull()) return std::nullopt;
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        return ok ? std::optional<double>(d) : std::nullopt;
-    };
     // The integer columns as the original engine holds them (32 bits at most). A file
     // copied from another station may hold anything there; a value no such column can
     // hold reads as empty instead of being cast out of range.
-    auto whole = [&](const QVariant& v) -> std::optional<qint64> {
-        const std::optional<double> d = number(v);
+    auto whole = [](const std::optional<double>& d) -> std::optional<qint64> {
         if (!d || !(*d >= -2147483648.0 && *d <= 2147483647.0)) return std::nullopt;
         return qint64(*d);
     };
-    while (q.next()) {
+    const bool read = db.ForEachRow(sql, {lower, upper}, [&](const ArchiveDatabase::NumberRow& v) {
         StoredRow row;
-        row.Time = number(q.value(0));
-        row.Count = number(q.value(1));
-        row.MeasuringTime = whole(q.value(2));
-        row.T = number(q.value(3));
-        row.H = whole(q.value(4));
-        row.Tint = number(q.value(5));
+        row.Time = v[0];
+        row.Count = v[1];
+        row.MeasuringTime = whole(v[2]);
+        row.T = v[3];
+        row.H = whole(v[4]);
+        row.Tint = v[5];
         rows.push_back(row);
-    }
+    });
+    if (!read) throw QueryError{QStringLiteral("%1: %2").arg(path, db.LastError())};
     return YearRead::Rows;
 }
 
@@ -236,6 +229,7 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
         if (years.empty())
             station.prompt.Tell(QStringLiteral("ZOLT"), QStringLiteral("Pozor, časové období je nesprávně zadané !"));
         int offset = 0;
+        std::vector<StoredRow> blockRows;
         const RowContext context{probe.Type, probe.Configuration, block.Width(), station.cycle.DataPeriod};
         for (const ArchiveYearRange& range : years) {
             try {
@@ -264,11 +258,8 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
             if (grid.Rows() < offset + n + 1) grid.SetRows(offset + n + 1);
             for (int j = 1; j <= n; ++j) {
                 const int r = offset + j;
-                const ArchiveRowResult result = ConvertArchiveRow(rows[std::size_t(j - 1)], context, r);
-                for (int c = 0; c < block.Width(); ++c)
-                    if (const auto& cell = result.Cells[std::size_t(c)]) grid.SetText(r, firstCol + c, *cell);
                 if (r <= ArchiveState::GraphPointCount)
-                    archive.GraphPointAt(k - 1, r - 1) = result.Point;
+                    archive.GraphPointAt(k - 1, r - 1) = ArchiveRowPoint(rows[std::size_t(j - 1)], context);
                 else
                     pointsCut = true;
                 if (sinceEvents.elapsed() >= request.YieldEveryMs) {
@@ -276,8 +267,11 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
                     sinceEvents.restart();
                 }
             }
+            blockRows.insert(blockRows.end(), rows.begin(), rows.end());
             offset += n;
         }
+        // The cells are made from the records when they are shown or written out.
+        grid.SetSource(firstCol, block.Width(), std::make_shared<ArchiveBlockRows>(context, std::move(blockRows)));
 
         archive.ArchiveGraphNames[std::size_t(k - 1)] = probe.Name;
         archive.ArchiveGraphUnits[std::size_t(k - 1)] = probe.Unit;

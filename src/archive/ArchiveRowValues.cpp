@@ -75,78 +75,108 @@ ValueGroup GroupOfType(const QString& type) {
     return GroupTable().value(type, ValueGroup::StoredValue);
 }
 
-ArchiveRowResult ConvertArchiveRow(const StoredRow& row, const RowContext& context, int rowNumber) {
-    ArchiveRowResult result;
-    if (!row.Time || !row.Count || !row.MeasuringTime) return result;  // not a valid record
-    result.Point.Time = *row.Time;
+namespace {
+// What a record's cells are made of, computed without making any text.
+struct RowValue {
+    bool valid = false;
+    ValueGroup group = ValueGroup::StoredValue;
+    bool measured = false;
+    double value = 0;
+};
 
-    const ValueGroup group = GroupOfType(context.Type);
+RowValue Evaluate(const StoredRow& row, const RowContext& context) {
+    RowValue v;
+    if (!row.Time || !row.Count || !row.MeasuringTime) return v;  // not a valid record
+    v.valid = true;
+    v.group = GroupOfType(context.Type);
     const double count = *row.Count;
     const qint64 measuring = *row.MeasuringTime;
     const double dataPeriod = double(float(context.DataPeriod));
-    const bool measured = measuring > 0;
+    v.measured = measuring > 0;
     double average = 0;
-    if (measured && group != ValueGroup::StoredValue)
+    if (v.measured && v.group != ValueGroup::StoredValue)
         average = count / (double(measuring) / RecordPeriod(row, dataPeriod));
 
-    double value = count;
-    QString picture;  // text of the value cell
-    switch (group) {
+    v.value = count;
+    if (!v.measured) {
+        if (v.group == ValueGroup::ModuleInput) v.value = 0.0;
+        return v;
+    }
+    switch (v.group) {
     case ValueGroup::DatedAverage:
-        if (measured) value = *row.Time > FormulaChange() ? count / double(measuring) * dataPeriod : average;
-        picture = archivetext::Scientific3(value);
+        v.value = *row.Time > FormulaChange() ? count / double(measuring) * dataPeriod : average;
         break;
-    case ValueGroup::Thousandths:
-        if (measured) value = average / 1000.0;
-        picture = archivetext::Fixed(value, 3);
-        break;
-    case ValueGroup::OneDecimal:
-        if (measured) value = average;
-        picture = archivetext::Fixed(value, 1);
-        break;
-    case ValueGroup::Millionths:
-        if (measured) value = average / 1000000.0;
-        picture = archivetext::Fixed(value, 4);
-        break;
-    case ValueGroup::ModuleInput:
-        value = measured ? average * SensorScale(context.Configuration) : 0.0;
-        picture = measured ? archivetext::Fixed(value, 3) : QStringLiteral("ERROR");
-        break;
-    case ValueGroup::Radon:
-        if (measured) value = average;
-        picture = archivetext::Scientific3(value);
-        break;
-    case ValueGroup::Flow:
-        if (measured) value = average;
-        picture = archivetext::Fixed(value, 1);
-        break;
-    case ValueGroup::StoredValue:
-        picture = archivetext::Scientific3(value);
-        break;
+    case ValueGroup::Thousandths: v.value = average / 1000.0; break;
+    case ValueGroup::OneDecimal: v.value = average; break;
+    case ValueGroup::Millionths: v.value = average / 1000000.0; break;
+    case ValueGroup::ModuleInput: v.value = average * SensorScale(context.Configuration); break;
+    case ValueGroup::Radon: v.value = average; break;
+    case ValueGroup::Flow: v.value = average; break;
+    case ValueGroup::StoredValue: break;
     }
-    result.Point.Value = value;
+    return v;
+}
 
-    const QString number = QString::number(rowNumber);
-    const QString timeText = daycount::DateTimeText(*row.Time);
-    const QString measuringText = QString::number(measuring);
-    auto& cells = result.Cells;
-    cells[0] = number;
-    cells[1] = timeText;
-    if (group == ValueGroup::Radon) {
-        cells[2] = picture;
-        if (row.T) cells[3] = archivetext::Single(*row.T);
-        if (row.H) cells[4] = QString::number(*row.H);
-        cells[5] = measuringText;
-        return result;
+// The value cell's text, in the number picture of the probe's group.
+QString Picture(const RowValue& v) {
+    switch (v.group) {
+    case ValueGroup::Thousandths: return archivetext::Fixed(v.value, 3);
+    case ValueGroup::OneDecimal:
+    case ValueGroup::Flow: return archivetext::Fixed(v.value, 1);
+    case ValueGroup::Millionths: return archivetext::Fixed(v.value, 4);
+    case ValueGroup::ModuleInput: return v.measured ? archivetext::Fixed(v.value, 3) : QStringLiteral("ERROR");
+    case ValueGroup::DatedAverage:
+    case ValueGroup::Radon:
+    case ValueGroup::StoredValue: break;
     }
-    if (context.BlockWidth == 6) {
-        // A six-column block of a type without columns of its own (XE02): the records hold
-        // nothing for the last three, which stay empty.
-        cells[2] = picture;
-        return result;
+    return archivetext::Scientific3(v.value);
+}
+
+std::optional<QString> CellText(const StoredRow& row, const RowContext& context, const RowValue& v,
+                                int rowNumber, int cell) {
+    if (!v.valid) return std::nullopt;
+    if (cell == 0) return QString::number(rowNumber);
+    if (cell == 1) return daycount::DateTimeText(*row.Time);
+    if (v.group == ValueGroup::Radon) {
+        switch (cell) {
+        case 2: return Picture(v);
+        case 3: return row.T ? std::optional<QString>(archivetext::Single(*row.T)) : std::nullopt;
+        case 4: return row.H ? std::optional<QString>(QString::number(*row.H)) : std::nullopt;
+        case 5: return QString::number(*row.MeasuringTime);
+        default: return std::nullopt;
+        }
     }
-    if (group == ValueGroup::Flow && !measured) return result;
-    cells[2] = picture;
-    cells[3] = group == ValueGroup::ModuleInput && !measured ? QStringLiteral("-") : measuringText;
+    // A six-column block of a type without columns of its own (XE02): the records hold
+    // nothing for the last three, which stay empty.
+    if (context.BlockWidth == 6) return cell == 2 ? std::optional<QString>(Picture(v)) : std::nullopt;
+    if (v.group == ValueGroup::Flow && !v.measured) return std::nullopt;
+    if (cell == 2) return Picture(v);
+    if (cell == 3)
+        return v.group == ValueGroup::ModuleInput && !v.measured ? QStringLiteral("-")
+                                                                  : QString::number(*row.MeasuringTime);
+    return std::nullopt;
+}
+}  // namespace
+
+GraphPoint ArchiveRowPoint(const StoredRow& row, const RowContext& context) {
+    const RowValue v = Evaluate(row, context);
+    GraphPoint point;
+    if (!v.valid) return point;
+    point.Time = *row.Time;
+    point.Value = v.value;
+    return point;
+}
+
+std::optional<QString> ArchiveCellText(const StoredRow& row, const RowContext& context, int rowNumber, int cell) {
+    return CellText(row, context, Evaluate(row, context), rowNumber, cell);
+}
+
+ArchiveRowResult ConvertArchiveRow(const StoredRow& row, const RowContext& context, int rowNumber) {
+    ArchiveRowResult result;
+    const RowValue v = Evaluate(row, context);
+    if (!v.valid) return result;
+    result.Point.Time = *row.Time;
+    result.Point.Value = v.value;
+    for (int c = 0; c < int(result.Cells.size()); ++c) result.Cells[std::size_t(c)] = CellText(row, context, v, rowNumber, c);
     return result;
 }

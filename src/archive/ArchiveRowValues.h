@@ -44,6 +44,9 @@ struct RowContext {
 };
 
 ArchiveRowResult ConvertArchiveRow(const StoredRow& row, const RowContext& context, int rowNumber);
+// The same in parts: the graph point alone, and one cell's text alone (cell 0..5).
+GraphPoint ArchiveRowPoint(const StoredRow& row, const RowContext& context);
+std::optional<QString> ArchiveCellText(const StoredRow& row, const RowContext& context, int rowNumber, int cell);
 
 // Number pictures of the original: "0.000E+00", "#0.000" and the like.
 namespace archivetext {

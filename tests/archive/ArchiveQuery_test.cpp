@@ -236,6 +236,23 @@ TEST_F(QueryTest, IntegerFieldsBeyondWhatTheirColumnsHoldReadAsEmpty) {
     EXPECT_EQ(grid().Text(2, 5), "600");
 }
 
+TEST_F(QueryTest, AFieldHoldingTextThatIsNoNumberReadsAsEmpty) {
+    Probe(2, "KORVIN", "Radon");
+    Insert(Db(2, 2026), {});
+    {
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.Open(Db(2, 2026), ArchiveDatabase::Access::ReadWrite));
+        const char* insert = "INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni, T, H, Tint) VALUES (?,?,?,?,?,?,?)";
+        ASSERT_TRUE(db.Exec(insert, {1, daycount::FromDateTime(At(2026, 3, 1, 1, 0)), "x", 600, 20.0, 50, 10}));
+        ASSERT_TRUE(db.Exec(insert, {2, daycount::FromDateTime(At(2026, 3, 1, 2, 0)), "600", 600, "teplo", "50", 10}));
+    }
+    Run({2}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(grid().Text(1, c), "") << c;  // no count: not a record
+    EXPECT_EQ(grid().Text(2, 2), "1.000E+01");  // a number given as text is read
+    EXPECT_EQ(grid().Text(2, 3), "");           // the temperature that is no number
+    EXPECT_EQ(grid().Text(2, 4), "50");
+}
+
 TEST_F(QueryTest, AHundredThousandRecordsAreListedOneMoreIsRefused) {
     Probe(3, "TRV3D2", "Velka");
     std::vector<Stored> rows;

@@ -92,7 +92,11 @@ TEST(ArchiveRowValues, ValuesFollowTheProbeType) {
                 EXPECT_EQ(result.Cells[i].value_or("<none>"), QString::fromUtf8(c.cells[i])) << "cell " << i;
             else
                 EXPECT_FALSE(result.Cells[i].has_value()) << "cell " << i;
+            // The grid makes its cells one at a time, as the view asks for them.
+            EXPECT_EQ(ArchiveCellText(c.row, context, 3, int(i)), result.Cells[i]) << "cell " << i;
         }
+        EXPECT_EQ(ArchiveRowPoint(c.row, context).Value, result.Point.Value);
+        EXPECT_EQ(ArchiveRowPoint(c.row, context).Time, result.Point.Time);
     }
 }
 

@@ -188,6 +188,61 @@ TEST_F(ArchiveWindowTest, AQueryOverTheTurnOfTheYearShowsItsGridCaptionsAndGraph
     EXPECT_EQ(ArchiveWindowCount(), 0);
 }
 
+// The new window is there as soon as the query starts, its grid hidden and unread while the
+// rows come in; the result then fills that very window.
+TEST_F(ArchiveWindowTest, TheWindowAppearsAsTheQueryStartsWithItsGridHidden) {
+    FillThreeProbes();
+    Query({1});
+    QPointer<frm_Archiv> earlier = windows->Archive();
+    frm_Main* dialog = windows->OpenQuery();
+    QPointer<frm_Archiv> filling;
+    int shown = 0;
+    bool gridHidden = false;
+    QObject::connect(dialog, &frm_Main::queryStarting, [&] {
+        for (QMdiSubWindow* w : area.subWindowList())
+            if (auto* a = qobject_cast<frm_Archiv*>(w->widget()); a && w->isVisible()) {
+                ++shown;
+                filling = a;
+            }
+        gridHidden = filling && filling->isVisible() && filling->Grid1->isHidden() && !filling->Grid1->model();
+    });
+    QTest::mouseClick(dialog->Command1, Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(gridHidden);
+    ASSERT_TRUE(filling);
+    EXPECT_NE(filling, earlier);
+    Settle();
+    EXPECT_TRUE(earlier.isNull());
+    EXPECT_EQ(windows->Archive(), filling.data());
+    EXPECT_TRUE(filling->Grid1->isVisible());
+    EXPECT_EQ(filling->Grid1->model()->rowCount(), 4);
+}
+
+// The frames the forms have: none offers a minimise box; the import and the generator
+// keep their size.
+TEST_F(ArchiveWindowTest, WindowsHaveTheirFormsFrames) {
+    FillThreeProbes();
+    Query({1});
+    struct Case {
+        const char* name;
+        QMdiSubWindow* frame;
+        bool maximise, fixed;
+    } cases[] = {
+        {"frm_Main", qobject_cast<QMdiSubWindow*>(windows->Query()->parentWidget()), false, false},
+        {"frm_Archiv", qobject_cast<QMdiSubWindow*>(windows->Archive()->parentWidget()), true, false},
+        {"frm_QN2000", windows->OpenImport(), false, true},
+        {"frm_TAMBO", windows->OpenGenerator(), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.frame);
+        EXPECT_FALSE(c.frame->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_EQ(bool(c.frame->windowFlags() & Qt::WindowMaximizeButtonHint), c.maximise);
+        EXPECT_TRUE(c.frame->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_EQ(c.frame->minimumSize() == c.frame->maximumSize(), c.fixed);
+    }
+}
+
 TEST_F(ArchiveWindowTest, GridKeysWorkInTheGridItself) {
     FillThreeProbes();
     Query({1});
@@ -284,8 +339,11 @@ TEST_F(ArchiveWindowTest, ToolbarScalesRedrawsCopiesSavesAndPrints) {
 
     for (const auto& [key, tip] : std::vector<std::pair<const char*, const char*>>{
              {"UP", "zmena Y-ove osy NAHORU"}, {"DOWN", "zmena Y-ove osy DOLU"}, {"LOG", "LOG nebo LIN y-ova osa"},
-             {"CLIP", "ulozeni do schranky"}, {"PIC", "ulozeni do BMP"}, {"PRINT", "tisk grafu "}})
+             {"CLIP", "ulozeni do schranky"}, {"PIC", "ulozeni do BMP"}, {"PRINT", "tisk grafu "}}) {
         EXPECT_EQ(Tool(archive, key)->toolTip(), tip);
+        EXPECT_FALSE(Tool(archive, key)->icon().isNull()) << key;  // a picture, not a text
+    }
+    EXPECT_EQ(archive->Toolbar1->toolButtonStyle(), Qt::ToolButtonIconOnly);
 }
 
 TEST_F(ArchiveWindowTest, ExportWritesTheGridThenClosesTheWindows) {

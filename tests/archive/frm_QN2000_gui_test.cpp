@@ -175,6 +175,9 @@ TEST(frm_QN2000, AMissingYearGetsAllItsDatabasesAndTheWindowShowsTheFilesAndSlot
     QTest::mouseClick(window.File1->viewport(), Qt::LeftButton, {},
                       window.File1->visualItemRect(window.File1->item(0)).center());
     EXPECT_EQ(window.Label1[0]->text(), "Archiv : 030523.DAT");
+    // Both buttons carry their own pointer.
+    EXPECT_EQ(window.Command1[0]->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(window.Command1[1]->cursor().shape(), Qt::PointingHandCursor);
 
     QTest::mouseClick(window.Command1[0], Qt::LeftButton);
     for (int slot = 1; slot <= 64; ++slot)

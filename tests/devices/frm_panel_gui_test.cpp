@@ -71,6 +71,11 @@ TEST(frm_panel, OpensEmptyAndListsNamedProbesAndEveryConnection) {
 TEST(frm_panel, PictureButtonsAndSavingEightyLines) {
     PanelWindow w;
     w.Open();
+    for (const char* name : {"MyButton1(0)", "MyButton1(1)", "MyButton1(2)", "MyButton1(3)"}) {
+        auto* button = w.Control<MyButton>(name);
+        EXPECT_FALSE(button->icon().isNull()) << name;  // pictures, drawn without their captions
+        EXPECT_EQ(button->PicturePos, 4) << name;
+    }
     w.Click("MyButton1(3)");
     w.Click("MyButton1(3)");
     EXPECT_EQ(w.Entries("List1(1)").size(), 8);  // every probe twice

@@ -25,9 +25,13 @@ QMdiSubWindow* ArchiveWindows::SubWindow(const QString& name) const {
 }
 
 // The form's outer size and place in twips, as the station's documents give them.
-QMdiSubWindow* ArchiveWindows::Place(QWidget* window, int left, int top, int width, int height) {
-    QMdiSubWindow* sub = area_->addSubWindow(window);
+QMdiSubWindow* ArchiveWindows::Place(QWidget* window, Frame frame, int left, int top, int width, int height) {
+    Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (frame == Frame::NoMinimise) flags |= Qt::WindowMaximizeButtonHint;
+    QMdiSubWindow* sub = area_->addSubWindow(window, flags);
+    if (frame != Frame::NoMinimise) sub->setOption(QMdiSubWindow::RubberBandResize, false);
     sub->setGeometry(Px(left), Px(top), Px(width), Px(height));
+    if (frame == Frame::FixedTool) sub->setFixedSize(sub->size());
     sub->show();
     return sub;
 }
@@ -49,10 +53,10 @@ frm_Main* ArchiveWindows::OpenQuery() {
         return qobject_cast<frm_Main*>(sub->widget());
     }
     auto* dialog = new frm_Main(station_);
-    connect(dialog, &frm_Main::queryStarting, this, &ArchiveWindows::CloseArchive);
+    connect(dialog, &frm_Main::queryStarting, this, &ArchiveWindows::OpenArchiveForQuery);
     connect(dialog, &frm_Main::queryFinished, this, &ArchiveWindows::ShowResult);
     connect(dialog, &frm_Main::exportRequested, this, &ArchiveWindows::Export);
-    Place(dialog, 0, 0, frm_Main::OuterWidth, frm_Main::DesignHeight);
+    Place(dialog, Frame::SizableTool, 0, 0, frm_Main::OuterWidth, frm_Main::DesignHeight);
     return dialog;
 }
 
@@ -68,7 +72,7 @@ QMdiSubWindow* ArchiveWindows::OpenImport() {
         return sub;
     }
     // The window places itself 100 twips from the top and the left.
-    return Place(new frm_QN2000(station_), 100, 100, 8040, 6435);
+    return Place(new frm_QN2000(station_), Frame::FixedTool, 100, 100, 8040, 6435);
 }
 
 QMdiSubWindow* ArchiveWindows::OpenGenerator() {
@@ -76,19 +80,20 @@ QMdiSubWindow* ArchiveWindows::OpenGenerator() {
         sub->show();
         return sub;
     }
-    return Place(new frm_TAMBO(station_), 0, 100, 4050, 2265);
+    return Place(new frm_TAMBO(station_), Frame::FixedTool, 0, 100, 4050, 2265);
 }
 
 void ArchiveWindows::CloseArchive() {
-    if (frm_Archiv* archive = Archive()) {
+    for (frm_Archiv* archive : {filling_.data(), Archive()}) {
+        if (!archive) continue;
         // The grid is about to be rebuilt: the old window must not show it meanwhile.
         archive->Grid1->setModel(nullptr);
         archive->CloseWindow();
     }
+    filling_.clear();
 }
 
-void ArchiveWindows::ShowResult(const ArchiveQueryOutcome& outcome) {
-    CloseArchive();
+frm_Archiv* ArchiveWindows::NewArchive() {
     auto* archive = new frm_Archiv(station_);
     archive->AskSave = AskSave;
     archive->PreparePrinter = PreparePrinter;
@@ -98,7 +103,29 @@ void ArchiveWindows::ShowResult(const ArchiveQueryOutcome& outcome) {
         if (!dialog) return std::nullopt;
         return dialog->GraphOptions();
     };
-    Place(archive, 60, 450, 12690, 5130);
+    Place(archive, Frame::NoMinimise, 60, 450, 12690, 5130);
+    return archive;
+}
+
+// The new window appears as the query starts, its grid hidden until the rows are in.
+void ArchiveWindows::OpenArchiveForQuery() {
+    CloseArchive();
+    filling_ = NewArchive();
+    filling_->ShowFilling();
+}
+
+void ArchiveWindows::ShowResult(const ArchiveQueryOutcome& outcome) {
+    if (!outcome.Ran) {
+        CloseArchive();
+        return;
+    }
+    // Closed by the operator while the rows came in: the result gets a window all the same.
+    frm_Archiv* archive = filling_ ? filling_.data() : nullptr;
+    filling_.clear();
+    if (!archive) {
+        CloseArchive();
+        archive = NewArchive();
+    }
     frm_Main* dialog = Query();
     const ArchiveState& a = station_.archive;
     archive->ShowQueryResult(outcome.SeriesCount, outcome.RowCount,

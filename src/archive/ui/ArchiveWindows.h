@@ -37,11 +37,17 @@ public:
     std::function<void(QPrinter&)> PreparePrinter;
 
 private:
+    // The frames the forms have: sizable with a title bar of a tool window, the same of a
+    // fixed size, or a plain sizable one without a minimise button; none has a minimise box.
+    enum class Frame { SizableTool, FixedTool, NoMinimise };
     QMdiSubWindow* SubWindow(const QString& name) const;
-    QMdiSubWindow* Place(QWidget* window, int left, int top, int width, int height);
+    QMdiSubWindow* Place(QWidget* window, Frame frame, int left, int top, int width, int height);
     void CloseArchive();
+    void OpenArchiveForQuery();
+    frm_Archiv* NewArchive();
     void ShowResult(const ArchiveQueryOutcome& outcome);
 
     Station& station_;
     QMdiArea* area_;
+    QPointer<frm_Archiv> filling_;  // the window shown while the query fills the grid
 };

@@ -3,6 +3,7 @@
 #include "archive/DayCount.h"
 #include "archive/ui/ArchiveGraphView.h"
 #include "archive/ui/ArchiveGridModel.h"
+#include "archive/ui/ArchiveToolbarPictures.h"
 #include "archive/ui/ChartComponent.h"
 #include "shell/Station.h"
 #include "shell/ui/FormTracking.h"
@@ -26,12 +27,11 @@ constexpr int CaptionHeight = 255;
 struct ToolButton {
     const char* key;
     const char* tip;
-    const char* text;
 };
 constexpr ToolButton ToolButtons[] = {
-    {"UP", "zmena Y-ove osy NAHORU", "▲"},  {"DOWN", "zmena Y-ove osy DOLU", "▼"},
-    {"LOG", "LOG nebo LIN y-ova osa", "log"}, {"CLIP", "ulozeni do schranky", "clip"},
-    {"PIC", "ulozeni do BMP", "BMP"},         {"PRINT", "tisk grafu ", "tisk"},
+    {"UP", "zmena Y-ove osy NAHORU"},  {"DOWN", "zmena Y-ove osy DOLU"},
+    {"LOG", "LOG nebo LIN y-ova osa"}, {"CLIP", "ulozeni do schranky"},
+    {"PIC", "ulozeni do BMP"},         {"PRINT", "tisk grafu "},
 };
 }  // namespace
 
@@ -99,10 +99,10 @@ void frm_Archiv::BuildGraphPage() {
     Toolbar1->setGeometry(Px(45), Px(45), Px(2475) + 20, Px(330) + 4);
     Toolbar1->setIconSize(QSize(16, 16));
     for (const ToolButton& b : ToolButtons) {
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.text));
-        a->setObjectName(QLatin1String(b.key));
-        a->setToolTip(QString::fromUtf8(b.tip));
         const QString key = QLatin1String(b.key);
+        QAction* a = Toolbar1->addAction(ArchiveToolbarPicture(key), QString::fromUtf8(b.tip));
+        a->setObjectName(key);
+        a->setToolTip(QString::fromUtf8(b.tip));
         connect(a, &QAction::triggered, this, [this, key] { ToolbarClick(key); });
     }
     Toolbar1->raise();
@@ -183,8 +183,16 @@ int frm_Archiv::TextWidth(const ArchiveGrid& grid, int col) const {
     return width + 12;
 }
 
+void frm_Archiv::ShowFilling() {
+    // The station's grid changes under the view row by row; the model is given back, reset,
+    // with the result.
+    Grid1->setModel(nullptr);
+    Grid1->hide();
+}
+
 void frm_Archiv::ShowQueryResult(int seriesCount, int rowCount, const ArchiveGraphOptions& options) {
     const ArchiveGrid& grid = station_.archive.Grid;
+    if (Grid1->model() != model_) Grid1->setModel(model_);
     model_->Reset();
     // The query's widths, widened where this screen's font needs more for a time or a header.
     for (int c = 0; c < grid.Cols(); ++c)

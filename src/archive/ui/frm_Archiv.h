@@ -32,6 +32,8 @@ public:
     AskSaveFile AskSave;
     std::function<void(QPrinter&)> PreparePrinter;  // the printer set up before "PRINT"
 
+    // While a query fills the grid: shown with the grid hidden and not read.
+    void ShowFilling();
     // The grid as the query left it, and the graph with the query's counts.
     void ShowQueryResult(int seriesCount, int rowCount, const ArchiveGraphOptions& options);
     void Redraw();  // "LOG": the last query's series, drawn anew

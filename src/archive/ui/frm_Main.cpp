@@ -139,7 +139,8 @@ ArchiveQueryOutcome frm_Main::RunQuery() {
     const ArchiveQueryRequest request{DTPicker1[0]->dateTime(), DTPicker1[1]->dateTime(), TickedSlots()};
     // The query lets waiting events run between rows; this window may be closed meanwhile.
     QPointer<frm_Main> self(this);
-    if (!request.TickedSlots.empty() && !station_.archive.QueryRunning) {
+    const bool starting = !request.TickedSlots.empty() && !station_.archive.QueryRunning;
+    if (starting) {
         const ArchiveGraphOptions options = GraphOptions();
         ArchiveState& archive = station_.archive;
         archive.LastQueryFrom = options.RangeStart;
@@ -149,7 +150,8 @@ ArchiveQueryOutcome frm_Main::RunQuery() {
         emit queryStarting();
     }
     const ArchiveQueryOutcome outcome = RunArchiveQuery(station_, request);
-    if (self && outcome.Ran) emit queryFinished(outcome);
+    // A query that started and then read nothing still ends, so that its window goes.
+    if (self && (outcome.Ran || starting)) emit queryFinished(outcome);
     return outcome;
 }
 

@@ -44,8 +44,9 @@ public:
     MyButton* cmdExit = nullptr;   // "&Zavřít"
 
 signals:
-    // A query has filled station.archive; the archive window shows its grid and draws the
-    // graph with these counts.
+    // A query has filled station.archive (outcome.Ran); the archive window shows its grid
+    // and draws the graph with these counts. Also after a query announced by queryStarting
+    // that ran after all not (outcome.Ran false).
     void queryFinished(const ArchiveQueryOutcome& outcome);
     // A query with ticked probes is about to rebuild the grid.
     void queryStarting();

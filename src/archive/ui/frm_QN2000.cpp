@@ -51,6 +51,8 @@ frm_QN2000::frm_QN2000(Station& station, QWidget* parent) : QWidget(parent), sta
         auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         b->setGeometry(Twips(lefts[i], 5880, 1455, 375));
+        // The buttons' own pointer, the same for both: a hand over what starts or ends the run.
+        b->setCursor(Qt::PointingHandCursor);
         Command1[std::size_t(i)] = b;
     }
     connect(Command1[0], &QPushButton::clicked, this, &frm_QN2000::Transport);

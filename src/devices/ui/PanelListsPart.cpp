@@ -1,6 +1,8 @@
 #include "devices/ui/PanelListsPart.h"
 #include "devices/ui/Twips.h"
 #include "shell/ui/MyButton.h"
+#include "shell/ui/ProgramPictures.h"
+#include <QIcon>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,13 +58,27 @@ PanelListsPart::PanelListsPart(QWidget* form, int top) {
     List1[0] = ProbeList(form, 0);
     List1[0]->setGeometry(Rect(240, top + 1440, 3735, 3735));
     List1[0]->setToolTip(QStringLiteral("seznam všech sond"));
-    // Add all, add one, remove one, clear.
-    const std::array<std::pair<int, const char*>, 4> buttons = {{{3, ">>"}, {0, ">"}, {1, "<"}, {2, "<<"}}};
+    // Add all, add one, remove one, clear: arrows towards the list they fill or empty. The
+    // caption stays readable behind the picture.
+    struct PictureButton {
+        int index;
+        const char* caption;
+        Qt::ArrowType direction;
+        int heads;
+    };
+    const std::array<PictureButton, 4> buttons = {{{3, ">>", Qt::RightArrow, 2},
+                                                   {0, ">", Qt::RightArrow, 1},
+                                                   {1, "<", Qt::LeftArrow, 1},
+                                                   {2, "<<", Qt::LeftArrow, 2}}};
     int row = 1680;
-    for (const auto& [index, caption] : buttons) {
-        MyButton1[size_t(index)] = Named(new MyButton(form), QStringLiteral("MyButton1"), index);
-        MyButton1[size_t(index)]->setText(QString::fromLatin1(caption));
-        MyButton1[size_t(index)]->setGeometry(Rect(4200, top + row, 855, 495));
+    for (const PictureButton& b : buttons) {
+        MyButton* button = Named(new MyButton(form), QStringLiteral("MyButton1"), b.index);
+        button->setText(QString::fromLatin1(b.caption));
+        button->setIcon(QIcon(ArrowPicture(b.direction, b.heads, 24)));
+        button->setIconSize(QSize(24, 24));
+        button->PicturePos = 4;  // the picture alone
+        button->setGeometry(Rect(4200, top + row, 855, 495));
+        MyButton1[size_t(b.index)] = button;
         row += 720;
     }
 }

@@ -2,6 +2,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <algorithm>
 
 namespace {
 // The trefoil: three blades and a hub, centred in rect.
@@ -50,4 +52,29 @@ QImage SplashBackground(const QSize& size) {
     DrawTrefoil(p, QRectF(size.width() - side - size.height() / 8.0, size.height() / 8.0, side, side),
                 QColor(255, 204, 0));
     return image;
+}
+
+QPixmap ArrowPicture(Qt::ArrowType direction, int heads, int size, const QColor& colour) {
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour.darker(140), 1));
+    p.setBrush(colour);
+    // Drawn pointing right, then turned.
+    p.translate(size / 2.0, size / 2.0);
+    const double turn = direction == Qt::LeftArrow ? 180 : direction == Qt::UpArrow ? -90 : direction == Qt::DownArrow ? 90 : 0;
+    p.rotate(turn);
+    heads = std::clamp(heads, 1, 2);
+    const double half = size * 0.38;
+    const double depth = heads == 1 ? size * 0.6 : size * 0.4;
+    const double left = -depth * heads / 2.0;
+    for (int h = 0; h < heads; ++h) {
+        const double x = left + h * depth;
+        const QPointF tip(x + depth, 0);
+        QPolygonF head;
+        head << QPointF(x, -half) << tip << QPointF(x, half);
+        p.drawPolygon(head);
+    }
+    return picture;
 }
