@@ -38,4 +38,11 @@ struct DeviceState {
     // own index (index 0 is not used); channels 97 to 100 are never read from the probe.
     std::array<std::int16_t, 101> RadonSpectrum{};
     RadonWindowModel Radon;  // frm_radon
+
+    // The spectrometric probe's scan: the sums of channels 1..255 (element 0 is channel 1),
+    // kept until the next scan starts; the level D1 of the step under way (-1 asks the scan
+    // to stop); the counts summed so far in that step.
+    std::array<double, 255> SpectroScan{};
+    std::int16_t ScanChannel = 0;
+    double ScanSum = 0;
 };

@@ -64,9 +64,11 @@ QLineEdit* NewPasswordBox(QDialog& dialog, const QString& name, int maxLength) {
     box->setEchoMode(QLineEdit::Password);
     box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     if (maxLength > 0) box->setMaxLength(maxLength);
-    box->installEventFilter(new SelectAllOnFocus(box));
+    SelectWholeTextOnFocus(box);
     return box;
 }
+
+void SelectWholeTextOnFocus(QLineEdit* box) { box->installEventFilter(new SelectAllOnFocus(box)); }
 
 MyButton* NewDialogButton(QDialog& dialog, const QString& name, const QString& caption,
                           const QRect& place) {
