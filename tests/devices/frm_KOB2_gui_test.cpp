@@ -9,7 +9,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QScreen>
 #include <QTest>
 
@@ -192,6 +194,30 @@ TEST_F(SpectroWindow, StopEndsTheScanAndClosingDuringAScanStopsItFirst) {
     EXPECT_EQ(Window(), nullptr);
     QTest::qWait(300);
     EXPECT_EQ(requests, 0);
+}
+
+// A close that comes while a request of the window waits for its answer takes effect once
+// the request has returned; Escape closes like the close box.
+TEST_F(SpectroWindow, AClosingDuringARequestWaitsForItAndEscapeCloses) {
+    OpenFromMenu();
+    s.line->addFault(kProbeAddress, "R", sim::SimFault::late(150));
+    QPointer<frm_KOB2> w = Window();
+    bool closedDuringTheWait = false;
+    QTimer::singleShot(50, w, [&] {
+        w->close();
+        closedDuringTheWait = w && w->isVisible();
+    });
+    Click("Command2");
+    EXPECT_TRUE(closedDuringTheWait);  // still there while the read waited
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+
+    s.line->clearFaults();
+    OpenFromMenu();
+    ASSERT_NE(Window(), nullptr);
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Window(), nullptr);
 }
 
 }  // namespace
