@@ -71,16 +71,10 @@ QString BoxName(int box) {
     return box >= 0 && box < BoxCount ? QString::fromUtf8(names[box]) : QString();
 }
 
-std::optional<ServiceTarget> FindProbe(Station& station) {
-    return FindServiceProbe(station, [](const QString& type) {
+ProbeTypeRule ProbeRule() {
+    return [](const QString& type) {
         return type.contains(QLatin1String("KOB3")) || type.contains(QLatin1String("KOB2"));
-    });
-}
-
-QString NoProbeText() { return NoServiceProbeText(QStringLiteral("KOB2 / KOB3")); }
-
-QString BusyText() {
-    return QStringLiteral("KOB2 / KOB3: probíhá jiná komunikace, příkaz nebyl proveden.");
+    };
 }
 
 bool IsKob2(const ServiceTarget& target) { return target.type.contains(QLatin1String("KOB2")); }

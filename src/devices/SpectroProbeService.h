@@ -23,13 +23,8 @@ Boxes ZeroBoxes();
 // The box's name as the messages show it: "VN", "D1", ..., "POZADÍ", "ADRESA".
 QString BoxName(int box);
 
-// The first slot whose type holds "KOB2" or "KOB3" and whose connection holds a ":".
-std::optional<ServiceTarget> FindProbe(Station& station);
-
-// "Nenalezena sonda typu KOB2 / KOB3 ..."
-QString NoProbeText();
-// Another transaction is waiting for its answer: a request started now would be refused.
-QString BusyText();
+// The probes the window serves: types holding "KOB2" or "KOB3".
+ProbeTypeRule ProbeRule();
 
 // The probe answers in the KOB2 family when its type holds "KOB2", else in the KOB3 one.
 bool IsKob2(const ServiceTarget& target);

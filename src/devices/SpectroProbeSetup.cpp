@@ -1,6 +1,7 @@
 #include "devices/SpectroProbeSetup.h"
 
 #include "comm/SpectroProbeCommands.h"
+#include "devices/ServiceCommand.h"
 #include "devices/SpectroScanFile.h"
 #include "shell/Station.h"
 
@@ -31,14 +32,22 @@ SpectroProbeSetup::Result SpectroProbeSetup::Refuse(Outcome outcome, const QStri
     return Result{outcome, message};
 }
 
-std::optional<ServiceTarget> SpectroProbeSetup::Begin(Result& refusal) {
-    if (station_.comm.InProgress) {
-        refusal = Refuse(Outcome::Busy, BusyText());
-        return std::nullopt;
+SpectroProbeSetup::Result SpectroProbeSetup::Report(const ServiceResult& service) {
+    ReportServiceResult(station_, QStringLiteral("Setup KOB2 / KOB3"), service);
+    switch (service.outcome) {
+    case ServiceOutcome::Sent: return {};
+    case ServiceOutcome::Busy: return {Outcome::Busy, service.message};
+    case ServiceOutcome::NoProbe: return {Outcome::NoProbe, service.message};
+    case ServiceOutcome::Refused: return {Outcome::Refused, service.message};
     }
-    station_.comm.monitor.ClearPanes();
-    std::optional<ServiceTarget> target = FindProbe(station_);
-    if (!target) refusal = Refuse(Outcome::NoProbe, NoProbeText());
+    return {};
+}
+
+std::optional<ServiceTarget> SpectroProbeSetup::Begin(Result& refusal) {
+    ServiceResult service;
+    std::optional<ServiceTarget> target =
+        StartServiceCommand(station_, QStringLiteral("KOB2 / KOB3"), ProbeRule(), service);
+    if (!target) refusal = Report(service);
     return target;
 }
 
@@ -83,7 +92,7 @@ SpectroProbeSetup::Result SpectroProbeSetup::WriteParameters() {
     if (!target) return result;
     if (const std::optional<QString> refusal =
             TakeBoxes(boxes, IsKob2(*target), station_.comm.Replies<SpectroReplies>()))
-        return Refuse(Outcome::Refused, *refusal);
+        return Report(ServiceResult{ServiceOutcome::Refused, *refusal});
     Send(station_, *target, Request::WriteParameters);
     return result;
 }
@@ -121,7 +130,7 @@ void SpectroProbeSetup::CloseByButton() {
     Closing();
     if (station_.comm.InProgress) return;
     station_.comm.monitor.ClearPanes();
-    FindProbe(station_);
+    FindServiceProbe(station_, ProbeRule());
 }
 
 void SpectroProbeSetup::Closing() {

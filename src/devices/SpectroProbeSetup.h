@@ -2,6 +2,7 @@
 #include "devices/SpectroProbeService.h"
 #include "devices/SpectroScan.h"
 
+struct ServiceResult;
 #include <QString>
 #include <functional>
 #include <optional>
@@ -32,7 +33,7 @@ public:
     };
     struct Result {
         Outcome outcome = Outcome::Done;
-        QString message;  // also shown in the banner
+        QString message;  // also shown to the operator
     };
 
     SpectroProbeSetup(Station& station, Hooks hooks);
@@ -54,6 +55,9 @@ public:
 
 private:
     Result Refuse(Outcome outcome, const QString& message);
+    // The shared service report: a busy line in the banner, a missing probe or a refused
+    // box in a message box.
+    Result Report(const ServiceResult& service);
     // Clears the monitor and finds the probe; nullopt with the reason when it cannot start.
     std::optional<ServiceTarget> Begin(Result& refusal);
     void ZeroParameters();

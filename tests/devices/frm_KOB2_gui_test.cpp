@@ -139,7 +139,8 @@ TEST_F(SpectroWindow, TypedParametersAreWrittenAndAValueThatDoesNotFitIsRefused)
     Type("Text1(4)", "40000");
     Click("Command1(0)");
     EXPECT_EQ(probe->lastWrite, written);
-    EXPECT_TRUE(s.station->status.WarningText().contains("\"KF\""));
+    ASSERT_FALSE(s.temp.prompt.asked.isEmpty());
+    EXPECT_TRUE(s.temp.prompt.asked.last().contains("\"KF\""));
 
     probe->vn = 90;
     Click("Command2");

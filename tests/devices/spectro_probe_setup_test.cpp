@@ -167,7 +167,8 @@ TEST_F(SpectroSetup, ValuesTheWriteCannotCarryAreRefusedByBoxName) {
         EXPECT_EQ(r.outcome, Outcome::Refused);
         EXPECT_TRUE(r.message.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.name))))
             << r.message.toStdString();
-        EXPECT_EQ(s.station->status.WarningText(), r.message);
+        ASSERT_FALSE(s.temp.prompt.asked.isEmpty());
+        EXPECT_EQ(s.temp.prompt.asked.last(), "Setup KOB2 / KOB3|" + r.message);
         EXPECT_TRUE(arrivals.isEmpty());
         EXPECT_EQ(replies().SpectroVN, 0);  // nothing taken from the boxes
     }
@@ -185,6 +186,7 @@ TEST_F(SpectroSetup, NoProbeOrABusyLineSendsNothing) {
     SpectroProbeSetup::Result r = setup.WriteParameters();
     EXPECT_EQ(r.outcome, Outcome::NoProbe);
     EXPECT_TRUE(r.message.contains("KOB2 / KOB3"));
+    EXPECT_EQ(s.temp.prompt.asked.last(), "Setup KOB2 / KOB3|" + r.message);
     EXPECT_EQ(setup.StartScan().outcome, Outcome::NoProbe);
     EXPECT_FALSE(setup.Scanning());
 
@@ -193,6 +195,7 @@ TEST_F(SpectroSetup, NoProbeOrABusyLineSendsNothing) {
     for (auto command : {&SpectroProbeSetup::ReadParameters, &SpectroProbeSetup::WriteParameters,
                          &SpectroProbeSetup::StartScan})
         EXPECT_EQ((setup.*command)().outcome, Outcome::Busy);
+    EXPECT_TRUE(s.station->status.WarningText().contains("KOB2 / KOB3"));
     s.comm().InProgress = false;
     EXPECT_TRUE(arrivals.isEmpty());
 }
