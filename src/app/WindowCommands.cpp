@@ -11,6 +11,7 @@
 #include "comm/ui/frm_database.h"
 #include "devices/ui/frm_BYL02.h"
 #include "devices/ui/frm_VASKSERVIS.h"
+#include "devices/ui/frm_KOB2.h"
 #include "displays/ui/frm_Bargraf.h"
 #include "devices/ui/ServiceWindowCommands.h"
 #include "setup/ui/SetupWindowCommands.h"
@@ -101,6 +102,7 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
     window.SetCommand(QStringLiteral("frm_TAMBO"), [archive] { archive->OpenGenerator(); });
     window.SetCommand(QStringLiteral("frm_Kom"), [&] { frm_Kom::Open(station, window.MdiArea()); });
     window.SetCommand(QStringLiteral("frm_BYL02"), [&] { frm_BYL02::Open(station, window.MdiArea()); });
+    window.SetCommand(QStringLiteral("frm_KOB2"), [&] { frm_KOB2::Open(station, &window); });
     window.SetCommand(QStringLiteral("frm_database"), [&] { frm_database::Open(station, &window); });
     window.SetCommand(QStringLiteral("frm_IPservr"), [&] { frm_IPservr::Open(station, &window); });
     window.SetCommand(QStringLiteral("frm_VASKSERVIS"),

@@ -59,4 +59,11 @@ struct DeviceState {
 
     // frm_TRV3D, the GM probe's parameter window.
     Trv3dWindowModel Trv3dWindow;
+
+    // The spectrometric probe's scan: the sums of channels 1..255 (element 0 is channel 1),
+    // kept until the next scan starts; the level D1 of the step under way (-1 asks the scan
+    // to stop); the counts summed so far in that step.
+    std::array<double, 255> SpectroScan{};
+    std::int16_t ScanChannel = 0;
+    double ScanSum = 0;
 };

@@ -3,6 +3,9 @@
 #include "sim/SimDeviceRegistry.h"
 #include "sim/SimFrame.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sim {
 
 namespace {
@@ -29,6 +32,16 @@ QList<QByteArray> SpectroProbe::knownCodes() const {
     return GenericDevice::knownCodes() + QList<QByteArray>{"D", "N", "W"};
 }
 
+quint32 SpectroProbe::countsFrom(int level) const {
+    if (!peak) return 0;
+    double sum = 0;
+    for (int channel = std::max(level, 0); channel <= 255; ++channel) {
+        const double d = (channel - peak->centre) / peak->width;
+        sum += peak->floor + peak->height * std::exp(-0.5 * d * d);
+    }
+    return quint32(std::lround(sum));
+}
+
 SimAnswer SpectroProbe::answer(const SimRequest& request) {
     const QByteArray& code = request.code;
     const QByteArray& b = request.body;
@@ -37,6 +50,7 @@ SimAnswer SpectroProbe::answer(const SimRequest& request) {
         return word ? SimAnswer::body("D" + *word) : SimAnswer::silent();
     }
     if (code == "N") {
+        if (peak) counts = {countsFrom(windows[0]), countsFrom(windows[1]), countsFrom(windows[2])};
         QByteArray body = "N" + Word(minutes) + BigEndian32(counts[0]) + BigEndian32(counts[1]);
         if (kob2_) body += BigEndian32(counts[2]);
         return SimAnswer::body(body);
@@ -75,9 +89,14 @@ QByteArray DeviceCode(const SimParams& params, const char* fallback) {
 }
 
 const SimModelRegistration kob2(
-    "kob2", "KOB2 spectrometric probe (D, N, R via address 200, W; devicecode=<text>)",
+    "kob2", "KOB2 spectrometric probe (D, N, R via address 200, W; devicecode=<text>, peak=<channel>: counts follow the windows)",
     [](int address, const SimParams& params, QString*) -> std::unique_ptr<SimDevice> {
-        return std::make_unique<SpectroProbe>(address, true, DeviceCode(params, "KOB2 v 1.4"));
+        auto probe = std::make_unique<SpectroProbe>(address, true, DeviceCode(params, "KOB2 v 1.4"));
+        if (params.contains("peak")) {
+            probe->peak = SpectroProbe::Peak{};
+            probe->peak->centre = params.value("peak").toDouble();
+        }
+        return probe;
     });
 const SimModelRegistration kob3(
     "kob3", "KOB3 spectrometric probe (N, R, W; devicecode=<text>)",

@@ -6,6 +6,7 @@
 #include "sim/GenericDevice.h"
 
 #include <array>
+#include <optional>
 
 namespace sim {
 
@@ -29,6 +30,19 @@ public:
     quint16 kf = 1200;
     quint16 background = 35;
     QByteArray lastWrite;  // body of the last "W"
+
+    // With a peak set, the counts follow the windows written: K1 counts the pulses at or
+    // above level D1, K2 those at or above D2 (K3 above D3), from a spectrum of a flat floor
+    // and one Gaussian peak, so that a scan of D1 draws the peak.
+    struct Peak {
+        double centre = 120;
+        double width = 12;   // standard deviation, in channels
+        double height = 1000;
+        double floor = 20;
+    };
+    std::optional<Peak> peak;
+    // Counts at or above a level under the peak (whole pulses).
+    quint32 countsFrom(int level) const;
 
 private:
     void addSettings();

@@ -20,7 +20,8 @@ void CentreOnScreen(QDialog& dialog);
 // gets the focus.
 QLineEdit* NewPasswordBox(QDialog& dialog, const QString& name, int maxLength);
 
-// The box selects its whole text whenever it gets the focus.
+// The box selects its whole text whenever it gets the focus (after the click that gave the
+// focus placed the cursor).
 void SelectWholeTextOnFocus(QLineEdit* box);
 
 // A skinned button with its name, caption and place on the window.
