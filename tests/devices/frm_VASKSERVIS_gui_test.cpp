@@ -13,6 +13,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,6 +242,36 @@ TEST_F(ModuleServiceWindow, ChannelLimitOverUdpAfterTwoRefusals) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(BodiesOn(udp), (QList<QByteArray>{Bytes({'L', 5, 3, 231}), Bytes({'D', 5})}));
     EXPECT_EQ(udpModule->channels[5].limit, 999);
+}
+
+}  // namespace
+
+namespace {
+
+// The monitor comes up in its normal size for every command; while the command waits for
+// the module, Esc and the close box leave the dialog alone, and a second "&Ok" sends nothing.
+TEST_F(ModuleServiceWindow, TheDialogStaysWhileItsCommandWaits) {
+    frm_VASKSERVIS* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    Sub("frm_Kom")->showMinimized();
+    Child<MyButton>(menu, QStringLiteral("Command1(7)"))->click();
+    EXPECT_FALSE(Sub("frm_Kom")->isMinimized());
+
+    udp->addFault(kUdpModule, "S", sim::SimFault::silence());
+    frm_VASK* dialog = menu->Dialog();
+    dialog->Text1(0)->setText(QStringLiteral("127.0.0.2:%1").arg(udp->port()));
+    dialog->Text1(1)->setText(QString::number(kUdpModule));
+    bool visibleDuringTheWait = false;
+    QTimer::singleShot(100, dialog, [&] {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        dialog->close();
+        dialog->Command1(0)->click();
+        visibleDuringTheWait = dialog->isVisible();
+    });
+    dialog->Command1(0)->click();
+    EXPECT_TRUE(visibleDuringTheWait);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(BodiesOn(udp), QList<QByteArray>{"S"});
 }
 
 }  // namespace

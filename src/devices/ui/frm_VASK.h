@@ -25,10 +25,12 @@ public:
     QLineEdit* Text1(int index) const { return text1_.at(size_t(index)); }
     MyButton* Command1(int index) const { return command1_.at(size_t(index)); }
 
+    // Esc; does nothing while a command runs.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void OkClicked();
