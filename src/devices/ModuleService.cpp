@@ -5,6 +5,7 @@
 #include "comm/ProbeTransaction.h"
 #include "common/Numbers.h"
 #include "devices/ModuleServiceEncodings.h"
+#include "devices/ServiceCommand.h"
 #include "shell/Station.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ namespace moduleservice {
 
 namespace {
 
-constexpr double BannerSeconds = 3.0;
+QString WarningTitle() { return QStringLiteral("Varování"); }
 constexpr int HighestByte = 255;
 
 // The module the dialog names. Every request of a command goes here, whatever the shared
@@ -54,7 +55,7 @@ public:
         return false;
     }
     void Refuse(const QString& text) {
-        station_.prompt.Tell(QStringLiteral("Varování"), text);
+        ReportServiceResult(station_, WarningTitle(), {ServiceOutcome::Refused, text});
         refused_ = true;
     }
     bool Refused() const { return refused_; }
@@ -289,8 +290,9 @@ Outcome Ok(Station& station, const BoxTexts& boxes) {
     // Only one transaction at a time: a request started now would be refused ("ERR5") in
     // the middle of the running one's wait.
     if (station.comm.InProgress) {
-        station.status.ShowWarning(
-            QStringLiteral("VASK: probíhá jiná komunikace, příkaz nebyl proveden."), BannerSeconds);
+        ReportServiceResult(station, WarningTitle(),
+                            {ServiceOutcome::Busy,
+                             QStringLiteral("VASK: probíhá jiná komunikace, příkaz nebyl proveden.")});
         return Outcome::StayOpen;
     }
     const std::optional<int> port = ReadPortBox(station, boxes[Port]);
