@@ -267,7 +267,11 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
                     sinceEvents.restart();
                 }
             }
-            blockRows.insert(blockRows.end(), rows.begin(), rows.end());
+            // A query within one year hands its rows over without copying them.
+            if (blockRows.empty())
+                blockRows = std::move(rows);
+            else
+                blockRows.insert(blockRows.end(), rows.begin(), rows.end());
             offset += n;
         }
         // The cells are made from the records when they are shown or written out.
