@@ -75,19 +75,27 @@ QString ReadParameter(InfoBlockTurn& turn, const Trv3dParameter& parameter) {
     return QString::fromLatin1(replytexts::Whole(v));
 }
 
-void ShowParameter(Station& st, const Trv3dParameter& parameter, const QString& text) {
-    Trv3dWindowModel& window = st.devices.Trv3dWindow;
-    window.Text1[size_t(parameter.number - 1)] = text;
-    window.Changed();
+// The window that left the request; another one opened meanwhile starts with its own.
+struct AskingWindow {
+    Trv3dWindowModel& model;
+    const quint32 generation = model.Generation;
+    bool StillOpen() const { return model.Generation == generation; }
+};
+
+void ShowParameter(const AskingWindow& window, const Trv3dParameter& parameter, const QString& text) {
+    if (!window.StillOpen()) return;
+    window.model.Text1[size_t(parameter.number - 1)] = text;
+    window.model.Changed();
 }
 
-void ReadParameters(InfoBlockTurn& turn) {
-    for (const Trv3dParameter& p : Parameters) ShowParameter(turn.station, p, ReadParameter(turn, p));
+void ReadParameters(InfoBlockTurn& turn, const AskingWindow& window) {
+    for (const Trv3dParameter& p : Parameters) ShowParameter(window, p, ReadParameter(turn, p));
 }
 
 // Writes what the box holds when it fits, else shows the refusal; a box always ends showing
 // what the probe holds. Returns whether the value was written.
-bool WriteParameter(InfoBlockTurn& turn, const Trv3dParameter& parameter, const Trv3dTyped& typed) {
+bool WriteParameter(InfoBlockTurn& turn, const AskingWindow& window, const Trv3dParameter& parameter,
+                    const Trv3dTyped& typed) {
     Station& st = turn.station;
     bool written = false;
     if (!typed.accepted) {
@@ -107,26 +115,31 @@ bool WriteParameter(InfoBlockTurn& turn, const Trv3dParameter& parameter, const 
             written = true;
         }
     }
-    ShowParameter(st, parameter, ReadParameter(turn, parameter));
+    ShowParameter(window, parameter, ReadParameter(turn, parameter));
     return written;
 }
 
-void WriteParameters(InfoBlockTurn& turn) {
-    Station& st = turn.station;
+// The boxes as typed when the request is served: a window closed meanwhile has nothing left
+// to write.
+void WriteParameters(InfoBlockTurn& turn, const AskingWindow& window) {
+    const auto typedBoxes = window.model.Text1;
     for (const Trv3dParameter& p : Parameters) {
-        const Trv3dTyped typed = ReadTrv3dBox(st.devices.Trv3dWindow.Text1[size_t(p.number - 1)], p);
+        const Trv3dTyped typed = ReadTrv3dBox(typedBoxes[size_t(p.number - 1)], p);
         // The signalling level becomes limit 1 (in memory only) once the probe has it: a
         // refused level would leave every value an alarm.
-        if (WriteParameter(turn, p, typed) && p.number == 6) turn.probe.Alarm1 = float(typed.value);
+        if (WriteParameter(turn, window, p, typed) && p.number == 6) turn.probe.Alarm1 = float(typed.value);
     }
 }
 
 void ServeRequest(InfoBlockTurn& turn) {
     DeviceState& devices = turn.station.devices;
     const int request = devices.ServiceRequestOf(WindowName);
-    if (request == ReadRequest) ReadParameters(turn);
-    else if (request == WriteRequest) WriteParameters(turn);
+    const AskingWindow window{devices.Trv3dWindow};
+    if (request == ReadRequest) ReadParameters(turn, window);
+    else if (request == WriteRequest) WriteParameters(turn, window);
     else return;
+    // A window opened meanwhile has left a request of its own, which waits for the next turn.
+    if (!window.StillOpen()) return;
     devices.DropServiceRequest(WindowName);
     devices.Trv3dWindow.ButtonsEnabled = true;
     devices.Trv3dWindow.Changed();

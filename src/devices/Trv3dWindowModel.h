@@ -15,11 +15,15 @@ public:
 
     std::array<QString, LastBox + 1> Text1{Unknown, Unknown, Unknown, Unknown, Unknown, Unknown};
     bool ButtonsEnabled = true;  // "&Zavřít", "&Přečíst", "&Nastavit"
+    // Counts the window's openings and closings: what a request's exchanges read after the
+    // window that asked for them went away belongs to no window.
+    quint32 Generation = 0;
 
     void Changed() { emit changed(); }
     void Reset() {
         Text1.fill(Unknown);
         ButtonsEnabled = true;
+        ++Generation;
     }
 
 signals:

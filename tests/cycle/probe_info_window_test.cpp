@@ -88,6 +88,24 @@ TEST_F(ProbeInfoWindow, InfoCloseIsDisabledWhileTheBlockRuns) {
     }
 }
 
+// A request names the window that left it: the radon window's "write parameters" (2) is no
+// GM parameter write.
+TEST_F(ProbeInfoWindow, Trv3dBlockLeavesAnotherWindowsRequest) {
+    auto* probe = static_cast<sim::Trv3dProbe*>(line->addDevice(std::make_unique<sim::Trv3dProbe>(4)));
+    Probe(2, "TRV3D", 4);
+    OpenInfoWindow(2);
+    st.devices.Trv3dWindow.Text1 = {"", "600", "550", "10", "0", "1000"};
+    st.devices.LeaveServiceRequest(QStringLiteral("frm_radon"), 2);
+    Tick();
+    EXPECT_TRUE(probe->writes.isEmpty());
+    EXPECT_EQ(Bodies(4).size(), 6);
+    EXPECT_EQ(st.devices.ServiceRequestOf(QStringLiteral("frm_radon")), 2);
+    st.devices.LeaveServiceRequest(QStringLiteral("frm_TRV3D"), 2);
+    CycleWithRequestsCleared();
+    EXPECT_EQ(probe->writes.size(), 5);
+    EXPECT_EQ(st.devices.ServiceRequest, 0);
+}
+
 TEST_F(ProbeInfoWindow, Trv3dFailedReadingShowsItsResultCode) {
     line->addDevice(std::make_unique<sim::Trv3dProbe>(4));
     Probe(2, "TRV3D", 4);

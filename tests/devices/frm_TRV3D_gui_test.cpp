@@ -212,6 +212,28 @@ TEST_F(Trv3dWindow, CloseButtonClosesBothWindows) {
     EXPECT_EQ(Bodies(Address), QList<QByteArray>{"D"});
 }
 
+// The window closed and opened again while its read is under way: the new window keeps its
+// own request and its "?" until the next turn reads for it.
+TEST_F(Trv3dWindow, WindowReopenedDuringItsReadKeepsItsOwnRequest) {
+    OpenServiceWindow();
+    bool reopened = false;
+    const auto watch = QObject::connect(line, &sim::SimLine::requestArrived, line, [&](const sim::SimRequest& r) {
+        if (reopened || !r.body.startsWith('R')) return;
+        reopened = true;
+        info::PressService(st);
+    });
+    Tick();
+    QObject::disconnect(watch);
+    ASSERT_TRUE(reopened);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(BoxTexts(), QStringList(5, QStringLiteral("?")));
+    EXPECT_FALSE(ButtonsEnabled());
+    EXPECT_EQ(st.devices.ServiceRequest, 1);
+    CycleWithRequestsCleared();
+    EXPECT_EQ(BoxTexts(), (QStringList{"450", "550", "10", "0", "1000"}));
+    EXPECT_TRUE(ButtonsEnabled());
+}
+
 TEST_F(Trv3dWindow, EscapeResumesTheCycleAndClosesBothWindows) {
     OpenServiceWindow();
     st.cycle.CyclePaused = true;
