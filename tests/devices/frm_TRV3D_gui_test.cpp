@@ -86,8 +86,17 @@ TEST_F(Trv3dWindow, OpensTopLeftAndIsFilledInTheNextCycle) {
     EXPECT_EQ(Button(0)->text(), QStringLiteral("&Zavřít"));
     EXPECT_EQ(Button(1)->text(), QStringLiteral("&Přečíst"));
     EXPECT_EQ(Button(2)->text(), QStringLiteral("&Nastavit"));
-    EXPECT_EQ(Control<QLabel>(QStringLiteral("Label1(3)"))->text(),
-              QStringLiteral("Stat. chyba měření  :                      [%]   Meze (5 - 30) %"));
+    const char* labels[] = {
+        "Mrtvá doba                                        [ x 100 ns]  Meze (300 - 700) ns",
+        "Kalibrační konstanta :                     Meze (500 - 600) ",
+        "Stat. chyba měření  :                      [%]   Meze (5 - 30) %",
+        "Off-set :                                                     [nSv/h]  Meze (0 - 32767) nSv/h",
+        "Signalizační úroveň :                           [nSv/h]  Meze (0 - 32767) nSv/h"};
+    const int maxLengths[] = {3, 3, 2, 5, 5};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(Control<QLabel>(QStringLiteral("Label1(%1)").arg(i))->text(), QString::fromUtf8(labels[i - 1]));
+        EXPECT_EQ(Box(i)->maxLength(), maxLengths[i - 1]);
+    }
 
     Tick();
     QList<QByteArray> expected{"D"};
