@@ -1,6 +1,7 @@
 #include "cycle/RadonInfoBlock.h"
 #include "comm/ProbeTransaction.h"
 #include "comm/RadonProbeCommands.h"
+#include "common/Cp1250.h"
 #include "devices/RadonSpectrumChart.h"
 #include "devices/RadonWindow.h"
 #include "shell/Station.h"
@@ -11,6 +12,8 @@ namespace {
 using Box = RadonWindowModel::Box;
 
 QString Number(qint64 value) { return QString::number(value); }
+// Device texts come in the station's code page.
+QString DeviceText(const QByteArray& bytes) { return cp1250::Decode(bytes); }
 
 class RadonBlock {
 public:
@@ -25,8 +28,11 @@ public:
         st_.devices.InfoSerialNumber = st_.comm.AnswerBuffer;
         Exchange("RLRP", QStringLiteral("Parametry sondy."));
         Exchange("RN", QStringLiteral("Data sondy."));
-        st_.displays.Info.Text1 = InformationText();
-        st_.displays.Info.Changed();
+        // A window closed during the exchanges keeps nothing: the next one opens clean.
+        if (st_.displays.Info.Open) {
+            st_.displays.Info.Text1 = InformationText();
+            st_.displays.Info.Changed();
+        }
         Serve(radon::PendingRequest(st_));
     }
 
@@ -47,8 +53,8 @@ private:
         const QStringList lines = {
             QStringLiteral("Popis : ") + probe_.Name,
             QStringLiteral("IP:port :") + probe_.Connection,
-            QStringLiteral("Kód : ") + QString::fromLatin1(st_.devices.InfoDeviceCode),
-            QStringLiteral("v.č.: ") + QString::fromLatin1(st_.devices.InfoSerialNumber),
+            QStringLiteral("Kód : ") + DeviceText(st_.devices.InfoDeviceCode),
+            QStringLiteral("v.č.: ") + DeviceText(st_.devices.InfoSerialNumber),
             QStringLiteral("Počet záznamů : ") + Number(r_.RadonRecordCount),
             QStringLiteral("N [Imp] = ") + Number(r_.RadonImpulses),
             QStringLiteral("av [Bq/m3] = ") + Number(r_.RadonActivity),
@@ -78,8 +84,8 @@ private:
 
     void ShowParameters() {
         auto& b = m_.Boxes;
-        b[Box::Typ] = QString::fromLatin1(st_.devices.InfoDeviceCode);
-        b[Box::SerialNumber] = QString::fromLatin1(st_.devices.InfoSerialNumber);
+        b[Box::Typ] = DeviceText(st_.devices.InfoDeviceCode);
+        b[Box::SerialNumber] = DeviceText(st_.devices.InfoSerialNumber);
         b[Box::Calibration] = Number(r_.RadonCalibration);
         b[Box::Window1] = Number(r_.RadonWindows[0]);
         b[Box::Window2] = Number(r_.RadonWindows[1]);

@@ -1,6 +1,7 @@
 #include "cycle/UpdateProbeInfoWindow.h"
 #include "cycle/AerosolInfoBlock.h"
 #include "cycle/InfoBlockTurn.h"
+#include "cycle/RadonInfoBlock.h"
 #include "cycle/Trv3dInfoBlock.h"
 #include "cycle/Trv4tInfoBlock.h"
 #include "shell/Station.h"
@@ -34,7 +35,7 @@ void UpdateProbeInfoWindow(Station& st, int slot, const SlotRoute& route) {
     }
     if (type == QLatin1String("KORVIN")) {
         InfoCloseDisabled closeOff(turn);
-        // >>> radon probe block: its exchanges and frm_radon's requests go here. <<<
+        RunRadonInfoBlock(st, slot);  // over RequestLink and RequestPort, set from the route
         return;
     }
     if (type == QLatin1String("TRV4T")) {

@@ -42,7 +42,8 @@ void OpenWindow(Station& st) {
 
 void PressRequest(Station& st, int request) {
     RadonWindowModel& m = st.devices.Radon;
-    if (!m.Open || !IsRequest(request)) return;
+    // The six buttons are disabled while a request waits.
+    if (!m.Open || !m.RequestButtonsEnabled || !IsRequest(request)) return;
     if (request == ClearRecords) AskClearQuestions(st);
     st.devices.LeaveServiceRequest(QString::fromLatin1(WindowName), std::int16_t(request));
     m.RequestButtonsEnabled = false;

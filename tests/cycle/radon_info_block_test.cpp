@@ -116,6 +116,13 @@ TEST_F(RadonInfoBlockTest, OpeningFillsTheBoxesInTheNextTurn) {
                                   "11", "2", "22", "3", "21 °C", "45 %"}));
     EXPECT_EQ(window().ClockText, "14:30:05 11.12.2026");
     EXPECT_TRUE(window().RequestButtonsEnabled);
+
+    // Device texts are in the station's code page.
+    probe->serialText = "RN-\x8A" "01";
+    radon::PressRequest(st(), radon::ReadParameters);
+    Turn();
+    EXPECT_EQ(window().Boxes[Box::SerialNumber], QStringLiteral("RN-Š01"));
+    EXPECT_TRUE(st().displays.Info.Text1.contains(QStringLiteral("\r\nv.č.: RN-Š01\r\n")));
     EXPECT_EQ(st().devices.ServiceRequest, 0);
 }
 
@@ -333,6 +340,16 @@ TEST_F(RadonInfoBlockTest, ClosingDuringARecordReadOutStopsIt) {
         EXPECT_TRUE(st().displays.Info.Command1Enabled);
         radon::WindowClosed(st());
     }
+}
+
+// The information window closed while the block waits keeps none of its text for the next
+// opening.
+TEST_F(RadonInfoBlockTest, InformationWindowClosedDuringTheExchangesGetsNoText) {
+    onRequest = [this](const sim::SimRequest& r) {
+        if (r.code == "LRP") info::PressEscape(st());
+    };
+    Turn();
+    EXPECT_EQ(st().displays.Info.Text1, InfoWindowModel::DesignText1);
 }
 
 // Closing the window drops its pending request; another window's stays.
