@@ -2,6 +2,7 @@
 #include "archive/ArchiveExport.h"
 #include "archive/DayCount.h"
 #include "archive/ui/ArchiveGraphView.h"
+#include "archive/ui/ArchiveGridKeyForwarding.h"
 #include "archive/ui/ArchiveGridModel.h"
 #include "archive/ui/ArchiveToolbarPictures.h"
 #include "archive/ui/ChartComponent.h"
@@ -9,7 +10,6 @@
 #include "shell/ui/FormTracking.h"
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -249,43 +249,6 @@ void frm_Archiv::PrintGraph() {
     ecGraph1->Print(printer);
 }
 
-GridCursor frm_Archiv::Cursor() const {
-    const QModelIndex current = Grid1->currentIndex();
-    GridCursor cursor;
-    if (!current.isValid()) return cursor;
-    cursor.Row = cursor.RowSel = current.row() + 1;
-    cursor.Col = cursor.ColSel = current.column();
-    // The far corner: the corner of the selected block opposite the current cell.
-    const QItemSelection selection = Grid1->selectionModel()->selection();
-    for (const QItemSelectionRange& range : selection) {
-        if (!range.contains(current)) continue;
-        cursor.RowSel = (range.top() == current.row() ? range.bottom() : range.top()) + 1;
-        cursor.ColSel = range.left() == current.column() ? range.right() : range.left();
-        break;
-    }
-    return cursor;
-}
-
-void frm_Archiv::SetCursor(const GridCursor& cursor) {
-    const QModelIndex index = model_->index(cursor.Row - 1, cursor.Col);
-    if (index.isValid()) Grid1->setCurrentIndex(index);
-}
-
-bool frm_Archiv::GridKey(QKeyEvent* event) {
-    GridCursor cursor = Cursor();
-    const GridKeyAction action = GridKeyActionFor(event->key(), event->modifiers());
-    if (action == GridKeyAction::PassOn) return false;
-    QClipboard* clipboard = QApplication::clipboard();
-    const GridClipboard access{[clipboard] { return clipboard->text(); },
-                               [clipboard](const QString& text) { clipboard->setText(text); }};
-    HandleGridKey(station_.archive.Grid, cursor, event->key(), event->modifiers(), access);
-    if (action == GridKeyAction::Paste || action == GridKeyAction::Clear) {
-        model_->CellsChanged(0, 0, station_.archive.Grid.Rows() - 1, station_.archive.Grid.Cols() - 1);
-        if (action == GridKeyAction::Paste) SetCursor(cursor);
-    }
-    return true;
-}
-
 bool frm_Archiv::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Grid1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -294,7 +257,7 @@ bool frm_Archiv::eventFilter(QObject* watched, QEvent* event) {
             CloseWindow();
             return true;
         }
-        if (GridKey(key)) return true;
+        if (ForwardArchiveGridKey(*Grid1, *model_, station_.archive.Grid, key)) return true;
     }
     return QWidget::eventFilter(watched, event);
 }

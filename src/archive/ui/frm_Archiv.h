@@ -1,12 +1,12 @@
 #pragma once
 #include "archive/ArchiveGraph.h"
-#include "archive/ArchiveGridKeys.h"
 #include "archive/ui/SaveFileDialog.h"
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <vector>
 
+class ArchiveGrid;
 class ArchiveGridModel;
 class ChartComponent;
 class QAction;
@@ -49,7 +49,6 @@ public:
     ChartComponent* ecGraph1 = nullptr;
 
     const ArchiveGraphDrawing& Drawing() const { return drawing_; }
-    GridCursor Cursor() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,8 +62,6 @@ private:
     int TextWidth(const ArchiveGrid& grid, int col) const;
     void MakeCaptions();
     void PlaceCaptions();
-    void SetCursor(const GridCursor& cursor);
-    bool GridKey(QKeyEvent* event);
     void SavePicture();
     void PrintGraph();
 

@@ -1,11 +1,11 @@
 #include "devices/ui/frm_radon.h"
+#include "archive/ui/ArchiveGridKeyForwarding.h"
 #include "archive/ui/ArchiveGridModel.h"
 #include "archive/ui/ChartComponent.h"
 #include "devices/RadonWindow.h"
 #include "devices/ui/Twips.h"
 #include "shell/Station.h"
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -257,39 +257,6 @@ void frm_radon::RenderChart() {
     chart.Refresh();
 }
 
-GridCursor frm_radon::Cursor() const {
-    const QModelIndex current = Grid1->currentIndex();
-    GridCursor cursor;
-    if (!current.isValid()) return cursor;
-    cursor.Row = cursor.RowSel = current.row() + 1;
-    cursor.Col = cursor.ColSel = current.column();
-    for (const QItemSelectionRange& range : Grid1->selectionModel()->selection()) {
-        if (!range.contains(current)) continue;
-        cursor.RowSel = (range.top() == current.row() ? range.bottom() : range.top()) + 1;
-        cursor.ColSel = range.left() == current.column() ? range.right() : range.left();
-        break;
-    }
-    return cursor;
-}
-
-bool frm_radon::GridKey(QKeyEvent* event) {
-    GridCursor cursor = Cursor();
-    const GridKeyAction action = GridKeyActionFor(event->key(), event->modifiers());
-    if (action == GridKeyAction::PassOn) return false;
-    QClipboard* clipboard = QApplication::clipboard();
-    const GridClipboard access{[clipboard] { return clipboard->text(); },
-                               [clipboard](const QString& text) { clipboard->setText(text); }};
-    HandleGridKey(model_.Grid1, cursor, event->key(), event->modifiers(), access);
-    if (action == GridKeyAction::Paste || action == GridKeyAction::Clear) {
-        gridModel_->CellsChanged(0, 0, model_.Grid1.Rows() - 1, model_.Grid1.Cols() - 1);
-        if (action == GridKeyAction::Paste) {
-            const QModelIndex index = gridModel_->index(cursor.Row - 1, cursor.Col);
-            if (index.isValid()) Grid1->setCurrentIndex(index);
-        }
-    }
-    return true;
-}
-
 bool frm_radon::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Grid1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -298,7 +265,7 @@ bool frm_radon::eventFilter(QObject* watched, QEvent* event) {
             radon::PressEscape(station_);
             return true;
         }
-        if (GridKey(key)) return true;
+        if (ForwardArchiveGridKey(*Grid1, *gridModel_, model_.Grid1, key)) return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include "archive/ArchiveGridKeys.h"
 #include "devices/RadonWindowModel.h"
 #include <QWidget>
 #include <array>
@@ -34,7 +33,6 @@ public:
     ChartComponent* ecGraph1 = nullptr;
     std::array<QPushButton*, 6> RequestButtons{};  // by request code - 1
 
-    GridCursor Cursor() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -48,7 +46,6 @@ private:
     void Render();
     void RenderGrid();
     void RenderChart();
-    bool GridKey(QKeyEvent* event);
 
     Station& station_;
     RadonWindowModel& model_;

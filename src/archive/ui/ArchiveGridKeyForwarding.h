@@ -1,0 +1,15 @@
+#pragma once
+#include "archive/ArchiveGridKeys.h"
+
+class ArchiveGrid;
+class ArchiveGridModel;
+class QKeyEvent;
+class QTableView;
+
+// The cursor the grid keys work on: the view's current cell and the far corner of the
+// selected block it lies in (the corner opposite the current cell).
+GridCursor ArchiveViewCursor(const QTableView& view);
+
+// Runs one key stroke through the archive grid keys (copy, paste, clear) on a view over
+// `grid` and tells the view what changed. false: the key is not one of them.
+bool ForwardArchiveGridKey(QTableView& view, ArchiveGridModel& model, ArchiveGrid& grid, QKeyEvent* event);
