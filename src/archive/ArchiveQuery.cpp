@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 constexpr int MaxRowsPerYear = 100000;
@@ -75,6 +77,51 @@ YearRead ReadYear(const QString& path, const ArchiveYearRange& range, std::vecto
     });
     if (!read) throw QueryError{QStringLiteral("%1: %2").arg(path, db.LastError())};
     return YearRead::Rows;
+}
+
+// One year file of one probe, read away from the window's thread.
+struct YearJob {
+    QString path;  // empty: `error` says why the file cannot be named
+    ArchiveYearRange range;
+    QString error;
+    YearRead read = YearRead::None;
+    std::vector<StoredRow> rows;
+};
+
+// Reads the year files side by side, each on its own connection, so a query over many
+// probes waits for the slowest file rather than for all of them in turn. The window's
+// events are served meanwhile, as while the rows go into the grid.
+void ReadYearsSideBySide(std::vector<YearJob>& jobs, int yieldEveryMs) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<unsigned> running{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < jobs.size();) {
+            YearJob& job = jobs[i];
+            if (job.path.isEmpty()) continue;
+            try {
+                job.read = ReadYear(job.path, job.range, job.rows);
+            } catch (const QueryError& error) {
+                job.error = error.text;
+            }
+        }
+        --running;
+    };
+    const unsigned threads =
+        unsigned(std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency())));
+    running = threads;
+    std::vector<std::thread> workers;
+    workers.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    while (running > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (sinceEvents.elapsed() >= yieldEveryMs) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+    }
+    for (std::thread& worker : workers) worker.join();
 }
 
 class QueryGuard {
@@ -202,6 +249,19 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
         std::fill(archive.ArchiveGraphPoints.begin(), archive.ArchiveGraphPoints.end(), GraphPoint{});
 
     const std::vector<ArchiveYearRange> years = SplitRangeByYear(request.From, request.To);
+    // Every file is named first (an old-style name is renamed here, on this thread), then
+    // all are read at once; the results go into the grid in the order of the blocks.
+    std::vector<YearJob> jobs;
+    jobs.reserve(ticked.size() * years.size());
+    for (int slot : ticked)
+        for (const ArchiveYearRange& range : years) {
+            YearJob job;
+            job.range = range;
+            job.path = ArchiveYearDbPath(station, slot, range.Year, &job.error);
+            jobs.push_back(std::move(job));
+        }
+    ReadYearsSideBySide(jobs, request.YieldEveryMs);
+    std::size_t nextJob = 0;
     bool pointsCut = false;
     int k = 0;
     int captionLeft = 0;
@@ -231,12 +291,12 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
         int offset = 0;
         std::vector<StoredRow> blockRows;
         const RowContext context{probe.Type, probe.Configuration, block.Width(), station.cycle.DataPeriod};
-        for (const ArchiveYearRange& range : years) {
+        for (std::size_t y = 0; y < years.size(); ++y) {
+            YearJob& job = jobs[nextJob++];
             try {
-                QString error;
-                const QString path = ArchiveYearDbPath(station, slot, range.Year, &error);
-                if (path.isEmpty()) throw QueryError{error};
-                const YearRead read = ReadYear(path, range, rows);
+                if (job.path.isEmpty() || !job.error.isEmpty()) throw QueryError{job.error};
+                rows = std::move(job.rows);
+                const YearRead read = job.read;
                 if (read == YearRead::None) {
                     station.status.ShowWarning(QStringLiteral("Sonda ") + probe.Name +
                                                    QStringLiteral(" nemá v archivu žádné záznamy vybraného časového období."),
