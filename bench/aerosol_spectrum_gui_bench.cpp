@@ -2,6 +2,7 @@
 // the "S_BLY02" request to the simulated monitor over loopback UDP (answering at once), the
 // 100-channel answer decoded, and DrawAerosolSpectrum with the chart's replot, offscreen.
 // station_us is the CPU time of the station's thread alone; the goal is 100 ms a read.
+#include "GuiBenchMain.h"
 #include "BenchSupport.h"
 #include "archive/ui/ChartComponent.h"
 #include "comm/AerosolMonitorCommands.h"
@@ -57,11 +58,4 @@ BENCHMARK(BM_AerosolSpectrumReadAndDraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunGuiBenchmarks(argc, argv); }

@@ -2,6 +2,7 @@
 // archive window (grid painted, scrolled to its last row); the graph description and the
 // chart's replot of 100,000 points, one series and fifteen; and the import of a year of
 // two-minute data-logger records of one probe. Run offscreen (QT_QPA_PLATFORM=offscreen).
+#include "GuiBenchMain.h"
 #include "BenchSupport.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
@@ -162,11 +163,4 @@ void BM_ImportLoggerYear(benchmark::State& state) {
 BENCHMARK(BM_ImportLoggerYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunGuiBenchmarks(argc, argv); }

@@ -1,6 +1,7 @@
 // The live displays' costs per cycle, offscreen: a trend step with its redraw over 64 probes
 // holding a day of points, and the marker refresh of two maps of 64 markers with repaint.
 //   QT_QPA_PLATFORM=offscreen build/bench/live_displays_gui_bench
+#include "GuiBenchMain.h"
 #include "BenchSupport.h"
 #include "archive/DayCount.h"
 #include "archive/ui/ChartComponent.h"
@@ -156,11 +157,4 @@ BENCHMARK(BM_RefreshMapMarkers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunGuiBenchmarks(argc, argv); }

@@ -4,6 +4,7 @@
 //     time per record (the simulator answers from its own thread at once);
 //   - a spectrum: six blocks read, gridded and drawn into the window's chart, wall time.
 //   QT_QPA_PLATFORM=offscreen build/bench/radon_service_gui_bench
+#include "GuiBenchMain.h"
 #include "BenchSupport.h"
 #include "cycle/RadonInfoBlock.h"
 #include "devices/RadonWindow.h"
@@ -86,10 +87,4 @@ BENCHMARK(BM_RadonSpectrumReadGriddedDrawn)->Unit(benchmark::kMillisecond)->UseR
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunGuiBenchmarks(argc, argv); }

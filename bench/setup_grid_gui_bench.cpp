@@ -1,5 +1,6 @@
 // The configuration grid with its window shown (offscreen): a whole "DIDU.CFG" loaded and
 // repainted, and a 64 x 17 block pasted through the block keys with the view attached.
+#include "GuiBenchMain.h"
 #include "common/LineFile.h"
 #include "setup/GridBlockKeys.h"
 #include "setup/ProbeConfigFile.h"
@@ -72,11 +73,4 @@ BENCHMARK(BM_PasteWholeGridBlock)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunGuiBenchmarks(argc, argv); }

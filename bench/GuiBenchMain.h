@@ -1,0 +1,18 @@
+#pragma once
+// main() of the benchmarks that draw windows: a widget application, offscreen unless
+// QT_QPA_PLATFORM names another platform. Header-only: the shared bench helpers link no widgets.
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace benchsupport {
+
+inline int RunGuiBenchmarks(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace benchsupport
