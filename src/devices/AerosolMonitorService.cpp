@@ -182,6 +182,7 @@ Result Run(Station& station, int command, Boxes& boxes, const Hooks& hooks) {
     switch (command) {
     case DeviceCode:
         station.devices.InfoDeviceCode = sender.Send(command);
+        station.devices.AerosolCaption.Set(QString::fromLatin1(station.devices.InfoDeviceCode));
         break;
     case Flow: {
         const double flow = WholeNumber(boxes.flow);

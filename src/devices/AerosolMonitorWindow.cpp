@@ -105,7 +105,3 @@ void AerosolMonitorWindow::Escape() {
     station_.cycle.CyclePaused = false;
     info::CloseInfoWindow(station_);
 }
-
-QString AerosolMonitorWindow::Caption() const {
-    return QString::fromLatin1(station_.devices.InfoDeviceCode);
-}

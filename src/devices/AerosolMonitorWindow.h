@@ -52,8 +52,6 @@ public:
     // Esc: the data cycle runs again and the information window closes; nothing is saved.
     void Escape();
 
-    // The device code of the last command 0 (or its result code).
-    QString Caption() const;
     bool Busy() const { return running_; }
 
 signals:

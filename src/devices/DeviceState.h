@@ -1,4 +1,5 @@
 #pragma once
+#include "devices/AerosolMonitorCaption.h"
 #include "devices/RadonWindowModel.h"
 #include "devices/Trv3dWindowModel.h"
 #include <QByteArray>
@@ -22,8 +23,10 @@ struct DeviceState {
     // The remembered top of the aerosol spectrum chart's Y axis; START resets it to 0.
     double AerosolSpectrumScale = 0;
     // The device code that the aerosol monitor's command 0 read last (or its result code),
-    // shown as the monitor window's caption and appended to the information window.
+    // appended to the information window; the TRV4T and radon information steps write it too.
     QByteArray InfoDeviceCode;
+    // What command 0 read last, as the monitor window's caption.
+    AerosolMonitorCaption AerosolCaption;
     // The serial number that the information step read with "LRV" (or its result code).
     QByteArray InfoSerialNumber;
 

@@ -199,6 +199,7 @@ TEST_F(AerosolInfo, DeviceCodeOnceFromTheFirstMonitor) {
     EXPECT_EQ(Bodies(4), QList<QByteArray>{"D"});
     EXPECT_EQ(InfoText(), QStringLiteral("Popis : Sonda 3\r\nIP:port :") + Connection() +
                               QStringLiteral("\r\nKód : BLY02 v 3.0\r\n"));
+    EXPECT_EQ(st.devices.AerosolCaption.Text, QStringLiteral("BLY02 v 3.0"));
     EXPECT_EQ(st.devices.AerosolServiceRequest, DeviceState::AerosolNothingPending);
     CycleWithRequestsCleared();
     EXPECT_EQ(CodeRequests(8), 0);

@@ -215,6 +215,16 @@ TEST_F(AerosolWindowTest, AFailedCodeReadShowsItsResultCodeAsCaption) {
     EXPECT_EQ(w->windowTitle(), "ERR3");
 }
 
+// The cycle's information step runs command 0 without the window: an open window still
+// shows the answer as its caption.
+TEST_F(AerosolWindowTest, ACodeReadByTheCycleBecomesTheCaption) {
+    frm_BYL02* w = OpenFromCommands();
+    ASSERT_NE(w, nullptr);
+    aerosolservice::Boxes boxes;
+    aerosolservice::Run(st(), aerosolservice::DeviceCode, boxes);
+    EXPECT_EQ(w->windowTitle(), "BLY02 v 3.0");
+}
+
 // While a request waits for its answer a click is refused in the banner and an AUTO tick
 // is skipped: nothing goes out.
 TEST_F(AerosolWindowTest, NothingStartsWhileARequestWaits) {

@@ -138,6 +138,16 @@ TEST_F(FrmRadon, OperatorReadsWritesAndSeesTheResults) {
     EXPECT_TRUE(SaveScreen(window->parentWidget(), "frm_radon"));
 }
 
+// "Nový graf" empties both data sets: the Y axis of an all-zero spectrum starts at 0.
+TEST_F(FrmRadon, AnEmptyChartsYAxisStartsAtZero) {
+    Click("Command6");
+    EXPECT_EQ(window->ecGraph1->DataSet(1)->data()->size(), 100);
+    EXPECT_EQ(st().devices.Radon.Chart.YMax, 0);
+    const QCPRange y = window->ecGraph1->yAxis->range();
+    EXPECT_EQ(y.lower, 0);
+    EXPECT_GT(y.upper, 0);
+}
+
 // The chart and the grid follow the window's inner size, 100 twips from its edges; the grid's
 // ten columns share its width.
 TEST_F(FrmRadon, ResizingStretchesTheChartAndTheGrid) {

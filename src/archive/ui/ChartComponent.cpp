@@ -219,7 +219,10 @@ void ChartComponent::Refresh() {
             any = true;
         }
         if (!any) continue;
-        if (range.size() == 0) range = QCPRange(range.lower - 0.5, range.upper + 0.5);
+        // A flat range has no scale: open it by one unit. Flat at zero (an all-zero count)
+        // opens upward, so the axis starts at 0 and shows no negative values.
+        if (range.size() == 0)
+            range = range.lower == 0 ? QCPRange(0, 1) : QCPRange(range.lower - 0.5, range.upper + 0.5);
         axis->setRange(range);
     }
     replot();

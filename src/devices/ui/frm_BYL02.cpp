@@ -184,7 +184,7 @@ void frm_BYL02::BuildSpectrumSide() {
 
 void frm_BYL02::Connect() {
     for (int i = 0; i < aerosolservice::CommandCount; ++i)
-        connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Click(i); });
+        connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { model_.Click(i); });
     connect(Text1[0], &QLineEdit::textEdited, this, [this](const QString& t) { model_.boxes.flow = t; });
     connect(Text1[2], &QLineEdit::textEdited, this,
             [this](const QString& t) { model_.boxes.measuringTime = t; });
@@ -207,6 +207,8 @@ void frm_BYL02::Connect() {
         CloseWindow();
     });
     connect(&model_, &AerosolMonitorWindow::changed, this, &frm_BYL02::Render);
+    connect(&station_.devices.AerosolCaption, &AerosolMonitorCaption::changed, this,
+            [this] { setWindowTitle(station_.devices.AerosolCaption.Text); });
     connect(&model_, &AerosolMonitorWindow::spectrumRead, this, &frm_BYL02::DrawSpectrum);
 }
 
@@ -238,12 +240,6 @@ void frm_BYL02::RenderBoxes() {
 void frm_BYL02::DrawSpectrum(int side) {
     DrawAerosolSpectrum(*ecGraph1, side, station_.comm.Replies<AerosolReplies>(),
                         station_.devices.AerosolSpectrumScale, station_.archive.GraphYMax);
-}
-
-void frm_BYL02::Click(int command) {
-    const aerosolservice::Result result = model_.Click(command);
-    if (command == aerosolservice::DeviceCode && result.outcome == aerosolservice::Outcome::Sent)
-        setWindowTitle(model_.Caption());
 }
 
 void frm_BYL02::CloseWindow() {

@@ -56,7 +56,6 @@ private:
     void Render();
     void RenderBoxes();
     void DrawSpectrum(int side);
-    void Click(int command);
     void CloseWindow();
 
     Station& station_;
