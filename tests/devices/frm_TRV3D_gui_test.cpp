@@ -1,8 +1,5 @@
-#include "cycle/InfoWindowStation.h"
-#include "devices/ui/ServiceWindowCommands.h"
+#include "devices/ServiceWindowStation.h"
 #include "devices/ui/frm_TRV3D.h"
-#include "displays/ui/DisplayWindows.h"
-#include "shell/ui/MDI_hlavni.h"
 #include "sim/GmProbeSim.h"
 #include "support/Screens.h"
 #include <QApplication>
@@ -23,29 +20,16 @@ using namespace infotest;
 constexpr int Slot = 2;
 constexpr int Address = 4;
 
-class Trv3dWindow : public InfoWindowStation {
+class Trv3dWindow : public ServiceWindowStation {
 protected:
     void SetUp() override {
-        InfoWindowStation::SetUp();
+        ServiceWindowStation::SetUp();
         probe = static_cast<sim::Trv3dProbe*>(line->addDevice(std::make_unique<sim::Trv3dProbe>(Address)));
         Probe(Slot, "TRV3D", Address).Name = QStringLiteral("Brána sever");
-        st.AccessLevel = 1;
-        RegisterDisplayWindows(main, st);
-        RegisterServiceWindowCommands(main, st);
-        main.resize(1100, 700);
-        main.show();
+        ShowMainWindow();
     }
-    // "Servisní okno" over the probe's row.
-    void OpenServiceWindow() {
-        st.displays.SelectedProbe = Slot;
-        main.RunCommand(QStringLiteral("m22d"));
-        QCoreApplication::processEvents();
-    }
-    frm_TRV3D* Window() const {
-        for (QMdiSubWindow* w : main.MdiArea()->subWindowList())
-            if (auto* f = qobject_cast<frm_TRV3D*>(w->widget()); f && w->isVisible()) return f;
-        return nullptr;
-    }
+    void OpenServiceWindow() { ServiceWindowStation::OpenServiceWindow(Slot); }
+    frm_TRV3D* Window() const { return ServiceWindow<frm_TRV3D>(); }
     template <class T = QWidget>
     T* Control(const QString& name) {
         frm_TRV3D* w = Window();
@@ -72,7 +56,6 @@ protected:
         return Button(0)->isEnabled() && Button(1)->isEnabled() && Button(2)->isEnabled();
     }
 
-    MDI_hlavni main{st, [](int) {}};
     sim::Trv3dProbe* probe = nullptr;
 };
 

@@ -1,13 +1,7 @@
-#include "cycle/InfoWindowStation.h"
-#include "devices/ui/ServiceWindowCommands.h"
+#include "devices/ServiceWindowStation.h"
 #include "devices/ui/frm_radon.h"
-#include "displays/ui/DisplayWindows.h"
-#include "shell/ui/MDI_hlavni.h"
 #include "sim/RadonProbeSim.h"
-#include <QAction>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -21,28 +15,15 @@ using namespace infotest;
 constexpr int Slot = 3;
 constexpr int Address = 7;
 
-class RadonWindowInMainWindow : public InfoWindowStation {
+class RadonWindowInMainWindow : public ServiceWindowStation {
 protected:
     void SetUp() override {
-        InfoWindowStation::SetUp();
+        ServiceWindowStation::SetUp();
         probe = static_cast<sim::RadonProbe*>(line->addDevice(std::make_unique<sim::RadonProbe>(Address)));
         Probe(Slot, "KORVIN", Address, "Bq/m3").Name = QStringLiteral("Radon sklep");
-        st.AccessLevel = 1;
-        RegisterDisplayWindows(main, st);
-        RegisterServiceWindowCommands(main, st);
-        main.resize(1100, 700);
-        main.show();
+        ShowMainWindow();
     }
-    void OpenFromTheMenu() {
-        st.displays.SelectedProbe = Slot;
-        main.Item(QStringLiteral("m22d"))->trigger();
-        QCoreApplication::processEvents();
-    }
-    frm_radon* Window() const {
-        for (QMdiSubWindow* w : main.MdiArea()->subWindowList())
-            if (auto* f = qobject_cast<frm_radon*>(w->widget()); f && w->isVisible()) return f;
-        return nullptr;
-    }
+    frm_radon* Window() const { return ServiceWindow<frm_radon>(); }
     template <class T>
     T* Control(const char* name) {
         frm_radon* w = Window();
@@ -57,12 +38,11 @@ protected:
         return codes;
     }
 
-    MDI_hlavni main{st, [](int) {}};
     sim::RadonProbe* probe = nullptr;
 };
 
 TEST_F(RadonWindowInMainWindow, OpenedFromTheMenuAndServedByTheCycle) {
-    OpenFromTheMenu();
+    OpenServiceWindow(Slot);
     ASSERT_NE(Window(), nullptr);
     EXPECT_TRUE(st.displays.Info.Open);
     EXPECT_EQ(Window()->parentWidget()->pos(), QPoint(0, 0));

@@ -1,0 +1,43 @@
+#pragma once
+// The station's main window over a station whose main tick runs the real cycle against
+// simulated probes: the service windows are opened the operator's way, from the menu.
+#include "cycle/InfoWindowStation.h"
+#include "devices/ui/ServiceWindowCommands.h"
+#include "displays/ui/DisplayWindows.h"
+#include "shell/ui/MDI_hlavni.h"
+#include <QAction>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace infotest {
+
+class ServiceWindowStation : public InfoWindowStation {
+protected:
+    // After the probes are in place: the windows registered as the program does, the main
+    // window shown, service access granted.
+    void ShowMainWindow() {
+        st.AccessLevel = 1;
+        RegisterDisplayWindows(main, st);
+        RegisterServiceWindowCommands(main, st);
+        main.resize(1100, 700);
+        main.show();
+    }
+    // "Servisní okno" over the probe's row.
+    void OpenServiceWindow(int slot) {
+        st.displays.SelectedProbe = slot;
+        main.Item(QStringLiteral("m22d"))->trigger();
+        QCoreApplication::processEvents();
+    }
+    // The visible window of that kind in the main window's area, or none.
+    template <class W>
+    W* ServiceWindow() const {
+        for (QMdiSubWindow* w : main.MdiArea()->subWindowList())
+            if (auto* f = qobject_cast<W*>(w->widget()); f && w->isVisible()) return f;
+        return nullptr;
+    }
+
+    MDI_hlavni main{st, [](int) {}};
+};
+
+}  // namespace infotest
