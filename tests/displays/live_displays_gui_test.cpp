@@ -312,6 +312,7 @@ TEST_F(LiveDisplays, TheTrendPlotsAndLogsOneLinePerCycle) {
 
     QStringList captions;
     for (int i = 0; i < 3; ++i) {
+        clock.offset += 60'000;  // a minute apart, so the picture shows the lines
         Cycle();
         captions << st.displays.BarGraph.Row(1).ValueText + "|" + st.displays.BarGraph.Row(3).ValueText;
     }
