@@ -5,12 +5,6 @@
 
 namespace sim {
 
-namespace {
-
-quint8 At(const QByteArray& bytes, int i) { return i < bytes.size() ? quint8(bytes[i]) : 0; }
-
-}  // namespace
-
 AerosolMonitor::AerosolMonitor(int address, QByteArray deviceCode)
     : GenericDevice(address, std::move(deviceCode)) {
     for (int c = 0; c < 100; ++c) {

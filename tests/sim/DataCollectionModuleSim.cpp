@@ -9,7 +9,6 @@ namespace {
 
 char Bcd(int v) { return char((v / 10) * 16 + v % 10); }
 int FromBcd(quint8 b) { return (b >> 4) * 10 + (b & 0x0F); }
-quint8 At(const QByteArray& bytes, int i) { return i < bytes.size() ? quint8(bytes[i]) : 0; }
 
 QByteArray Number16(qint64 value) {
     const auto word = EncodeDecimalFloat16(value);

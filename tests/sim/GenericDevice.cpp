@@ -26,7 +26,7 @@ SimAnswer GenericDevice::answer(const SimRequest& request) {
 }
 
 namespace {
-const SimModelRegistration registration(
+const SimModelRegistration genericRegistration(
     "generic", "framed device with the general codes C, AW, AR, R (devicecode=<text>)",
     [](int address, const SimParams& params, QString*) -> std::unique_ptr<SimDevice> {
         return std::make_unique<GenericDevice>(

@@ -13,7 +13,6 @@ QByteArray LittleEndian32(quint32 v) {
     return bytes;
 }
 
-quint8 At(const QByteArray& bytes, int i) { return i < bytes.size() ? quint8(bytes[i]) : 0; }
 
 const QByteArray kOk = "LOK";
 

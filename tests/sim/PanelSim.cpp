@@ -7,7 +7,6 @@ namespace sim {
 
 namespace {
 
-quint8 At(const QByteArray& bytes, int i) { return i < bytes.size() ? quint8(bytes[i]) : 0; }
 
 // What a panel holds for a channel nobody configured: channel, no probe, limits 100 and
 // 200, inactive, name "?".

@@ -7,7 +7,6 @@ namespace sim {
 
 namespace {
 
-quint8 At(const QByteArray& bytes, int i) { return i < bytes.size() ? quint8(bytes[i]) : 0; }
 
 QByteArray Block(const std::array<quint8, RadonProbe::Channels>& spectrum, int first) {
     QByteArray bytes;

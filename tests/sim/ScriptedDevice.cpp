@@ -43,7 +43,7 @@ QByteArray ScriptedDevice::unframedCode(const SimRequest& request) const {
 }
 
 namespace {
-const SimModelRegistration registration(
+const SimModelRegistration scriptedRegistration(
     "scripted", "answers only its scripted sequences per code (answer/raw/unframed lines)",
     [](int address, const SimParams&, QString*) -> std::unique_ptr<SimDevice> {
         return std::make_unique<ScriptedDevice>(address);

@@ -9,6 +9,9 @@
 
 namespace sim {
 
+// The byte at i of a request body, 0 past its end: a short request reads as zeros.
+inline quint8 At(const QByteArray& bytes, int i) { return i < bytes.size() ? quint8(bytes[i]) : 0; }
+
 // Byte sum modulo 256 (the "@" is not part of what a caller passes).
 std::uint8_t FrameChecksum(QByteArrayView bytes);
 

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int Kob2ParameterAddress = 200;
 
-quint8 At(const QByteArray& bytes, int i) { return i < bytes.size() ? quint8(bytes[i]) : 0; }
 
 QByteArray Word(quint16 value) { return BigEndian16(value); }
 
