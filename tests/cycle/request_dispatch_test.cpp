@@ -222,6 +222,8 @@ protected:
         }
     }
 
+    void ExpectEveryRecordStoredOnceAndCleared();
+
     RecordingTimer timer;
     sim::DataCollectionModule* module = nullptr;
 };
@@ -229,6 +231,15 @@ protected:
 const QDateTime March1(QDate(2026, 3, 1), QTime(9, 1, 31));
 const QDateTime March2(QDate(2026, 3, 2), QTime(9, 2, 32));
 const QDateTime November3(QDate(2025, 11, 3), QTime(9, 3, 33));
+
+void ModuleRecordsTest::ExpectEveryRecordStoredOnceAndCleared() {
+    ExpectRows(1, 2026, {{March1, 10, 60}, {March2, 21, 120}});
+    ExpectRows(1, 2025, {{November3, 32, 180}});
+    ExpectRows(2, 2026, {{March1, 100, 60}, {March2, 200, 120}});
+    ExpectRows(2, 2025, {{November3, 300, 180}});
+    EXPECT_EQ(module->clearRequests, 1);
+    EXPECT_TRUE(module->records.isEmpty());
+}
 
 TEST_F(ModuleRecordsTest, EveryChannelProbeArchivesTheModulesRecordsThenTheyAreCleared) {
     Cycle();
@@ -272,11 +283,7 @@ TEST_F(ModuleRecordsTest, RecordsNotArchivedStayInTheModuleAndAreStoredOnceLater
 
     ASSERT_TRUE(QFile::remove(blocker.fileName()));
     Cycle();
-    ExpectRows(1, 2026, {{March1, 10, 60}, {March2, 21, 120}});
-    ExpectRows(1, 2025, {{November3, 32, 180}});
-    ExpectRows(2, 2026, {{March1, 100, 60}, {March2, 200, 120}});
-    ExpectRows(2, 2025, {{November3, 300, 180}});
-    EXPECT_EQ(module->clearRequests, 1);
+    ExpectEveryRecordStoredOnceAndCleared();
 }
 
 // A record exchange that gets no answer ends the read-out: what was read stays stored,
@@ -291,12 +298,7 @@ TEST_F(ModuleRecordsTest, RecordExchangeWithoutAnswerStopsTheReadOutAndNothingIs
     ExpectRows(1, 2026, {{March1, 10, 60}});
 
     Cycle();
-    ExpectRows(1, 2026, {{March1, 10, 60}, {March2, 21, 120}});
-    ExpectRows(1, 2025, {{November3, 32, 180}});
-    ExpectRows(2, 2026, {{March1, 100, 60}, {March2, 200, 120}});
-    ExpectRows(2, 2025, {{November3, 300, 180}});
-    EXPECT_EQ(module->clearRequests, 1);
-    EXPECT_TRUE(module->records.isEmpty());
+    ExpectEveryRecordStoredOnceAndCleared();
 }
 
 // One channel probe's status request unanswered while the other reads every record: the
@@ -310,12 +312,7 @@ TEST_F(ModuleRecordsTest, ChannelProbeWhoseStatusGotNoAnswerKeepsTheRecordsInThe
     EXPECT_EQ(module->records.size(), 3);
 
     Cycle();
-    ExpectRows(1, 2026, {{March1, 10, 60}, {March2, 21, 120}});
-    ExpectRows(1, 2025, {{November3, 32, 180}});
-    ExpectRows(2, 2026, {{March1, 100, 60}, {March2, 200, 120}});
-    ExpectRows(2, 2025, {{November3, 300, 180}});
-    EXPECT_EQ(module->clearRequests, 1);
-    EXPECT_TRUE(module->records.isEmpty());
+    ExpectEveryRecordStoredOnceAndCleared();
 }
 
 // A record that can never be stored does not hold the module up: the records after it are

@@ -90,15 +90,7 @@ protected:
         EXPECT_EQ(zolt.Stop(), 0);
     }
 
-    // Requests a device took, in order, as "<address> <code> <body in hex>".
-    QStringList Received() const {
-        QStringList out;
-        for (const QByteArray& line : ReadAll(RequestLog()).split('\n')) {
-            const QList<QByteArray> f = line.split(' ');
-            if (f.size() == 4) out << QString::fromLatin1(f[1] + ' ' + f[2] + ' ' + f[3]);
-        }
-        return out;
-    }
+    QStringList Received() const { return ReceivedRequests(RequestLog()); }
 
     // The module's records in the probe's databases: the rows stored while the data period
     // was 3 s, as (time, count, measuring time).
