@@ -20,8 +20,10 @@
 #include "sim/SimServer.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 
 // The cycle's requests by probe type against simulated devices on a loopback UDP line.
 namespace {
