@@ -67,6 +67,10 @@ protected:
         for (auto it = probes.cbegin(); it != probes.cend(); ++it) {
             rows[it.key()] = Row{.type = "VASK",
                                  .address = QByteArray::number(it->first),
+                                 .rangeMax = "10000000",
+                                 .alarm1 = "1000000",
+                                 .alarm2 = "2000000",
+                                 .alarm3 = "3000000",
                                  .name = "Kanal " + QByteArray::number(it->second),
                                  .configuration = "TRV3D  0" + QByteArray::number(it->second),
                                  .connection = "127.0.0.2:" + QByteArray::number(port),
