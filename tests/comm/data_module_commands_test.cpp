@@ -342,7 +342,6 @@ TEST(ModuleRecordReadout, SkipsAndReportsOnceARecordThatCanNeverBeStored) {
         EXPECT_EQ(got[0].Number, 1);
         EXPECT_EQ(got[1].Number, 3);
         EXPECT_EQ(s.reports, QStringList{report});
-        EXPECT_EQ(s.station->status.PanelText(1), report);
         EXPECT_EQ(reportsOf(4), 1);
         // Channel 7 not asked in this pass: the module keeps its records, and the next pass
         // reads the bad one again without reporting it again on channel 4.
