@@ -352,7 +352,7 @@ TEST_F(ModuleRecordsTest, RecordThatCanNeverBeStoredIsSkippedReportedOnceAndTheM
             int first = 0;
             RunDataCycle(st, first);
         };
-        auto reports = [&folder](int channel) {
+        auto reports = [this, &folder](int channel) {
             QFile log(folder.filePath(QStringLiteral("LOG_ZOLTS.TXT")));
             if (!log.open(QIODevice::ReadOnly)) return qsizetype(-1);
             const QString text = cp1250::Decode(log.readAll());
