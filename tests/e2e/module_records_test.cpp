@@ -18,6 +18,8 @@
 // a record that can never be stored does not lose the others.
 using namespace e2e;
 
+// Apart from the other end-to-end files, which share one translation unit with this one.
+namespace vaskrecords {
 namespace {
 
 constexpr int DataPeriod = 2;
@@ -38,8 +40,9 @@ QList<StoredRecord> TodaysRecords() {
             {QDateTime(today, QTime(0, 0, 7)), 101, 555, 6666, {}}};
 }
 
-QByteArray ModuleRecordLines(int address, const QList<StoredRecord>& records) {
-    QByteArray script;
+// A module at `address` holding these records.
+QByteArray ModuleWithRecords(int address, const QList<StoredRecord>& records) {
+    QByteArray script = "device net " + QByteArray::number(address) + " vask\n";
     for (const StoredRecord& r : records) {
         const QByteArray date = r.date.isEmpty() ? r.time.toString("yyyy-MM-dd").toUtf8() : r.date;
         script += "modulerecord net " + QByteArray::number(address) + " " + date + " " +
@@ -49,7 +52,7 @@ QByteArray ModuleRecordLines(int address, const QList<StoredRecord>& records) {
     return script;
 }
 
-class ModuleRecords : public ::testing::Test {
+class ModuleRecordsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(station.isValid() && work.isValid()); }
 
@@ -123,9 +126,9 @@ protected:
 // The first status request of the module goes unanswered: the first channel probe reads
 // nothing in that cycle, the second reads every record. The module keeps them until the
 // next cycle, in which the first reads them too.
-TEST_F(ModuleRecords, StatusLostForOneChannelProbeLosesNoRecord) {
+TEST_F(ModuleRecordsEndToEnd, StatusLostForOneChannelProbeLosesNoRecord) {
     const QList<StoredRecord> records = TodaysRecords();
-    Run(ModuleRecordLines(2, records) + "fault net 2 S silence once\n", {{1, {2, 1}}, {2, {2, 2}}}, 4);
+    Run(ModuleWithRecords(2, records) + "fault net 2 S silence once\n", {{1, {2, 1}}, {2, {2, 2}}}, 4);
     if (HasFatalFailure()) return;
     EXPECT_EQ(ModuleRows(1), Expected(records, 1));
     EXPECT_EQ(ModuleRows(2), Expected(records, 2));
@@ -145,10 +148,10 @@ TEST_F(ModuleRecords, StatusLostForOneChannelProbeLosesNoRecord) {
 
 // The second of three records has a date no calendar has: the first and the third are
 // stored, and the module is cleared.
-TEST_F(ModuleRecords, RecordWithAnImpossibleDateDoesNotHoldTheModuleUp) {
+TEST_F(ModuleRecordsEndToEnd, RecordWithAnImpossibleDateDoesNotHoldTheModuleUp) {
     QList<StoredRecord> records = TodaysRecords();
     records[1].date = QByteArray::number(records[1].time.date().year()) + "-02-30";
-    Run(ModuleRecordLines(3, records), {{1, {3, 1}}}, 3);
+    Run(ModuleWithRecords(3, records), {{1, {3, 1}}}, 3);
     if (HasFatalFailure()) return;
     EXPECT_EQ(ModuleRows(1), Expected({records[0], records[2]}, 1));
     const QStringList received = Received();
@@ -161,3 +164,4 @@ TEST_F(ModuleRecords, RecordWithAnImpossibleDateDoesNotHoldTheModuleUp) {
 }
 
 }  // namespace
+}  // namespace vaskrecords
