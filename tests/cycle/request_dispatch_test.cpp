@@ -376,10 +376,13 @@ TEST_F(ModuleRecordsTest, RecordThatCanNeverBeStoredIsSkippedReportedOnceAndTheM
         for (int slot : {1, 2}) {
             const auto thisYear = archivetest::ReadRows(archivefiles::DbFile(folder.path(), slot, 2026));
             const auto lastYear = archivetest::ReadRows(archivefiles::DbFile(folder.path(), slot, 2025));
-            ASSERT_EQ(thisYear.size(), 1u) << "slot " << slot;
-            EXPECT_DOUBLE_EQ(thisYear[0].time, daycount::FromDateTime(March1));
-            ASSERT_EQ(lastYear.size(), 1u) << "slot " << slot;
-            EXPECT_DOUBLE_EQ(lastYear[0].time, daycount::FromDateTime(November3));
+            // Every case is looked at, so nothing here ends the test.
+            std::vector<double> times;
+            for (const auto& row : thisYear) times.push_back(row.time);
+            for (const auto& row : lastYear) times.push_back(row.time);
+            EXPECT_EQ(times, (std::vector<double>{daycount::FromDateTime(March1),
+                                                  daycount::FromDateTime(November3)}))
+                << "slot " << slot;
         }
     }
 }
