@@ -73,7 +73,7 @@ qint64 LastRecordNumber(ArchiveDatabase& db) {
 ArchiveAppendBatch::ArchiveAppendBatch(Station& station, DuplicateCheck check)
     : station_(station), check_(check) {}
 
-void ArchiveAppendBatch::Add(std::int16_t probeNumber) {
+bool ArchiveAppendBatch::Add(std::int16_t probeNumber) {
     ArchiveState& archive = station_.archive;
     const std::size_t answer = answers_.size();
     answers_.push_back(AppendResult::NotStored);
@@ -82,7 +82,7 @@ void ArchiveAppendBatch::Add(std::int16_t probeNumber) {
             throw AppendError{QStringLiteral("Číslo sondy %1 je mimo rozsah 1 až %2.")
                                   .arg(probeNumber)
                                   .arg(ProbeTable::SlotCapacity)};
-        if (!station_.probes[probeNumber].Active) return;
+        if (!station_.probes[probeNumber].Active) return false;
         if (!archive.RecordTime.isValid())
             throw AppendError{QStringLiteral("Záznam sondy %1 nemá platný čas.").arg(probeNumber)};
 
@@ -102,8 +102,10 @@ void ArchiveAppendBatch::Add(std::int16_t probeNumber) {
         database.probeNumber = probeNumber;
         database.year = year;
         database.records.push_back(Pending{answer, row});
+        return true;
     } catch (const AppendError& error) {
         ShowArchiveWriteError(station_, error.text);
+        return false;
     }
 }
 

@@ -27,8 +27,9 @@ public:
 
     // Takes the current record for the slot. A slot outside the table, a record without a
     // valid time or a value that does not fit its column is refused here (shown in panel 1);
-    // an inactive slot is refused quietly. Either way its answer is NotStored.
-    void Add(std::int16_t probeNumber);
+    // an inactive slot is refused quietly. Either way its answer is NotStored, and Add
+    // returns false: no later Commit can store that record.
+    bool Add(std::int16_t probeNumber);
     // Writes what was added since the last Commit; one answer per Add, in the order added.
     std::vector<AppendResult> Commit();
 

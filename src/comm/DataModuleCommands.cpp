@@ -156,9 +156,11 @@ Finished DecodeRecordTime(Exchange& ex) {
     if (ex.state.ReceiveResult.size() != 13)
         Exchange::Fail(QStringLiteral("record time answer of %1 bytes").arg(ex.state.ReceiveResult.size()));
     const int units = ex.BodyWord(6);
-    if (units > 10922)  // 3 s units: 32767 s at most
-        Exchange::Fail(QStringLiteral("record measuring time of %1 s").arg(3 * units));
     DataModuleReplies& vask = Vask(ex);
+    if (units > 10922) {  // 3 s units: 32767 s at most
+        vask.RecordRefused = true;
+        Exchange::Fail(QStringLiteral("record measuring time of %1 s").arg(3 * units));
+    }
     DataModuleReplies::Clock& c = vask.ModuleClock;
     c.Day = FromBcd(ex.BodyByte(1));
     c.Month = FromBcd(ex.BodyByte(2));
@@ -175,7 +177,10 @@ Finished DecodeRecordTime(Exchange& ex) {
 
 Finished DecodeRecordValue(Exchange& ex) {
     const float value = BytesToSingle(ex.BodyBytes(1, 4));
-    if (!std::isfinite(value)) Exchange::Fail(QStringLiteral("record value is not a number"));
+    if (!std::isfinite(value)) {
+        Vask(ex).RecordRefused = true;
+        Exchange::Fail(QStringLiteral("record value is not a number"));
+    }
     ex.station.archive.RecordValue = value;
     ex.answer = replytexts::Whole(value);
     SetVaskLine(ex, Exchange::Text(u" data záznamu: ") + ex.answer);

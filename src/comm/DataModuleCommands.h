@@ -23,6 +23,10 @@ struct DataModuleReplies {
     } ModuleClock;
 
     qint16 ModuleRecordSeconds = 0;  // measuring time of the record read by "Zt_VASK"
+    // Set when a "Zt_VASK" or "Zd_VASK" answer came whole but holds a measuring time or a
+    // value that no record can have: that record is unusable, which is not the same as an
+    // answer that did not come (cleared by whoever asks).
+    bool RecordRefused = false;
     // Records stored in the module with bus address a (1..5), from "Zp_VASK", at most 460.
     std::array<qint16, 6> ModuleRecordCounts{};
 

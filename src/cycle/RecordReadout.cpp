@@ -36,13 +36,48 @@ private:
     bool timerWasOn_;
 };
 
-// Writes the records taken so far; true when every one is in the probe's database.
-bool KeepRecords(Station& station, ArchiveAppendBatch& batch) {
-    const std::vector<AppendResult> answers = batch.Commit();
-    if (std::all_of(answers.begin(), answers.end(), InDatabase)) return true;
-    // The exchanges that follow overwrite the status bar; the end of the cycle shows it again.
-    station.cycle.RecordReadoutError = station.status.PanelText(1);
-    return false;
+// The records of one read-out on their way to the probe's database: those the archive
+// refused outright were reported and skipped, and are not waited for.
+class ModuleRecordBatch {
+public:
+    explicit ModuleRecordBatch(Station& station)
+        : station_(station), batch_(station, DuplicateCheck::SameRecord) {}
+    bool Add(int slot) {
+        taken_.push_back(batch_.Add(std::int16_t(slot)));
+        return taken_.back();
+    }
+    bool Empty() const { return batch_.Empty(); }
+    // Writes the records added so far; true when every one taken is in the database.
+    bool Keep() {
+        const std::vector<AppendResult> answers = batch_.Commit();
+        bool kept = true;
+        for (std::size_t i = 0; i < answers.size() && i < taken_.size(); ++i)
+            kept = kept && (!taken_[i] || InDatabase(answers[i]));
+        taken_.clear();
+        // The exchanges that follow overwrite the status bar; the end of the cycle shows it.
+        if (!kept) station_.cycle.RecordReadoutError = station_.status.PanelText(1);
+        return kept;
+    }
+
+private:
+    Station& station_;
+    ArchiveAppendBatch batch_;
+    std::vector<bool> taken_;
+};
+
+// The probes that read the records of the module at `address` on the link of `route`: the
+// active channel probes of that module that the cycle asks itself.
+std::vector<int> ModuleReaders(const Station& station, const SlotRoute& route, qint16 address) {
+    std::vector<int> readers;
+    const int last = std::min<int>(station.probes.ProbeSlotCount, CycleState::SlotCount);
+    for (int slot = 1; slot <= last; ++slot) {
+        const ProbeRecord& probe = station.probes[slot];
+        if (probe.Type != QLatin1String("VASK") || !probe.Active || probe.Address != address) continue;
+        const SlotRoute own = RouteOf(probe.Connection, probe.Configuration);
+        if (own.demo || own.fileLink || own.link != route.link || own.port != route.port) continue;
+        readers.push_back(slot);
+    }
+    return readers;
 }
 
 }  // namespace
@@ -51,24 +86,28 @@ bool ReadModuleRecords(Station& station, int slot, const SlotRoute& route, int c
     std::optional<ReadOutPause> pause;
     // The records go in together after the last is read, in one transaction: a module's
     // thousands of records, each committed alone, would hold the cycle for minutes.
-    ArchiveAppendBatch batch(station, DuplicateCheck::SameRecord);
-    auto take = [&station, &batch, slot](const ModuleRecord& record) {
+    ModuleRecordBatch batch(station);
+    const qint16 address = station.probes[slot].Address;
+    ModuleRecordReadout::Taker taker;
+    taker.handOn = [&station, &batch, slot](const ModuleRecord& record) {
         ArchiveState& a = station.archive;
         a.RecordTime = record.Time;
         a.RecordValue = record.Value;
         a.RecordMeasuringTime = record.MeasuringSeconds;
         a.RecordT = 0;
         a.RecordH = 0;
-        batch.Add(std::int16_t(slot));
-        return true;
+        return batch.Add(slot);
     };
+    taker.beforeRecords = [&pause, &station](int) { pause.emplace(station); };
+    taker.afterRecords = [&batch] { return batch.Keep(); };
+    // The exchanges that follow overwrite the status bar; the end of the cycle shows it again.
+    taker.reported = [&station](const QString& text) { station.cycle.RecordReadoutError = text; };
     const bool read = station.comm.Replies<ModuleRecordReadout>().ReadChannel(
-        station, route.link, route.port, station.probes[slot].Address, channel,
-        take, [&pause, &station](int) { pause.emplace(station); },
-        [&station, &batch] { return KeepRecords(station, batch); });
+        station, {route.link, route.port, address, channel, slot, ModuleReaders(station, route, address)},
+        taker);
     // A read-out that broke off keeps what it read: the module is not cleared, and the next
     // pass skips these records as already stored.
-    if (!batch.Empty()) KeepRecords(station, batch);
+    if (!batch.Empty()) batch.Keep();
     return read;
 }
 

@@ -4,6 +4,7 @@
 #include "common/Cp1250.h"
 #include "sim/DataCollectionModuleSim.h"
 #include <functional>
+#include <limits>
 
 using namespace familytest;
 
@@ -153,15 +154,16 @@ TEST(DataModuleCommands, MalformedAnswers) {
         int address;
         QByteArray answerBody;
         QByteArray answer;
+        bool recordRefused = false;  // a whole answer of a record that can never be stored
     } cases[] = {
         {"data of another channel", "D_VASK", {3}, 5, Bytes({'D', 4, 2, 0x10, 0x64, 0x10, 0x7B}), ""},
         {"short channel data", "D_VASK", {3}, 5, Bytes({'D', 3, 2, 0x10, 0x64}), ""},
         {"record time of LEN 7", "Zt_VASK", {0, 1, 0}, 5, Bytes({'Z', 5, 3, 0x14, 7, 9, 0}), ""},
         {"record measuring time above 32767 s", "Zt_VASK", {0, 1, 0}, 5,
-         Bytes({'Z', 5, 3, 0x14, 7, 9, 0x2A, 0xAB}), ""},
+         Bytes({'Z', 5, 3, 0x14, 7, 9, 0x2A, 0xAB}), "", true},
         {"record count of 32768", "Zp_VASK", {0, 0, 1}, 5, Bytes({'Z', 0x80, 0x00}), ""},
         {"record count from address 6", "Zp_VASK", {0, 0, 1}, 6, Bytes({'Z', 0, 3}), ""},
-        {"record value not a number", "Zd_VASK", {0, 1, 3}, 5, Bytes({'Z', 0, 0, 0xC0, 0x7F}), ""},
+        {"record value not a number", "Zd_VASK", {0, 1, 3}, 5, Bytes({'Z', 0, 0, 0xC0, 0x7F}), "", true},
         {"short record value", "Zd_VASK", {0, 1, 3}, 5, Bytes({'Z', 0, 0, 0x80}), ""},
     };
     for (const Case& c : cases) {
@@ -184,6 +186,7 @@ TEST(DataModuleCommands, MalformedAnswers) {
         EXPECT_EQ(vask.ModuleRecordSeconds, 77);
         EXPECT_EQ(vask.ModuleClock.Day, 1);
         EXPECT_EQ(vask.ModuleRecordCounts[5], 77);
+        EXPECT_EQ(vask.RecordRefused, c.recordRefused);
     }
 
     // A state answer of another length marks the state as not read.
@@ -207,6 +210,8 @@ TEST(DataModuleCommands, MalformedAnswers) {
 
 namespace {
 
+// Module 2 with three records and two channel probes, 4 and 7 (their channel numbers stand
+// for their slots).
 struct ReadoutStation : FamilyStation {
     ReadoutStation() {
         module = static_cast<sim::DataCollectionModule*>(
@@ -220,16 +225,23 @@ struct ReadoutStation : FamilyStation {
             module->records.append(rec);
         }
     }
-    bool Read(int channel, QList<ModuleRecord>* into = nullptr, int refuseAfter = 1000, bool kept = true) {
-        return readout().ReadChannel(*station, QStringLiteral("127.0.0.2"), int(line->port()), 2,
-                                     channel, [into, refuseAfter](const ModuleRecord& r) {
-                                         if (r.Number > refuseAfter) return false;
-                                         if (into) into->append(r);
-                                         return true;
-                                     }, {}, [kept] { return kept; });
+    // refuse: record numbers the taker cannot store; kept: what it says after the last.
+    bool Read(int channel, QList<ModuleRecord>* into = nullptr, QList<int> refuse = {}, bool kept = true) {
+        ModuleRecordReadout::Taker taker;
+        taker.handOn = [into, refuse](const ModuleRecord& r) {
+            if (refuse.contains(r.Number)) return false;
+            if (into) into->append(r);
+            return true;
+        };
+        taker.afterRecords = [kept] { return kept; };
+        taker.reported = [this](const QString& text) { reports << text; };
+        return readout().ReadChannel(*station, {QStringLiteral("127.0.0.2"), int(line->port()), 2, channel,
+                                                channel, {4, 7}},
+                                     taker);
     }
     ModuleRecordReadout& readout() { return replies<ModuleRecordReadout>(); }
     sim::DataCollectionModule* module = nullptr;
+    QStringList reports;
 };
 
 }  // namespace
@@ -251,25 +263,27 @@ TEST(ModuleRecordReadout, ReadsEveryRecordThenClearsAfterThePass) {
     EXPECT_EQ(s.readout().ClearReadModules(*s.station), 1);
     EXPECT_EQ(s.module->clearRequests, 1);
     EXPECT_TRUE(s.module->records.isEmpty());
+    EXPECT_TRUE(s.reports.isEmpty());
 }
 
 TEST(ModuleRecordReadout, KeepsTheRecordsAfterAFailedReadout) {
     struct Case {
         const char* name;
         std::function<void(ReadoutStation&)> breakIt;
-        int refuseAfter;
         bool kept = true;
+        bool asked = true;  // channel 7 is asked at all
     } cases[] = {
         {"a record time lost", [](ReadoutStation& s) {
              s.line->addFault(2, "Z", sim::SimFault::silence().oneShot());
              s.line->addFault(2, "Z", sim::SimFault::silence().oneShot());
-         }, 1000},
+         }},
         {"a record value with a bad checksum", [](ReadoutStation& s) {
              s.module->records[1].values[7] = 5.0f;
              s.line->addFault(2, {}, sim::SimFault::badChecksum());
-         }, 1000},
-        {"a record the archive did not take", {}, 2},
-        {"records the archive could not keep at the end", {}, 1000, false},
+         }},
+        {"records the archive could not keep at the end", {}, false},
+        // Its status request got no answer, so it never came to the records.
+        {"a channel probe of the module not asked", {}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,7 +291,7 @@ TEST(ModuleRecordReadout, KeepsTheRecordsAfterAFailedReadout) {
         s.comm().AnswerTimeout = 100.0f;
         EXPECT_TRUE(s.Read(4));
         if (c.breakIt) c.breakIt(s);
-        EXPECT_FALSE(s.Read(7, nullptr, c.refuseAfter, c.kept));
+        if (c.asked) EXPECT_FALSE(s.Read(7, nullptr, {}, c.kept));
         s.line->clearFaults();
         EXPECT_EQ(s.readout().ClearReadModules(*s.station), 0);
         EXPECT_EQ(s.module->clearRequests, 0);
@@ -287,6 +301,65 @@ TEST(ModuleRecordReadout, KeepsTheRecordsAfterAFailedReadout) {
         EXPECT_TRUE(s.Read(7));
         EXPECT_EQ(s.readout().ClearReadModules(*s.station), 1);
         EXPECT_TRUE(s.module->records.isEmpty());
+        EXPECT_TRUE(s.reports.isEmpty());
+    }
+}
+
+// A record that can never be stored is skipped and reported once per channel, however often
+// it is read; the records after it are read, and the module is cleared.
+TEST(ModuleRecordReadout, SkipsAndReportsOnceARecordThatCanNeverBeStored) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::DataCollectionModule::Record&)> spoil;
+        QList<int> refuse;  // by the taker
+        const char* why;
+    } cases[] = {
+        {"a date no calendar has", [](auto& r) { r.impossibleDate = std::make_pair(30, 2); }, {},
+         "neplatný čas záznamu 30.02. 10:02:00"},
+        {"a month 13", [](auto& r) { r.impossibleDate = std::make_pair(1, 13); }, {},
+         "neplatný čas záznamu 01.13. 10:02:00"},
+        {"a measuring time the decoder refuses", [](auto& r) { r.units = 20000; }, {},
+         "doba měření mimo rozsah"},
+        {"a value that is not a number",
+         [](auto& r) { r.values[4] = r.values[7] = std::numeric_limits<float>::quiet_NaN(); }, {},
+         "neplatná hodnota"},
+        {"a value the archive refuses", {}, {2}, "hodnotu 21 nelze uložit do archivu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadoutStation s;
+        if (c.spoil) c.spoil(s.module->records[1]);
+        const auto stored = s.module->records;
+        const QString report = QStringLiteral("Modul VASK adr. 2 (127.0.0.2:%1), kanál 4: záznam č. 2 nelze uložit (%2), vynechán.")
+                                   .arg(s.line->port())
+                                   .arg(QString::fromUtf8(c.why));
+        auto reportsOf = [&s](int channel) {
+            return s.comm().monitor.LogHistory().filter(QStringLiteral("kanál %1: záznam").arg(channel)).size();
+        };
+        QList<ModuleRecord> got;
+        EXPECT_TRUE(s.Read(4, &got, c.refuse));
+        ASSERT_EQ(got.size(), 2);
+        EXPECT_EQ(got[0].Number, 1);
+        EXPECT_EQ(got[1].Number, 3);
+        EXPECT_EQ(s.reports, QStringList{report});
+        EXPECT_EQ(reportsOf(4), 1);
+        // Channel 7 not asked in this pass: the module keeps its records, and the next pass
+        // reads the bad one again without reporting it again on channel 4.
+        EXPECT_EQ(s.readout().ClearReadModules(*s.station), 0);
+        got.clear();
+        EXPECT_TRUE(s.Read(4, &got, c.refuse));
+        EXPECT_EQ(got.size(), 2);
+        EXPECT_TRUE(s.Read(7, nullptr, c.refuse));
+        EXPECT_EQ(reportsOf(4), 1);
+        EXPECT_EQ(reportsOf(7), 1);
+        EXPECT_EQ(s.reports.size(), 2);
+        EXPECT_EQ(s.readout().ClearReadModules(*s.station), 1);
+        EXPECT_TRUE(s.module->records.isEmpty());
+
+        // Once cleared, the same record stored anew under the same number is a new one.
+        s.module->records = stored.mid(0, 2);
+        EXPECT_TRUE(s.Read(4, &got, c.refuse));
+        EXPECT_EQ(reportsOf(4), 2);
     }
 }
 
@@ -310,6 +383,7 @@ TEST(ModuleRecordReadout, AnEmptyModuleIsNotCleared) {
     ReadoutStation s;
     s.module->records.clear();
     EXPECT_TRUE(s.Read(4));
+    EXPECT_TRUE(s.Read(7));
     EXPECT_EQ(s.readout().ClearReadModules(*s.station), 0);
     EXPECT_EQ(s.module->clearRequests, 0);
 }

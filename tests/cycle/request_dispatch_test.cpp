@@ -2,6 +2,7 @@
 #include "archive/ArchiveTestSupport.h"
 #include "comm/AerosolMonitorCommands.h"
 #include "comm/FlowTransducerCommands.h"
+#include "common/Cp1250.h"
 #include "cycle/DataCycle.h"
 #include "cycle/DeviceAutomation.h"
 #include "cycle/RecordReadout.h"
@@ -19,8 +20,10 @@
 #include "sim/SimServer.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 
 // The cycle's requests by probe type against simulated devices on a loopback UDP line.
 namespace {
@@ -184,6 +187,15 @@ protected:
         module = static_cast<sim::DataCollectionModule*>(
             line->addDevice(std::make_unique<sim::DataCollectionModule>(2)));
         module->activeFlags = 0xFFFF;
+        SetUpRecords();
+        for (int slot : {1, 2}) {
+            ProbeRecord& p = Probe(slot, "VASK", 2);
+            p.Configuration = slot == 1 ? QStringLiteral("TRV3D  04") : QStringLiteral("TRV3D  07");
+            p.NormalPeriod = 3600;
+            p.AlarmPeriod = 3600;
+        }
+    }
+    void SetUpRecords() {
         for (int r = 1; r <= 3; ++r) {
             sim::DataCollectionModule::Record rec;
             // The third is from November: later than this month, so from last year.
@@ -192,12 +204,6 @@ protected:
             rec.values[4] = 10.5f * float(r);
             rec.values[7] = 100.0f * float(r);
             module->records.append(rec);
-        }
-        for (int slot : {1, 2}) {
-            ProbeRecord& p = Probe(slot, "VASK", 2);
-            p.Configuration = slot == 1 ? QStringLiteral("TRV3D  04") : QStringLiteral("TRV3D  07");
-            p.NormalPeriod = 3600;
-            p.AlarmPeriod = 3600;
         }
     }
     std::vector<archivetest::Row> Rows(int slot, int year) {
@@ -218,6 +224,8 @@ protected:
         }
     }
 
+    void ExpectEveryRecordStoredOnceAndCleared();
+
     RecordingTimer timer;
     sim::DataCollectionModule* module = nullptr;
 };
@@ -225,6 +233,15 @@ protected:
 const QDateTime March1(QDate(2026, 3, 1), QTime(9, 1, 31));
 const QDateTime March2(QDate(2026, 3, 2), QTime(9, 2, 32));
 const QDateTime November3(QDate(2025, 11, 3), QTime(9, 3, 33));
+
+void ModuleRecordsTest::ExpectEveryRecordStoredOnceAndCleared() {
+    ExpectRows(1, 2026, {{March1, 10, 60}, {March2, 21, 120}});
+    ExpectRows(1, 2025, {{November3, 32, 180}});
+    ExpectRows(2, 2026, {{March1, 100, 60}, {March2, 200, 120}});
+    ExpectRows(2, 2025, {{November3, 300, 180}});
+    EXPECT_EQ(module->clearRequests, 1);
+    EXPECT_TRUE(module->records.isEmpty());
+}
 
 TEST_F(ModuleRecordsTest, EveryChannelProbeArchivesTheModulesRecordsThenTheyAreCleared) {
     Cycle();
@@ -268,11 +285,7 @@ TEST_F(ModuleRecordsTest, RecordsNotArchivedStayInTheModuleAndAreStoredOnceLater
 
     ASSERT_TRUE(QFile::remove(blocker.fileName()));
     Cycle();
-    ExpectRows(1, 2026, {{March1, 10, 60}, {March2, 21, 120}});
-    ExpectRows(1, 2025, {{November3, 32, 180}});
-    ExpectRows(2, 2026, {{March1, 100, 60}, {March2, 200, 120}});
-    ExpectRows(2, 2025, {{November3, 300, 180}});
-    EXPECT_EQ(module->clearRequests, 1);
+    ExpectEveryRecordStoredOnceAndCleared();
 }
 
 // A record exchange that gets no answer ends the read-out: what was read stays stored,
@@ -287,12 +300,91 @@ TEST_F(ModuleRecordsTest, RecordExchangeWithoutAnswerStopsTheReadOutAndNothingIs
     ExpectRows(1, 2026, {{March1, 10, 60}});
 
     Cycle();
-    ExpectRows(1, 2026, {{March1, 10, 60}, {March2, 21, 120}});
-    ExpectRows(1, 2025, {{November3, 32, 180}});
+    ExpectEveryRecordStoredOnceAndCleared();
+}
+
+// One channel probe's status request unanswered while the other reads every record: the
+// module keeps its records until both have them, and each database gets each record once.
+TEST_F(ModuleRecordsTest, ChannelProbeWhoseStatusGotNoAnswerKeepsTheRecordsInTheModule) {
+    line->addFault(2, "S", sim::SimFault::silence().oneShot());
+    Cycle();
+    EXPECT_TRUE(Rows(1, 2026).empty());
     ExpectRows(2, 2026, {{March1, 100, 60}, {March2, 200, 120}});
-    ExpectRows(2, 2025, {{November3, 300, 180}});
-    EXPECT_EQ(module->clearRequests, 1);
-    EXPECT_TRUE(module->records.isEmpty());
+    EXPECT_EQ(module->clearRequests, 0);
+    EXPECT_EQ(module->records.size(), 3);
+
+    Cycle();
+    ExpectEveryRecordStoredOnceAndCleared();
+}
+
+// A record that can never be stored does not hold the module up: the records after it are
+// stored, it is reported once per channel probe in panel 1 and the communication log, and
+// the module is cleared once every channel probe has read the rest.
+TEST_F(ModuleRecordsTest, RecordThatCanNeverBeStoredIsSkippedReportedOnceAndTheModuleCleared) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::DataCollectionModule::Record&)> spoil;
+    } cases[] = {
+        {"a date no calendar has", [](auto& r) { r.impossibleDate = std::make_pair(31, 2); }},
+        {"a measuring time the decoder refuses", [](auto& r) { r.units = 65535; }},
+        {"a value the archive cannot hold", [](auto& r) { r.values[4] = r.values[7] = 3e9f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("DATABASE")));
+        Station st{folder.path(), clock, prompt};
+        st.comm.LocalAddress = QStringLiteral("127.0.0.1");
+        st.comm.LocalPort = 0;
+        st.comm.AnswerTimeout = 500;
+        st.comm.CommLogEnabled = 1;
+        st.cycle.DataPeriod = 10;
+        st.probes[1] = station.probes[1];
+        st.probes[2] = station.probes[2];
+        module->records.clear();
+        module->clearRequests = 0;
+        SetUpRecords();
+        c.spoil(module->records[1]);
+        // Slot 1 finds its module silent in the first cycle: the module is not cleared then,
+        // and the bad record is read again in the second.
+        line->addFault(2, "S", sim::SimFault::silence().oneShot());
+        auto cycle = [&st] {
+            int first = 0;
+            RunDataCycle(st, first);
+        };
+        auto reports = [this, &folder](int channel) {
+            QFile log(folder.filePath(QStringLiteral("LOG_ZOLTS.TXT")));
+            if (!log.open(QIODevice::ReadOnly)) return qsizetype(-1);
+            const QString text = cp1250::Decode(log.readAll());
+            return text.count(QStringLiteral("Modul VASK adr. 2 (127.0.0.2:%1), kanál %2: záznam č. 2 nelze uložit")
+                                  .arg(line->port())
+                                  .arg(channel));
+        };
+        cycle();
+        EXPECT_EQ(reports(4), 0);
+        EXPECT_EQ(reports(7), 1);
+        EXPECT_TRUE(st.status.PanelText(1).startsWith(QStringLiteral("Modul VASK adr. 2 (127.0.0.2:%1), kanál 7: záznam č. 2 nelze uložit (")
+                                                          .arg(line->port())))
+            << st.status.PanelText(1).toStdString();
+        EXPECT_EQ(module->clearRequests, 0);
+        cycle();
+        cycle();
+        EXPECT_EQ(reports(4), 1);
+        EXPECT_EQ(reports(7), 1);
+        EXPECT_EQ(module->clearRequests, 1);
+        EXPECT_TRUE(module->records.isEmpty());
+        for (int slot : {1, 2}) {
+            const auto thisYear = archivetest::ReadRows(archivefiles::DbFile(folder.path(), slot, 2026));
+            const auto lastYear = archivetest::ReadRows(archivefiles::DbFile(folder.path(), slot, 2025));
+            // Every case is looked at, so nothing here ends the test.
+            std::vector<double> times;
+            for (const auto& row : thisYear) times.push_back(row.time);
+            for (const auto& row : lastYear) times.push_back(row.time);
+            EXPECT_EQ(times, (std::vector<double>{daycount::FromDateTime(March1),
+                                                  daycount::FromDateTime(November3)}))
+                << "slot " << slot;
+        }
+    }
 }
 
 TEST_F(ModuleRecordsTest, ModuleWithoutRecordsIsNeitherPausedForNorCleared) {

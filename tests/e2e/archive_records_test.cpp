@@ -230,15 +230,7 @@ protected:
 
     QString RequestLog() const { return work.filePath("requests.log"); }
 
-    // Requests the devices received, in order, as "<address> <code> <bytes in hex>".
-    QStringList Received() const {
-        QStringList out;
-        for (const QByteArray& line : ReadAll(RequestLog()).split('\n')) {
-            const QList<QByteArray> f = line.split(' ');
-            if (f.size() == 4) out << QString::fromLatin1(f[1] + ' ' + f[2] + ' ' + f[3]);
-        }
-        return out;
-    }
+    QStringList Received() const { return ReceivedRequests(RequestLog()); }
 
     QTemporaryDir station, share, work;
 };

@@ -102,7 +102,9 @@ SimAnswer DataCollectionModule::answer(const SimRequest& request) {
         if (selector == 0) {
             const QDate d = r.time.date();
             const QTime t = r.time.time();
-            return SimAnswer::body(QByteArray("Z") + Bcd(d.day()) + Bcd(d.month()) + Bcd(t.hour()) +
+            const int day = r.impossibleDate ? r.impossibleDate->first : d.day();
+            const int month = r.impossibleDate ? r.impossibleDate->second : d.month();
+            return SimAnswer::body(QByteArray("Z") + Bcd(day) + Bcd(month) + Bcd(t.hour()) +
                                    Bcd(t.minute()) + Bcd(t.second()) + BigEndian16(r.units));
         }
         const float value = selector <= 16 ? r.values[selector] : 0.0f;

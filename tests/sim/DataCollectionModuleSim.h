@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QList>
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace sim {
 
@@ -28,6 +30,9 @@ public:
 
     struct Record {
         QDateTime time;
+        // Day and month answered in place of those of `time`: a date no calendar has
+        // (30 February, month 13), as a module with a garbled clock stores it.
+        std::optional<std::pair<int, int>> impossibleDate;
         quint16 units = 20;               // measuring time in 3 s units
         std::array<float, 17> values{};   // per channel 1..16
     };

@@ -6,6 +6,7 @@
 #include "sim/SimDeviceRegistry.h"
 #include "sim/SimFrame.h"
 
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <cmath>
 
@@ -331,6 +332,13 @@ bool SimScript::addModuleRecord(const QStringList& t, QString* error) {
     if (!module) return Fail(error, QStringLiteral("modulerecord needs a vask module at %1").arg(t[2]));
     DataCollectionModule::Record record;
     record.time = DateAndTime(t[3], t[4], QStringLiteral("hh:mm:ss"));
+    // A date no calendar has is kept as the module would store it.
+    static const QRegularExpression anyDate(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    const QRegularExpressionMatch date = anyDate.match(t[3]);
+    if (!record.time.isValid() && date.hasMatch()) {
+        record.time = DateAndTime(date.captured(1) + QStringLiteral("-01-01"), t[4], QStringLiteral("hh:mm:ss"));
+        record.impossibleDate = std::make_pair(date.captured(3).toInt(), date.captured(2).toInt());
+    }
     if (!record.time.isValid()) return Fail(error, QStringLiteral("bad time %1 %2").arg(t[3], t[4]));
     const auto units = WholeNumber(t[5], 0, 0xFFFF);
     if (!units) return Fail(error, QStringLiteral("bad units %1 (0..65535)").arg(t[5]));

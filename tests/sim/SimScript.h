@@ -24,7 +24,9 @@
 //                                                hur16 panel keeps: up to 16 two-byte values
 //   modulerecord <line> <address> <yyyy-mm-dd> <hh:mm:ss> <units> [<channel>=<value> ...]
 //                                                a record the vask module keeps (measuring
-//                                                time in 3 s units, channel values 1..16)
+//                                                time in 3 s units, channel values 1..16); a
+//                                                date no calendar has (2026-02-30, 2026-13-01)
+//                                                is kept as a garbled module clock stores it
 //   set <line> <address> <key>=<value> ...       changes what a device reports from now on
 //                                                (keys per model: "set <line> <address> ?"
 //                                                lists them in the error)

@@ -172,6 +172,27 @@ TEST(SimScript, SetsFieldsNowAndAtTurns) {
     EXPECT_EQ(monitor->temperatureTenths, 250);
 }
 
+// A module record whose stored date no calendar has, as a garbled module clock keeps it:
+// answered with that day and month.
+TEST(SimScript, ModuleRecordWithAnImpossibleDate) {
+    sim::SimServer server;
+    QString error;
+    ASSERT_TRUE(sim::SimScript(server).run("udp net 127.0.0.2 0\n"
+                                           "device net 9 vask\n"
+                                           "modulerecord net 9 2026-02-30 09:08:07 10 1=2\n"
+                                           "modulerecord net 9 2026-13-01 09:08:07 10\n",
+                                           &error))
+        << error.toStdString();
+    auto* vask = server.line("net")->deviceAs<sim::DataCollectionModule>(9);
+    ASSERT_TRUE(vask);
+    ASSERT_EQ(vask->records.size(), 2);
+    sim::SimRequest time = RequestOf("Z");
+    time.body = QByteArray("Z\x00\x01\x00", 4);
+    EXPECT_EQ(vask->handle(time).bytes, QByteArray("Z\x30\x02\x09\x08\x07\x00\x0A", 8));
+    time.body = QByteArray("Z\x00\x02\x00", 4);
+    EXPECT_EQ(vask->handle(time).bytes, QByteArray("Z\x01\x13\x09\x08\x07\x00\x0A", 8));
+}
+
 TEST(SimScript, NamesTheBadLine) {
     struct Case {
         const char* script;

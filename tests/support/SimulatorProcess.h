@@ -2,9 +2,11 @@
 // The device simulator (ZOLT_SIM_BIN) as a process, set up by a script; with verbose on it
 // reports every request on its error output.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 namespace e2e {
 
@@ -45,5 +47,18 @@ private:
     QProcess process_;
     QByteArray out_, err_;
 };
+
+// The requests the devices took, in order, from the simulator's request log ("requestlog"
+// in its script), as "<address> <code> <body in hex>".
+inline QStringList ReceivedRequests(const QString& requestLog) {
+    QFile file(requestLog);
+    QStringList out;
+    if (!file.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 4) out << QString::fromLatin1(f[1] + ' ' + f[2] + ' ' + f[3]);
+    }
+    return out;
+}
 
 }  // namespace e2e
