@@ -17,7 +17,9 @@ QByteArray InfoBlockTurn::Send(const QByteArray& code, const QByteArray& paramet
     return answer;
 }
 
-bool InfoBlockTurn::InfoWindowOpen() const {
+bool InfoBlockTurn::InfoWindowOpen() const { return InfoWindowOpenFor(station, slot); }
+
+bool InfoWindowOpenFor(const Station& station, int slot) {
     const InfoWindowModel& info = station.displays.Info;
     return info.Open && info.Probe == slot;
 }

@@ -33,6 +33,9 @@ private:
     const SlotRoute& route_;
 };
 
+// frm_Info is open and was opened for this probe slot.
+bool InfoWindowOpenFor(const Station& station, int slot);
+
 // " [n" and the last four characters of the unit (all of a shorter one) and "]": the limits
 // and readings of a GM probe are kept in nano-units ("uSv/h" -> " [nSv/h]").
 QString NanoUnitSuffix(const QString& unit);
