@@ -237,25 +237,6 @@ private:
     RadonWindowModel& m_;
 };
 
-// "&Zavřít" of the probe's information window stays disabled for exactly as long as the
-// block runs; a window opened meanwhile for another probe is left as it is.
-class InfoCloseDisabled {
-public:
-    InfoCloseDisabled(Station& st, int slot) : st_(st), slot_(slot) { Set(false); }
-    ~InfoCloseDisabled() { Set(true); }
-    InfoCloseDisabled(const InfoCloseDisabled&) = delete;
-    InfoCloseDisabled& operator=(const InfoCloseDisabled&) = delete;
-
-private:
-    void Set(bool enabled) {
-        if (!InfoWindowOpenFor(st_, slot_)) return;
-        st_.displays.Info.Command1Enabled = enabled;
-        st_.displays.Info.Changed();
-    }
-    Station& st_;
-    const int slot_;
-};
-
 }  // namespace
 
 void RunRadonInfoBlock(Station& station, int slot) {
