@@ -44,7 +44,8 @@ TEST_F(AerosolWindowInRunningCycle, ClickBetweenTheCyclesCommandsIsRefused) {
     OpenServiceWindow(kMonitorSlot);
     frm_BYL02* w = ServiceWindow<frm_BYL02>();
     ASSERT_NE(w, nullptr);
-    w->Text1[0]->setText(QStringLiteral("200"));
+    w->Text1[0]->selectAll();
+    QTest::keyClicks(w->Text1[0], QStringLiteral("200"));
     bool clicked = false;
     QObject::connect(line, &sim::SimLine::requestArrived, w, [&](const sim::SimRequest& r) {
         if (r.address != kMonitorAddress || r.code != "sp") return;
