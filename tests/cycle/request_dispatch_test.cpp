@@ -8,6 +8,7 @@
 #include "cycle/SlotRoute.h"
 #include "devices/RecordDownloadAsker.h"
 #include "displays/BarRow.h"
+#include "setup/ProbeGrid.h"
 #include "shell/Station.h"
 #include "sim/AerosolMonitorSim.h"
 #include "sim/DataCollectionModuleSim.h"
@@ -571,6 +572,7 @@ TEST_F(AutomationTest, ProbesServedByAnotherStationDriveNothing) {
         ProbeRecord& p = MonitorChannel(slot, name);
         p.Connection = QStringLiteral("FILE:") + serving.path();
         p.Configuration = QStringLiteral("0%1").arg(slot);
+        station.setupGrid.SetCell(slot, ProbeGrid::ColConfiguration, p.Configuration);
         station.cycle.AccumulatedSeconds[slot] = 50;
     }
     Cycle();
