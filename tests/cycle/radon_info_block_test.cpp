@@ -405,6 +405,7 @@ TEST_F(RadonInfoBlockTest, WindowOpenedMeanwhileForAnotherProbeGetsNothing) {
     radon::PressRequest(st(), radon::ReadRecords);
     probe->recordsAsked.clear();
     Turn();
+    onRequest = nullptr;
     EXPECT_EQ(probe->recordsAsked, QList<int>({1, 2, 3}));
     EXPECT_EQ(st().displays.Info.Probe, kOther);
     EXPECT_EQ(st().displays.Info.Text1, opened);
