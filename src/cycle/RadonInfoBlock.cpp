@@ -1,7 +1,6 @@
 #include "cycle/RadonInfoBlock.h"
 #include "comm/ProbeTransaction.h"
 #include "comm/RadonProbeCommands.h"
-#include "common/Cp1250.h"
 #include "common/Numbers.h"
 #include "cycle/InfoBlockTurn.h"
 #include "devices/RadonSpectrumChart.h"
@@ -16,8 +15,6 @@ using Box = RadonWindowModel::Box;
 constexpr double SpectrumBannerSeconds = 10;
 
 QString Number(qint64 value) { return QString::number(value); }
-// Device texts come in the station's code page.
-QString DeviceText(const QByteArray& bytes) { return cp1250::Decode(bytes); }
 
 class RadonBlock {
 public:

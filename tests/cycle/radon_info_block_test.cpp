@@ -306,6 +306,7 @@ TEST_F(RadonInfoBlockTest, IncompleteSpectrumChangesNothingShownAndSaysWhichBloc
     Turn();
     probe->current.fill(9);
     onRequest = [this](const sim::SimRequest& r) {
+        // Set while block 33 is asked: the block after it comes short.
         if (r.code == "SA" && r.body.endsWith(char(33)))
             s.line->addFault(kRadonAddress, "SA", [] { auto f = sim::SimFault::shortBy(3); f.once = true; return f; }());
     };
@@ -316,7 +317,7 @@ TEST_F(RadonInfoBlockTest, IncompleteSpectrumChangesNothingShownAndSaysWhichBloc
     EXPECT_EQ(st().devices.RadonSpectrum[50], 5);
     EXPECT_EQ(window().Chart.Points[RadonChartModel::Akt][49], 5);
     EXPECT_EQ(st().status.WarningText(),
-              QStringLiteral("Spektrum AKT: část od kanálu 33 nepřišla, spektrum nebylo načteno."));
+              QStringLiteral("Spektrum AKT: část od kanálu 49 nepřišla, spektrum nebylo načteno."));
     EXPECT_TRUE(window().RequestButtonsEnabled);
 
     // A whole spectrum after a record read-out replaces the whole grid.
@@ -394,6 +395,7 @@ TEST_F(RadonInfoBlockTest, WindowOpenedMeanwhileForAnotherProbeGetsNothing) {
     EXPECT_EQ(st().displays.Info.Text1, opened);
     EXPECT_FALSE(st().displays.Info.Text1.contains(QStringLiteral("Radon sklep")));
 
+    onRequest = nullptr;
     st().displays.SelectedProbe = kSlot;
     info::OpenInfoWindow(st(), info::Command::ShowState);
     OpenServiceWindow();

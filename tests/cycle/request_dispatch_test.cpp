@@ -187,9 +187,10 @@ TEST_F(RequestDispatchTest, FailedStackFlowAnswerIsAFailureNotTheLastFlow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         line->addFault(2, "?IP", c.fault.oneShot());
+        const int answered = station.cycle.AccumulatedCycles[1];
         Cycle();
         EXPECT_EQ(station.cycle.FailureCount[1], 1);
-        EXPECT_EQ(station.cycle.AccumulatedCycles[1], 1);
+        EXPECT_EQ(station.cycle.AccumulatedCycles[1], answered);
         Cycle();  // answered again
         EXPECT_EQ(station.cycle.FailureCount[1], 0);
     }
