@@ -15,9 +15,9 @@ namespace {
 
 using namespace infotest;
 
-constexpr int kGelmaSlot = 1;
-constexpr int kMonitorSlot = 2;
-constexpr int kMonitorAddress = 6;
+constexpr int kRunningGelmaSlot = 1;
+constexpr int kRunningMonitorSlot = 2;
+constexpr int kRunningMonitorAddress = 6;
 
 class AerosolWindowInRunningCycle : public ServiceWindowStation {
 protected:
@@ -25,15 +25,17 @@ protected:
         ServiceWindowStation::SetUp();
         QDir(dir.path()).mkdir(QStringLiteral("DATABASE"));
         monitor = static_cast<sim::AerosolMonitor*>(
-            line->addDevice(std::make_unique<sim::AerosolMonitor>(kMonitorAddress)));
+            line->addDevice(std::make_unique<sim::AerosolMonitor>(kRunningMonitorAddress)));
         // A demonstration flow transducer (1..101) over its limit: the flow alarm begins in
         // the first cycle.
-        ProbeRecord& gelma = Probe(kGelmaSlot, "GELMA", 0, "m3/h");
+        ProbeRecord& gelma = Probe(kRunningGelmaSlot, "GELMA", 0, "m3/h");
         gelma.Connection = QStringLiteral("RANDOM");
         gelma.Alarm1 = 0.5f;
         st.comm.Replies<FlowTransducerReplies>().StackFlow = 2000;
-        Probe(kMonitorSlot, "BLY_02", kMonitorAddress, "cps").Name = QStringLiteral("BETA_A komín");
+        Probe(kRunningMonitorSlot, "BLY_02", kRunningMonitorAddress, "cps").Name = QStringLiteral("BETA_A komín");
         ShowMainWindow();
+        // As main() registers it.
+        main.SetCommand(QStringLiteral("frm_BYL02"), [this] { frm_BYL02::Open(st, main.MdiArea()); });
     }
     sim::AerosolMonitor* monitor = nullptr;
 };
@@ -41,14 +43,14 @@ protected:
 // "Průtok" clicked in the pause after the cycle pressed the tape, before it sends the alarm
 // flow: refused in the banner, the monitor gets the cycle's flow. Between cycles it goes out.
 TEST_F(AerosolWindowInRunningCycle, ClickBetweenTheCyclesCommandsIsRefused) {
-    OpenServiceWindow(kMonitorSlot);
+    OpenServiceWindow(kRunningMonitorSlot);
     frm_BYL02* w = ServiceWindow<frm_BYL02>();
     ASSERT_NE(w, nullptr);
     w->Text1[0]->selectAll();
     QTest::keyClicks(w->Text1[0], QStringLiteral("200"));
     bool clicked = false;
     QObject::connect(line, &sim::SimLine::requestArrived, w, [&](const sim::SimRequest& r) {
-        if (r.address != kMonitorAddress || r.code != "sp") return;
+        if (r.address != kRunningMonitorAddress || r.code != "sp") return;
         QTimer::singleShot(100, w, [&] {
             QTest::mouseClick(w->Command2[2], Qt::LeftButton);
             clicked = true;
