@@ -120,7 +120,9 @@ void RegisterRadonProbeCommands(CommandTable& table) {
 
 std::optional<RadonSpectrum> ReadRadonSpectrum(Station& station, const QByteArray& code,
                                                const QString& link, int port, qint16 address,
-                                               const std::function<bool()>& keepGoing) {
+                                               const std::function<bool()>& keepGoing,
+                                               int* failedBlock) {
+    if (failedBlock) *failedBlock = 0;
     RadonSpectrum spectrum{};
     for (int first = 1; first <= RadonSpectrumChannels; first += RadonSpectrumBlock) {
         if (first > 1 && keepGoing && !keepGoing()) return std::nullopt;
@@ -131,8 +133,10 @@ std::optional<RadonSpectrum> ReadRadonSpectrum(Station& station, const QByteArra
                          port, link, folder);
         // Only a decoded block leaves its sixteen bytes both in Answer and in ReceiveResult;
         // channel bytes may spell anything, "ERR" included, so the text alone proves nothing.
-        if (answer.size() != RadonSpectrumBlock || station.comm.ReceiveResult != answer)
+        if (answer.size() != RadonSpectrumBlock || station.comm.ReceiveResult != answer) {
+            if (failedBlock) *failedBlock = first;
             return std::nullopt;
+        }
         for (int j = 0; j < RadonSpectrumBlock; ++j) spectrum[first - 1 + j] = quint8(answer[j]);
     }
     return spectrum;

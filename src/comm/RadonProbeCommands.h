@@ -48,9 +48,11 @@ using RadonSpectrum = std::array<quint8, RadonSpectrumChannels>;
 // short gives nullopt, and the caller keeps what it showed before rather than a spectrum
 // with another read-out's channels in it. `code` is "SA" or "SB". `keepGoing`, when given,
 // is asked before every block after the first: false ends the read-out with nullopt (the
-// window that asked for it has gone).
+// window that asked for it has gone). `failedBlock`, when given, gets the first channel of
+// the block that failed, or 0.
 std::optional<RadonSpectrum> ReadRadonSpectrum(Station& station, const QByteArray& code,
                                                const QString& link, int port, qint16 address,
-                                               const std::function<bool()>& keepGoing = {});
+                                               const std::function<bool()>& keepGoing = {},
+                                               int* failedBlock = nullptr);
 
 }  // namespace comm

@@ -76,7 +76,9 @@ QString PrintInteger(qint64 value) {
     return (value < 0 ? QString() : QStringLiteral(" ")) + QString::number(value) + u' ';
 }
 
-double LeadingNumber(QStringView text) {
+double LeadingNumber(QStringView text) { return FindLeadingNumber(text).value_or(0); }
+
+std::optional<double> FindLeadingNumber(QStringView text) {
     qsizetype i = 0;
     auto skipBlanks = [&] {
         while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r')) ++i;
@@ -98,7 +100,7 @@ double LeadingNumber(QStringView text) {
                 any = true;
                 ++i;
             }
-            if (!any) return 0;
+            if (!any) return std::nullopt;
             // Hex constants of up to four digits are 16-bit, as the original reads them.
             if (base == 16 && value <= 0xFFFF && value > 0x7FFF) value -= 0x10000;
             return static_cast<double>(value);
@@ -114,7 +116,7 @@ double LeadingNumber(QStringView text) {
         else if (c == u' ' || c == u'\t') continue;
         else break;
     }
-    if (!digits) return 0;
+    if (!digits) return std::nullopt;
     if (i < text.size() && (text[i].toUpper() == u'E' || text[i].toUpper() == u'D')) {
         QString exponent = QStringLiteral("e");
         qsizetype j = i + 1;
@@ -128,7 +130,8 @@ double LeadingNumber(QStringView text) {
     }
     bool ok = false;
     const double value = number.toDouble(&ok);
-    return ok ? value : 0;
+    if (!ok) return std::nullopt;
+    return value;
 }
 
 float ParseNumber(QString& text) {

@@ -20,6 +20,8 @@ QString NumberText(double value, bool singlePrecision = false);
 // the first character that cannot continue the number; "&H" hex and "&O" octal prefixes;
 // nothing readable gives 0.
 double LeadingNumber(QStringView text);
+// The same, with nullopt where LeadingNumber finds nothing readable and gives 0.
+std::optional<double> FindLeadingNumber(QStringView text);
 
 // Numbers typed or stored with a decimal comma: every "," in the caller's text becomes "."
 // (the text itself is rewritten), then it is read as LeadingNumber, in single precision.

@@ -14,8 +14,12 @@ void RunAerosolInfoBlock(InfoBlockTurn& turn) {
     // The command addresses the first monitor slot with ":" in its connection, which need
     // not be this one; the cycle then goes on with the slot after this probe, on its links.
     aerosolservice::Boxes boxes;
-    aerosolservice::Run(st, aerosolservice::DeviceCode, boxes);
+    const aerosolservice::Result read = aerosolservice::Run(st, aerosolservice::DeviceCode, boxes);
     st.cycle.CurrentProbe = turn.slot;
-    turn.AppendInfoText(QStringLiteral("Kód : ") + DeviceText(st.devices.InfoDeviceCode) + CrLf);
-    st.devices.AerosolServiceRequest = DeviceState::AerosolNothingPending;
+    // No monitor to ask, or the line busy: no code was read, so none is shown (the last one
+    // another block read is not this monitor's), and the read is tried in the next turn.
+    const bool codeRead = read.outcome == aerosolservice::Outcome::Sent;
+    turn.AppendInfoText(QStringLiteral("Kód : ") +
+                        (codeRead ? DeviceText(st.devices.InfoDeviceCode) : QString()) + CrLf);
+    if (codeRead) st.devices.AerosolServiceRequest = DeviceState::AerosolNothingPending;
 }

@@ -17,7 +17,9 @@ QByteArray InfoBlockTurn::Send(const QByteArray& code, const QByteArray& paramet
     return answer;
 }
 
-bool InfoBlockTurn::InfoWindowOpen() const {
+bool InfoBlockTurn::InfoWindowOpen() const { return InfoWindowOpenFor(station, slot); }
+
+bool InfoWindowOpenFor(const Station& station, int slot) {
     const InfoWindowModel& info = station.displays.Info;
     return info.Open && info.Probe == slot;
 }
@@ -34,11 +36,19 @@ void InfoBlockTurn::AppendInfoText(const QString& text) {
     station.displays.Info.Changed();
 }
 
-void InfoBlockTurn::EnableInfoClose(bool enabled) {
-    if (!InfoWindowOpen()) return;
+namespace {
+void EnableInfoClose(Station& station, int slot, bool enabled) {
+    if (!InfoWindowOpenFor(station, slot)) return;
     station.displays.Info.Command1Enabled = enabled;
     station.displays.Info.Changed();
 }
+}  // namespace
+
+InfoCloseDisabled::InfoCloseDisabled(Station& station, int slot) : station_(station), slot_(slot) {
+    EnableInfoClose(station_, slot_, false);
+}
+
+InfoCloseDisabled::~InfoCloseDisabled() { EnableInfoClose(station_, slot_, true); }
 
 QString NanoUnitSuffix(const QString& unit) {
     return QStringLiteral(" [n") + unit.right(4) + QLatin1Char(']');

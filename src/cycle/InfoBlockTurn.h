@@ -26,11 +26,27 @@ public:
     bool InfoWindowOpen() const;
     void SetInfoText(const QString& text);
     void AppendInfoText(const QString& text);
-    // "&Zavřít" of frm_Info, disabled while a block runs.
-    void EnableInfoClose(bool enabled);
 
 private:
     const SlotRoute& route_;
+};
+
+// frm_Info is open and was opened for this probe slot.
+bool InfoWindowOpenFor(const Station& station, int slot);
+
+// "&Zavřít" of frm_Info stays disabled while a block talks to the probe, and comes back
+// whatever ends the block (an error of one probe goes on to the next slot). Only a window
+// opened for the slot is touched: one opened meanwhile for another probe is left alone.
+class InfoCloseDisabled {
+public:
+    InfoCloseDisabled(Station& station, int slot);
+    ~InfoCloseDisabled();
+    InfoCloseDisabled(const InfoCloseDisabled&) = delete;
+    InfoCloseDisabled& operator=(const InfoCloseDisabled&) = delete;
+
+private:
+    Station& station_;
+    const int slot_;
 };
 
 // " [n" and the last four characters of the unit (all of a shorter one) and "]": the limits

@@ -1,7 +1,8 @@
 #include "cycle/RadonInfoBlock.h"
 #include "comm/ProbeTransaction.h"
 #include "comm/RadonProbeCommands.h"
-#include "common/Cp1250.h"
+#include "common/Numbers.h"
+#include "cycle/InfoBlockTurn.h"
 #include "devices/RadonSpectrumChart.h"
 #include "devices/RadonWindow.h"
 #include "shell/Station.h"
@@ -11,14 +12,14 @@ namespace {
 
 using Box = RadonWindowModel::Box;
 
+constexpr double SpectrumBannerSeconds = 10;
+
 QString Number(qint64 value) { return QString::number(value); }
-// Device texts come in the station's code page.
-QString DeviceText(const QByteArray& bytes) { return cp1250::Decode(bytes); }
 
 class RadonBlock {
 public:
     RadonBlock(Station& st, int slot)
-        : st_(st), probe_(st.probes[slot]), r_(st.comm.Replies<RadonReplies>()),
+        : st_(st), slot_(slot), probe_(st.probes[slot]), r_(st.comm.Replies<RadonReplies>()),
           m_(st.devices.Radon) {}
 
     void Run() {
@@ -28,8 +29,9 @@ public:
         st_.devices.InfoSerialNumber = st_.comm.AnswerBuffer;
         Exchange("RLRP", QStringLiteral("Parametry sondy."));
         Exchange("RN", QStringLiteral("Data sondy."));
-        // A window closed during the exchanges keeps nothing: the next one opens clean.
-        if (st_.displays.Info.Open) {
+        // A window closed during the exchanges keeps nothing: the next one opens clean; one
+        // opened meanwhile for another probe is not this probe's.
+        if (InfoWindowOpenFor(st_, slot_)) {
             st_.displays.Info.Text1 = InformationText();
             st_.displays.Info.Changed();
         }
@@ -46,8 +48,9 @@ private:
                          st_.comm.RequestPort, st_.comm.RequestLink, folder);
     }
 
-    // The windows it works for are still there: a closed window ends a long read-out.
-    bool StillServed() const { return m_.Open && st_.displays.Info.Open; }
+    // The windows it works for are still there: a closed window, or one opened for another
+    // probe, ends a long read-out.
+    bool StillServed() const { return m_.Open && InfoWindowOpenFor(st_, slot_); }
 
     QString InformationText() const {
         const QStringList lines = {
@@ -102,11 +105,12 @@ private:
         m_.Changed();
     }
 
-    // A box read as a whole number that fits its field; the refusal names the field.
+    // A box read as every box of the station is, by its leading number rounded to a whole
+    // one, that fits its field; a box without a number, or out of range, is refused by name.
     std::optional<int> Field(Box box, const char* name, int max) {
-        bool ok = false;
-        const int value = m_.Boxes[box].trimmed().toInt(&ok, 10);
-        if (ok && value >= 0 && value <= max) return value;
+        const std::optional<double> typed = numbers::FindLeadingNumber(m_.Boxes[box]);
+        const double value = typed ? numbers::RoundHalfEven(*typed) : -1;
+        if (value >= 0 && value <= max) return int(value);
         st_.status.ShowWarning(QStringLiteral("Parametr %1 musí být celé číslo od 0 do %2, "
                                               "parametry sondy nebyly zapsány !")
                                    .arg(QString::fromUtf8(name))
@@ -191,15 +195,26 @@ private:
         m_.ClearRecordsAnswer = m_.ClearSpectrumAnswer = false;
     }
 
-    // Shown only when all six blocks came: otherwise the grid stays cleared, the chart and
-    // RadonSpectrum keep the read-out they had.
+    // Shown only when all six blocks came: otherwise the grid, the chart and RadonSpectrum
+    // keep the read-out they had, and the banner names the block that failed.
     void ReadSpectrum(const QByteArray& code, int mode, const QString& heading) {
+        int failedBlock = 0;
         const auto spectrum = comm::ReadRadonSpectrum(st_, code, st_.comm.RequestLink, st_.comm.RequestPort,
-                                                      probe_.Address, [this] { return StillServed(); });
-        if (!spectrum || !StillServed()) return;
+                                                      probe_.Address, [this] { return StillServed(); },
+                                                      &failedBlock);
+        if (!StillServed()) return;
+        if (!spectrum) {
+            st_.status.ShowWarning(QStringLiteral("Spektrum %1: část od kanálu %2 nepřišla, "
+                                                  "spektrum nebylo načteno.")
+                                       .arg(mode == 1 ? QStringLiteral("AKT") : QStringLiteral("BUF"))
+                                       .arg(failedBlock),
+                                   SpectrumBannerSeconds);
+            return;
+        }
         auto& channels = st_.devices.RadonSpectrum;
         for (int c = 1; c <= comm::RadonSpectrumChannels; ++c) channels[size_t(c)] = (*spectrum)[size_t(c - 1)];
         ArchiveGrid& grid = m_.Grid1;
+        radon::ClearGrid(st_);
         grid.SetCols(RadonWindowModel::GridCols);
         grid.SetRows(RadonChartModel::Channels + 1);
         grid.SetText(0, 0, QStringLiteral("kanal"));
@@ -213,30 +228,15 @@ private:
     }
 
     Station& st_;
+    const int slot_;
     ProbeRecord& probe_;
     RadonReplies& r_;
     RadonWindowModel& m_;
 };
 
-// "&Zavřít" of the information window stays disabled for exactly as long as the block runs.
-class InfoCloseDisabled {
-public:
-    explicit InfoCloseDisabled(InfoWindowModel& info) : info_(info) { Set(false); }
-    ~InfoCloseDisabled() { Set(true); }
-    InfoCloseDisabled(const InfoCloseDisabled&) = delete;
-    InfoCloseDisabled& operator=(const InfoCloseDisabled&) = delete;
-
-private:
-    void Set(bool enabled) {
-        info_.Command1Enabled = enabled;
-        info_.Changed();
-    }
-    InfoWindowModel& info_;
-};
-
 }  // namespace
 
 void RunRadonInfoBlock(Station& station, int slot) {
-    InfoCloseDisabled closeDisabled(station.displays.Info);
+    InfoCloseDisabled closeDisabled(station, slot);
     RadonBlock(station, slot).Run();
 }

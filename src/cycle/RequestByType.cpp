@@ -120,9 +120,14 @@ ProbeReading SlotRequest::Run(int firstCycle) {
         Send("DA_TEZA", QString::fromUtf8("Aktualni průtok TEZA-10"), probe_.Configuration);
         if (!route_.fileLink) record.RecordValue = static_cast<float>(familyreplies::SamplerFlow(st_));
     } else if (type == QLatin1String("GELMA")) {
-        QByteArray query("?IP");
+        const QByteArray asked("?IP");
+        QByteArray query = asked;
         Send("GELMA", QString::fromUtf8("Aktualni průtok VENTRIK"), probe_.Configuration, &query);
-        if (!route_.fileLink) record.RecordValue = static_cast<float>(familyreplies::StackFlow(st_));
+        // The transaction leaves its result code in the query text, while AnswerBuffer keeps
+        // the partial or garbled line it got: that line is no reading, and StackFlow still
+        // holds the last good one.
+        if (query != asked) st_.comm.AnswerBuffer = query;
+        else if (!route_.fileLink) record.RecordValue = static_cast<float>(familyreplies::StackFlow(st_));
     } else if (type == QLatin1String("BLY_02")) {
         keepClimate = true;
         Aerosol(reading);
@@ -192,7 +197,11 @@ void SlotRequest::Aerosol(ProbeReading& reading) {
         monitor.Measuring = st_.comm.Replies<AerosolReplies>().AerosolMeasuring;
         const QByteArray& got = st_.comm.AnswerBuffer;
         const bool failed = got.isEmpty() || got.contains("ERR");
-        monitor.ErrorText = failed ? QString::fromLatin1(got) : QString();
+        // A fault empties the answer; kept empty it would read as "no error" and let the
+        // other channels pass with the counters zeroed above.
+        monitor.ErrorText = !failed        ? QString()
+                            : got.isEmpty() ? QString::fromLatin1(AnswerResultCodes::NoAnswer)
+                                            : QString::fromLatin1(got);
         monitor.AnsweredCycle = cycle.CycleNumber;
     } else {
         answered_ = true;

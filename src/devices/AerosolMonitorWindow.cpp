@@ -46,6 +46,11 @@ aerosolservice::Result AerosolMonitorWindow::Click(int command) {
     if (running_ || station_.comm.InProgress) {
         result.outcome = aerosolservice::Outcome::Busy;
         result.message = QStringLiteral("BYL-02: probíhá jiná komunikace, příkaz nebyl proveden.");
+    } else if (station_.cycle.CycleRunning) {
+        // Between two of the cycle's own commands to the monitor (its pauses, its stop,
+        // press and start) a command of the window would change what the cycle sends next.
+        result.outcome = aerosolservice::Outcome::Busy;
+        result.message = QStringLiteral("BYL-02: probíhá měřicí cyklus, příkaz nebyl proveden.");
     } else {
         result = Run(command);
     }

@@ -22,7 +22,7 @@ public:
     aerosolservice::Boxes boxes;
 
     // A button: refused in the banner while a request of the window or of the cycle waits
-    // for its answer.
+    // for its answer, and while a cycle runs.
     aerosolservice::Result Click(int command);
 
     // The AUTO boxes: while ticked, the side's spectrum is read every AutoReadMs.

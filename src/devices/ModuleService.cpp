@@ -295,7 +295,8 @@ Outcome Ok(Station& station, const BoxTexts& boxes) {
                              QStringLiteral("VASK: probíhá jiná komunikace, příkaz nebyl proveden.")});
         return Outcome::StayOpen;
     }
-    const std::optional<int> port = ReadPortBox(station, boxes[Port]);
+    // Checked as the number typed: converted to an int first, a port like 1e10 would not fit.
+    const std::optional<double> port = ReadPortBox(station, boxes[Port]);
     if (!port) return Outcome::StayOpen;
     Refusal check(station);
     if (!check.InRange(Port, *port, 1, comm::HighestPort)) return Outcome::StayOpen;

@@ -11,9 +11,9 @@ constexpr int ChartChannels = 100;
 
 bool IsRequest(int code) { return code >= ReadParameters && code <= ReadBuf; }
 
-bool ClearsGrid(int request) {
-    return request == ReadRecords || request == ReadAkt || request == ReadBuf;
-}
+// A spectrum replaces the grid only when it came whole; until then the grid keeps showing
+// what it showed.
+bool ClearsGrid(int request) { return request == ReadRecords; }
 
 void AskClearQuestions(Station& st) {
     RadonWindowModel& m = st.devices.Radon;

@@ -22,7 +22,8 @@ enum Request {
 // parametry".
 void OpenWindow(Station& station);
 // One of the six request buttons. "Nulování záznamů a AKT" asks its two questions here, so
-// that no question waits inside the cycle.
+// that no question waits inside the cycle. "Čtení záznamů" clears the grid at once; a
+// spectrum read leaves it until the whole spectrum has come.
 void PressRequest(Station& station, int request);
 // "Nový graf".
 void PressNewGraph(Station& station);

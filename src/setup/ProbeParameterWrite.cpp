@@ -43,13 +43,20 @@ struct Route {
     QString link;
     int port = 0;
 };
-std::optional<Route> RouteOf(const ProbeRecord& probe) {
-    if (!probe.Connection.contains(u':')) return std::nullopt;
+enum class RouteKind {
+    Own,         // a link and port of this station's own
+    PassedOver,  // served by another station, or a link or port that names none: not ours
+    Unusable,    // no ":" at all, or a simulated link: nothing could be written
+};
+RouteKind RouteKindOf(const ProbeRecord& probe, Route& route) {
+    if (!probe.Connection.contains(u':')) return RouteKind::Unusable;
     const comm::ConnectionParts parts = comm::SplitConnectionText(probe.Connection);
     const comm::LinkKind kind = comm::LinkKindOf(parts.link);
-    if (kind == comm::LinkKind::FileLink || kind == comm::LinkKind::SimulatedLink) return std::nullopt;
-    if (parts.link.isEmpty() || parts.port < 1) return std::nullopt;
-    return Route{parts.link, parts.port};
+    if (kind == comm::LinkKind::FileLink) return RouteKind::PassedOver;
+    if (kind == comm::LinkKind::SimulatedLink) return RouteKind::Unusable;
+    if (parts.link.isEmpty() || parts.port < 1) return RouteKind::PassedOver;
+    route = Route{parts.link, parts.port};
+    return RouteKind::Own;
 }
 
 // One slot's run: its transactions and whether every one of them was answered.
@@ -216,10 +223,11 @@ int ChannelTypeCode(const QString& configuration) {
     return 4;
 }
 
-Firmware TrvFirmwareOf(const QString& deviceCode) {
-    if (deviceCode.contains(QLatin1String("v 1.7"))) return Firmware::V17;
-    if (deviceCode.contains(QLatin1String("v 2."))) return Firmware::V2;
-    return Firmware::None;
+QList<Firmware> TrvFirmwaresOf(const QString& deviceCode) {
+    QList<Firmware> sets;
+    if (deviceCode.contains(QLatin1String("v 1.7"))) sets << Firmware::V17;
+    if (deviceCode.contains(QLatin1String("v 2."))) sets << Firmware::V2;
+    return sets;
 }
 
 Prepared PrepareModule(const ProbeRecord& probe) {
@@ -313,33 +321,44 @@ Report WriteParametersIntoProbes(Station& station, ProbeWriteStatus& status) {
         const ProbeRecord probe = station.probes[slot];
         const Kind kind = KindOf(probe);
         if (kind == Kind::None) continue;
-        const auto route = RouteOf(probe);
-        const Firmware firmware = TrvFirmwareOf(probe.DeviceCode);
-        if (!route || (kind == Kind::Trv4t && firmware == Firmware::None)) {
+        Route route;
+        const RouteKind routeKind = RouteKindOf(probe, route);
+        if (routeKind == RouteKind::PassedOver) {
+            report.passedSlots << slot;
+            continue;
+        }
+        // The firmware 1.7 set, then, independently, the firmware 2 set.
+        const QList<Firmware> firmwares =
+            kind == Kind::Trv4t ? TrvFirmwaresOf(probe.DeviceCode) : QList<Firmware>{Firmware::None};
+        if (routeKind == RouteKind::Unusable || firmwares.isEmpty()) {
             report.failedSlots << slot;
             continue;
         }
-        const Prepared prepared = kind == Kind::Module ? PrepareModule(probe)
-                                  : kind == Kind::Trv3d ? PrepareTrv3d(probe)
-                                                        : PrepareTrv4t(probe, firmware);
-        if (!prepared.refusal.isEmpty()) {
-            station.comm.monitor.AppendAnswer(
-                QStringLiteral(" Sonda %1: %2\r\n").arg(slot).arg(prepared.refusal));
-            report.failedSlots << slot;
-            continue;
+        bool failed = false;
+        for (const Firmware firmware : firmwares) {
+            const Prepared prepared = kind == Kind::Module ? PrepareModule(probe)
+                                      : kind == Kind::Trv3d ? PrepareTrv3d(probe)
+                                                            : PrepareTrv4t(probe, firmware);
+            if (!prepared.refusal.isEmpty()) {
+                station.comm.monitor.AppendAnswer(
+                    QStringLiteral(" Sonda %1: %2\r\n").arg(slot).arg(prepared.refusal));
+                failed = true;
+                continue;
+            }
+            SlotWriter writer(station, slot, route);
+            switch (kind) {
+            case Kind::Module: WriteModule(station, writer, prepared.module, probe.Active); break;
+            case Kind::Trv3d: WriteTrv3d(station, writer, prepared.gm, status); break;
+            case Kind::Trv4t:
+                if (firmware == Firmware::V17) WriteTrv4tV17(station, writer, prepared.gm, status);
+                else WriteTrv4tV2(station, writer, prepared.gm, status);
+                break;
+            case Kind::None: break;
+            }
+            report.transactions += writer.Transactions();
+            failed = failed || writer.Failed();
         }
-        SlotWriter writer(station, slot, *route);
-        switch (kind) {
-        case Kind::Module: WriteModule(station, writer, prepared.module, probe.Active); break;
-        case Kind::Trv3d: WriteTrv3d(station, writer, prepared.gm, status); break;
-        case Kind::Trv4t:
-            if (firmware == Firmware::V17) WriteTrv4tV17(station, writer, prepared.gm, status);
-            else WriteTrv4tV2(station, writer, prepared.gm, status);
-            break;
-        case Kind::None: break;
-        }
-        report.transactions += writer.Transactions();
-        if (writer.Failed()) report.failedSlots << slot;
+        if (failed) report.failedSlots << slot;
     }
 
     if (!report.failedSlots.isEmpty()) {

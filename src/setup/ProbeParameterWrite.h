@@ -39,8 +39,10 @@ struct GmValues {
     qint32 trv3dOffset = 0;
 };
 
+// The command sets a TRV4T's device code calls for, in the order they are written: "v 1.7"
+// the firmware 1.7 set, then "v 2." the firmware 2 set; a code holding both gets both.
 enum class Firmware { None, V17, V2 };
-Firmware TrvFirmwareOf(const QString& deviceCode);
+QList<Firmware> TrvFirmwaresOf(const QString& deviceCode);
 
 // The values, or the reason ("" never) they cannot go into the device.
 struct Prepared {
@@ -57,6 +59,7 @@ struct Report {
     QString text;
     bool failed = false;
     QList<int> failedSlots;  // slots with a failed, refused or unsent write
+    QList<int> passedSlots;  // slots served by another station (or without a port): not ours
     int transactions = 0;
 };
 QString SuccessText();
@@ -65,8 +68,9 @@ QString NothingText();
 
 // The whole run after the rights test: the grid is saved as the station's "DIDU.CFG" (and
 // published), the table rebuilt, the device codes asked, then every slot written. A save
-// that fails writes nothing. Rows without ":" and a port of 1..65535 or served by another
-// station are passed over (the run goes on) and count as not written.
+// that fails writes nothing. Rows served by another station ("FILE:"), or whose link or port
+// names none, are passed over: not written, and no failure. Rows without ":" count as not
+// written.
 Report WriteParametersIntoProbes(Station& station, ProbeWriteStatus& status);
 
 }  // namespace probewrite

@@ -5,7 +5,6 @@
 #include "shell/SettingsLines.h"
 #include "shell/Station.h"
 #include <QFileInfo>
-#include <cmath>
 
 namespace {
 
@@ -18,10 +17,10 @@ bool NeedsEscaping(const QString& value) {
            value.contains(QStringLiteral("\\n")) || value.contains(QStringLiteral("\\\\"));
 }
 
-// The whole number of a value line: its leading number, halves to even.
-int WholeNumber(const QString& line) {
-    const double value = numbers::LeadingNumber(line);
-    return std::isfinite(value) ? int(numbers::RoundHalfEven(value)) : 0;
+// The whole number of a value line: its leading number, halves to even; nothing when it
+// does not fit an int (the range is checked before the conversion, which could not hold it).
+std::optional<int> WholeNumber(const QString& line) {
+    return numbers::ToInt32(numbers::LeadingNumber(line));
 }
 
 void Save(Station& station, QString& problem) {
@@ -51,7 +50,7 @@ void Save(Station& station, QString& problem) {
 void ReadCheck(SettingsLines& file, int number, bool& target) {
     const auto line = file.Line(number);
     if (!line) return;
-    const int value = WholeNumber(*line);
+    const std::optional<int> value = WholeNumber(*line);
     if (value == 0 || value == 1) target = value == 1;
     else file.NoteBadValue(number);
 }
@@ -78,9 +77,9 @@ void Load(Station& station, QString& problem) {
         if (!type) return;
         // The type's rule runs before the user name and password are set, so an AUTH type
         // empties the POP3 server read above.
-        const int index = WholeNumber(*type);
-        if (index >= 0 && index < MailForm::AuthenticationTypes().size())
-            form.SetAuthenticationType(index);
+        const std::optional<int> index = WholeNumber(*type);
+        if (index && *index >= 0 && *index < MailForm::AuthenticationTypes().size())
+            form.SetAuthenticationType(*index);
         else
             file.NoteBadValue(16);
         if (!text(18, c.txtUsername) || !text(20, c.txtPassword) || !text(22, c.Text1)) return;

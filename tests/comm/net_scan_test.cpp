@@ -184,13 +184,18 @@ TEST_F(ScanFixture, PingsTheRangeAndAsksEveryAnsweringAddressForItsDevices) {
 }
 
 TEST_F(ScanFixture, StopEndsTheScanAfterTheRunningTransaction) {
-    echo.answering = {"127.0.0.4"};  // nobody there: every bus address times out
+    echo.answering = {"127.0.0.4"};
+    // A line without devices: every bus address times out, and every request is seen.
+    ASSERT_NE(server.addUdpLine(QStringLiteral("127.0.0.4"), port, QStringLiteral("127.0.0.4")), nullptr)
+        << server.lastError().toStdString();
     QTimer::singleShot(200, [&] { s.comm().ScanRunning = false; });
     RunNetScan(*s.station, echo, ScanForm("127.0.0.4", "127.0.0.9", QString::number(port), "1", "32"));
     EXPECT_EQ(echo.pinged, QStringList({"127.0.0.4"}));
     EXPECT_FALSE(s.comm().QuietScan);
     EXPECT_FALSE(s.comm().monitor.Answers().contains("ERR"));
-    EXPECT_LE(s.comm().monitor.Requests().count(QStringLiteral("@")), 3);
+    // 150 ms a bus address: the stop at 200 ms comes during the second of the 32.
+    EXPECT_GE(Sent("127.0.0.4"), 1);
+    EXPECT_LE(Sent("127.0.0.4"), 3);
 }
 
 TEST_F(ScanFixture, RefusedFormsAndMissingSocketsSendNothing) {

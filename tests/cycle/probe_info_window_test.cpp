@@ -206,6 +206,29 @@ TEST_F(AerosolInfo, DeviceCodeOnceFromTheFirstMonitor) {
     EXPECT_EQ(st.cycle.CurrentProbe, CycleState::SlotCount + 1);
 }
 
+// No monitor slot with a port to ask (a demonstration monitor): the window shows no code,
+// not the one another probe's block read last, and the next turn asks again.
+TEST_F(ProbeInfoWindow, AerosolCodeNotAskedIsNotShownAndAskedInTheNextTurn) {
+    line->addDevice(std::make_unique<sim::Trv4tProbe>(5, "TRV4T v 2.1"));
+    Probe(3, "TRV4T", 5);
+    OpenInfoWindow(3);
+    Tick();
+    ASSERT_EQ(st.devices.InfoDeviceCode, "TRV4T v 2.1");
+
+    Probe(1, "BLY_02", 8).Connection = QStringLiteral("RANDOM");
+    OpenInfoWindow(1);
+    Tick();
+    EXPECT_EQ(InfoText(), QStringLiteral("Popis : Sonda 1\r\nIP:port :RANDOM\r\nKód : \r\n"));
+
+    line->addDevice(std::make_unique<sim::AerosolMonitor>(8));
+    Probe(2, "BLY_02", 8);
+    CycleWithRequestsCleared();
+    EXPECT_EQ(Bodies(8).count("C"), 1);
+    EXPECT_EQ(InfoText(), QStringLiteral("Popis : Sonda 1\r\nIP:port :RANDOM\r\nKód : BLY02 v 3.0\r\n"));
+    CycleWithRequestsCleared();
+    EXPECT_EQ(Bodies(8).count("C"), 0);
+}
+
 TEST_F(AerosolInfo, NoCodeAfterTheInfoWindowsClose) {
     OpenInfoWindow(1);
     info::PressClose(st);

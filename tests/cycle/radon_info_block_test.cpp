@@ -154,8 +154,8 @@ TEST_F(RadonInfoBlockTest, WriteWithABadBoxSendsNothing) {
     } cases[] = {
         {Box::Window1, "abc", "D1"},     {Box::Window2, "", "D2"},
         {Box::Window3, "256", "D3"},     {Box::Calibration, "32768", "KalKo"},
-        {Box::Calibration, "-1", "KalKo"}, {Box::Gain, "1.5", "Zesílení"},
-        {Box::RecordSetting, "1e2", "Tzaz"},
+        {Box::Calibration, "-1", "KalKo"}, {Box::Gain, "x5", "Zesílení"},
+        {Box::RecordSetting, "255.5", "Tzaz"},
     };
     OpenServiceWindow();
     const auto design = window().Boxes;
@@ -172,6 +172,24 @@ TEST_F(RadonInfoBlockTest, WriteWithABadBoxSendsNothing) {
         EXPECT_TRUE(window().RequestButtonsEnabled);
     }
     EXPECT_TRUE(probe->lastParameterWrite.isEmpty());
+}
+
+// A box is read as every box of the station: its leading number, rounded to a whole one.
+TEST_F(RadonInfoBlockTest, WriteTakesTheLeadingNumberOfEachBox) {
+    const struct {
+        const char* text;
+        int sent;
+    } cases[] = {{"60.0", 60}, {"60 x", 60}, {" 1e2", 100}, {"2.5", 2}, {"254.5", 254}};
+    OpenServiceWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        window().Boxes[Box::Window2] = QString::fromLatin1(c.text);
+        radon::PressRequest(st(), radon::WriteParameters);
+        Turn();
+        EXPECT_EQ(codes, Base() + QList<QByteArray>{"LWP"});
+        ASSERT_EQ(probe->lastParameterWrite.size(), 13);
+        EXPECT_EQ(quint8(probe->lastParameterWrite[1]), c.sent);
+    }
 }
 
 // Another window's request (the GM probe window's write) is not the radon block's.
@@ -279,25 +297,38 @@ TEST_F(RadonInfoBlockTest, SpectraGoIntoTheGridAndTheChart) {
     EXPECT_EQ(chart.YMax, 249);
 }
 
-// A spectrum with a block missing is not shown: the grid stays cleared, the chart and the
-// channels keep the read-out before.
-TEST_F(RadonInfoBlockTest, IncompleteSpectrumChangesNothingShown) {
+// A spectrum with a block missing is not shown: the grid, the chart and the channels keep
+// the read-out before, and the banner names the block that failed.
+TEST_F(RadonInfoBlockTest, IncompleteSpectrumChangesNothingShownAndSaysWhichBlockFailed) {
     probe->current.fill(5);
     OpenServiceWindow();
     radon::PressRequest(st(), radon::ReadAkt);
     Turn();
     probe->current.fill(9);
     onRequest = [this](const sim::SimRequest& r) {
+        // Set while block 33 is asked: the block after it comes short.
         if (r.code == "SA" && r.body.endsWith(char(33)))
             s.line->addFault(kRadonAddress, "SA", [] { auto f = sim::SimFault::shortBy(3); f.once = true; return f; }());
     };
     radon::PressRequest(st(), radon::ReadAkt);
     Turn();
-    EXPECT_EQ(Row(0), QStringList(10, QString()));
-    EXPECT_EQ(Row(1), QStringList(10, QString()));
+    EXPECT_EQ(Row(0).mid(0, 2), QStringList({"kanal", "Nakt[imp]"}));
+    EXPECT_EQ(Row(50).mid(0, 2), QStringList({"50", "5"}));
     EXPECT_EQ(st().devices.RadonSpectrum[50], 5);
     EXPECT_EQ(window().Chart.Points[RadonChartModel::Akt][49], 5);
+    EXPECT_EQ(st().status.WarningText(),
+              QStringLiteral("Spektrum AKT: část od kanálu 49 nepřišla, spektrum nebylo načteno."));
     EXPECT_TRUE(window().RequestButtonsEnabled);
+
+    // A whole spectrum after a record read-out replaces the whole grid.
+    onRequest = nullptr;
+    probe->records.resize(2);
+    Turn();
+    radon::PressRequest(st(), radon::ReadRecords);
+    Turn();
+    radon::PressRequest(st(), radon::ReadBuf);
+    Turn();
+    EXPECT_EQ(Row(1), QStringList({"1", QString::number(probe->buffered[0]), "", "", "", "", "", "", "", ""}));
 }
 
 TEST_F(RadonInfoBlockTest, AllZeroSpectrumPutsTheYAxisFrom0To0) {
@@ -340,6 +371,46 @@ TEST_F(RadonInfoBlockTest, ClosingDuringARecordReadOutStopsIt) {
         EXPECT_TRUE(st().displays.Info.Command1Enabled);
         radon::WindowClosed(st());
     }
+}
+
+// The information window opened for another probe while the block waits is that probe's:
+// it gets none of the radon text, its "&Zavřít" is left alone, and a record read-out stops.
+TEST_F(RadonInfoBlockTest, WindowOpenedMeanwhileForAnotherProbeGetsNothing) {
+    constexpr int kOther = kSlot + 1;
+    ProbeRecord& other = st().probes[kOther];
+    other.Type = QStringLiteral("TRV3D");
+    other.Name = QStringLiteral("Gama brána");
+    other.Connection = st().probes[kSlot].Connection;
+    QString opened;
+    auto openOther = [&] {
+        st().displays.SelectedProbe = kOther;
+        info::OpenInfoWindow(st(), info::Command::ShowState);
+        opened = st().displays.Info.Text1;
+    };
+    onRequest = [&](const sim::SimRequest& r) {
+        if (r.code == "LRP") openOther();
+    };
+    Turn();
+    ASSERT_EQ(st().displays.Info.Probe, kOther);
+    EXPECT_EQ(st().displays.Info.Text1, opened);
+    EXPECT_FALSE(st().displays.Info.Text1.contains(QStringLiteral("Radon sklep")));
+
+    onRequest = nullptr;
+    st().displays.SelectedProbe = kSlot;
+    info::OpenInfoWindow(st(), info::Command::ShowState);
+    OpenServiceWindow();
+    probe->records.resize(40);
+    Turn();
+    onRequest = [&](const sim::SimRequest& r) {
+        if (r.code == "Z" && r.body == QByteArray("Z\x00\x03", 3)) openOther();
+    };
+    radon::PressRequest(st(), radon::ReadRecords);
+    probe->recordsAsked.clear();
+    Turn();
+    onRequest = nullptr;
+    EXPECT_EQ(probe->recordsAsked, QList<int>({1, 2, 3}));
+    EXPECT_EQ(st().displays.Info.Probe, kOther);
+    EXPECT_EQ(st().displays.Info.Text1, opened);
 }
 
 // The information window closed while the block waits keeps none of its text for the next

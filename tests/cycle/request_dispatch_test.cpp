@@ -9,9 +9,11 @@
 #include "cycle/SlotRoute.h"
 #include "devices/RecordDownloadAsker.h"
 #include "displays/BarRow.h"
+#include "setup/ProbeGrid.h"
 #include "shell/Station.h"
 #include "sim/AerosolMonitorSim.h"
 #include "sim/DataCollectionModuleSim.h"
+#include "sim/FlowTransducerSim.h"
 #include "sim/PanelSim.h"
 #include "sim/SamplerSim.h"
 #include "sim/ScriptedDevice.h"
@@ -146,16 +148,74 @@ TEST_F(RequestDispatchTest, AerosolMonitorChannelsShareOneAnswerWhicheverComesFi
     EXPECT_EQ(RequestsTo(4), 2);
 }
 
+// Characters 16-17 of the configuration pick the input: "01" asks D1, "02" D2, anything
+// else asks nothing.
 TEST_F(RequestDispatchTest, InterfaceInputChosenByTheConfiguration) {
-    auto* module = static_cast<sim::ModuleInterface*>(
-        line->addDevice(std::make_unique<sim::ModuleInterface>(3, 2)));
-    module->readings = {111, 222, 0, 0, 0, 0, 0, 0};
-    ProbeRecord& second = Probe(1, "QN_ELB2", 3);
-    second.Configuration = QString(15, QLatin1Char(' ')) + QStringLiteral("02");
+    line->addDevice(std::make_unique<sim::ModuleInterface>(3, 2));
+    const struct {
+        const char* input;
+        QList<QByteArray> codes;
+    } cases[] = {{"01", {"D1"}}, {"02", {"D2"}}, {"03", {}}, {"", {}}};
+    ProbeRecord& p = Probe(1, "QN_ELB2", 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        p.Configuration = QString(15, QLatin1Char(' ')) + QLatin1String(c.input);
+        server.clearRequests();
+        const int answered = station.cycle.AccumulatedCycles[1];
+        Cycle();
+        QList<QByteArray> codes;
+        for (const sim::SimRequest& r : server.requests()) codes << r.code;
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(station.cycle.AccumulatedCycles[1], answered + (c.codes.isEmpty() ? 0 : 1));
+    }
+}
+
+// A stack-flow answer that fails puts its result code into the query text, while the line
+// received so far stays in the answer buffer: the cycle counts a failure and takes no value,
+// never the last good flow.
+TEST_F(RequestDispatchTest, FailedStackFlowAnswerIsAFailureNotTheLastFlow) {
+    line->addDevice(std::make_unique<sim::GelmaTransducer>(2));
+    Probe(1, "GELMA", 2);
     Cycle();
-    ASSERT_EQ(RequestsTo(3), 1);
-    EXPECT_TRUE(Bodies(3).first().contains("2")) << Bodies(3).first().toHex().toStdString();
-    EXPECT_EQ(station.cycle.AccumulatedCycles[1], 1);
+    ASSERT_EQ(station.cycle.FailureCount[1], 0);
+    ASSERT_EQ(station.cycle.AccumulatedCycles[1], 1);
+    const struct {
+        const char* name;
+        sim::SimFault fault;
+    } cases[] = {
+        {"no number in the line", sim::SimFault::garbageBytes("IP -,-\r")},
+        {"the line without its end", sim::SimFault::shortBy(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        line->addFault(2, "?IP", c.fault.oneShot());
+        const int answered = station.cycle.AccumulatedCycles[1];
+        Cycle();
+        EXPECT_EQ(station.cycle.FailureCount[1], 1);
+        EXPECT_EQ(station.cycle.AccumulatedCycles[1], answered);
+        Cycle();  // answered again
+        EXPECT_EQ(station.cycle.FailureCount[1], 0);
+    }
+    EXPECT_EQ(station.cycle.AccumulatedCycles[1], 3);
+}
+
+// A monitor answer that its decoder refuses leaves no answer at all: every channel of the
+// monitor fails in that cycle, none passes with the counters zeroed before the request.
+TEST_F(RequestDispatchTest, AerosolAnswerRefusedByItsDecoderFailsEveryChannel) {
+    auto* monitor = static_cast<sim::AerosolMonitor*>(
+        line->addDevice(std::make_unique<sim::AerosolMonitor>(4)));
+    Probe(1, "BLY_02", 4).Name = QStringLiteral("BETA_A komín");
+    Probe(2, "BLY_02", 4).Name = QStringLiteral("PRUTOK komín");
+    Probe(3, "BLY_02", 4).Name = QStringLiteral("TEPLOTA komín");
+    Cycle();
+    monitor->script("n", {sim::SimAnswer::body(QByteArray("n") + QByteArray(5, '\0'))});
+    Cycle();
+    for (int slot = 1; slot <= 3; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(station.cycle.FailureCount[slot], 1);
+        EXPECT_EQ(station.cycle.AccumulatedCycles[slot], 1);
+    }
+    EXPECT_EQ(RequestsTo(4), 2);
 }
 
 }  // namespace
@@ -587,11 +647,34 @@ TEST_F(AutomationTest, WithoutFlowAlarmAnIdleMonitorRestartsAndALeftOverFlowIsRe
     EXPECT_EQ(monitor->flowSetpoint, 0);
 }
 
+// The serving station drives its own devices. Its channels answer here (from the file it
+// publishes), yet the alarm onset closes no measurement of theirs: no record, no command,
+// and the count stays where the flow alarm put it.
 TEST_F(AutomationTest, ProbesServedByAnotherStationDriveNothing) {
+    QTemporaryDir serving;
+    QByteArray published = "12.12.2026 09:59:58" + QByteArray(64, '1');
+    for (int slot = 1; slot <= 64; ++slot) published += "|1.2000E+01";
+    QFile akt(serving.filePath(QStringLiteral("DIDU.AKT")));
+    ASSERT_TRUE(akt.open(QIODevice::WriteOnly));
+    akt.write(published + "\r\n");
+    akt.close();
     Gelma(1, true);
-    ProbeRecord& p = MonitorChannel(2, "BETA_A komin");
-    p.Connection = QStringLiteral("FILE:") + dir.path();
+    const std::pair<int, const char*> channels[] = {{2, "BETA_A komin"}, {3, "ALFA_A komin"}};
+    for (const auto& [slot, name] : channels) {
+        ProbeRecord& p = MonitorChannel(slot, name);
+        p.Connection = QStringLiteral("FILE:") + serving.path();
+        p.Configuration = QStringLiteral("0%1").arg(slot);
+        station.setupGrid.SetCell(slot, ProbeGrid::ColConfiguration, p.Configuration);
+        station.cycle.AccumulatedSeconds[slot] = 50;
+    }
     Cycle();
+    for (const auto& [slot, name] : channels) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(station.cycle.FailureCount[slot], 0);
+        EXPECT_EQ(station.cycle.AccumulatedCycles[slot], 1);
+        EXPECT_EQ(Records(slot), 0u);
+    }
+    EXPECT_EQ(station.cycle.FlowAlarmCycles, 1);
     EXPECT_TRUE(monitor->commands.isEmpty());
 }
 

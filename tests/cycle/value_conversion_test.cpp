@@ -1,3 +1,4 @@
+#include "common/Numbers.h"
 #include "cycle/CycleState.h"
 #include "cycle/RateFilters.h"
 #include "cycle/ValueConversion.h"
@@ -202,7 +203,7 @@ TEST(ValueConversion, AerosolChannelsFollowTheirMonitorsCounters) {
     const double firstRate = SmoothProbeRate(expected, 1, 10);
     auto r = ConvertValue(cycle, beta);
     EXPECT_NEAR(r.value, firstRate, 1e-4);
-    EXPECT_EQ(r.caption, QString("%1").arg(r.caption.value()));  // exponential caption
+    EXPECT_EQ(r.caption.value_or(QString()), numbers::FormatExp4(firstRate));  // "d.ddddE+xx"
     EXPECT_TRUE(r.caption->contains(QLatin1Char('E')));
     EXPECT_EQ(monitor.LastCounts[0], 1000.0f);
     EXPECT_EQ(monitor.LastTime[0], 100.0f);

@@ -127,7 +127,7 @@ TEST_F(FrmRadon, OperatorReadsWritesAndSeesTheResults) {
     EXPECT_EQ(Cell(12, 5), "52");
 
     Click("Command4");
-    EXPECT_EQ(Cell(1, 0), "");  // the button clears the grid
+    EXPECT_EQ(Cell(1, 0), "1");  // the records stay shown until the whole spectrum has come
     Turn();
     EXPECT_EQ(Grid()->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Nakt[imp]");
     EXPECT_EQ(Cell(39, 1), "188");

@@ -188,6 +188,8 @@ TEST_F(ModuleService, ValuesThatDoNotFitAreRefusedNamingTheBox) {
     } cases[] = {
         {ms::DeviceCode, ms::Port, "RS485:70000", "\"Port\""},
         {ms::DeviceCode, ms::Port, "RS485:", "\"Port\""},
+        {ms::DeviceCode, ms::Port, "RS485:1e10", "\"Port\""},  // beyond any int
+        {ms::DeviceCode, ms::Port, "RS485:-1e10", "\"Port\""},
         {ms::DeviceCode, ms::Address, "40000", "\"Adresa\""},
         {ms::DeviceCode, ms::Address, "-32769", "\"Adresa\""},
         {ms::RecordReadout, ms::Address, "6", "\"Adresa\""},

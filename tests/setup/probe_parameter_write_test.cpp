@@ -64,10 +64,11 @@ TEST(ProbeWriteValues, RecordPeriodsByFirmware) {
         EXPECT_EQ(prepared.gm.normalPeriod, c.written) << c.seconds;
         EXPECT_EQ(prepared.gm.alarmPeriod, c.written) << c.seconds;
     }
-    EXPECT_EQ(probewrite::TrvFirmwareOf("TRV4T v 1.7"), Firmware::V17);
-    EXPECT_EQ(probewrite::TrvFirmwareOf("TRV4T v 2.1"), Firmware::V2);
-    EXPECT_EQ(probewrite::TrvFirmwareOf("?"), Firmware::None);
-    EXPECT_EQ(probewrite::TrvFirmwareOf("TRV4T v 3.0"), Firmware::None);
+    EXPECT_EQ(probewrite::TrvFirmwaresOf("TRV4T v 1.7"), QList<Firmware>{Firmware::V17});
+    EXPECT_EQ(probewrite::TrvFirmwaresOf("TRV4T v 2.1"), QList<Firmware>{Firmware::V2});
+    EXPECT_EQ(probewrite::TrvFirmwaresOf("?"), QList<Firmware>{});
+    EXPECT_EQ(probewrite::TrvFirmwaresOf("TRV4T v 3.0"), QList<Firmware>{});
+    EXPECT_EQ(probewrite::TrvFirmwaresOf("TRV4T v 2.0 (v 1.7)"), (QList<Firmware>{Firmware::V17, Firmware::V2}));
 }
 
 TEST(ProbeWriteValues, ValuesTheRequestsCannotHoldAreRefused) {
@@ -243,9 +244,10 @@ TEST_F(ProbeWriteRun, FailuresAreCountedPerSlotAndTheRunGoesOn) {
 
     const auto report = Run();
     EXPECT_TRUE(report.failed);
-    EXPECT_EQ(report.failedSlots, (QList<int>{1, 2, 3, 5, 7, 8}));
+    EXPECT_EQ(report.failedSlots, (QList<int>{1, 2, 3, 5, 7}));
+    EXPECT_EQ(report.passedSlots, QList<int>{8});
     EXPECT_TRUE(report.text.startsWith(probewrite::FailureText()));
-    EXPECT_TRUE(report.text.contains("1, 2, 3, 5, 7, 8")) << report.text.toStdString();
+    EXPECT_TRUE(report.text.endsWith("1, 2, 3, 5, 7")) << report.text.toStdString();
 
     // No "A" without the module's own flags; no write at all to a probe of unknown firmware.
     EXPECT_FALSE(CodesTo(udp, 3).contains("A"));
@@ -258,6 +260,30 @@ TEST_F(ProbeWriteRun, FailuresAreCountedPerSlotAndTheRunGoesOn) {
     EXPECT_EQ(last->channels[2].limit, 20);    // slot 6 still written
     EXPECT_EQ(trv3d->offset, 5);               // the offset write went through...
     EXPECT_EQ(windows, (QStringList{"FFFFF", "F----"}));  // ...but row 0 needs both
+}
+
+// On a client station the rows served by another station are passed over, not failed: the
+// station's own writes decide the summary. A device code naming both firmwares gets both
+// command sets, 1.7 first.
+TEST_F(ProbeWriteRun, RowsOfAnotherStationArePassedOverAndBothFirmwareSetsFollowTheCode) {
+    auto* both = static_cast<sim::Trv4tProbe*>(
+        udp->addDevice(std::make_unique<sim::Trv4tProbe>(2, "TRV4T v 2.0 (v 1.7)")));
+    udp->addDevice(std::make_unique<sim::DataCollectionModule>(3));
+    const QByteArray ub = Udp().toLatin1();
+    Set(1, {"VASK", 9, "FILE:/mnt/server", true, 10, 0, 0, 60, 60, "TRV3T  01  00  1 "});
+    Set(2, {"TRV4T", 2, ub.constData(), true, 11, 22, 33, 120, 60});
+    Set(3, {"TRV3D", 9, "FILE:/mnt/server", true, 10, 0, 0, 60, 60, "03"});
+    Set(4, {"VASK", 3, ub.constData(), true, 10, 0, 0, 60, 60, "TRV3T  02  00  1 "});
+    const auto report = Run();
+    EXPECT_EQ(report.text, probewrite::SuccessText());
+    EXPECT_FALSE(report.failed);
+    EXPECT_EQ(report.failedSlots, QList<int>{});
+    EXPECT_EQ(report.passedSlots, (QList<int>{1, 3}));
+    EXPECT_EQ(CodesTo(udp, 2),
+              (QList<QByteArray>{"C", "LWL", "LWL", "LWL", "LWT", "LWT", "T", "LWP", "T"}));
+    EXPECT_EQ(both->limits, (std::array<quint16, 3>{11, 22, 33}));
+    EXPECT_EQ(both->periods, (std::array<quint16, 2>{120, 60}));  // the second set's seconds
+    EXPECT_EQ(windows, (QStringList{"WWWWW", "WWWWW"}));
 }
 
 TEST_F(ProbeWriteRun, NothingToWriteAndFailedSaveSayTheirOwnTexts) {

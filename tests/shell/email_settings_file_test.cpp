@@ -192,7 +192,10 @@ TEST(EmailSettingsFile, NumbersAreReadByTheirLeadingDigitsAndBadOnesAreNamed) {
         const char* problem;
     };
     for (const Case& c : {Case{"1", "3", true, 3, ""}, Case{" 1 5", "2.6", false, 3, "řádku 14"},
-                          Case{"ano", " 1 ", false, 1, ""}, Case{"0", "7", false, 0, "řádku 16"}}) {
+                          Case{"ano", " 1 ", false, 1, ""}, Case{"0", "7", false, 0, "řádku 16"},
+                          // beyond any int: bad values, not whatever a conversion makes of them
+                          Case{"1e10", "-4294967296", false, 0, "řádku 14"},
+                          Case{"0", "4294967297", false, 0, "řádku 16"}}) {
         TempStation ts;
         QList<QByteArray> lines = Golden().split('\n');
         lines[13] = QByteArray(c.ssl) + "\r";
