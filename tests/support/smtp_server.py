@@ -125,6 +125,7 @@ class Pop3(asyncio.Protocol):
         self.buffer = b""
         self.login = None
         self.authorised = False
+        self.upgrading = False
 
     def encrypted(self):
         return self.transport.get_extra_info("ssl_object") is not None
@@ -136,6 +137,10 @@ class Pop3(asyncio.Protocol):
                                                   server_side=True)
         except Exception:  # the client refused the certificate
             self.transport.close()
+            return
+        # What came during the handshake is answered over TLS.
+        self.upgrading = False
+        self.lines()
 
     def connection_made(self, transport):
         self.transport = transport
@@ -143,7 +148,10 @@ class Pop3(asyncio.Protocol):
 
     def data_received(self, data):
         self.buffer += data
-        while b"\r\n" in self.buffer:
+        self.lines()
+
+    def lines(self):
+        while not self.upgrading and b"\r\n" in self.buffer:
             line, self.buffer = self.buffer.split(b"\r\n", 1)
             self.command(line.decode("utf-8", "replace"))
 
@@ -157,7 +165,8 @@ class Pop3(asyncio.Protocol):
         elif word == "STLS" and tls_missing:
             w(b"+OK Begin TLS\r\n")
             self.buffer = b""
-            asyncio.ensure_future(self.start_tls())
+            self.upgrading = True
+            self.upgrade = asyncio.ensure_future(self.start_tls())
         elif word in ("USER", "PASS") and tls_missing:
             w(b"-ERR TLS required\r\n")
         elif word == "USER":
