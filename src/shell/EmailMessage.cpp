@@ -1,4 +1,5 @@
 #include "shell/EmailMessage.h"
+#include <QRandomGenerator>
 #include <QTimeZone>
 
 namespace {
@@ -17,23 +18,60 @@ bool IsPrintableAscii(const QString& v) {
     return true;
 }
 
-// Pieces of at most maxBytes UTF-8 bytes that never split a character.
+// Pieces of at most maxBytes UTF-8 bytes that never split a character, and break after a
+// blank where they can: some readers keep the fold between two encoded words as a blank.
 QList<QByteArray> Utf8Pieces(const QString& v, qsizetype maxBytes) {
     QList<QByteArray> pieces;
     QByteArray current;
+    qsizetype afterBlank = 0;  // bytes of current up to its last blank
     for (qsizetype i = 0; i < v.size(); ++i) {
         qsizetype n = 1;
         if (v[i].isHighSurrogate() && i + 1 < v.size()) n = 2;
         const QByteArray ch = v.mid(i, n).toUtf8();
         i += n - 1;
         if (current.size() + ch.size() > maxBytes) {
-            pieces << current;
-            current.clear();
+            const qsizetype keep =
+                afterBlank > 0 && current.size() - afterBlank + ch.size() <= maxBytes ? afterBlank : current.size();
+            pieces << current.left(keep);
+            current = current.mid(keep);
+            afterBlank = 0;
         }
         current += ch;
+        if (ch == " ") afterBlank = current.size();
     }
     if (!current.isEmpty()) pieces << current;
     return pieces;
+}
+
+// RFC 2047 encoded words of at most 75 characters, one per folded line.
+QByteArray EncodedWords(const QString& v) {
+    QByteArray out;
+    for (const QByteArray& piece : Utf8Pieces(v, 45)) {
+        if (!out.isEmpty()) out += "\r\n ";
+        out += "=?UTF-8?B?" + piece.toBase64() + "?=";
+    }
+    return out;
+}
+
+// Letters, digits and the other characters a word of a name may hold without quotes.
+bool IsAtomText(QChar ch) {
+    static const QByteArray specials = "!#$%&'*+-/=?^_`{|}~";
+    return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') ||
+           (ch.unicode() < 0x80 && specials.contains(char(ch.unicode())));
+}
+
+QByteArray Phrase(const QString& name) {
+    if (!IsPrintableAscii(name)) return EncodedWords(name);
+    bool words = true;
+    for (QChar ch : name) words = words && (ch == u' ' || IsAtomText(ch));
+    // A word that looks like an encoded word would be decoded by the reader: quote it.
+    if (words && !name.contains(QStringLiteral("=?"))) return name.toLatin1();
+    QByteArray quoted = "\"";
+    for (QChar ch : name) {
+        if (ch == u'"' || ch == u'\\') quoted += '\\';
+        quoted += char(ch.unicode());
+    }
+    return quoted + '"';
 }
 
 }  // namespace
@@ -41,12 +79,21 @@ QList<QByteArray> Utf8Pieces(const QString& v, qsizetype maxBytes) {
 QByteArray HeaderValue(const QString& value) {
     const QString v = OneLine(value);
     if (IsPrintableAscii(v)) return v.toLatin1();
-    QByteArray out;
-    for (const QByteArray& piece : Utf8Pieces(v, 45)) {
-        if (!out.isEmpty()) out += "\r\n ";
-        out += "=?UTF-8?B?" + piece.toBase64() + "?=";
-    }
-    return out;
+    return EncodedWords(v);
+}
+
+QByteArray MailboxHeader(const Mailbox& mailbox) {
+    const QString name = OneLine(mailbox.name).simplified();
+    if (name.isEmpty()) return mailbox.address;
+    return Phrase(name) + " <" + mailbox.address + ">";
+}
+
+QByteArray NewMessageId(const QDateTime& at, const QByteArray& senderAddress) {
+    const qsizetype atSign = senderAddress.lastIndexOf('@');
+    const QByteArray domain = atSign >= 0 ? senderAddress.mid(atSign + 1) : QByteArray("localhost");
+    const quint64 random = QRandomGenerator::system()->generate64();
+    return "<" + QByteArray::number(at.toMSecsSinceEpoch(), 36) + "." +
+           QByteArray::number(random, 36) + "@" + domain + ">";
 }
 
 QByteArray MailDate(const QDateTime& t) {
@@ -70,9 +117,12 @@ QByteArray MailDate(const QDateTime& t) {
 QByteArray EmailMessage::Compose() const {
     QByteArray out;
     out += "Date: " + MailDate(date) + "\r\n";
-    out += "From: " + HeaderValue(from.trimmed()) + "\r\n";
-    out += "To: " + to.join(", ") + "\r\n";
+    out += "From: " + MailboxHeader(from) + "\r\n";
+    QList<QByteArray> recipients;
+    for (const Mailbox& m : to) recipients << MailboxHeader(m);
+    out += "To: " + recipients.join(", ") + "\r\n";
     out += "Subject: " + HeaderValue(subject) + "\r\n";
+    out += "Message-ID: " + messageId + "\r\n";
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: text/plain; charset=UTF-8\r\n";
     out += "Content-Transfer-Encoding: base64\r\n";

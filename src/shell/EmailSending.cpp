@@ -44,8 +44,20 @@ void AddStatusLine(Station& station, quint64 id, const QString& text) {
     station.mail.AppendStatus(line);
 }
 
+// A send shows itself from its start to its end. The mailer sends one at a time, so the
+// "Stav" box and panel 1 follow one send, never a mixture of the ones handed over.
+void ShowStart(Station& station, quint64 id) {
+    MailForm::Pending* p = PendingSend(station, id);
+    if (!p) return;
+    station.mail.ClearStatus();
+    for (const QString& line : p->report.statusLines) station.mail.AppendStatus(line);
+    ShowPanel1(station, ConnectingText);
+}
+
 // The mailer's events, as the window shows them.
 void ConnectMailer(Station& station, SmtpMailer& mailer) {
+    QObject::connect(&mailer, &SmtpMailer::started, &station.mail,
+                     [&station](quint64 id) { ShowStart(station, id); }, Qt::QueuedConnection);
     QObject::connect(&mailer, &SmtpMailer::connected, &station.mail, [&station](quint64) {
         ShowPanel1(station, ConnectingText);
     }, Qt::QueuedConnection);
@@ -92,12 +104,11 @@ void LoadMailForm(Station& station) {
         ShowSmtpError(station, problem);
 }
 
-void UnloadMailForm(Station& station) { station.mail.SetLoaded(false); }
+void UnloadMailForm(Station& station) { station.mail.Unload(); }
 
 void Poslat_Email(Station& station, std::function<void(const SendReport&)> onEnded) {
     MailForm& form = station.mail;
     const MailControls& c = form.c;
-    form.ClearStatus();
 
     SmtpJob job;
     job.id = ++form.lastSendId;
@@ -110,17 +121,19 @@ void Poslat_Email(Station& station, std::function<void(const SendReport&)> onEnd
     job.portText = c.Text1;
     if (!c.Text1.trimmed().isEmpty() && numbers::IsNumber(c.Text1))
         job.port = numbers::ToInt32(numbers::LeadingNumber(c.Text1.trimmed()));
-    job.envelopeFrom = EnvelopeSender(c.txtMailFrom);
+    const Mailbox sender = ParseMailbox(c.txtMailFrom).value_or(Mailbox{});
+    job.envelopeFrom = sender.address;
 
     MailRecipients recipients;
     if (form.SecondRecipient == 0) recipients = ParseRecipients(c.txtSendTo);
     else if (form.SecondRecipient == -1) recipients = ParseRecipients(c.txtSendTo2);
-    job.recipients = recipients.addresses;
+    job.recipients = recipients.Addresses();
 
     EmailMessage message;
     message.date = station.clock.Now();
-    message.from = c.txtMailFrom;
-    message.to = recipients.addresses;
+    message.from = sender;
+    message.to = recipients.mailboxes;
+    message.messageId = NewMessageId(message.date, sender.address);
     message.subject = c.txtMessageSubject;
     message.body = c.txtMessageText;
     job.message = message.Compose();
@@ -129,10 +142,9 @@ void Poslat_Email(Station& station, std::function<void(const SendReport&)> onEnd
     pending.onEnded = std::move(onEnded);
     pending.password = c.txtPassword;
     pending.userName = c.txtUsername;
-    form.pending[job.id] = std::move(pending);
+    // Shown with the send's other lines when it starts.
     for (const QString& entry : recipients.rejected)
-        AddStatusLine(station, job.id, QStringLiteral("Adresa vynechána (není to prostá adresa): ") + entry);
-
-    ShowPanel1(station, ConnectingText);
+        pending.report.statusLines << QStringLiteral("Adresa vynechána (není to platná adresa): ") + entry;
+    form.pending[job.id] = std::move(pending);
     MailerOf(station).Send(std::move(job));
 }

@@ -31,6 +31,13 @@ void MailForm::AppendStatus(const QString& line) {
     emit statusChanged();
 }
 
+void MailForm::Unload() {
+    loaded_ = false;
+    c = MailControls{};
+    emit controlsChanged();
+    ClearStatus();
+}
+
 SmtpMailer& MailForm::Mailer() {
     if (!mailer_) mailer_ = std::make_unique<SmtpMailer>(mailerOptions);
     return *mailer_;

@@ -31,6 +31,7 @@ struct MailControls {
 struct MailerOptions {
     QString caFile;          // certificate authorities for TLS; empty: the system's
     int smtpsPort = 465;     // this port speaks TLS from the first byte; others use STARTTLS
+    int pop3sPort = 995;     // the same for POP3; others use STLS
     int defaultPort = 25;    // when the window passes no port
     int timeoutMs = 60000;   // a send that has not ended by then fails
 };
@@ -69,6 +70,10 @@ public:
 
     bool Loaded() const { return loaded_; }
     void SetLoaded(bool loaded) { loaded_ = loaded; }
+    // The window is gone with its controls: what was typed and not saved goes too, so the
+    // next load starts empty and takes what EMAIL.INI holds. SecondRecipient is the
+    // station's, and stays.
+    void Unload();
     // Asks whoever shows the window to show it in that state.
     void RequestShow(WindowState state) { emit showRequested(state); }
     // Logic changed controls: the window renders them again.

@@ -16,6 +16,7 @@ public:
             emit mailer_.errorOccurred(id, number, text);
         };
         events.closed = [this, id] { emit mailer_.closed(id); };
+        emit mailer_.started(id);
         const auto failure = SendSmtpJob(job, options_, events, abort_);
         emit mailer_.finished(id, !failure, failure.value_or(QString()));
     }

@@ -20,6 +20,7 @@ public:
     void Send(SmtpJob job);
 
 signals:
+    void started(quint64 id);  // the mailer begins this send: the one before it has finished
     void connected(quint64 id);
     void statusChanged(quint64 id, const QString& text);
     void errorOccurred(quint64 id, int number, const QString& description);

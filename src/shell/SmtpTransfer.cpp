@@ -142,7 +142,7 @@ std::optional<QString> Pop3Login(const SmtpJob& job, const MailerOptions& option
     if (!SplitHostPort(job.popServer, host, port))
         return Fail(events, smtperror::Pop3Login,
                     QStringLiteral("Neplatný server POP3: ") + job.popServer.simplified());
-    const bool pop3s = job.ssl && port == 995;
+    const bool pop3s = job.ssl && port == options.pop3sPort;
     QString url = (pop3s ? QStringLiteral("pop3s://") : QStringLiteral("pop3://")) + host;
     if (port) url += QLatin1Char(':') + QString::number(port);
     url += QLatin1Char('/');

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
+#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -167,6 +168,68 @@ TEST(AlarmEmailStep, MessagesGoInSlotOrderAndTheLogKeepsEachWithItsStatus) {
     for (const QByteArray& form : {pw, pw.toBase64(), ('\0' + QByteArray("stanice") + '\0' + pw).toBase64()})
         EXPECT_FALSE(ts.ReadFile(QStringLiteral("E_mail.log")).contains(form)) << form.toStdString();
     EXPECT_EQ(messages[0]["auth_mechanism"].toString(), "LOGIN");
+}
+
+// A Czech station's settings: a sender and a recipient with their names, "SSL/TLS" with a
+// POP3 login before SMTP. Two alarms: each logs in to POP3 over TLS first, the mail parser
+// reads both names and addresses, the envelope has the addresses alone, and each message has
+// its own Message-ID.
+TEST(AlarmEmailStep, NamedAddressesAndAPop3LoginOverTls) {
+    static const TestCertificates certificates;
+    ASSERT_TRUE(certificates.ok) << certificates.error.toStdString();
+    MailTestServer::Options tls;
+    tls.mode = QStringLiteral("starttls");
+    tls.pop3 = QStringLiteral("stanice:Tajne-Heslo-42");
+    tls.pop3Tls = QStringLiteral("stls");
+    tls.certFile = certificates.certFile;
+    tls.keyFile = certificates.keyFile;
+    MailTestServer server(tls);
+    ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
+    TempStation ts;
+    Station& st = *ts.station;
+    st.mail.mailerOptions.caFile = certificates.caFile;  // the one authority the station trusts
+    MailControls& c = st.mail.c;
+    c.txtServer = QStringLiteral("127.0.0.1");
+    c.Text1 = QString::number(server.SmtpPort());
+    st.mail.SetAuthenticationType(1);
+    c.txtPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.Pop3Port());
+    c.txtUsername = QStringLiteral("stanice");
+    c.txtPassword = QStringLiteral("Tajne-Heslo-42");
+    c.chkSSL = true;
+    c.txtMailFrom = QStringLiteral("Stanice Třebíč <stanice@example.cz>");
+    c.txtSendTo = QStringLiteral("Dozor <dozor@example.cz>");
+    c.txtMessageSubject = QStringLiteral("Poplach");
+    ASSERT_EQ(LoadSaveEmailSettings(st, 0), QString());
+    c = MailControls{};
+
+    for (int slot : {3, 9}) {
+        SetProbe(st, slot, "Adr1 / Ne");
+        st.probes[slot].AlarmActive = true;
+        AlarmEmailStep(st, slot, RowShowing("0,150"));
+    }
+    WaitUntil([&] { return st.mail.pending.empty(); }, 40000);
+    ASSERT_TRUE(server.WaitForMessages(2)) << st.mail.Status().toStdString();
+    const QList<QJsonObject> events = server.Events();
+    ASSERT_EQ(events.size(), 4);
+    QSet<QString> messageIds;
+    for (int k : {0, 2}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(events[k]["event"].toString(), "pop3_login");
+        EXPECT_TRUE(events[k]["tls"].toBool());
+        const QJsonObject& m = events[k + 1];
+        ASSERT_EQ(m["event"].toString(), "message");
+        EXPECT_EQ(m["from_addresses"].toArray().toVariantList(),
+                  (QVariantList{QVariantList{QStringLiteral("Stanice Třebíč"), "stanice@example.cz"}}));
+        EXPECT_EQ(m["to_addresses"].toArray().toVariantList(),
+                  (QVariantList{QVariantList{"Dozor", "dozor@example.cz"}}));
+        EXPECT_EQ(m["header_defects"].toArray().toVariantList(), QVariantList{});
+        EXPECT_EQ(m["mail_from"].toString(), "stanice@example.cz");
+        EXPECT_EQ(m["rcpt_tos"].toArray().toVariantList(), QVariantList{"dozor@example.cz"});
+        const QString id = m["message_id"].toString();
+        EXPECT_TRUE(id.startsWith(QLatin1Char('<')) && id.endsWith(QStringLiteral("@example.cz>"))) << id.toStdString();
+        messageIds.insert(id);
+    }
+    EXPECT_EQ(messageIds.size(), 2);
 }
 
 // A send that fails is logged with its error line, and panel 1 says it failed.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ QByteArray EmailSettings(int port) {
     const QStringList lines = {
         "[SMTP Server]", "127.0.0.1",
         "[POP3 Server]", "",
-        "[Odesilatel]",  "stanice@example.org",
-        "[Adresat]",     "adresat1@example.org",
+        "[Odesilatel]",  QStringLiteral("Stanice Třebíč <stanice@example.cz>"),
+        "[Adresat]",     "Dozor <dozor@example.cz>",
         "[Predmet]",     QStringLiteral("Poplach – měřicí stanice"),
         "[Sprava]",      "",
         "[SSL]",         " 0 ",
@@ -106,24 +107,35 @@ TEST(AlarmEmailRoad, AlarmAndBackToNormalMessagesReachTheirRecipients) {
     struct Expected {
         const char* first;
         const char* slotLine;
+        const char* name;  // of the recipient, as the mail parser reads it
         const char* to;
     };
     const Expected expected[] = {
-        {"Poplach ! ", "Sonda c.: 1 Měřicí bod č. 1", "adresat1@example.org"},
-        {"Poplach ! ", "Sonda c.: 2 Vstup", "adresat2@example.org"},
-        {"Poplach ! ", "Sonda c.: 5 Komin", "adresat1@example.org"},
-        {"Normalni stav. ", "Sonda c.: 1 Měřicí bod č. 1", "adresat1@example.org"},
-        {"Normalni stav. ", "Sonda c.: 5 Komin", "adresat1@example.org"},
+        {"Poplach ! ", "Sonda c.: 1 Měřicí bod č. 1", "Dozor", "dozor@example.cz"},
+        {"Poplach ! ", "Sonda c.: 2 Vstup", "", "adresat2@example.org"},
+        {"Poplach ! ", "Sonda c.: 5 Komin", "Dozor", "dozor@example.cz"},
+        {"Normalni stav. ", "Sonda c.: 1 Měřicí bod č. 1", "Dozor", "dozor@example.cz"},
+        {"Normalni stav. ", "Sonda c.: 5 Komin", "Dozor", "dozor@example.cz"},
     };
+    QSet<QString> messageIds;
     ASSERT_EQ(messages.size(), 5);
     static const QRegularExpression stamp(QStringLiteral("^Dne: \\d\\d\\.\\d\\d\\.20\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     static const QRegularExpression measured(QStringLiteral("^ Merena hodnota = \\S+ \\[uSv/h\\]$"));
     for (int k = 0; k < 5; ++k) {
         const QJsonObject& m = messages[k];
         SCOPED_TRACE(k);
+        // The envelope has the plain addresses; the headers the names too, as typed.
+        EXPECT_EQ(m["mail_from"].toString(), "stanice@example.cz");
         EXPECT_EQ(m["rcpt_tos"].toArray().toVariantList(), QVariantList{QString::fromLatin1(expected[k].to)});
-        EXPECT_EQ(m["to"].toString(), QString::fromLatin1(expected[k].to));
-        EXPECT_EQ(m["from"].toString(), "stanice@example.org");
+        EXPECT_EQ(m["from_addresses"].toArray().toVariantList(),
+                  (QVariantList{QVariantList{QStringLiteral("Stanice Třebíč"), "stanice@example.cz"}}));
+        EXPECT_EQ(m["to_addresses"].toArray().toVariantList(),
+                  (QVariantList{QVariantList{QString::fromLatin1(expected[k].name), QString::fromLatin1(expected[k].to)}}));
+        EXPECT_EQ(m["header_defects"].toArray().toVariantList(), QVariantList{});
+        const QString messageId = m["message_id"].toString();
+        EXPECT_TRUE(messageId.startsWith(QLatin1Char('<')) && messageId.endsWith(QStringLiteral("@example.cz>")))
+            << messageId.toStdString();
+        messageIds.insert(messageId);
         EXPECT_EQ(m["subject"].toString(), QStringLiteral("Poplach – měřicí stanice"));
         EXPECT_TRUE(m["raw_subject"].toString().startsWith(QStringLiteral("=?UTF-8?B?")));
         EXPECT_TRUE(m["content_type"].toString().contains(QStringLiteral("charset=")));
@@ -142,6 +154,8 @@ TEST(AlarmEmailRoad, AlarmAndBackToNormalMessagesReachTheirRecipients) {
         EXPECT_EQ(lines[4], QStringLiteral(" A c.3: 1000.000 [uSv/h]"));
         EXPECT_TRUE(measured.match(lines[5]).hasMatch()) << lines[5].toStdString();
     }
+
+    EXPECT_EQ(messageIds.size(), 5);
 
     // E_mail.log: per message its text, CR LF, its status lines, CR LF; code page 1250.
     const QByteArray logBytes = ReadAll(station.filePath("E_mail.log"));

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QTimeZone>
 #include <QThread>
@@ -102,6 +103,8 @@ struct ModeCase {
     const char* password = Password;
     bool ssl = false;
     bool serverIsSmtpsPort = false;  // the mailer's TLS-from-the-first-byte port is the server's
+    const char* pop3Tls = "none";    // the POP3 responder: none, stls (required), implicit
+    bool serverIsPop3sPort = false;  // the same for POP3
     Trust trust = Trust::TestCa;
     int timeoutMs = 20000;
     bool closedPort = false;
@@ -123,6 +126,7 @@ TEST_P(SendByServerMode, DeliversOrReportsTheFailure) {
         options.certFile = Certificates().certFile;
         options.keyFile = Certificates().keyFile;
     }
+    options.pop3Tls = QString::fromLatin1(tc.pop3Tls);
     MailTestServer server(options);
     ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
 
@@ -131,6 +135,7 @@ TEST_P(SendByServerMode, DeliversOrReportsTheFailure) {
     MailForm& form = st.mail;
     form.mailerOptions.caFile = tc.trust == Trust::TestCa ? Certificates().caFile : Certificates().otherCaFile;
     form.mailerOptions.smtpsPort = tc.serverIsSmtpsPort ? server.SmtpPort() : 465;
+    form.mailerOptions.pop3sPort = tc.serverIsPop3sPort ? server.Pop3Port() : 995;
     form.mailerOptions.timeoutMs = tc.timeoutMs;
     const int port = tc.closedPort ? ClosedLoopbackPort() : server.SmtpPort();
     form.mailerOptions.defaultPort = port;
@@ -170,13 +175,15 @@ TEST_P(SendByServerMode, DeliversOrReportsTheFailure) {
         EXPECT_EQ(panel1, QString::fromUtf8(SmtpErrorPrefix) + report->description);
         static const QRegularExpression errorLine(QStringLiteral("(^|\\r\\n)Error \\d+: .+\\r\\n"));
         EXPECT_TRUE(errorLine.match(status).hasMatch()) << status.toStdString();
-        QThread::msleep(200);  // a message the server would still store
-        EXPECT_TRUE(server.Messages().isEmpty());
+        QThread::msleep(200);  // a message or login the server would still store
+        EXPECT_TRUE(server.Events().isEmpty());
     }
     if (tc.pop3First) {
         const QList<QJsonObject> events = server.Events();
         ASSERT_EQ(events.size(), 2);
         EXPECT_EQ(events[0]["event"].toString(), "pop3_login");
+        // With "SSL/TLS" ticked the POP3 password goes only over TLS.
+        EXPECT_EQ(events[0]["tls"].toBool(), tc.ssl);
         EXPECT_EQ(events[1]["event"].toString(), "message");
     }
     // The status log is one line per event, each ended by CR LF.
@@ -221,6 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
                  .keepCredentialsWithNone = true, .delivered = true},
         ModeCase{.name = "Pop3LoginFirst", .server = Server("plain", "", "", Credentials), .authType = 1,
                  .delivered = true, .pop3First = true},
+        ModeCase{.name = "Pop3LoginOverStlsThenStartTls", .server = Server("starttls", "", "", Credentials),
+                 .tls = Tls::ServerCert, .authType = 1, .ssl = true, .pop3Tls = "stls", .delivered = true,
+                 .pop3First = true},
+        ModeCase{.name = "Pop3sLoginThenSmtps", .server = Server("smtps", "", "", Credentials),
+                 .tls = Tls::ServerCert, .authType = 1, .ssl = true, .serverIsSmtpsPort = true,
+                 .pop3Tls = "implicit", .serverIsPop3sPort = true, .delivered = true, .pop3First = true},
+        ModeCase{.name = "Pop3UntrustedCertificate", .server = Server("starttls", "", "", Credentials),
+                 .tls = Tls::ServerCert, .authType = 1, .ssl = true, .pop3Tls = "stls", .trust = Trust::OtherCa},
         ModeCase{.name = "Refused", .server = Server("plain", "", "550")},
         ModeCase{.name = "WrongPassword", .server = Server("plain", Credentials), .authType = 2,
                  .password = "Spatne-Heslo"},
@@ -233,24 +248,42 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{.name = "StartTlsNotOffered", .server = Server("plain"), .ssl = true}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
-// Recipient boxes: each line, and each part between "," or ";", is one envelope recipient;
-// anything but a plain address is left out and named.
-TEST(MailRecipients, EveryPlainAddressOfTheBoxAndNothingElse) {
-    const MailRecipients r = ParseRecipients(QStringLiteral(
+// Recipient boxes: each line, and each part between "," or ";" outside quotes, is one
+// recipient, written plain or with a name as mail programs write it; the envelope gets the
+// address alone. Anything else is left out and named.
+TEST(MailRecipients, EveryMailboxOfTheBoxAndNothingElse) {
+    const MailRecipients r = ParseRecipients(QString::fromUtf8(
         " dozor@example.cz\r\nsluzba@example.cz; vedouci@example.cz ,\r\n\r\n"
-        "Jan Novák <jan@example.cz>\nfoo@bar.cz>\r\nRCPT TO:<x@y.cz>\nbez-zavinace"));
-    EXPECT_EQ(r.addresses, (QList<QByteArray>{"dozor@example.cz", "sluzba@example.cz", "vedouci@example.cz"}));
-    EXPECT_EQ(r.rejected, (QStringList{"Jan Novák <jan@example.cz>", "foo@bar.cz>", "RCPT TO:<x@y.cz>",
+        "Jan Novák <jan@example.cz>\n\"Novák, Jan\" <jan2@example.cz>; \"Say \\\"hi\\\"\" <hi@example.cz>\n"
+        "foo@bar.cz>\r\nDozor <dozor@example.cz> navic\n<>\nA <b> <c@d.cz>\nbez-zavinace"));
+    EXPECT_EQ(r.Addresses(), (QList<QByteArray>{"dozor@example.cz", "sluzba@example.cz", "vedouci@example.cz",
+                                                "jan@example.cz", "jan2@example.cz", "hi@example.cz"}));
+    QStringList names;
+    for (const Mailbox& m : r.mailboxes) names << m.name;
+    EXPECT_EQ(names, (QStringList{"", "", "", QStringLiteral("Jan Novák"), QStringLiteral("Novák, Jan"),
+                                  QStringLiteral("Say \"hi\"")}));
+    EXPECT_EQ(r.rejected, (QStringList{"foo@bar.cz>", "Dozor <dozor@example.cz> navic", "<>", "A <b> <c@d.cz>",
                                        "bez-zavinace"}));
     struct SenderCase {
         const char* from;
-        const char* envelope;
+        bool mailbox;
+        const char* name;
+        const char* address;
     };
-    for (const SenderCase& c : {SenderCase{"stanice@example.cz", "stanice@example.cz"},
-                                SenderCase{"Stanice 1 <stanice@example.cz>", "stanice@example.cz"},
-                                SenderCase{"a@b.cz>\r\nRCPT TO:<c@d.cz", ""},
-                                SenderCase{"", ""}})
-        EXPECT_EQ(EnvelopeSender(QString::fromUtf8(c.from)), QByteArray(c.envelope)) << c.from;
+    for (const SenderCase& c : {SenderCase{"stanice@example.cz", true, "", "stanice@example.cz"},
+                                SenderCase{" Stanice Třebíč <stanice@example.cz> ", true, "Stanice Třebíč",
+                                           "stanice@example.cz"},
+                                SenderCase{"<stanice@example.cz>", true, "", "stanice@example.cz"},
+                                SenderCase{"a@b.cz>\r\nRCPT TO:<c@d.cz", false, "", ""},
+                                SenderCase{"Stanice\r\nBcc: x <a@b.cz>", false, "", ""},
+                                SenderCase{"Stanice <a@b.cz>\r\nBcc: x@y.cz", false, "", ""},
+                                SenderCase{"", false, "", ""}}) {
+        const auto m = ParseMailbox(QString::fromUtf8(c.from));
+        ASSERT_EQ(m.has_value(), c.mailbox) << c.from;
+        if (!m) continue;
+        EXPECT_EQ(m->name, QString::fromUtf8(c.name)) << c.from;
+        EXPECT_EQ(m->address, QByteArray(c.address)) << c.from;
+    }
 }
 
 TEST(MailRecipients, SeveralRecipientsOfOneBoxGetOneMessageAndRejectedOnesAreNamed) {
@@ -302,8 +335,9 @@ TEST(EmailMessageHeaders, NoLineBreakReachesAHeaderAndNonAsciiIsEncoded) {
 
     EmailMessage m;
     m.date = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 5), QTimeZone(3600));
-    m.from = QStringLiteral("stanice@example.org\r\nBcc: evil@example.org");
-    m.to = {"a@example.org"};
+    m.from = Mailbox{QStringLiteral("Stanice\r\nBcc: evil@example.org"), "stanice@example.org"};
+    m.to = {Mailbox{QString(), "a@example.org"}};
+    m.messageId = "<1.2@example.org>";
     m.subject = QStringLiteral("S\r\nX-Injected: 1");
     m.body = QStringLiteral("Radek 1\r\nRadek 2");
     const QByteArray composed = m.Compose();
@@ -315,14 +349,65 @@ TEST(EmailMessageHeaders, NoLineBreakReachesAHeaderAndNonAsciiIsEncoded) {
         EXPECT_FALSE(line.startsWith("Bcc:") || line.startsWith("X-Injected:")) << line.toStdString();
     }
     EXPECT_TRUE(head.startsWith("Date: Sat, 12 Dec 2026 10:00:05 +0100\r\n")) << head.toStdString();
+    EXPECT_TRUE(head.contains("\r\nMessage-ID: <1.2@example.org>\r\n")) << head.toStdString();
 }
 
+// Only the display name is encoded, or quoted where it holds more than words; the address
+// stays as typed, so that servers find a valid From and To.
+TEST(EmailMessageHeaders, ANameIsWrittenAsAPhraseBeforeTheAddress) {
+    struct Case {
+        const char* name;
+        const char* header;
+    };
+    for (const Case& c : {Case{"", "dozor@example.cz"},
+                          Case{"Dozor", "Dozor <dozor@example.cz>"},
+                          Case{"Stanice Třebíč", "=?UTF-8?B?U3RhbmljZSBUxZllYsOtxI0=?= <dozor@example.cz>"},
+                          Case{"Novák, Jan", "=?UTF-8?B?Tm92w6FrLCBKYW4=?= <dozor@example.cz>"},
+                          Case{"Ing. Jan Dvorak", "\"Ing. Jan Dvorak\" <dozor@example.cz>"},
+                          Case{"Say \"hi\" \\o/", "\"Say \\\"hi\\\" \\\\o/\" <dozor@example.cz>"},
+                          Case{"=?UTF-8?B?QQ==?=", "\"=?UTF-8?B?QQ==?=\" <dozor@example.cz>"},
+                          Case{"Dozor\r\nBcc: x@y.cz", "\"Dozor Bcc: x@y.cz\" <dozor@example.cz>"}})
+        EXPECT_EQ(MailboxHeader(Mailbox{QString::fromUtf8(c.name), "dozor@example.cz"}), QByteArray(c.header))
+            << c.name;
+    // A long name goes as several encoded words, each of whole words where it can be.
+    const QString longName = QStringLiteral("Měřicí stanice Jaderná elektrárna Dukovany – vstupní brána číslo 3");
+    const QByteArray folded = MailboxHeader(Mailbox{longName, "dozor@example.cz"});
+    ASSERT_TRUE(folded.endsWith(" <dozor@example.cz>"));
+    const QList<QByteArray> words = folded.chopped(19).split('\n');
+    ASSERT_GT(words.size(), 1);
+    QByteArray decoded;
+    for (QByteArray word : words) {
+        word = word.trimmed();
+        ASSERT_TRUE(word.startsWith("=?UTF-8?B?") && word.endsWith("?=")) << word.toStdString();
+        EXPECT_LE(word.size(), 75);
+        const QByteArray text = QByteArray::fromBase64(word.mid(10, word.size() - 12));
+        if (decoded.size() + text.size() < longName.toUtf8().size())  // not the last
+            EXPECT_TRUE(text.endsWith(' ')) << text.toStdString();
+        decoded += text;
+    }
+    EXPECT_EQ(QString::fromUtf8(decoded), longName);
+    // Message-IDs: the time, a random part and the sender's domain; never the same twice.
+    const QDateTime at(QDate(2026, 12, 12), QTime(10, 0, 5));
+    static const QRegularExpression form(QStringLiteral("^<[0-9a-z]+\\.[0-9a-z]+@example\\.cz>$"));
+    QSet<QByteArray> ids;
+    for (int k = 0; k < 100; ++k) {
+        const QByteArray id = NewMessageId(at, "stanice@example.cz");
+        EXPECT_TRUE(form.match(QString::fromLatin1(id)).hasMatch()) << id.toStdString();
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 100);
+}
+
+// A Czech station's sender and a recipient written with their names: the mail parser reads
+// each name and address back, the envelope has the addresses alone.
 TEST(EmailMessageHeaders, NonAsciiNameAndSubjectArriveIntact) {
     MailTestServer server;
     ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
     TempStation ts;
     Station& st = *ts.station;
     FillForm(st.mail.c, server.SmtpPort());
+    st.mail.c.txtMailFrom = QStringLiteral("Stanice Třebíč <stanice@example.cz>");
+    st.mail.c.txtSendTo = QStringLiteral("Dozor <dozor@example.cz>\r\n\"Novák, Jan\" <jan@example.cz>");
     st.mail.c.txtMessageSubject = QStringLiteral("Poplach – měřicí stanice");
     st.mail.c.txtMessageText = QStringLiteral("Sonda c.: 1 Měřicí bod č. 1\r\n Merena hodnota = 0,150 [uSv/h]");
     const auto report = SendAndWait(st);
@@ -333,6 +418,83 @@ TEST(EmailMessageHeaders, NonAsciiNameAndSubjectArriveIntact) {
     EXPECT_TRUE(m["raw_subject"].toString().startsWith(QStringLiteral("=?UTF-8?B?")));
     EXPECT_TRUE(m["content_type"].toString().contains(QStringLiteral("charset"), Qt::CaseInsensitive));
     EXPECT_EQ(m["body"].toString(), st.mail.c.txtMessageText);
+    EXPECT_EQ(m["from_addresses"].toArray().toVariantList(),
+              (QVariantList{QVariantList{QStringLiteral("Stanice Třebíč"), "stanice@example.cz"}}));
+    EXPECT_EQ(m["to_addresses"].toArray().toVariantList(),
+              (QVariantList{QVariantList{"Dozor", "dozor@example.cz"},
+                            QVariantList{QStringLiteral("Novák, Jan"), "jan@example.cz"}}));
+    EXPECT_EQ(m["header_defects"].toArray().toVariantList(), QVariantList{});
+    EXPECT_EQ(m["mail_from"].toString(), "stanice@example.cz");
+    EXPECT_EQ(m["rcpt_tos"].toArray().toVariantList(), (QVariantList{"dozor@example.cz", "jan@example.cz"}));
+    static const QRegularExpression messageId(QStringLiteral("^<[^<>@\\s]+@example\\.cz>$"));
+    EXPECT_TRUE(messageId.match(m["message_id"].toString()).hasMatch()) << m["message_id"].toString().toStdString();
+    EXPECT_EQ(st.mail.Status().indexOf(QStringLiteral("Adresa vynechána")), -1) << st.mail.Status().toStdString();
+}
+
+// Sends handed over while another is on its way: the "Stav" box and panel 1 show one send
+// at a time, from its start to its end, whenever the next one is handed over.
+TEST(SendsInFlight, EachSendsLinesStayTogether) {
+    enum class HandOver { AtTheFirstStatusLine, WhenTheFirstCloses };
+    for (HandOver moment : {HandOver::AtTheFirstStatusLine, HandOver::WhenTheFirstCloses}) {
+        SCOPED_TRACE(moment == HandOver::AtTheFirstStatusLine ? "first status line" : "first closes");
+        MailTestServer server;
+        ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
+        TempStation ts;
+        Station& st = *ts.station;
+        FillForm(st.mail.c, server.SmtpPort());
+        // The second send's lines begin with the entry it leaves out.
+        st.mail.c.txtSendTo2 = QStringLiteral("adresat2@example.org; bez-zavinace");
+        std::optional<SendReport> first, second;
+        QStringList stav, panel1;
+        bool handedOver = false;
+        auto handOverSecond = [&] {
+            if (handedOver) return;
+            handedOver = true;
+            st.mail.SecondRecipient = -1;
+            Poslat_Email(st, [&second](const SendReport& r) { second = r; });
+        };
+        QObject::connect(&st.mail, &MailForm::statusChanged, [&] {
+            stav << st.mail.Status();
+            if (moment == HandOver::AtTheFirstStatusLine && !st.mail.Status().isEmpty()) handOverSecond();
+        });
+        QObject::connect(&st.status, &StatusModel::panelChanged, [&](int panel) {
+            if (panel != 1) return;
+            const QString text = st.status.PanelText(1);
+            if (panel1.isEmpty() || panel1.last() != text) panel1 << text;
+            if (moment == HandOver::WhenTheFirstCloses && text == QString::fromUtf8(ClosedText)) handOverSecond();
+        });
+        Poslat_Email(st, [&first](const SendReport& r) { first = r; });
+        QDeadlineTimer deadline(30000);
+        while (!(first && second) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
+        ASSERT_TRUE(first && second) << stav.join(QStringLiteral("|")).toStdString();
+        EXPECT_TRUE(first->delivered && second->delivered);
+        ASSERT_TRUE(second->statusLines.value(0).startsWith(QStringLiteral("Adresa vynechána")));
+
+        // Every state of the box is the beginning of one send's lines: the first's, then the
+        // second's, each growing a line at a time.
+        auto lines = [](const QString& box) { return box.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); };
+        int send = 1;
+        qsizetype shown = 0;
+        for (const QString& state : stav) {
+            const QStringList now = lines(state);
+            if (now.isEmpty()) {
+                shown = 0;
+                continue;
+            }
+            if (send == 1 && now.first() != first->statusLines.first()) send = 2;
+            const QStringList& all = send == 1 ? first->statusLines : second->statusLines;
+            EXPECT_EQ(now, all.mid(0, now.size())) << "send " << send << ": " << state.toStdString();
+            EXPECT_EQ(now.size(), shown + 1) << state.toStdString();
+            shown = now.size();
+        }
+        EXPECT_EQ(st.mail.Status(), second->statusLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        const QString connecting = QString::fromUtf8(ConnectingText), closed = QString::fromUtf8(ClosedText),
+                      sent = QString::fromUtf8(SentText);
+        EXPECT_EQ(panel1, (QStringList{connecting, closed, sent, connecting, closed, sent}));
+    }
 }
 
 }  // namespace

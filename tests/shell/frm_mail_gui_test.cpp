@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 // The e-mail window: its controls by name, the operator's edits and buttons, how it opens,
@@ -34,6 +37,23 @@ struct MailWindow : ::testing::Test {
         T* found = w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
         EXPECT_NE(found, nullptr) << name;
         return found;
+    }
+    // The window opens where the alarm step asks, as the program has it.
+    void OpenWhereTheAlarmStepAsks() {
+        QObject::connect(&st.mail, &MailForm::showRequested,
+                         [this](MailForm::WindowState state) { frm_mail::Open(st, state); });
+    }
+    void AlarmOf(int slot, const char* emailSignal) {
+        ProbeRecord& p = st.probes[slot];
+        p.Name = QStringLiteral("Sonda %1").arg(slot);
+        p.EmailSignal = QString::fromLatin1(emailSignal);
+        p.AlarmActive = true;
+        AlarmEmailStep(st, slot, BarRow{});
+    }
+    void CloseWithZavrit() {
+        QTest::mouseClick(Control<QPushButton>("Command3"), Qt::LeftButton);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void FillRealistic(int port) {
         MailControls& c = st.mail.c;
@@ -112,9 +132,7 @@ TEST_F(MailWindow, TheOperatorsEditsGoIntoTheSettingsAndAreSaved) {
     EXPECT_FALSE(Control<QLineEdit>("txtUsername")->isEnabled());
     EXPECT_EQ(Control<QLineEdit>("txtPassword")->text(), QString());
 
-    QTest::mouseClick(Control<QPushButton>("Command3"), Qt::LeftButton);
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseWithZavrit();
     EXPECT_EQ(frm_mail::Find(), nullptr);
     EXPECT_FALSE(st.mail.Loaded());
 }
@@ -122,15 +140,8 @@ TEST_F(MailWindow, TheOperatorsEditsGoIntoTheSettingsAndAreSaved) {
 // The alarm step opens the window minimised; the settings button opens it normal, centred,
 // with every control in sight.
 TEST_F(MailWindow, MinimisedForTheAlarmStepNormalAndCentredOtherwise) {
-    QObject::connect(&st.mail, &MailForm::showRequested, [this](MailForm::WindowState state) {
-        frm_mail::Open(st, state);
-    });
-    ProbeRecord& p = st.probes[1];
-    p.Name = QStringLiteral("Sonda 1");
-    p.EmailSignal = QStringLiteral("Adr1 / Ne");
-    p.AlarmActive = true;
-    BarRow row;
-    AlarmEmailStep(st, 1, row);
+    OpenWhereTheAlarmStepAsks();
+    AlarmOf(1, "Adr1 / Ne");
     frm_mail* w = frm_mail::Find();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isMinimized());
@@ -148,17 +159,47 @@ TEST_F(MailWindow, MinimisedForTheAlarmStepNormalAndCentredOtherwise) {
     }
 }
 
+// "&Zavřít" without "&Uložit": what was typed goes with the window. With no EMAIL.INI an
+// alarm then has no server to send to, and the window opens empty again.
+TEST_F(MailWindow, ClosingWithoutSavingLeavesWhatTheFileHolds) {
+    MailTestServer typedServer;
+    ASSERT_TRUE(typedServer.Ready()) << typedServer.Output().toStdString();
+    OpenWhereTheAlarmStepAsks();
+    frm_mail::Open(st, MailForm::WindowState::Normal);
+    QTest::keyClicks(Control<QLineEdit>("txtServer"), QStringLiteral("127.0.0.1"));
+    QTest::keyClicks(Control<QLineEdit>("Text1"), QString::number(typedServer.SmtpPort()));
+    QTest::keyClicks(Control<QLineEdit>("txtMailFrom"), QStringLiteral("stanice@example.cz"));
+    QTest::keyClicks(Control<QPlainTextEdit>("txtSendTo"), QStringLiteral("dozor@example.cz"));
+    QCheckBox* log = Control<QCheckBox>("Check1");
+    QTest::mouseClick(log, Qt::LeftButton, {}, QPoint(6, log->height() / 2));
+    ASSERT_EQ(st.mail.c.txtServer, QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(st.mail.c.Check1);
+    CloseWithZavrit();
+    ASSERT_EQ(frm_mail::Find(), nullptr);
+    ASSERT_FALSE(QFileInfo::exists(ts.File(QStringLiteral("EMAIL.INI"))));
+
+    AlarmOf(1, "Adr1 / Ne");
+    QDeadlineTimer deadline(20000);
+    while (!st.mail.pending.empty() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(st.mail.pending.empty());
+    QThread::msleep(200);  // a message on its way would be stored by now
+    EXPECT_TRUE(typedServer.Messages().isEmpty());
+    EXPECT_TRUE(st.status.PanelText(1).startsWith(QString::fromUtf8(SmtpErrorPrefix))) << st.status.PanelText(1).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ts.File(QStringLiteral("E_mail.log"))));
+
+    frm_mail* w = frm_mail::Find();  // the alarm step opened it again, minimised
+    ASSERT_NE(w, nullptr);
+    for (const char* name : {"txtServer", "Text1", "txtMailFrom"}) EXPECT_EQ(Control<QLineEdit>(name)->text(), QString()) << name;
+    EXPECT_EQ(Control<QPlainTextEdit>("txtSendTo")->toPlainText(), QString());
+    EXPECT_FALSE(Control<QCheckBox>("Check1")->isChecked());
+}
+
 TEST_F(MailWindow, TestMailAfterAnAdr2AlarmGoesToTheSecondRecipient) {
     MailTestServer server;
     ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
     FillRealistic(server.SmtpPort());
     ASSERT_EQ(LoadSaveEmailSettings(st, 0), QString());
-    ProbeRecord& p = st.probes[2];
-    p.Name = QStringLiteral("Sonda 2");
-    p.EmailSignal = QStringLiteral("Adr2 / Ano");
-    p.AlarmActive = true;
-    BarRow row;
-    AlarmEmailStep(st, 2, row);
+    AlarmOf(2, "Adr2 / Ano");
     ASSERT_TRUE(server.WaitForMessages(1));
 
     frm_mail::Open(st, MailForm::WindowState::Normal);

@@ -27,7 +27,7 @@ MailTestServer::MailTestServer(const Options& o) {
     if (!o.auth.isEmpty()) args << QStringLiteral("--auth") << o.auth;
     if (o.authOptional) args << QStringLiteral("--auth-optional");
     if (!o.refuse.isEmpty()) args << QStringLiteral("--refuse") << o.refuse;
-    if (!o.pop3.isEmpty()) args << QStringLiteral("--pop3") << o.pop3;
+    if (!o.pop3.isEmpty()) args << QStringLiteral("--pop3") << o.pop3 << QStringLiteral("--pop3-tls") << o.pop3Tls;
     if (!o.certFile.isEmpty()) args << QStringLiteral("--cert") << o.certFile << QStringLiteral("--key") << o.keyFile;
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral("/usr/bin/python3"), args);

@@ -16,7 +16,8 @@ public:
         bool authOptional = false;               // AUTH offered but not required
         QString refuse;                          // an SMTP code every RCPT gets
         QString pop3;                            // "user:password" of a POP3 responder
-        QString certFile, keyFile;               // for starttls and smtps
+        QString pop3Tls = QStringLiteral("none");  // none, stls (required), implicit
+        QString certFile, keyFile;               // for starttls, smtps and POP3 over TLS
     };
     explicit MailTestServer(const Options& options);
     MailTestServer() : MailTestServer(Options{}) {}
@@ -27,7 +28,7 @@ public:
     int Pop3Port() const { return pop3Port_; }
     QString Output() const { return output_; }
 
-    QList<QJsonObject> Events() const;    // messages and POP3 logins
+    QList<QJsonObject> Events() const;    // messages and POP3 logins (with "tls")
     QList<QJsonObject> Messages() const;  // the messages only
     // Waits (running the caller's events) until that many messages have arrived.
     bool WaitForMessages(int count, int timeoutMs = 20000) const;

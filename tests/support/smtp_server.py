@@ -5,11 +5,14 @@ Run with /usr/bin/python3 (Debian's aiosmtpd). It listens on a free port and pri
 "ready smtp=<port> pop3=<port>" once it accepts connections. Every event is appended to the
 store file as one JSON line, in the order it happened:
   {"event": "message", "mail_from", "rcpt_tos", "raw" (base64), "auth_mechanism",
-   "from", "to", "date", "subject" (decoded), "content_type", "body" (decoded)}
-  {"event": "pop3_login", "user"}
+   "from", "to", "date", "subject" (decoded), "content_type", "body" (decoded),
+   "from_addresses", "to_addresses" ([display name, address] pairs as Python's parser reads
+   them), "header_defects" (what it found wrong in From and To), "message_id"}
+  {"event": "pop3_login", "user", "tls" (whether the login came over TLS)}
 
 Modes: plain, starttls (STARTTLS required before MAIL), smtps (TLS from the first byte),
-stall (accepts connections and never greets).
+stall (accepts connections and never greets). The POP3 responder speaks plain, or with
+--pop3-tls stls (STLS offered, and no login before it) or implicit (TLS from the first byte).
 """
 import argparse
 import asyncio
@@ -64,8 +67,28 @@ class Handler:
             "raw_subject": _raw_header(raw, b"Subject"),
             "content_type": str(msg.get("Content-Type", "")),
             "body": body,
+            "from_addresses": _addresses(msg, "From"),
+            "to_addresses": _addresses(msg, "To"),
+            "header_defects": _defects(msg, ("From", "To")),
+            "message_id": str(msg.get("Message-ID", "")),
         })
         return "250 Message accepted"
+
+
+def _addresses(msg, name):
+    header = msg.get(name)
+    if header is None or not hasattr(header, "addresses"):
+        return []
+    return [[a.display_name, a.addr_spec] for a in header.addresses]
+
+
+def _defects(msg, names):
+    out = []
+    for name in names:
+        header = msg.get(name)
+        for defect in getattr(header, "defects", ()):
+            out.append(f"{name}: {type(defect).__name__}: {defect}")
+    return out
 
 
 def _raw_header(raw, name):
@@ -93,13 +116,31 @@ def make_authenticator(user, password):
 
 
 class Pop3(asyncio.Protocol):
-    """Just enough POP3 for a login before SMTP."""
+    """Just enough POP3 for a login before SMTP. With an stls_context it offers STLS and
+    takes no USER or PASS before the connection is encrypted."""
 
-    def __init__(self, store, user, password):
+    def __init__(self, store, user, password, stls_context=None):
         self.store, self.user, self.password = store, user, password
+        self.stls_context = stls_context
         self.buffer = b""
         self.login = None
         self.authorised = False
+        self.upgrading = False
+
+    def encrypted(self):
+        return self.transport.get_extra_info("ssl_object") is not None
+
+    async def start_tls(self):
+        loop = asyncio.get_running_loop()
+        try:
+            self.transport = await loop.start_tls(self.transport, self, self.stls_context,
+                                                  server_side=True)
+        except Exception:  # the client refused the certificate
+            self.transport.close()
+            return
+        # What came during the handshake is answered over TLS.
+        self.upgrading = False
+        self.lines()
 
     def connection_made(self, transport):
         self.transport = transport
@@ -107,7 +148,10 @@ class Pop3(asyncio.Protocol):
 
     def data_received(self, data):
         self.buffer += data
-        while b"\r\n" in self.buffer:
+        self.lines()
+
+    def lines(self):
+        while not self.upgrading and b"\r\n" in self.buffer:
             line, self.buffer = self.buffer.split(b"\r\n", 1)
             self.command(line.decode("utf-8", "replace"))
 
@@ -115,15 +159,24 @@ class Pop3(asyncio.Protocol):
         word, _, rest = line.partition(" ")
         word = word.upper()
         w = self.transport.write
+        tls_missing = self.stls_context is not None and not self.encrypted()
         if word == "CAPA":
-            w(b"+OK\r\nUSER\r\n.\r\n")
+            w(b"+OK\r\n" + (b"STLS\r\n" if tls_missing else b"USER\r\n") + b".\r\n")
+        elif word == "STLS" and tls_missing:
+            w(b"+OK Begin TLS\r\n")
+            self.buffer = b""
+            self.upgrading = True
+            self.upgrade = asyncio.ensure_future(self.start_tls())
+        elif word in ("USER", "PASS") and tls_missing:
+            w(b"-ERR TLS required\r\n")
         elif word == "USER":
             self.login = rest
             w(b"+OK\r\n")
         elif word == "PASS":
             if self.login == self.user and rest == self.password:
                 self.authorised = True
-                self.store.add({"event": "pop3_login", "user": self.login})
+                self.store.add({"event": "pop3_login", "user": self.login,
+                                "tls": self.encrypted()})
                 w(b"+OK logged in\r\n")
             else:
                 w(b"-ERR login failed\r\n")
@@ -154,6 +207,7 @@ async def main():
     p.add_argument("--auth-optional", action="store_true", help="AUTH offered, not required")
     p.add_argument("--refuse", help="an SMTP code every RCPT gets")
     p.add_argument("--pop3", help="USER:PASSWORD of a POP3 responder")
+    p.add_argument("--pop3-tls", choices=["none", "stls", "implicit"], default="none")
     a = p.parse_args()
 
     loop = asyncio.get_running_loop()
@@ -187,7 +241,9 @@ async def main():
     pop3_port = 0
     if a.pop3:
         user, _, password = a.pop3.partition(":")
-        pop3 = await loop.create_server(lambda: Pop3(store, user, password), "127.0.0.1", 0)
+        stls = context if a.pop3_tls == "stls" else None
+        pop3 = await loop.create_server(lambda: Pop3(store, user, password, stls), "127.0.0.1", 0,
+                                        ssl=context if a.pop3_tls == "implicit" else None)
         pop3_port = pop3.sockets[0].getsockname()[1]
 
     print(f"ready smtp={smtp_port} pop3={pop3_port}", flush=True)
