@@ -35,18 +35,29 @@ void FillTraffic(CommMonitor& monitor) {
     monitor.AppendAnswer("\r\nChybná odpověď !");
 }
 
-}  // namespace
-
-TEST(CommMonitorWindow, PanesFollowTheMonitorAndTheBoxSwitchesTheLog) {
+// The monitor opened in a main window's area, as the toolbar opens it.
+class CommMonitorWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        area.resize(900, 600);
+        area.show();
+        sub = frm_Kom::Open(*s.station, &area);
+    }
+    frm_Kom* Shown() {
+        sub->showNormal();
+        return qobject_cast<frm_Kom*>(sub->widget());
+    }
     CommStation s;
     QMdiArea area;
-    area.resize(900, 600);
-    area.show();
-    QMdiSubWindow* sub = frm_Kom::Open(*s.station, &area);
+    QMdiSubWindow* sub = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CommMonitorWindow, PanesFollowTheMonitorAndTheBoxSwitchesTheLog) {
     EXPECT_FALSE(sub->isVisible());  // starts minimised, which hides it
     EXPECT_EQ(frm_Kom::Open(*s.station, &area), sub);
-    sub->showNormal();
-    auto* kom = qobject_cast<frm_Kom*>(sub->widget());
+    frm_Kom* kom = Shown();
     ASSERT_NE(kom, nullptr);
     EXPECT_EQ(sub->size(), QSize(8580 / TwipsPerPixel, 5445 / TwipsPerPixel));
     EXPECT_EQ(kom->windowTitle(), QStringLiteral("Zobrazení komunikace"));
@@ -161,14 +172,8 @@ TEST(ShareWindow, ShowsTheStoredShareAndNetStoresIt) {
 
 // The panes show what the monitor keeps: once it drops its oldest lines, so do they, and
 // the newest line stays in view.
-TEST(CommMonitorWindow, PanesDropTheLinesTheMonitorDrops) {
-    CommStation s;
-    QMdiArea area;
-    area.resize(900, 600);
-    area.show();
-    QMdiSubWindow* sub = frm_Kom::Open(*s.station, &area);
-    sub->showNormal();
-    auto* kom = qobject_cast<frm_Kom*>(sub->widget());
+TEST_F(CommMonitorWindow, PanesDropTheLinesTheMonitorDrops) {
+    frm_Kom* kom = Shown();
     ASSERT_NE(kom, nullptr);
     CommMonitor& monitor = s.comm().monitor;
     const int lines = CommMonitor::PaneLineLimit + 1;
