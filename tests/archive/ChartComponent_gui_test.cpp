@@ -7,6 +7,27 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The drawing of a PDF file: the text of its streams, inflated where they are compressed.
+QByteArray PdfStreams(const QByteArray& pdf) {
+    QByteArray drawn;
+    for (qsizetype at = pdf.indexOf("stream"); at >= 0; at = pdf.indexOf("stream", at + 6)) {
+        if (at >= 3 && pdf.mid(at - 3, 3) == "end") continue;
+        qsizetype begin = at + 6;
+        if (pdf.mid(begin, 1) == "\r") ++begin;
+        if (pdf.mid(begin, 1) == "\n") ++begin;
+        const qsizetype end = pdf.indexOf("endstream", begin);
+        if (end < 0) break;
+        const qsizetype object = pdf.lastIndexOf("obj", at);
+        const QByteArray dictionary = object < 0 ? QByteArray() : pdf.mid(object, at - object);
+        QByteArray data = pdf.mid(begin, end - begin);
+        // qUncompress wants the size first; it grows its buffer past a size too small.
+        if (dictionary.contains("/FlateDecode")) data = qUncompress(QByteArray("\x00\x00\x10\x00", 4) + data);
+        drawn += data + '\n';
+        at = end;
+    }
+    return drawn;
+}
+
 QStringList TickLabels(ChartComponent& chart, QCPAxis* axis) {
     QVector<double> ticks;
     QVector<QString> labels;

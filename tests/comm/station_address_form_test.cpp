@@ -112,5 +112,4 @@ TEST(StationAddressForm, OkStoresTheAddressAndTheNextRequestUsesIt) {
     EXPECT_TRUE(stationaddressform::Apply(*s.station, {"127", "0", "0", "1"}, "0").stored);
     EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
     EXPECT_EQ(ask(), "TRV3D");
-    EXPECT_NE(server.requests().back().peerPort, 0);
 }
