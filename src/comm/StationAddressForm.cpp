@@ -46,9 +46,10 @@ ApplyResult Apply(Station& station, const AddressBoxes& boxes, const QString& po
         if (!part || *part > 255)
             return {false, QStringLiteral("Text1(%1): část adresy musí být číslo 0 až 255.").arg(i)};
     }
+    // 0 binds any free port, as "IP_adresa_S.ini" may already say.
     const std::optional<int> portNumber = WholeNumber(port);
-    if (!portNumber || *portNumber < 1 || *portNumber > comm::HighestPort)
-        return {false, QStringLiteral("Text2: port musí být číslo 1 až 65535.")};
+    if (!portNumber || *portNumber > comm::HighestPort)
+        return {false, QStringLiteral("Text2: port musí být číslo 0 až 65535.")};
 
     TransactionState& t = station.comm;
     QStringList parts;

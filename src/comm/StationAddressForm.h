@@ -16,7 +16,7 @@ using AddressBoxes = std::array<QString, 4>;
 // after its first character gives four empty boxes.
 AddressBoxes SplitAddress(const QString& address);
 
-// "&Ok": every box must hold a number 0..255 and the port a number 1..65535; otherwise the
+// "&Ok": every box must hold a number 0..255 and the port a number 0..65535; otherwise the
 // text naming the box at fault is returned and nothing changes. Else LocalAddress becomes
 // the boxes joined by ".", LocalPort the port, "IP_adresa_S.ini" is rewritten and the UDP
 // socket is closed, so that the next transaction binds the new address and port. When only

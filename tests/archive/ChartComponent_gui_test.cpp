@@ -1,5 +1,6 @@
 #include "archive/DayCount.h"
 #include "archive/ui/ChartComponent.h"
+#include <QFile>
 #include <QImage>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -7,6 +8,27 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The drawing of a PDF file: the text of its streams, inflated where they are compressed.
+QByteArray PdfStreams(const QByteArray& pdf) {
+    QByteArray drawn;
+    for (qsizetype at = pdf.indexOf("stream"); at >= 0; at = pdf.indexOf("stream", at + 6)) {
+        if (at >= 3 && pdf.mid(at - 3, 3) == "end") continue;
+        qsizetype begin = at + 6;
+        if (pdf.mid(begin, 1) == "\r") ++begin;
+        if (pdf.mid(begin, 1) == "\n") ++begin;
+        const qsizetype end = pdf.indexOf("endstream", begin);
+        if (end < 0) break;
+        const qsizetype object = pdf.lastIndexOf("obj", at);
+        const QByteArray dictionary = object < 0 ? QByteArray() : pdf.mid(object, at - object);
+        QByteArray data = pdf.mid(begin, end - begin);
+        // qUncompress wants the size first; it grows its buffer past a size too small.
+        if (dictionary.contains("/FlateDecode")) data = qUncompress(QByteArray("\x00\x00\x10\x00", 4) + data);
+        drawn += data + '\n';
+        at = end;
+    }
+    return drawn;
+}
+
 QStringList TickLabels(ChartComponent& chart, QCPAxis* axis) {
     QVector<double> ticks;
     QVector<QString> labels;
@@ -57,11 +79,51 @@ TEST(ChartComponent, DrawsDateSeriesOnTwoAxesAndSavesThePicture) {
     const QString picture = dir.filePath("OBR_Graph.bmp");
     ASSERT_TRUE(chart.SavePicture(picture));
     EXPECT_EQ(QImage(picture).width(), 640);
+}
 
-    QPrinter printer;
+int PdfPageCount(const QByteArray& pdf) {
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![A-Za-z])"));
+    return int(QString::fromLatin1(pdf).count(page));
+}
+
+// Line segments drawn: "x y l" operators.
+int PdfLineTos(const QByteArray& drawn) {
+    static const QRegularExpression lineTo(QStringLiteral("[-0-9.]+ [-0-9.]+ l\\s"));
+    return int(QString::fromLatin1(drawn).count(lineTo));
+}
+
+// The chart printed into a PDF file, as the print button prints it; the file's bytes.
+QByteArray PrintedChart(const QString& file, bool withDataSet) {
+    ChartComponent chart;
+    chart.resize(640, 480);
+    chart.NewGraph("Archiv");
+    if (withDataSet) {
+        chart.NewDataSet("Brána", true);
+        chart.SymbolStyle(Qt::red);
+        for (int i = 0; i < 10; ++i) chart.AddDataPoint(i, i % 2 ? 10.0 : 20.0);  // a zigzag: no segment merges
+    }
+    chart.Refresh();
+    QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("graf.pdf"));
+    printer.setOutputFileName(file);
     chart.Print(printer);
+    QFile printed(file);
+    return printed.open(QIODevice::ReadOnly) ? printed.readAll() : QByteArray();
+}
+
+// The print is one page that draws the chart: the data set's line through its ten points,
+// in its colour, beyond what the same chart without it prints.
+TEST(ChartComponent, PrintsTheChartWithItsDataSetOnOnePage) {
+    QTemporaryDir dir;
+    const QByteArray pdf = PrintedChart(dir.filePath("graf.pdf"), true);
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    const QByteArray drawn = PdfStreams(pdf);
+    const QByteArray blank = PdfStreams(PrintedChart(dir.filePath("prazdny.pdf"), false));
+    static const QRegularExpression red(QStringLiteral("(^|\\s)1 0 0 (SCN|scn)\\s"));
+    EXPECT_TRUE(QString::fromLatin1(drawn).contains(red));
+    EXPECT_FALSE(QString::fromLatin1(blank).contains(red));
+    EXPECT_GE(PdfLineTos(drawn) - PdfLineTos(blank), 9) << PdfLineTos(drawn) << " against " << PdfLineTos(blank);
 }
 
 TEST(ChartComponent, ResetEmptiesEverything) {

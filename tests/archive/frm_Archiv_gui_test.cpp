@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
@@ -31,6 +32,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <functional>
+#include <map>
 
 using namespace archivetest;
 
@@ -268,6 +271,67 @@ TEST_F(ArchiveWindowTest, GridKeysWorkInTheGridItself) {
     EXPECT_EQ(model->index(0, 2).data().toString(), "y");
     EXPECT_EQ(model->index(1, 1).data().toString(), "z");
     EXPECT_EQ(grid->currentIndex(), model->index(1, 1));
+}
+
+// The user drags a selection with the mouse from one cell to another.
+void DragSelect(QTableView* grid, const QModelIndex& from, const QModelIndex& to) {
+    QWidget* port = grid->viewport();
+    const QPoint begin = grid->visualRect(from).center();
+    const QPoint end = grid->visualRect(to).center();
+    QTest::mousePress(port, Qt::LeftButton, {}, begin);
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), port->mapToGlobal(QPointF(end)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, end);
+}
+
+// Ctrl+V pastes from the cell where the selection began, not from the end the mouse or the
+// Shift keys moved to (which the view makes its current cell).
+TEST_F(ArchiveWindowTest, PasteStartsWhereTheSelectionBegan) {
+    FillThreeProbes();
+    Query({1});
+    QTableView* grid = windows->Archive()->Grid1;
+    QAbstractItemModel* model = grid->model();
+    ASSERT_EQ(model->rowCount(), 4);
+    ASSERT_EQ(model->columnCount(), 4);
+    grid->setFocus();
+    struct Case {
+        const char* how;
+        std::function<void()> select;
+        QPoint began;  // column, row of the view
+    } cases[] = {
+        {"mouse, down and right", [&] { DragSelect(grid, model->index(0, 1), model->index(1, 2)); }, {1, 0}},
+        {"mouse, up and left", [&] { DragSelect(grid, model->index(2, 2), model->index(1, 1)); }, {2, 2}},
+        {"Shift, down and right",
+         [&] {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(0, 1)).center());
+             QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+             QTest::keyClick(grid, Qt::Key_Right, Qt::ShiftModifier);
+         },
+         {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        grid->setCurrentIndex(model->index(0, 0));
+        grid->selectAll();
+        QTest::keyClick(grid, Qt::Key_Delete);
+        c.select();
+        ASSERT_EQ(grid->selectionModel()->selectedIndexes().size(), 4);  // a 2 x 2 block
+        ASSERT_NE(grid->currentIndex(), model->index(c.began.y(), c.began.x()));  // the moved end
+
+        QApplication::clipboard()->setText("x\ty\r\nz\tw");
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        const QPoint b = c.began;
+        const std::map<std::pair<int, int>, QString> pasted{
+            {{b.y(), b.x()}, "x"}, {{b.y(), b.x() + 1}, "y"}, {{b.y() + 1, b.x()}, "z"}, {{b.y() + 1, b.x() + 1}, "w"}};
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 4; ++col) {
+                const auto it = pasted.find({r, col});
+                EXPECT_EQ(model->index(r, col).data().toString(), it == pasted.end() ? QString() : it->second)
+                    << "row " << r << ", column " << col;
+            }
+        EXPECT_EQ(grid->currentIndex(), model->index(b.y() + 1, b.x() + 1));  // where the text ended
+    }
 }
 
 TEST_F(ArchiveWindowTest, ToolbarScalesRedrawsCopiesSavesAndPrints) {

@@ -35,18 +35,29 @@ void FillTraffic(CommMonitor& monitor) {
     monitor.AppendAnswer("\r\nChybná odpověď !");
 }
 
-}  // namespace
-
-TEST(CommMonitorWindow, PanesFollowTheMonitorAndTheBoxSwitchesTheLog) {
+// The monitor opened in a main window's area, as the toolbar opens it.
+class CommMonitorWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        area.resize(900, 600);
+        area.show();
+        sub = frm_Kom::Open(*s.station, &area);
+    }
+    frm_Kom* Shown() {
+        sub->showNormal();
+        return qobject_cast<frm_Kom*>(sub->widget());
+    }
     CommStation s;
     QMdiArea area;
-    area.resize(900, 600);
-    area.show();
-    QMdiSubWindow* sub = frm_Kom::Open(*s.station, &area);
+    QMdiSubWindow* sub = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CommMonitorWindow, PanesFollowTheMonitorAndTheBoxSwitchesTheLog) {
     EXPECT_FALSE(sub->isVisible());  // starts minimised, which hides it
     EXPECT_EQ(frm_Kom::Open(*s.station, &area), sub);
-    sub->showNormal();
-    auto* kom = qobject_cast<frm_Kom*>(sub->widget());
+    frm_Kom* kom = Shown();
     ASSERT_NE(kom, nullptr);
     EXPECT_EQ(sub->size(), QSize(8580 / TwipsPerPixel, 5445 / TwipsPerPixel));
     EXPECT_EQ(kom->windowTitle(), QStringLiteral("Zobrazení komunikace"));
@@ -115,6 +126,22 @@ TEST(StationAddressWindow, ShowsTheAddressAndOkStoresIt) {
     EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.1\r\n45000\r\n");
 }
 
+// The port 0 read from IP_adresa_S.ini is shown and stored again as it is: the operator
+// changes the address alone.
+TEST(StationAddressWindow, OkKeepsThePort0ReadFromTheFile) {
+    CommStation s;  // its IP_adresa_S.ini holds 127.0.0.1 and port 0
+    frm_IPservr dialog(*s.station);
+    dialog.show();
+    EXPECT_EQ(dialog.Text2()->text(), "0");
+    dialog.Text1(3)->setText("2");
+    dialog.Command1()->click();
+    EXPECT_TRUE(s.temp.prompt.asked.isEmpty()) << s.temp.prompt.asked.join(" / ").toStdString();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(s.comm().LocalAddress, "127.0.0.2");
+    EXPECT_EQ(s.comm().LocalPort, 0);
+    EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.2\r\n0\r\n");
+}
+
 TEST(ShareWindow, ShowsTheStoredShareAndNetStoresIt) {
     CommStation s;
     QTemporaryDir share;
@@ -141,4 +168,31 @@ TEST(ShareWindow, ShowsTheStoredShareAndNetStoresIt) {
     dialog.Command1(1)->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(s.temp.ReadFile("CESTY.CFG"), share.path().toUtf8() + "\r\n 0 \r\n");
+}
+
+// The panes show what the monitor keeps: once it drops its oldest lines, so do they, and
+// the newest line stays in view.
+TEST_F(CommMonitorWindow, PanesDropTheLinesTheMonitorDrops) {
+    frm_Kom* kom = Shown();
+    ASSERT_NE(kom, nullptr);
+    CommMonitor& monitor = s.comm().monitor;
+    const int lines = CommMonitor::PaneLineLimit + 1;
+    for (int i = 0; i < lines; ++i) {
+        monitor.AppendRequest(QStringLiteral("A: 5  64 5 0 2 83 76  IP: 127.0.0.2 : 40000 #%1\r\n").arg(i));
+        monitor.AppendAnswer(QStringLiteral("A: 5 S_BLY02L #%1\r\n").arg(i));
+    }
+    monitor.AppendAnswer("\r\nChybná odpověď !");
+    for (int pane : {0, 1}) {
+        SCOPED_TRACE(pane);
+        const QString& kept = pane == 0 ? monitor.Requests() : monitor.Answers();
+        ASSERT_LT(kept.count(u'\n'), lines);
+        QPlainTextEdit* box = kom->txtTerm(pane);
+        EXPECT_TRUE(box->toPlainText() == QString(kept).replace("\r\n", "\n"));
+        EXPECT_LE(box->blockCount(), CommMonitor::PaneLineLimit + 1);
+        EXPECT_TRUE(box->textCursor().atEnd());
+    }
+    EXPECT_TRUE(kom->txtTerm(1)->toPlainText().endsWith(QStringLiteral("#%1\n\nChybná odpověď !").arg(lines - 1)));
+    // A monitor window opened later shows the same lines.
+    frm_Kom later(*s.station);
+    EXPECT_TRUE(later.txtTerm(0)->toPlainText() == kom->txtTerm(0)->toPlainText());
 }

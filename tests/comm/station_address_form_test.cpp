@@ -41,7 +41,7 @@ TEST(StationAddressForm, OutOfRangeValuesNameTheirBoxAndStoreNothing) {
         {{"127", "-1", "0", "1"}, "10000", "Text1(1)"},
         {{"127", "0", "", "1"}, "10000", "Text1(2)"},
         {{"127", "0", "0", "x"}, "10000", "Text1(3)"},
-        {{"127", "0", "0", "1"}, "0", "Text2"},
+        {{"127", "0", "0", "1"}, "-1", "Text2"},
         {{"127", "0", "0", "1"}, "65536", "Text2"},
         {{"127", "0", "0", "1"}, "port", "Text2"},
     };
@@ -53,6 +53,27 @@ TEST(StationAddressForm, OutOfRangeValuesNameTheirBoxAndStoreNothing) {
         EXPECT_EQ(s.comm().LocalAddress, "127.0.0.1");
         EXPECT_EQ(s.comm().LocalPort, 0);
         EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), file);
+    }
+}
+
+// Port 0 (any free port) is what IP_adresa_S.ini may hold and what the window then shows:
+// "&Ok" takes it, with the rest of the range, so an address change needs no port change.
+TEST(StationAddressForm, OkTakesEveryPortFrom0To65535) {
+    CommStation s;  // its IP_adresa_S.ini holds port 0
+    ASSERT_EQ(s.comm().LocalPort, 0);
+    struct Case {
+        const char* port;
+        int stored;
+    } cases[] = {{"0", 0}, {" 0 ", 0}, {"1", 1}, {"65535", 65535}, {"00", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        s.comm().LocalPort = -1;
+        const auto result = stationaddressform::Apply(*s.station, {"127", "0", "0", "3"}, QString::fromLatin1(c.port));
+        EXPECT_TRUE(result.stored);
+        EXPECT_EQ(result.problem, "");
+        EXPECT_EQ(s.comm().LocalAddress, "127.0.0.3");
+        EXPECT_EQ(s.comm().LocalPort, c.stored);
+        EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.3\r\n" + QByteArray::number(c.stored) + "\r\n");
     }
 }
 
@@ -86,4 +107,9 @@ TEST(StationAddressForm, OkStoresTheAddressAndTheNextRequestUsesIt) {
     EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.1\r\n" + QByteArray::number(newPort) + "\r\n");
     EXPECT_EQ(ask(), "TRV3D");
     EXPECT_EQ(server.requests().back().peerPort, newPort);
+
+    // Back to 0: the socket is bound again, to a free port.
+    EXPECT_TRUE(stationaddressform::Apply(*s.station, {"127", "0", "0", "1"}, "0").stored);
+    EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
+    EXPECT_EQ(ask(), "TRV3D");
 }

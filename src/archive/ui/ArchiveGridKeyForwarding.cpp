@@ -8,15 +8,19 @@
 #include <QTableView>
 
 GridCursor ArchiveViewCursor(const QTableView& view) {
-    const QModelIndex current = view.currentIndex();
+    // The view's current cell follows the mouse dragging a selection and the keys extending
+    // it with Shift; where the selection began is the corner of its block opposite that
+    // cell. The grid keys take that beginning for the current cell (a paste starts there)
+    // and the moved end for the far corner.
+    const QModelIndex moved = view.currentIndex();
     GridCursor cursor;
-    if (!current.isValid()) return cursor;
-    cursor.Row = cursor.RowSel = current.row() + 1;
-    cursor.Col = cursor.ColSel = current.column();
+    if (!moved.isValid()) return cursor;
+    cursor.Row = cursor.RowSel = moved.row() + 1;
+    cursor.Col = cursor.ColSel = moved.column();
     for (const QItemSelectionRange& range : view.selectionModel()->selection()) {
-        if (!range.contains(current)) continue;
-        cursor.RowSel = (range.top() == current.row() ? range.bottom() : range.top()) + 1;
-        cursor.ColSel = range.left() == current.column() ? range.right() : range.left();
+        if (!range.contains(moved)) continue;
+        cursor.Row = (range.top() == moved.row() ? range.bottom() : range.top()) + 1;
+        cursor.Col = range.left() == moved.column() ? range.right() : range.left();
         break;
     }
     return cursor;
@@ -32,7 +36,7 @@ bool ForwardArchiveGridKey(QTableView& view, ArchiveGridModel& model, ArchiveGri
     HandleGridKey(grid, cursor, event->key(), event->modifiers(), access);
     if (action == GridKeyAction::Paste || action == GridKeyAction::Clear) {
         model.CellsChanged(0, 0, grid.Rows() - 1, grid.Cols() - 1);
-        // A paste moves the current cell to where the pasted block begins.
+        // A paste leaves the current cell where the pasted text ended.
         if (action == GridKeyAction::Paste) {
             const QModelIndex index = model.index(cursor.Row - 1, cursor.Col);
             if (index.isValid()) view.setCurrentIndex(index);

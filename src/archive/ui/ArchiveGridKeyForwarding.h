@@ -6,8 +6,9 @@ class ArchiveGridModel;
 class QKeyEvent;
 class QTableView;
 
-// The cursor the grid keys work on: the view's current cell and the far corner of the
-// selected block it lies in (the corner opposite the current cell).
+// The cursor the grid keys work on: the cell where the selection began (the corner of the
+// selected block opposite the view's current cell) and the far corner the mouse or the
+// Shift keys moved to (the view's current cell).
 GridCursor ArchiveViewCursor(const QTableView& view);
 
 // Runs one key stroke through the archive grid keys (copy, paste, clear) on a view over

@@ -34,6 +34,20 @@ QPlainTextEdit* MakePane(QWidget* parent, int index, const QColor& back, const Q
     return pane;
 }
 
+QString Shown(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+// The newest traffic stays in view.
+void ShowEnd(QPlainTextEdit* box) {
+    QTextCursor end = box->textCursor();
+    end.movePosition(QTextCursor::End);
+    box->setTextCursor(end);
+    box->ensureCursorVisible();
+}
+
 }  // namespace
 
 frm_Kom::frm_Kom(Station& station, QWidget* parent) : QWidget(parent), station_(station) {
@@ -55,10 +69,13 @@ frm_Kom::frm_Kom(Station& station, QWidget* parent) : QWidget(parent), station_(
     panes_[1] = MakePane(picture1_, 1, QColor(0xE0, 0xE0, 0xE0), Qt::red);
 
     const CommMonitor& monitor = station_.comm.monitor;
-    Append(0, monitor.Requests());
-    Append(1, monitor.Answers());
-    connect(&monitor, &CommMonitor::requestAppended, this, [this](const QString& t) { Append(0, t); });
-    connect(&monitor, &CommMonitor::answerAppended, this, [this](const QString& t) { Append(1, t); });
+    Render(CommMonitor::RequestsPane);
+    Render(CommMonitor::AnswersPane);
+    connect(&monitor, &CommMonitor::requestAppended, this,
+            [this](const QString& t) { Append(CommMonitor::RequestsPane, t); });
+    connect(&monitor, &CommMonitor::answerAppended, this,
+            [this](const QString& t) { Append(CommMonitor::AnswersPane, t); });
+    connect(&monitor, &CommMonitor::paneTrimmed, this, &frm_Kom::Render);
     connect(&monitor, &CommMonitor::panesCleared, this, &frm_Kom::Clear);
     connect(check1_, &QCheckBox::clicked, this,
             [this](bool on) { station_.comm.CommLogEnabled = on ? 1 : 0; });
@@ -89,14 +106,17 @@ QMdiSubWindow* frm_Kom::Open(Station& station, QMdiArea* area) {
 void frm_Kom::Append(int pane, const QString& text) {
     if (text.isEmpty()) return;
     QPlainTextEdit* box = panes_.at(size_t(pane));
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QTextCursor end = box->textCursor();
     end.movePosition(QTextCursor::End);
-    end.insertText(shown);
-    // The newest traffic stays in view.
-    box->setTextCursor(end);
-    box->ensureCursorVisible();
+    end.insertText(Shown(text));
+    ShowEnd(box);
+}
+
+void frm_Kom::Render(int pane) {
+    const CommMonitor& monitor = station_.comm.monitor;
+    QPlainTextEdit* box = panes_.at(size_t(pane));
+    box->setPlainText(Shown(pane == CommMonitor::RequestsPane ? monitor.Requests() : monitor.Answers()));
+    ShowEnd(box);
 }
 
 void frm_Kom::Clear() {

@@ -34,6 +34,8 @@ protected:
 
 private:
     void Append(int pane, const QString& text);
+    // The pane shown anew from the monitor's text.
+    void Render(int pane);
     void Clear();
     void SyncCheckBox();
 
