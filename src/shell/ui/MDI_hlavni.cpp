@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
 
 namespace {
 constexpr int TwipsPerPixel = 15;
@@ -348,9 +350,27 @@ void MDI_hlavni::SetCommand(const QString& name, std::function<void()> command) 
     commands_[name] = std::move(command);
 }
 
+bool MDI_hlavni::HasCommand(const QString& name) const {
+    const auto it = commands_.find(name);
+    return it != commands_.end() && it.value();
+}
+
+QString MDI_hlavni::UnregisteredCommandText(const QString& name) {
+    return QStringLiteral("Okno %1 není v programu k dispozici.").arg(name);
+}
+
 bool MDI_hlavni::Run(const QString& name, OnError onError) {
     auto it = commands_.find(name);
-    if (it == commands_.end() || !it.value()) return false;
+    if (it == commands_.end() || !it.value()) {
+        // A menu item or button whose window nobody registered would otherwise do nothing at
+        // all: the operator must learn that the window is missing, and so must a test.
+        const QString text = UnregisteredCommandText(name);
+        qWarning("zolt: %s", qPrintable(text));
+        if (onError == OnError::Propagate) throw std::runtime_error(text.toStdString());
+        // A toolbar skips the failures of its steps, not a window that is not there.
+        ReportCommandFailure(text, onError == OnError::Ignore ? OnError::Banner : onError);
+        return false;
+    }
     if (onError == OnError::Propagate) {
         it.value()();
         return true;
@@ -482,7 +502,7 @@ void MDI_hlavni::Arrange(int arrangement) {
         if (w->isVisible() && !w->isMinimized()) windows << w;
     if (windows.isEmpty()) return;
     if (arrangement != 1 && arrangement != 2) {
-        mdi_->cascadeSubWindows();
+        Cascade(windows);
         return;
     }
     const QSize area = mdi_->viewport()->size();
@@ -494,6 +514,19 @@ void MDI_hlavni::Arrange(int arrangement) {
             w->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
         else
             w->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+    }
+}
+
+// Each window one title bar lower and to the right of the one before, at its own size: the
+// area's own cascade sizes every window to its size hint, which shrinks a form without a
+// layout (the maps, the bar graph) to its title bar.
+void MDI_hlavni::Cascade(const QList<QMdiSubWindow*>& windows) {
+    const int step = std::max(1, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()));
+    int i = 0;
+    for (QMdiSubWindow* w : windows) {
+        if (w->isMaximized()) w->showNormal();
+        w->move(i * step, i * step);
+        ++i;
     }
 }
 
@@ -582,7 +615,10 @@ void MDI_hlavni::ShowMainWindow() { showMaximized(); }
 bool MDI_hlavni::HasSoundDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 QString MDI_hlavni::LoadSetupForm() {
-    if (Run(QStringLiteral("LoadSetupForm"), OnError::Propagate)) return {};
+    if (HasCommand(QStringLiteral("LoadSetupForm"))) {
+        Run(QStringLiteral("LoadSetupForm"), OnError::Propagate);
+        return {};
+    }
     // Until the setup window is there, its load is the reading of DIDU.CFG (with the floors
     // of the period and time-out, so a station without the file still measures) and the
     // probe table built from the grid.
@@ -596,7 +632,11 @@ void MDI_hlavni::ShowMap(int group) { ShowMapWindow(group, OnError::Propagate); 
 void MDI_hlavni::ShowMapWindow(int group, OnError onError) {
     const QString name = QStringLiteral("frm_Mapa_%1").arg(group);
     Run(name, onError);
-    if (QMdiSubWindow* w = SubWindow(name)) w->showNormal();
+    if (QMdiSubWindow* w = SubWindow(name)) {
+        w->showNormal();
+        // Shown means in front: behind the bar graph the operator would see nothing change.
+        if (w->isVisible()) mdi_->setActiveSubWindow(w);
+    }
 }
 
 void MDI_hlavni::EnableGroupMenu(int group) {
