@@ -531,7 +531,7 @@ TEST(SetupFileDialog, LoadButtonTakesTheFileChosenInTheDialog) {
     Station st(dir.path(), clock, prompt);
     MDI_hlavni main(st, [](int) {});
     prompt.SetParent(&main);
-    RegisterSetupWindowCommands(main, st);
+    RegisterWindowCommands(main, st);
     ASSERT_EQ(main.LoadSetupForm(), "");
     ProbeGrid g;
     g.SetRowCount(66);
