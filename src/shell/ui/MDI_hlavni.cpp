@@ -482,6 +482,9 @@ void MDI_hlavni::BringForward(const QString& window, OnError onError) {
         w->move(0, 0);
         w->show();
         mdi_->setActiveSubWindow(w);
+        // Also when it was active already: the keys go to the window brought forward.
+        if (QWidget* form = w->widget(); form && form->focusPolicy() != Qt::NoFocus && !form->isAncestorOf(QApplication::focusWidget()))
+            form->setFocus();
     }
 }
 
