@@ -64,6 +64,11 @@ protected:
         main->LongTimer1().SetEnabled(false);
         st.AccessLevel = 1;
         main->ApplyAccessRights();
+        // The test's screen is smaller than an operator's: the main window gets the size of
+        // one, so that the largest forms fit into its area.
+        main->showNormal();
+        main->setGeometry(0, 0, 1900, 1150);
+        QApplication::setActiveWindow(main.get());
         Settle();
     }
 
