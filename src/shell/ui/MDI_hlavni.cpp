@@ -613,7 +613,10 @@ void MDI_hlavni::EndProgram() {
 // --- start-up ---
 
 void MDI_hlavni::ShowSplash() { Run(QStringLiteral("frm_Splash"), OnError::Propagate); }
-void MDI_hlavni::CloseSplash() { Run(QStringLiteral("CloseSplash")); }
+// Closing a splash that was never there does nothing, also without its window.
+void MDI_hlavni::CloseSplash() {
+    if (HasCommand(QStringLiteral("CloseSplash"))) Run(QStringLiteral("CloseSplash"));
+}
 void MDI_hlavni::ShowMainWindow() { showMaximized(); }
 bool MDI_hlavni::HasSoundDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
