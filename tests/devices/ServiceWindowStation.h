@@ -2,7 +2,7 @@
 // The station's main window over a station whose main tick runs the real cycle against
 // simulated probes: the service windows are opened the operator's way, from the menu.
 #include "cycle/InfoWindowStation.h"
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "shell/ui/MDI_hlavni.h"
 #include <QAction>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "comm/StationAddressFile.h"
 #include "cycle/DataCycle.h"
 #include "devices/ui/frm_BYL02.h"

@@ -1,4 +1,4 @@
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 // The flow transducer, air sampler and module input windows, opened from the main window's
 // command menu with the cycle paused and driven by their control names against the
 // simulated devices; screens in build/screens.

@@ -1,4 +1,4 @@
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "archive/ui/ChartComponent.h"
 #include "comm/FamilyHarness.h"
 #include "devices/ui/frm_KOB2.h"

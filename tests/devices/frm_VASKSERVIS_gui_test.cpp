@@ -1,4 +1,4 @@
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "comm/CommStation.h"
 #include "comm/ui/frm_Kom.h"
 #include "devices/PanelScreens.h"

@@ -1,4 +1,4 @@
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "common/Numbers.h"
 #include "cycle/DataCycle.h"
 #include "displays/Groups.h"

@@ -1,4 +1,4 @@
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "comm/StationAddressFile.h"
 #include "common/LineFile.h"
 #include "displays/ui/frm_Bargraf.h"

@@ -1,4 +1,4 @@
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "setup/ui/frm_skupiny.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"

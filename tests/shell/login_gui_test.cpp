@@ -6,7 +6,7 @@
 #include "shell/ui/frm_LogMe.h"
 #include "shell/ui/frm_Login.h"
 #include "support/ShownWindows.h"
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "shell/ui/frm_Password.h"
 #include "support/Screens.h"
 #include "support/TestUsers.h"

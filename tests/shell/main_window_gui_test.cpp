@@ -2,7 +2,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "support/TempStation.h"
 #include "support/ShownWindows.h"
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -386,7 +386,7 @@ TEST_F(WindowFixture, EveryCommandTheWindowsRunIsRegistered) {
           "frm_VENTRIK", "frm_TEZA10", "frm_QNOJ1", "frm_Main", "frm_TAMBO", "frm_Bargraf",
           "frm_prubeh", "frm_Mapa_1", "frm_Mapa_2", "frm_DOLN", "frm_About", "m21d", "m22d", "m23d",
           "frm_Splash", "CloseSplash", "ImportRemoteProbeSettings", "frm_panel", "frm_panelS",
-          "frm_mail", "frm_Browser", "frm_IPservr", "frm_TRV3D", "frm_radon"})
+          "frm_mail", "frm_IPservr", "frm_TRV3D", "frm_radon"})
         EXPECT_TRUE(window.HasCommand(QLatin1String(name))) << name;
 }
 

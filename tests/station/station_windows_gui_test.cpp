@@ -4,7 +4,7 @@
 // and setup button that opens a window is used the operator's way, and the window it names
 // must be there, visible, not minimised, inside the main window's area (or on the screen),
 // at its form's size or in the state its form is shown in.
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "cycle/DataCycle.h"
 #include "devices/DataPanelFile.h"
 #include "devices/PanelFile.h"
