@@ -221,6 +221,7 @@ TEST_F(WindowFixture, PausingTheCycleUnlocksTheCommandItemsAndResumingKeepsTheCo
 
 TEST_F(WindowFixture, TheSetupCommandPausesAndLocksOnlyWithTheRight) {
     RegisterWindowCommands(window, st);
+    window.show();
     ShownWindows shown({"frm_SETUP"});
     st.AccessLevel = 3;
     Item("m111")->trigger();  // a shortcut reaching a greyed item must not get through

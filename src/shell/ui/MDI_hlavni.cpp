@@ -639,9 +639,10 @@ void MDI_hlavni::ShowMapWindow(int group, OnError onError) {
     const QString name = QStringLiteral("frm_Mapa_%1").arg(group);
     Run(name, onError);
     if (QMdiSubWindow* w = SubWindow(name)) {
-        w->showNormal();
         // Shown means in front: behind the bar graph the operator would see nothing change.
+        // Activated first: the area maximises a window activated while another is maximised.
         if (w->isVisible()) mdi_->setActiveSubWindow(w);
+        w->showNormal();
     }
 }
 
