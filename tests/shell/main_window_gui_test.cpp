@@ -222,16 +222,20 @@ TEST_F(WindowFixture, PausingTheCycleUnlocksTheCommandItemsAndResumingKeepsTheCo
 TEST_F(WindowFixture, TheSetupCommandPausesAndLocksOnlyWithTheRight) {
     RegisterWindowCommands(window, st);
     window.show();
-    ShownWindows shown({"frm_SETUP"});
+    const auto setupShown = [this] {
+        for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
+            if (w->objectName() == QLatin1String("frm_SETUP") && w->isVisible()) return true;
+        return false;
+    };
     st.AccessLevel = 3;
     Item("m111")->trigger();  // a shortcut reaching a greyed item must not get through
     QCoreApplication::processEvents();
-    EXPECT_EQ(shown.Count("frm_SETUP"), 0);
+    EXPECT_FALSE(setupShown());
     EXPECT_FALSE(st.cycle.CyclePaused);
     st.AccessLevel = 2;
     Item("m111")->trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(shown.Count("frm_SETUP"), 1);
+    EXPECT_TRUE(setupShown());
     EXPECT_TRUE(st.cycle.CyclePaused);
     EXPECT_FALSE(Enabled("makt"));
 }
