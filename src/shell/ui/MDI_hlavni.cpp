@@ -16,6 +16,7 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -617,7 +618,12 @@ void MDI_hlavni::ShowSplash() { Run(QStringLiteral("frm_Splash"), OnError::Propa
 void MDI_hlavni::CloseSplash() {
     if (HasCommand(QStringLiteral("CloseSplash"))) Run(QStringLiteral("CloseSplash"));
 }
-void MDI_hlavni::ShowMainWindow() { showMaximized(); }
+// Maximised by the window manager; where there is none (a bare X server) the window would
+// keep its first small size, so its normal size is the screen's already.
+void MDI_hlavni::ShowMainWindow() {
+    if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
+    showMaximized();
+}
 bool MDI_hlavni::HasSoundDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 QString MDI_hlavni::LoadSetupForm() {
