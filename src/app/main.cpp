@@ -1,4 +1,4 @@
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "cycle/DataCycle.h"
 #include "devices/ui/frm_Dialog.h"
 #include "shell/SingleInstance.h"
@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     // behind it (the first start's "ZOLT_PC.CFG" box).
     prompt.SetBeforeBox([&window] { window.CloseSplash(); });
     RegisterWindowCommands(window, station);
+    RegisterBrowserWindow(window);
 
     // After Yes on an exit road the program ends at once: no other window event, timer or
     // cycle may run any more (a cycle still waiting for a device would otherwise publish

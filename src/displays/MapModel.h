@@ -29,6 +29,7 @@ class MapModel : public QObject {
     Q_OBJECT
 public:
     bool Open = false;       // the window exists
+    int Ticket = 0;          // of the window that opened the model last
     bool Hidden = false;     // its layout hid it (group without members, or minimised)
     bool Minimized = false;
     double InnerWidth = 0;   // twips

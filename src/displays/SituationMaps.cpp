@@ -80,9 +80,10 @@ QString FindPath(const QString& root, const QStringList& parts) {
 
 }  // namespace
 
-void OpenMap(Station& st, int n) {
+int OpenMap(Station& st, int n) {
     st.groups.CurrentMap = n;
     MapModel& m = ModelOf(st, n);
+    const int ticket = ++m.Ticket;
     const GroupRecord& group = st.groups[n];
     m.Open = true;
     m.Hidden = false;
@@ -100,10 +101,12 @@ void OpenMap(Station& st, int n) {
         m.Markers.push_back(mk);
     }
     m.Changed();
+    return ticket;
 }
 
-void CloseMap(Station& st, int n) {
+void CloseMap(Station& st, int n, int ticket) {
     MapModel& m = ModelOf(st, n);
+    if (ticket != m.Ticket) return;
     m.Open = false;
     m.Markers.clear();
     st.displays.MarkerDragActive = false;

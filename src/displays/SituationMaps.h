@@ -13,10 +13,13 @@ namespace maps {
 enum class Placement { Opened, Layout, Refresh, DragMap1, DragMap2 };
 
 // Creating the window: CurrentMap = n; one marker per member at its stored position,
-// unscaled (the first layout scales them); values "?".
-void OpenMap(Station& station, int n);
-// The window is gone: its markers with it.
-void CloseMap(Station& station, int n);
+// unscaled (the first layout scales them); values "?". Returns the window's ticket for
+// CloseMap.
+int OpenMap(Station& station, int n);
+// The window of this ticket is gone: its markers with it. A window closed and opened again
+// at once is destroyed after its successor has opened the model: its ticket is then no
+// longer the model's, and the successor's markers stay.
+void CloseMap(Station& station, int n, int ticket);
 
 // Layout after a resize, from the inner size and state the window put into its model:
 // minimised or without members hides the window; otherwise markers are scaled from the

@@ -2,8 +2,7 @@
 // The station's main window over a station whose main tick runs the real cycle against
 // simulated probes: the service windows are opened the operator's way, from the menu.
 #include "cycle/InfoWindowStation.h"
-#include "devices/ui/ServiceWindowCommands.h"
-#include "displays/ui/DisplayWindows.h"
+#include "app/ui/WindowCommands.h"
 #include "shell/ui/MDI_hlavni.h"
 #include <QAction>
 #include <QCoreApplication>
@@ -18,8 +17,7 @@ protected:
     // window shown, service access granted.
     void ShowMainWindow() {
         st.AccessLevel = 1;
-        RegisterDisplayWindows(main, st);
-        RegisterServiceWindowCommands(main, st);
+        RegisterWindowCommands(main, st);
         main.resize(1100, 700);
         main.show();
     }

@@ -1,3 +1,4 @@
+#include "app/ui/WindowCommands.h"
 #include "comm/StationAddressFile.h"
 #include "cycle/DataCycle.h"
 #include "devices/ui/frm_BYL02.h"
@@ -111,8 +112,7 @@ TEST(AerosolWindowWithCycles, AMinuteOfCyclesWithBothAutoReads) {
     });
     window.resize(1400, 700);
     window.show();
-    window.SetCommand(QStringLiteral("frm_BYL02"), [&] { frm_BYL02::Open(st, window.MdiArea()); });
-    RegisterDisplayWindows(window, st);
+    RegisterWindowCommands(window, st);
 
     st.displays.SelectedProbe = kMonitorSlot;
     window.Item("m22d")->trigger();  // "Servisní okno", the cycle running

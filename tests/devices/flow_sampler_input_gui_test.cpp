@@ -1,3 +1,4 @@
+#include "app/ui/WindowCommands.h"
 // The flow transducer, air sampler and module input windows, opened from the main window's
 // command menu with the cycle paused and driven by their control names against the
 // simulated devices; screens in build/screens.
@@ -31,7 +32,7 @@ class ServiceWindows : public ::testing::Test, protected FlowSamplerInputStation
 protected:
     void SetUp() override {
         ASSERT_TRUE(Open(0.5)) << s.server.lastError().toStdString();
-        flowsamplerinput::RegisterWindows(window, *s.station);
+        RegisterWindowCommands(window, *s.station);
         s.station->AccessLevel = 1;
         window.ApplyAccessRights();
         Item("m2(0)")->trigger();  // the cycle paused

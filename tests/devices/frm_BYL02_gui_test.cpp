@@ -1,3 +1,4 @@
+#include "app/ui/WindowCommands.h"
 #include "archive/ui/ChartComponent.h"
 #include "comm/AerosolMonitorCommands.h"
 #include "comm/FamilyHarness.h"
@@ -52,9 +53,7 @@ protected:
         st().AccessLevel = 1;
         window.resize(1400, 700);
         window.show();
-        window.SetCommand(QStringLiteral("frm_BYL02"),
-                          [this] { frm_BYL02::Open(st(), window.MdiArea()); });
-        RegisterDisplayWindows(window, st());
+        RegisterWindowCommands(window, st());
     }
     Station& st() { return *s.station; }
 

@@ -1,3 +1,4 @@
+#include "app/ui/WindowCommands.h"
 #include "archive/ui/ChartComponent.h"
 #include "comm/FamilyHarness.h"
 #include "devices/ui/frm_KOB2.h"
@@ -39,7 +40,7 @@ protected:
         slot.Type = QStringLiteral("KOB2_A");
         slot.Address = kProbeAddress;
         slot.Connection = QStringLiteral("127.0.0.2:%1").arg(s.line->port());
-        main.SetCommand(QStringLiteral("frm_KOB2"), [this] { frm_KOB2::Open(*s.station, &main); });
+        RegisterWindowCommands(main, *s.station);
         // "Datový cyklus OFF" enables the service items (before the window is shown, so its
         // menu does not drop down).
         s.station->AccessLevel = 1;

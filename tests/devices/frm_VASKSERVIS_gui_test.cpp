@@ -1,3 +1,4 @@
+#include "app/ui/WindowCommands.h"
 #include "comm/CommStation.h"
 #include "comm/ui/frm_Kom.h"
 #include "devices/PanelScreens.h"
@@ -33,9 +34,7 @@ QByteArray Bytes(std::initializer_list<int> values) {
 class ModuleServiceWindow : public ::testing::Test {
 protected:
     ModuleServiceWindow() {
-        window.SetCommand(QStringLiteral("frm_Kom"), [this] { frm_Kom::Open(*s.station, window.MdiArea()); });
-        window.SetCommand(QStringLiteral("frm_VASKSERVIS"),
-                          [this] { frm_VASKSERVIS::Open(*s.station, window.MdiArea()); });
+        RegisterWindowCommands(window, *s.station);
         window.resize(1000, 700);
         window.show();
         s.station->AccessLevel = 1;

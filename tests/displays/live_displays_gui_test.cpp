@@ -1,3 +1,4 @@
+#include "app/ui/WindowCommands.h"
 #include "common/Numbers.h"
 #include "cycle/DataCycle.h"
 #include "displays/Groups.h"
@@ -109,10 +110,7 @@ protected:
         ASSERT_EQ(LoadSaveGroups(st, 0), "");
         window.resize(1400, 900);
         window.show();
-        window.SetCommand(QStringLiteral("frm_Bargraf"),
-                          [this] { frm_Bargraf::Open(st, window.MdiArea(), window.PopupMenu()); });
-        frm_Bargraf::OpenOnFirstCycle(st, window.MdiArea(), window.PopupMenu());
-        RegisterDisplayWindows(window, st);
+        RegisterWindowCommands(window, st);
     }
     void Cycle() {
         int first = 0;

@@ -1,3 +1,4 @@
+#include "app/ui/WindowCommands.h"
 #include "comm/StationAddressFile.h"
 #include "common/LineFile.h"
 #include "displays/ui/frm_Bargraf.h"
@@ -77,15 +78,11 @@ struct SetupFixture : ::testing::Test {
     TempStation ts;
     Station& st = *ts.station;
     int cycles = 0;
-    QStringList opened;
     MDI_hlavni main{st, [this](int) { ++cycles; }};
 
     SetupFixture() {
         ts.clock.Set(QDateTime(QDate(2026, 12, 11), QTime(14, 3, 27)));
-        RegisterSetupWindowCommands(main, st);
-        main.SetCommand(QStringLiteral("frm_Bargraf"), [this] { frm_Bargraf::Open(st, main.MdiArea()); });
-        for (const char* name : {"frm_panel", "frm_panelS", "frm_mail", "frm_Browser"})
-            main.SetCommand(QLatin1String(name), [this, name] { opened << QLatin1String(name); });
+        RegisterWindowCommands(main, st);
         main.resize(1280, 800);
     }
     void Load() { ASSERT_EQ(main.LoadSetupForm(), ""); }
@@ -407,8 +404,22 @@ TEST_F(SetupFixture, ButtonsObeyTheLevelAndReachTheirWindows) {
     QTest::mouseClick(Find("Command1(7)"), Qt::LeftButton);
     EXPECT_EQ(QDir(ts.dir.path()).entryList({"*.CFG", "DIDU*"}, QDir::Files).size(), 1);
 
-    for (int i : {3, 4, 6, 8}) QTest::mouseClick(Find(QStringLiteral("Command1(%1)").arg(i).toLatin1()), Qt::LeftButton);
-    EXPECT_EQ(opened, (QStringList{"frm_panel", "frm_panelS", "frm_mail", "frm_Browser"}));
+    // The panel windows are modal: each is noted and closed while it waits.
+    QStringList opened;
+    for (int i : {3, 4}) {
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened << modal->objectName();
+                modal->close();
+            }
+        });
+        QTest::mouseClick(Find(QStringLiteral("Command1(%1)").arg(i).toLatin1()), Qt::LeftButton);
+    }
+    QTest::mouseClick(Find("Command1(6)"), Qt::LeftButton);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frm_mail") && w->isVisible()) opened << w->objectName();
+    EXPECT_EQ(opened, (QStringList{"frm_panel", "frm_panelS", "frm_mail"}));
+    EXPECT_FALSE(st.status.WarningVisible()) << st.status.WarningText().toStdString();
 }
 
 TEST_F(SetupFixture, MeasuringPutsTheWindowAwayAndTheNextTickMeasures) {
@@ -520,7 +531,7 @@ TEST(SetupFileDialog, LoadButtonTakesTheFileChosenInTheDialog) {
     Station st(dir.path(), clock, prompt);
     MDI_hlavni main(st, [](int) {});
     prompt.SetParent(&main);
-    RegisterSetupWindowCommands(main, st);
+    RegisterWindowCommands(main, st);
     ASSERT_EQ(main.LoadSetupForm(), "");
     ProbeGrid g;
     g.SetRowCount(66);

@@ -1,4 +1,4 @@
-#include "setup/ui/SetupWindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "setup/ui/frm_skupiny.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -20,12 +21,9 @@ struct GroupsFixture : ::testing::Test {
     TempStation ts;
     Station& st = *ts.station;
     MDI_hlavni main{st, [](int) {}};
-    QStringList maps;
 
     GroupsFixture() {
-        RegisterSetupWindowCommands(main, st);
-        for (int g : {1, 2})
-            main.SetCommand(QStringLiteral("frm_Mapa_%1").arg(g), [this, g] { maps << QString::number(g); });
+        RegisterWindowCommands(main, st);
         const char* names[] = {"Brána sever", "Sklad B", "Komín - kanál 1", "Komín - kanál 2",
                                "Aerosoly hala", "Vrátnice", "Meteo stožár", "Odběr vzduchu"};
         for (int p = 1; p <= 8; ++p) st.probes[p].Name = QString::fromUtf8(names[p - 1]);
@@ -93,6 +91,8 @@ TEST_F(GroupsFixture, MarkerPlacesStayAfterRemovingAMiddleMember) {
     all->setCurrentRow(2);
     QTest::mouseClick(Find("MyButton1(0)"), Qt::LeftButton);
     Find<QLineEdit>("Text1(1)")->setText("Areál 2");
+    // Both maps open, as the start-up leaves them: "Ok" closes and opens them again.
+    for (int map : {1, 2}) main.ShowMap(map);
     QTest::mouseClick(Find("Command1(0)"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -109,7 +109,17 @@ TEST_F(GroupsFixture, MarkerPlacesStayAfterRemovingAMiddleMember) {
     }
     EXPECT_EQ(g.Name, "Areál 2");
     EXPECT_TRUE(QFile::exists(ts.File("DIDU.SKU")));
-    EXPECT_EQ(maps, (QStringList{"2", "1"}));
+    // The maps show the stored groups, every marker there also once the closed windows are
+    // gone; map 1 opened last, in front.
+    QMdiSubWindow* map1 = nullptr;
+    for (QMdiSubWindow* w : main.MdiArea()->subWindowList())
+        if (w->widget()->objectName() == QLatin1String("frm_Mapa_1")) map1 = w;
+    ASSERT_NE(map1, nullptr);
+    EXPECT_EQ(main.MdiArea()->activeSubWindow(), map1);
+    EXPECT_TRUE(st.displays.Maps[1].Open);
+    EXPECT_EQ(st.displays.Maps[1].Markers.size(), 4u);
+    EXPECT_EQ(st.displays.Maps[2].Markers.size(), 1u);
+    EXPECT_EQ(map1->widget()->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^so\\(\\d+\\)$"))).size(), 4);
     EXPECT_EQ(main.MdiArea()->findChild<frm_skupiny*>(), nullptr);
 }
 

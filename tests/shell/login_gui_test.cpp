@@ -5,6 +5,8 @@
 #include "shell/ui/MyButton.h"
 #include "shell/ui/frm_LogMe.h"
 #include "shell/ui/frm_Login.h"
+#include "support/ShownWindows.h"
+#include "app/ui/WindowCommands.h"
 #include "shell/ui/frm_Password.h"
 #include "support/Screens.h"
 #include "support/TestUsers.h"
@@ -52,15 +54,10 @@ struct LoginFixture : ::testing::Test {
     StationWithTestDefaults ts;
     Station& st = *ts.station;
     MDI_hlavni window{st, [](int) {}};
-    int userWindows = 0, setups = 0;
 
     LoginFixture() {
         EXPECT_EQ(WriteDefaultUsers(st), QString());
-        window.SetCommand("frm_Login", [this] {
-            frm_Login::Open(st, [this] { window.ApplyAccessRights(); }, &window);
-        });
-        window.SetCommand("frm_LogMe", [this] { ++userWindows; });
-        window.SetCommand("frm_SETUP", [this] { ++setups; });
+        RegisterWindowCommands(window, st);
         window.ApplyAccessRights();
     }
     QAction* Item(const char* name) { return window.Item(QString::fromLatin1(name)); }
@@ -203,9 +200,9 @@ TEST_F(LoginFixture, ThroughTheMainWindowEachLevelGetsItsItems) {
 }
 
 TEST_F(LoginFixture, ABarredItemDoesNothingByShortcutOrPopUp) {
-    int services = 0, states = 0;
-    window.SetCommand("m22d", [&] { ++services; });
-    window.SetCommand("m21d", [&] { ++states; });
+    ShownWindows shown({"frm_LogMe", "frm_SETUP", "frm_Info"});
+    st.displays.SelectedProbe = 1;
+    st.probes[1].Name = QStringLiteral("Brána");
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -213,23 +210,22 @@ TEST_F(LoginFixture, ABarredItemDoesNothingByShortcutOrPopUp) {
     st.AccessLevel = 2;
     window.ApplyAccessRights();
     QTest::keyClick(&window, Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(userWindows, 0);
     st.AccessLevel = 3;
     window.ApplyAccessRights();
     QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(setups, 0);
     // A stale enabled state must not get through either: every command asks the rights.
     for (const char* name : {"m113", "m111", "m21d", "m22d"}) {
         Item(name)->setEnabled(true);
         Item(name)->trigger();
     }
-    EXPECT_EQ(userWindows + setups + states + services, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.Names(), QStringList());
     st.AccessLevel = 1;
     window.ApplyAccessRights();
     QTest::keyClick(&window, Qt::Key_U, Qt::ControlModifier);
     Item("m22d")->trigger();
-    EXPECT_EQ(userWindows, 1);
-    EXPECT_EQ(services, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.Names(), (QStringList{"frm_LogMe", "frm_Info"}));
 }
 
 TEST_F(LoginFixture, UnlockingTheMenusGivesBackOnlyWhatTheLevelAllows) {

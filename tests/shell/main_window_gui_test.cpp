@@ -1,6 +1,8 @@
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "support/TempStation.h"
+#include "support/ShownWindows.h"
+#include "app/ui/WindowCommands.h"
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <stdexcept>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -217,15 +220,22 @@ TEST_F(WindowFixture, PausingTheCycleUnlocksTheCommandItemsAndResumingKeepsTheCo
 }
 
 TEST_F(WindowFixture, TheSetupCommandPausesAndLocksOnlyWithTheRight) {
-    int opened = 0;
-    window.SetCommand("frm_SETUP", [&] { ++opened; });
+    RegisterWindowCommands(window, st);
+    window.show();
+    const auto setupShown = [this] {
+        for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
+            if (w->objectName() == QLatin1String("frm_SETUP") && w->isVisible()) return true;
+        return false;
+    };
     st.AccessLevel = 3;
     Item("m111")->trigger();  // a shortcut reaching a greyed item must not get through
-    EXPECT_EQ(opened, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(setupShown());
     EXPECT_FALSE(st.cycle.CyclePaused);
     st.AccessLevel = 2;
     Item("m111")->trigger();
-    EXPECT_EQ(opened, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(setupShown());
     EXPECT_TRUE(st.cycle.CyclePaused);
     EXPECT_FALSE(Enabled("makt"));
 }
@@ -296,48 +306,38 @@ TEST_F(WindowFixture, AResizeRemovesAWarningAndKeepsTheArrangement) {
     EXPECT_EQ(subs[0]->width() + subs[1]->width(), window.MdiArea()->viewport()->width());
 }
 
-// Windows of other subsystems stand in as plain child windows made by their commands.
+// The windows of other subsystems as the program registers them.
 TEST_F(WindowFixture, CommandsPlaceTheWindowsTheyOpen) {
+    RegisterWindowCommands(window, st);
     window.resize(1000, 700);
     window.show();
-    const auto child = [this](const char* name, QSize size) {
-        window.SetCommand(name, [this, name, size] {
-            for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
-                if (w->objectName() == QLatin1String(name)) return;
-            QMdiSubWindow* w = window.MdiArea()->addSubWindow(new QWidget);
-            w->setObjectName(name);
-            w->resize(size);
-            w->show();
-        });
-    };
     const auto sub = [this](const char* name) -> QMdiSubWindow* {
         for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
-            if (w->objectName() == QLatin1String(name)) return w;
+            if (w->widget() && w->widget()->objectName() == QLatin1String(name)) return w;
         return nullptr;
     };
-    child("frm_Kom", {200, 150});
-    // The site display is a top-level window of its own.
-    QWidget doln;
-    doln.setObjectName("frm_DOLN");
-    int dolnOpened = 0;
-    window.SetCommand("frm_DOLN", [&dolnOpened] { ++dolnOpened; });
-    child("frm_VASKSERVIS", {300, 200});
     st.AccessLevel = 1;
     window.ApplyAccessRights();
 
     // "&Komunikace " shows the monitor in normal size, also when it was maximised.
     Item("m112")->trigger();
     ASSERT_NE(sub("frm_Kom"), nullptr);
+    EXPECT_TRUE(sub("frm_Kom")->isVisible());
     sub("frm_Kom")->showMaximized();
     Item("m112")->trigger();
     EXPECT_FALSE(sub("frm_Kom")->isMaximized());
 
-    // "DOLN" opens the site display, shows it in normal size, then maximises it.
+    // "DOLN" opens the site display, a top-level window of its own, shows it in normal
+    // size, then maximises it.
     Item("mDOLN")->trigger();
-    EXPECT_EQ(dolnOpened, 1);
     EXPECT_EQ(sub("frm_DOLN"), nullptr);
-    EXPECT_TRUE(doln.isVisible());
-    EXPECT_TRUE(doln.isMaximized());
+    QWidget* doln = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frm_DOLN")) doln = w;
+    ASSERT_NE(doln, nullptr);
+    EXPECT_TRUE(doln->isVisible());
+    EXPECT_TRUE(doln->isMaximized());
+    delete doln;
 
     // "VASK komunikace" puts the monitor beside the module's window: 100 twips from the
     // top, 200 twips right of its width.
@@ -345,28 +345,54 @@ TEST_F(WindowFixture, CommandsPlaceTheWindowsTheyOpen) {
     Item("m2(3)")->trigger();
     ASSERT_NE(sub("frm_VASKSERVIS"), nullptr);
     EXPECT_EQ(sub("frm_Kom")->pos(), QPoint(sub("frm_VASKSERVIS")->width() + 200 / 15, 100 / 15));
+    EXPECT_FALSE(st.status.WarningVisible()) << st.status.WarningText().toStdString();
 }
 
-// A failing window must not end the program: Qt aborts on an exception that leaves an
-// event handler.
-TEST_F(WindowFixture, AFailingCommandIsReportedWhereItsRoadSays) {
-    for (const char* name : {"frm_About", "frm_KOB2", "frm_Kom"})
-        window.SetCommand(name, [name] { throw std::runtime_error(std::string(name) + " selhal"); });
+// A window nobody registered is a failure like any other, reported where the item's road
+// says: the menus' banner, the message box of "&Příkazy"; the toolbar, which skips the
+// failures of its steps, reports a missing window in the banner.
+TEST_F(WindowFixture, AnUnregisteredWindowIsReportedWhereItsRoadSays) {
     st.AccessLevel = 1;
     window.ApplyAccessRights();
 
-    Item("m63")->trigger();  // other menus: the banner
-    EXPECT_EQ(st.status.WarningText(), "frm_About selhal");
+    Item("m63")->trigger();
+    EXPECT_EQ(st.status.WarningText(), MDI_hlavni::UnregisteredCommandText("frm_About"));
     EXPECT_TRUE(ts.prompt.asked.isEmpty());
 
     Item("m2(0)")->trigger();
-    Item("m2(6)")->trigger();  // "&Příkazy": a message box
-    EXPECT_EQ(ts.prompt.asked, QStringList({"ZOLT|frm_KOB2 selhal"}));
+    Item("m2(6)")->trigger();
+    EXPECT_EQ(ts.prompt.asked,
+              QStringList({"ZOLT|" + MDI_hlavni::UnregisteredCommandText("frm_KOB2")}));
 
     st.status.HideWarning();
-    Item("Toolbar1_kom")->trigger();  // the toolbar: skipped
-    EXPECT_FALSE(st.status.WarningVisible());
-    EXPECT_EQ(ts.prompt.asked.size(), 1);
+    Item("Toolbar1_kom")->trigger();
+    EXPECT_EQ(st.status.WarningText(), MDI_hlavni::UnregisteredCommandText("frm_Kom"));
+    EXPECT_TRUE(st.status.WarningVisible());
+
+    st.status.HideWarning();
+    EXPECT_FALSE(window.RunCommand(QStringLiteral("frm_panel")));
+    EXPECT_EQ(st.status.WarningText(), MDI_hlavni::UnregisteredCommandText("frm_panel"));
+}
+
+// A failing window must not end the program: Qt aborts on an exception that leaves an
+// event handler. The failing command has a name of its own, no window's.
+TEST_F(WindowFixture, AFailingCommandIsReportedInTheBanner) {
+    window.SetCommand(QStringLiteral("zkouska_selhani"), [] { throw std::runtime_error("zkouška selhala"); });
+    EXPECT_TRUE(window.RunCommand(QStringLiteral("zkouska_selhani")));
+    EXPECT_EQ(st.status.WarningText(), QString::fromUtf8("zkouška selhala"));
+}
+
+// Every command the program's windows run by name has a window behind it.
+TEST_F(WindowFixture, EveryCommandTheWindowsRunIsRegistered) {
+    RegisterWindowCommands(window, st);
+    for (const char* name :
+         {"frm_Login", "frm_SETUP", "LoadSetupForm", "frm_skupiny", "frm_Kom", "frm_LogMe", "frm_database",
+          "net_scan", "frm_Adresy", "frm_VASKSERVIS", "frm_QN2000", "frm_KOB2", "frm_BYL02",
+          "frm_VENTRIK", "frm_TEZA10", "frm_QNOJ1", "frm_Main", "frm_TAMBO", "frm_Bargraf",
+          "frm_prubeh", "frm_Mapa_1", "frm_Mapa_2", "frm_DOLN", "frm_About", "m21d", "m22d", "m23d",
+          "frm_Splash", "CloseSplash", "ImportRemoteProbeSettings", "frm_panel", "frm_panelS",
+          "frm_mail", "frm_IPservr", "frm_TRV3D", "frm_radon"})
+        EXPECT_TRUE(window.HasCommand(QLatin1String(name))) << name;
 }
 
 TEST_F(WindowFixture, GroupEntriesFollowTheGroups) {

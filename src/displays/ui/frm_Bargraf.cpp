@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -94,6 +95,9 @@ frm_Bargraf::frm_Bargraf(Station& station, QWidget* parent) : QWidget(parent), s
     setWindowTitle(QStringLiteral("Data sond"));
     SetColours(this, rowcolours::WindowBack, rowcolours::Black);
     resize(Px(10605), Px(8175));
+    // The window sees the keys itself (Escape puts it away): nothing in it takes the focus,
+    // so without its own the keys would stop at its frame.
+    setFocusPolicy(Qt::StrongFocus);
 
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("B_sonda"));
@@ -283,6 +287,13 @@ QMdiSubWindow* frm_Bargraf::Open(Station& station, QMdiArea* area, QMenu* dataMe
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->resize(Px(10605), Px(8175));
     sub->move(Px(120), Px(450));
+    // Minimised means hidden: the close box and Escape only put the window away. Queued,
+    // since showing minimised makes the window visible after its state has changed.
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub] {
+        QTimer::singleShot(0, sub, [sub] {
+            if (sub->isMinimized()) sub->hide();
+        });
+    });
     sub->show();
     return sub;
 }

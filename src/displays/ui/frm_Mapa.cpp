@@ -87,13 +87,13 @@ frm_Mapa::frm_Mapa(Station& station, int map, QMenu* dataMenu, QWidget* parent)
     picture_ = new Picture(this);
     picture_->installEventFilter(this);
     station_.forms.Loaded(objectName());
-    maps::OpenMap(station_, map_);
+    ticket_ = maps::OpenMap(station_, map_);
     connect(&station_.displays.Maps[size_t(map_)], &MapModel::changed, this, &frm_Mapa::Render);
     Render();
 }
 
 frm_Mapa::~frm_Mapa() {
-    maps::CloseMap(station_, map_);
+    maps::CloseMap(station_, map_, ticket_);
     station_.forms.Unloaded(objectName());
 }
 
@@ -119,7 +119,11 @@ void frm_Mapa::LoadPicture() {
     picture_->SetImage(image);
 }
 
+bool frm_Mapa::OwnsModel() const { return station_.displays.Maps[size_t(map_)].Ticket == ticket_; }
+
 void frm_Mapa::ReportSize() {
+    // A closed window waiting for its deletion must not size or hide its successor's map.
+    if (!OwnsModel()) return;
     MapModel& m = station_.displays.Maps[size_t(map_)];
     m.InnerWidth = width() * TwipsPerPixel;
     m.InnerHeight = height() * TwipsPerPixel;
@@ -131,6 +135,7 @@ void frm_Mapa::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     WatchSubWindow();
     picture_->setGeometry(rect());
+    if (!OwnsModel()) return;
     ReportSize();
     maps::LayoutMapForm(station_, map_);
 }
@@ -140,12 +145,14 @@ void frm_Mapa::WatchSubWindow() {
     if (!sub || watching_) return;
     watching_ = true;
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] {
+        if (!OwnsModel()) return;
         ReportSize();
         maps::LayoutMapForm(station_, map_);
     });
 }
 
 void frm_Mapa::Render() {
+    if (!OwnsModel()) return;
     const MapModel& m = station_.displays.Maps[size_t(map_)];
     setWindowTitle(m.Caption);
     LoadPicture();

@@ -42,12 +42,14 @@ private:
     void Render();
     void RenderMarker(int k);
     void ReportSize();
+    bool OwnsModel() const;
     void LoadPicture();
     void PopupDataMenu(const QPoint& globalPos);
     void WatchSubWindow();
 
     Station& station_;
     int map_;
+    int ticket_ = 0;  // this window's hold on the map's model
     QMenu* dataMenu_;
     Picture* picture_ = nullptr;  // Sondy_a_mapa
     std::vector<Marker> markers_;

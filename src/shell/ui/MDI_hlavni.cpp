@@ -16,12 +16,15 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
 
 namespace {
 constexpr int TwipsPerPixel = 15;
@@ -348,9 +351,27 @@ void MDI_hlavni::SetCommand(const QString& name, std::function<void()> command) 
     commands_[name] = std::move(command);
 }
 
+bool MDI_hlavni::HasCommand(const QString& name) const {
+    const auto it = commands_.find(name);
+    return it != commands_.end() && it.value();
+}
+
+QString MDI_hlavni::UnregisteredCommandText(const QString& name) {
+    return QStringLiteral("Okno %1 není v programu k dispozici.").arg(name);
+}
+
 bool MDI_hlavni::Run(const QString& name, OnError onError) {
     auto it = commands_.find(name);
-    if (it == commands_.end() || !it.value()) return false;
+    if (it == commands_.end() || !it.value()) {
+        // A menu item or button whose window nobody registered would otherwise do nothing at
+        // all: the operator must learn that the window is missing, and so must a test.
+        const QString text = UnregisteredCommandText(name);
+        qWarning("zolt: %s", qPrintable(text));
+        if (onError == OnError::Propagate) throw std::runtime_error(text.toStdString());
+        // A toolbar skips the failures of its steps, not a window that is not there.
+        ReportCommandFailure(text, onError == OnError::Ignore ? OnError::Banner : onError);
+        return false;
+    }
     if (onError == OnError::Propagate) {
         it.value()();
         return true;
@@ -462,6 +483,9 @@ void MDI_hlavni::BringForward(const QString& window, OnError onError) {
         w->move(0, 0);
         w->show();
         mdi_->setActiveSubWindow(w);
+        // Also when it was active already: the keys go to the window brought forward.
+        if (QWidget* form = w->widget(); form && form->focusPolicy() != Qt::NoFocus && !form->isAncestorOf(QApplication::focusWidget()))
+            form->setFocus();
     }
 }
 
@@ -482,7 +506,7 @@ void MDI_hlavni::Arrange(int arrangement) {
         if (w->isVisible() && !w->isMinimized()) windows << w;
     if (windows.isEmpty()) return;
     if (arrangement != 1 && arrangement != 2) {
-        mdi_->cascadeSubWindows();
+        Cascade(windows);
         return;
     }
     const QSize area = mdi_->viewport()->size();
@@ -494,6 +518,19 @@ void MDI_hlavni::Arrange(int arrangement) {
             w->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
         else
             w->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+    }
+}
+
+// Each window one title bar lower and to the right of the one before, at its own size: the
+// area's own cascade sizes every window to its size hint, which shrinks a form without a
+// layout (the maps, the bar graph) to its title bar.
+void MDI_hlavni::Cascade(const QList<QMdiSubWindow*>& windows) {
+    const int step = std::max(1, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()));
+    int i = 0;
+    for (QMdiSubWindow* w : windows) {
+        if (w->isMaximized()) w->showNormal();
+        w->move(i * step, i * step);
+        ++i;
     }
 }
 
@@ -577,12 +614,23 @@ void MDI_hlavni::EndProgram() {
 // --- start-up ---
 
 void MDI_hlavni::ShowSplash() { Run(QStringLiteral("frm_Splash"), OnError::Propagate); }
-void MDI_hlavni::CloseSplash() { Run(QStringLiteral("CloseSplash")); }
-void MDI_hlavni::ShowMainWindow() { showMaximized(); }
+// Closing a splash that was never there does nothing, also without its window.
+void MDI_hlavni::CloseSplash() {
+    if (HasCommand(QStringLiteral("CloseSplash"))) Run(QStringLiteral("CloseSplash"));
+}
+// Maximised by the window manager; where there is none (a bare X server) the window would
+// keep its first small size, so its normal size is the screen's already.
+void MDI_hlavni::ShowMainWindow() {
+    if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
+    showMaximized();
+}
 bool MDI_hlavni::HasSoundDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 QString MDI_hlavni::LoadSetupForm() {
-    if (Run(QStringLiteral("LoadSetupForm"), OnError::Propagate)) return {};
+    if (HasCommand(QStringLiteral("LoadSetupForm"))) {
+        Run(QStringLiteral("LoadSetupForm"), OnError::Propagate);
+        return {};
+    }
     // Until the setup window is there, its load is the reading of DIDU.CFG (with the floors
     // of the period and time-out, so a station without the file still measures) and the
     // probe table built from the grid.
@@ -596,7 +644,12 @@ void MDI_hlavni::ShowMap(int group) { ShowMapWindow(group, OnError::Propagate); 
 void MDI_hlavni::ShowMapWindow(int group, OnError onError) {
     const QString name = QStringLiteral("frm_Mapa_%1").arg(group);
     Run(name, onError);
-    if (QMdiSubWindow* w = SubWindow(name)) w->showNormal();
+    if (QMdiSubWindow* w = SubWindow(name)) {
+        // Shown means in front: behind the bar graph the operator would see nothing change.
+        // Activated first: the area maximises a window activated while another is maximised.
+        if (w->isVisible()) mdi_->setActiveSubWindow(w);
+        w->showNormal();
+    }
 }
 
 void MDI_hlavni::EnableGroupMenu(int group) {

@@ -6,6 +6,7 @@
 #include "shell/ShutdownRoads.h"
 #include "shell/StartupSequence.h"
 #include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -25,7 +26,8 @@ class Station;
 // status-bar panels "StatusBar1_1" to "StatusBar1_7"; the banner "Varovani" and "Varo").
 //
 // Windows of other subsystems are opened through commands that those subsystems register
-// (SetCommand); a command nobody has registered yet does nothing.
+// (SetCommand); running a command nobody registered is reported as a failure of that
+// command (banner, message box or exception, as the caller reports failures).
 class MDI_hlavni : public QMainWindow, public StartupWindows, public ExitWindows, public MainTimerSwitch {
     Q_OBJECT
 public:
@@ -40,8 +42,11 @@ public:
     // window's name ("frm_SETUP", "frm_Mapa_1", "frm_Splash", ...).
     void SetCommand(const QString& name, std::function<void()> command);
     // Runs a registered command for another window (a failure goes to the banner); false
-    // when none is registered.
+    // when none is registered, which the banner reports too.
     bool RunCommand(const QString& name) { return Run(name); }
+    bool HasCommand(const QString& name) const;
+    // What the operator reads when a command has no window behind it.
+    static QString UnregisteredCommandText(const QString& name);
 
     // Enables the commands that AccessLevel allows.
     void ApplyAccessRights() override;
@@ -110,6 +115,7 @@ private:
     void ExitByMenu();
     void EndProgram();
     void TogglePause();
+    void Cascade(const QList<QMdiSubWindow*>& windows);
     void OpenSetup(bool closePorts);
     void ShowHelp();
     // Restored when minimised, moved to the top left, shown and given the focus.

@@ -1,4 +1,4 @@
-#include "app/WindowCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "archive/ui/ArchiveWindows.h"
 #include "comm/LanEcho.h"
 #include "comm/ui/BusScanWindow.h"
@@ -18,7 +18,6 @@
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/frm_About.h"
-#include "shell/ui/frm_Browser.h"
 #include "shell/ui/frm_Splash.h"
 #include "shell/ui/frm_LogMe.h"
 #include "shell/ui/frm_Login.h"
@@ -58,10 +57,6 @@ void RegisterInformationWindows(MDI_hlavni& window, Station& station) {
         if (*splash) (*splash)->close();
     });
     window.SetCommand(QStringLiteral("frm_About"), [&] { frm_About::Open(station, &window); });
-    window.SetCommand(QStringLiteral("frm_Browser"), [&] {
-        auto* browser = new frm_Browser(&window);
-        browser->show();
-    });
 }
 
 void RegisterNetScan(MDI_hlavni& window, Station& station) {

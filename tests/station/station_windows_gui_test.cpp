@@ -1,0 +1,478 @@
+// The whole station as the operator meets it: the real main window with every registration
+// the program makes, started by the real start-up on a station folder with groups, maps, a
+// panel and a data panel, logged in at level 1. Every menu item, toolbar button, pop-up item
+// and setup button that opens a window is used the operator's way, and the window it names
+// must be there, visible, not minimised, inside the main window's area (or on the screen),
+// at its form's size or in the state its form is shown in.
+#include "app/ui/WindowCommands.h"
+#include "cycle/DataCycle.h"
+#include "devices/DataPanelFile.h"
+#include "devices/PanelFile.h"
+#include "shell/StartupSequence.h"
+#include "shell/Station.h"
+#include "shell/ui/MDI_hlavni.h"
+#include "support/Screens.h"
+#include "support/TempStation.h"
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+int Px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+
+// What the window's form says about its size when it opens.
+struct Shape {
+    enum Kind { Sized, Maximised, Unstated };
+    Kind kind = Unstated;
+    int widthTwips = 0, heightTwips = 0;
+};
+Shape Sized(int w, int h) { return {Shape::Sized, w, h}; }
+const Shape Maximised{Shape::Maximised};
+const Shape Unstated{Shape::Unstated};
+
+// The groups of the demonstration station: five probes on map 1, two on map 2.
+constexpr int Map1Markers = 5;
+constexpr int Map2Markers = 2;
+
+class StationWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CopyDemonstrationStation();
+        WritePanels();
+        main = std::make_unique<MDI_hlavni>(st, [this](int first) { RunDataCycle(st, first); });
+        RegisterWindowCommands(*main, st);
+        StartupSequence startup(st, *main, [this](int first) { RunDataCycle(st, first); });
+        startup.Run();
+        // Cycles run when the test says so, not at the timer's whim.
+        main->LongTimer1().SetEnabled(false);
+        st.AccessLevel = 1;
+        main->ApplyAccessRights();
+        // The test's screen is smaller than an operator's: the main window gets the size of
+        // one, so that the largest forms fit into its area.
+        main->showNormal();
+        main->setGeometry(0, 0, 1900, 1150);
+        QApplication::setActiveWindow(main.get());
+        Settle();
+    }
+
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (QDialog* modal = qobject_cast<QDialog*>(w); modal && modal->isVisible()) modal->reject();
+        main.reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!w->parent()) delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void CopyDemonstrationStation() {
+        const QDir demo(QStringLiteral(ZOLT_TEST_DATA "/../../examples/demo"));
+        const QStringList files = demo.entryList(QDir::Files);
+        ASSERT_FALSE(files.isEmpty()) << demo.path().toStdString();
+        for (const QString& name : files)
+            ASSERT_TRUE(QFile::copy(demo.filePath(name), ts.File(name))) << name.toStdString();
+    }
+
+    // One display panel with two probes, not reached at start-up (no link), and a data panel
+    // with three lines.
+    void WritePanels() {
+        PanelRecord& panel = st.panels.Panels[1];
+        panel.Name = QStringLiteral("Vrátnice");
+        panel.Address = 5;
+        for (int k = 1; k <= 16; ++k) panel.Lines[size_t(k)] = QStringLiteral("?");
+        panel.Lines[1] = QStringLiteral("01 : Dávkový příkon - vrátnice");
+        panel.Lines[2] = QStringLiteral("02 : Dávkový příkon - sklad");
+        for (int n = 2; n <= 4; ++n)
+            for (int k = 1; k <= 16; ++k) st.panels.Panels[size_t(n)].Lines[size_t(k)] = QStringLiteral("?");
+        ASSERT_EQ(SavePanelTable(st), "");
+        st.panels.DataPanel.Name = QStringLiteral("Hala");
+        st.panels.DataPanel.Address = 7;
+        st.panels.DataPanelLineCount = 3;
+        for (int k = 1; k <= 3; ++k)
+            st.panels.DataPanel.Lines[size_t(k)] = QStringLiteral("0%1 : sonda").arg(k);
+        ASSERT_EQ(SaveDataPanelTable(st), "");
+        st.panels = {};
+    }
+
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    QMdiSubWindow* Child(const QString& name) const {
+        for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+            if (w->objectName() == name || (w->widget() && w->widget()->objectName() == name)) return w;
+        return nullptr;
+    }
+    static QWidget* TopLevel(const QString& name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return w;
+        return nullptr;
+    }
+    template <class T = QWidget>
+    T* Control(QWidget* window, const QString& name) const {
+        return window ? window->findChild<T*>(name) : nullptr;
+    }
+
+    // The size check: the form's size lies between the inner and the outer size of its frame.
+    static void ExpectSize(const QString& name, QSize inner, QSize outer, const Shape& shape) {
+        if (shape.kind == Shape::Sized) {
+            const QSize design(Px(shape.widthTwips), Px(shape.heightTwips));
+            EXPECT_LE(inner.width(), design.width() + 1) << name.toStdString();
+            EXPECT_LE(inner.height(), design.height() + 1) << name.toStdString();
+            EXPECT_GE(outer.width() + 1, design.width()) << name.toStdString();
+            EXPECT_GE(outer.height() + 1, design.height()) << name.toStdString();
+        } else {
+            // More than a title bar: the form's controls can be seen.
+            EXPECT_GE(inner.height(), 60) << name.toStdString();
+            EXPECT_GE(inner.width(), 100) << name.toStdString();
+        }
+    }
+
+    void ExpectChild(QMdiSubWindow* sub, const QString& name, const Shape& shape) const {
+        ASSERT_TRUE(sub->isVisible()) << name.toStdString();
+        EXPECT_FALSE(sub->isMinimized()) << name.toStdString();
+        if (shape.kind == Shape::Maximised) {
+            EXPECT_TRUE(sub->isMaximized()) << name.toStdString();
+            return;
+        }
+        const QRect area = main->MdiArea()->viewport()->rect();
+        EXPECT_TRUE(area.contains(sub->geometry()))
+            << name.toStdString() << " lies outside the area: " << sub->geometry().x() << ","
+            << sub->geometry().y() << " " << sub->width() << "x" << sub->height() << " in "
+            << area.width() << "x" << area.height();
+        ExpectSize(name, sub->widget()->size(), sub->size(), shape);
+    }
+
+    static QWidget* Operator() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("MDI_hlavni")) return w;
+        return nullptr;
+    }
+
+    static void ExpectTopLevel(QWidget* w, const QString& name, const Shape& shape) {
+        EXPECT_TRUE(w->isVisible()) << name.toStdString();
+        EXPECT_FALSE(w->isMinimized()) << name.toStdString();
+        if (shape.kind == Shape::Maximised) {
+            EXPECT_TRUE(w->isMaximized()) << name.toStdString();
+            return;
+        }
+        // The test's screen is smaller than an operator's; the main window has the size of
+        // one and stands for it.
+        const QRect screen = w->screen()->availableGeometry().united(Operator()->frameGeometry());
+        const QRect frame = w->frameGeometry();
+        // A window centred on the test's small screen may stick out of it: its middle must
+        // be on the screen.
+        EXPECT_TRUE(screen.contains(frame.center())) << name.toStdString() << " lies off the screen";
+        ExpectSize(name, w->size(), frame.size(), shape);
+    }
+
+    // The window that the step opened, wherever it went: a child of the main window or a
+    // window of its own.
+    void ExpectWindow(const QString& name, const Shape& shape) const {
+        if (QMdiSubWindow* sub = Child(name)) return ExpectChild(sub, name, shape);
+        if (QWidget* w = TopLevel(name)) return ExpectTopLevel(w, name, shape);
+        ADD_FAILURE() << "no window " << name.toStdString() << " after the step"
+                      << (st.status.WarningVisible() ? " (banner: " + st.status.WarningText().toStdString() + ")"
+                                                     : std::string());
+    }
+
+    // A modal window: checked while it waits for the operator, then closed by its close box.
+    void ExpectModal(const std::function<void()>& step, const QString& name, const Shape& shape) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != name) return;
+            seen = true;
+            ExpectTopLevel(modal, name, shape);
+            SaveScreen(modal, QStringLiteral("station_%1").arg(name));
+            modal->close();
+        });
+        step();
+        Settle();
+        EXPECT_TRUE(seen) << name.toStdString() << " did not open as a modal window"
+                          << (st.status.WarningVisible() ? " (banner: " + st.status.WarningText().toStdString() + ")"
+                                                         : std::string());
+    }
+
+    void Trigger(const char* item) {
+        QAction* a = main->Item(QLatin1String(item));
+        ASSERT_NE(a, nullptr) << item;
+        ASSERT_TRUE(a->isEnabled()) << item;
+        a->trigger();
+        Settle();
+    }
+
+    // Markers shown on a map: the squares of the markers, each visible.
+    int VisibleMarkers(int map) const {
+        QMdiSubWindow* sub = Child(QStringLiteral("frm_Mapa_%1").arg(map));
+        if (!sub) return -1;
+        int shown = 0;
+        for (int k = 1; QWidget* so = Control(sub->widget(), QStringLiteral("so(%1)").arg(k)); ++k)
+            if (so->isVisible() && so->width() > 0) ++shown;
+        return shown;
+    }
+
+    void ExpectMaps(const char* when) {
+        SCOPED_TRACE(when);
+        ExpectWindow(QStringLiteral("frm_Mapa_1"), Sized(15855, 9825));
+        ExpectWindow(QStringLiteral("frm_Mapa_2"), Sized(7050, 5115));
+        EXPECT_EQ(VisibleMarkers(1), Map1Markers);
+        EXPECT_EQ(VisibleMarkers(2), Map2Markers);
+    }
+
+    void RunCycle() {
+        int first = 0;
+        RunDataCycle(st, first);
+        Settle();
+    }
+
+    void Screen(const QString& step) { EXPECT_TRUE(SaveScreen(main.get(), QStringLiteral("station_") + step)); }
+
+    TempStation ts;
+    Station& st = *ts.station;
+    std::unique_ptr<MDI_hlavni> main;
+};
+
+TEST_F(StationWindows, StartupShowsBothMapsAtTheirSizeWithMarkersInStatusColours) {
+    EXPECT_FALSE(st.status.WarningVisible()) << st.status.WarningText().toStdString();
+    ExpectMaps("after the start-up");
+    ExpectWindow(QStringLiteral("frm_Bargraf"), Sized(10605, 8175));
+    RunCycle();
+    ExpectMaps("after a cycle");
+    // A measured probe's marker takes its status colour, not the white of a new marker.
+    QWidget* marker = Control(Child(QStringLiteral("frm_Mapa_1"))->widget(), QStringLiteral("so(1)"));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_NE(marker->palette().color(QPalette::Window), QColor(Qt::white));
+    Screen(QStringLiteral("startup"));
+}
+
+TEST_F(StationWindows, GroupMenuItemShowsItsMapInNormalState) {
+    Child(QStringLiteral("frm_Mapa_1"))->showMinimized();
+    Child(QStringLiteral("frm_Mapa_2"))->showMaximized();
+    Settle();
+    Trigger("sku(1)");
+    ExpectWindow(QStringLiteral("frm_Mapa_1"), Sized(15855, 9825));
+    EXPECT_EQ(main->MdiArea()->activeSubWindow(), Child(QStringLiteral("frm_Mapa_1")));
+    Trigger("sku(2)");
+    ExpectWindow(QStringLiteral("frm_Mapa_2"), Sized(7050, 5115));
+    EXPECT_EQ(main->MdiArea()->activeSubWindow(), Child(QStringLiteral("frm_Mapa_2")));
+    EXPECT_EQ(VisibleMarkers(1), Map1Markers);
+    EXPECT_EQ(VisibleMarkers(2), Map2Markers);
+}
+
+TEST_F(StationWindows, MenuItemsAndToolbarButtonsOpenTheirWindows) {
+    const struct {
+        const char* item;
+        const char* window;
+        Shape shape;
+    } steps[] = {
+        {"m111", "frm_SETUP", Maximised},
+        {"m118", "frm_skupiny", Sized(9630, 6120)},
+        {"m112", "frm_Kom", Sized(8580, 5445)},
+        {"march", "frm_Main", Sized(8550, 6150)},
+        {"mdata", "frm_Bargraf", Sized(10605, 8175)},
+        {"mdatag", "frm_prubeh", Sized(16230, 8760)},
+        {"mDOLN", "frm_DOLN", Maximised},
+        {"m63", "frm_About", Unstated},
+        {"Toolbar1_kom", "frm_Kom", Sized(8580, 5445)},
+        {"Toolbar1_arch", "frm_Main", Sized(8550, 6150)},
+        {"Toolbar1_akt", "frm_Bargraf", Sized(10605, 8175)},
+        {"Toolbar1_prub", "frm_prubeh", Sized(16230, 8760)},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.item);
+        Trigger(s.item);
+        ExpectWindow(QLatin1String(s.window), s.shape);
+        if (QLatin1String(s.item) == QLatin1String("m111")) {
+            // The setup window locks the menus until it measures again.
+            Screen(QStringLiteral("setup"));
+            QAbstractButton* measure = Control<QAbstractButton>(Child("frm_SETUP")->widget(), "Command1(0)");
+            ASSERT_NE(measure, nullptr);
+            measure->click();
+            Settle();
+        }
+    }
+    Trigger("Toolbar1_mapa");
+    ExpectMaps("after the map button");
+    Screen(QStringLiteral("menus"));
+    EXPECT_FALSE(st.status.WarningVisible()) << st.status.WarningText().toStdString();
+}
+
+TEST_F(StationWindows, ModalWindowsOfTheSystemMenu) {
+    ExpectModal([this] { Trigger("m110"); }, QStringLiteral("frm_Login"), Sized(4335, 1110));
+    ExpectModal([this] { Trigger("m113"); }, QStringLiteral("frm_LogMe"), Sized(5190, 2415));
+    ExpectModal([this] { Trigger("m117"); }, QStringLiteral("frm_database"), Unstated);
+}
+
+TEST_F(StationWindows, CommandItemsOpenTheirServiceWindowsWhilePaused) {
+    Trigger("m2(0)");
+    ASSERT_TRUE(st.cycle.CyclePaused);
+    const struct {
+        const char* item;
+        const char* window;
+        Shape shape;
+    } steps[] = {
+        {"m2(1)", "net_scan", Unstated},
+        {"m2(3)", "frm_VASKSERVIS", Unstated},
+        {"m2(4)", "frm_QN2000", Sized(8040, 6435)},
+        {"m2(6)", "frm_KOB2", Sized(15405, 5760)},
+        {"m2(8)", "frm_BYL02", Sized(18030, 6735)},
+        {"m2(9)", "frm_VENTRIK", Unstated},
+        {"m2(10)", "frm_TEZA10", Unstated},
+        {"m2(11)", "frm_QNOJ1", Unstated},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.item);
+        Trigger(s.item);
+        ExpectWindow(QLatin1String(s.window), s.shape);
+        if (QLatin1String(s.item) == QLatin1String("m2(3)"))
+            ExpectWindow(QStringLiteral("frm_Kom"), Sized(8580, 5445));
+    }
+    Screen(QStringLiteral("service"));
+    ExpectModal([this] { Trigger("m2(2)"); }, QStringLiteral("frm_Adresy"), Unstated);
+    ExpectWindow(QStringLiteral("frm_Kom"), Sized(8580, 5445));
+    EXPECT_FALSE(st.status.WarningVisible()) << st.status.WarningText().toStdString();
+}
+
+TEST_F(StationWindows, DataPopupOverABarOpensTheProbeWindows) {
+    Trigger("mdata");
+    QMdiSubWindow* bars = Child(QStringLiteral("frm_Bargraf"));
+    ASSERT_NE(bars, nullptr);
+    QWidget* value = Control(bars->widget(), QStringLiteral("hodnota(1)"));
+    ASSERT_NE(value, nullptr);
+    const struct {
+        const char* item;
+        const char* windows[2];
+        Shape shapes[2];
+    } steps[] = {
+        {"m21d", {"frm_Info", nullptr}, {Sized(4755, 5565), Unstated}},
+        // Probe 1 of the demonstration station is a spectrometric probe.
+        {"m22d", {"frm_Info", "frm_TRV3D"}, {Sized(4755, 5565), Unstated}},
+        {"m23d", {"frm_Main", nullptr}, {Sized(8550, 6150), Unstated}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.item);
+        QTest::mouseClick(value, Qt::RightButton);
+        QMenu* data = main->PopupMenu();
+        ASSERT_TRUE(data->isVisible()) << "no pop-up over the bar";
+        EXPECT_EQ(st.displays.SelectedProbe, 1);
+        QAction* item = main->Item(QLatin1String(s.item));
+        data->setActiveAction(item);
+        QTest::keyClick(data, Qt::Key_Return);
+        Settle();
+        for (int i = 0; i < 2; ++i)
+            if (s.windows[i]) ExpectWindow(QLatin1String(s.windows[i]), s.shapes[i]);
+    }
+    Screen(QStringLiteral("popup"));
+}
+
+TEST_F(StationWindows, SetupButtonsOpenThePanelAndMailWindows) {
+    Trigger("Toolbar1_setup");
+    QMdiSubWindow* setup = Child(QStringLiteral("frm_SETUP"));
+    ASSERT_NE(setup, nullptr);
+    ExpectWindow(QStringLiteral("frm_SETUP"), Maximised);
+    auto button = [&](int index) {
+        return Control<QAbstractButton>(setup->widget(), QStringLiteral("Command1(%1)").arg(index));
+    };
+    ExpectModal([&] { button(3)->click(); }, QStringLiteral("frm_panel"), Sized(11295, 6165));
+    ExpectModal([&] { button(4)->click(); }, QStringLiteral("frm_panelS"), Sized(9390, 5535));
+    button(6)->click();
+    Settle();
+    ExpectWindow(QStringLiteral("frm_mail"), Unstated);
+    EXPECT_FALSE(st.status.WarningVisible()) << st.status.WarningText().toStdString();
+}
+
+TEST_F(StationWindows, PanelWindowShowsTheSavedPanel) {
+    Trigger("m111");
+    QAbstractButton* panels =
+        Control<QAbstractButton>(Child(QStringLiteral("frm_SETUP"))->widget(), QStringLiteral("Command1(3)"));
+    QString name;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* box = modal->findChild<QWidget*>(QStringLiteral("Text1(1)")))
+                name = box->property("text").toString();
+            modal->close();
+        }
+    });
+    panels->click();
+    Settle();
+    EXPECT_EQ(name, QStringLiteral("Vrátnice"));
+}
+
+TEST_F(StationWindows, MeasuringBringsTheBarGraphBackAtItsSize) {
+    Trigger("m111");
+    QAbstractButton* measure =
+        Control<QAbstractButton>(Child(QStringLiteral("frm_SETUP"))->widget(), QStringLiteral("Command1(0)"));
+    ASSERT_NE(measure, nullptr);
+    measure->click();
+    Settle();
+    ExpectWindow(QStringLiteral("frm_Bargraf"), Sized(10605, 8175));
+    ExpectMaps("after measuring");
+    Screen(QStringLiteral("measuring"));
+}
+
+TEST_F(StationWindows, GroupsEditorOkShowsBothMapsWithAllTheirMarkers) {
+    Trigger("m118");
+    QMdiSubWindow* editor = Child(QStringLiteral("frm_skupiny"));
+    ASSERT_NE(editor, nullptr);
+    QAbstractButton* ok = Control<QAbstractButton>(editor->widget(), QStringLiteral("Command1(0)"));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    Settle();
+    ExpectMaps("after Ok");
+    RunCycle();
+    ExpectMaps("after Ok and a cycle");
+    EXPECT_TRUE(st.displays.Maps[1].Open);
+    EXPECT_EQ(int(st.displays.Maps[1].Markers.size()), Map1Markers);
+    Screen(QStringLiteral("groups_ok"));
+}
+
+TEST_F(StationWindows, EscapeAndTheCloseBoxPutTheBarGraphAwayAndTheMenuBringsItBack) {
+    const auto bringBack = [this](const char* when) {
+        SCOPED_TRACE(when);
+        Trigger("mdata");
+        QMdiSubWindow* bars = Child(QStringLiteral("frm_Bargraf"));
+        ASSERT_NE(bars, nullptr);
+        ExpectWindow(QStringLiteral("frm_Bargraf"), Sized(10605, 8175));
+        EXPECT_EQ(main->MdiArea()->activeSubWindow(), bars);
+    };
+    const auto expectAway = [this](const char* when) {
+        SCOPED_TRACE(when);
+        QMdiSubWindow* bars = Child(QStringLiteral("frm_Bargraf"));
+        ASSERT_NE(bars, nullptr);
+        EXPECT_TRUE(bars->isMinimized());
+        EXPECT_FALSE(bars->isVisible());
+    };
+    bringBack("first");
+    // Escape goes where the keyboard is: the bar graph, once the menu gave it the focus.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Settle();
+    expectAway("after Escape");
+    bringBack("after Escape");
+    Child(QStringLiteral("frm_Bargraf"))->close();
+    Settle();
+    expectAway("after the close box");
+    bringBack("after the close box");
+}
+
+}  // namespace
