@@ -1,3 +1,4 @@
+#include "archive/ui/ChartComponent.h"
 #include "common/Numbers.h"
 #include "cycle/DataCycle.h"
 #include "displays/Groups.h"
@@ -293,6 +294,13 @@ TEST_F(LiveDisplays, TheTrendPlotsAndLogsOneLinePerCycle) {
     auto* list = Child<QListWidget>(trendWindow, "seznam_p");
     ASSERT_EQ(list->count(), 4);
     EXPECT_EQ(list->item(2)->text(), " - 3\tHala");
+    // Before its first point the time axis labels the present, not day zero of the day counts.
+    auto* chart = Child<ChartComponent>(trendWindow, "graf_p");
+    chart->replot();
+    const QString today = clock.Now().toString(QStringLiteral("dd.MM.yy"));
+    const QVector<QString> labels = chart->xAxis->tickVectorLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QString& label : labels) EXPECT_TRUE(label.endsWith(today)) << label.toStdString();
 
     // Start without a probe: the message, still stopped.
     QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(0)"), Qt::LeftButton);
