@@ -126,12 +126,12 @@ bool StartTrend(Station& st) {
     r.SeriesCount = int(chosen.size());
     st.archive.GraphYMax = 0;
     if (chosen.empty()) {
-        st.prompt.Tell(QStringLiteral("ZOLT"), QStringLiteral("Nemáte vybranou žádnou sondu !"));
+        st.prompt.Tell(Prompt::Icon::Critical, QStringLiteral("ZOLT"), QStringLiteral("Nemáte vybranou žádnou sondu !"));
         return false;
     }
     const QString fileName = TrendFileNameFor(r.Text1);
     if (fileName.isEmpty()) {
-        st.prompt.Tell(QStringLiteral("ZOLT"),
+        st.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("ZOLT"),
                        QStringLiteral("Název souboru nesmí obsahovat složku (\"/\" nebo \"\\\") !"));
         return false;
     }

@@ -305,6 +305,7 @@ TEST_F(LiveDisplays, TheTrendPlotsAndLogsOneLinePerCycle) {
     // Start without a probe: the message, still stopped.
     QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(0)"), Qt::LeftButton);
     EXPECT_EQ(prompt.asked, QStringList({"ZOLT|Nemáte vybranou žádnou sondu !"}));
+    EXPECT_EQ(prompt.IconOf("Nemáte vybranou"), Prompt::Icon::Critical);
     EXPECT_FALSE(st.displays.Trend.Recording);
 
     list->item(0)->setCheckState(Qt::Checked);

@@ -213,6 +213,7 @@ TEST_F(TrendTest, StartAsksToContinueOnlyWhenTheChartHoldsTheSameProbes) {
     Choose({});
     EXPECT_FALSE(trend::StartTrend(st));
     EXPECT_EQ(ts.prompt.asked, QStringList({"ZOLT|Nemáte vybranou žádnou sondu !"}));
+    EXPECT_EQ(ts.prompt.IconOf("Nemáte vybranou"), Prompt::Icon::Critical);
 
     Choose({1, 2});
     ASSERT_TRUE(trend::StartTrend(st));

@@ -364,6 +364,7 @@ TEST_F(WindowFixture, AFailingCommandIsReportedWhereItsRoadSays) {
     Item("m2(0)")->trigger();
     Item("m2(6)")->trigger();  // "&Příkazy": a message box
     EXPECT_EQ(ts.prompt.asked, QStringList({"ZOLT|frm_KOB2 selhal"}));
+    EXPECT_EQ(ts.prompt.IconOf("frm_KOB2 selhal"), Prompt::Icon::Critical);  // the stop sign
 
     st.status.HideWarning();
     Item("Toolbar1_kom")->trigger();  // the toolbar: skipped
