@@ -12,6 +12,7 @@
 #include "sim/GmProbeSim.h"
 #include "sim/SimServer.h"
 #include "support/TempStation.h"
+#include "support/ScreenContent.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -524,6 +525,8 @@ TEST_F(SetupFixture, RendersFilledWithRealisticData) {
     const QImage image = Window()->grab().toImage();
     EXPECT_EQ(image.size(), Window()->size());
     EXPECT_TRUE(image.save(ScreenFile("frm_SETUP")));
+    screen::ExpectControlsShown(Window());
+    EXPECT_TRUE(screen::ShowsText(image, Window(), Grid()));
 }
 
 // The real prompt with Qt's own file dialog, driven as an operator would.

@@ -73,6 +73,8 @@ TEST(BrowserWindow, LoadsTypedAddressesAndMovesThroughItsHistory) {
     ASSERT_TRUE(WaitForTitle(browser, QStringLiteral("Stránka B")));
     QTest::qWait(300);  // the page is drawn a moment after its title arrives
     SaveScreen(browser, QStringLiteral("frm_Browser"));
+    screen::ExpectControlsShown(browser);
+    EXPECT_TRUE(screen::ShowsText(browser->grab().toImage(), browser, browser->cboAddress()->lineEdit()));
 
     auto trigger = [&](const char* key) {
         browser->tbToolBar()->findChild<QAction*>(QString::fromLatin1(key))->trigger();

@@ -127,6 +127,7 @@ TEST(SplashWindow, ShowsItsTextsAndClosesByItself) {
     EXPECT_EQ(splash->F_Timer1()->interval(), 5000);
     EXPECT_TRUE(splash->F_Timer1()->isActive());
     SaveScreen(splash, QStringLiteral("frm_Splash"));
+    EXPECT_EQ(screen::NotShown(splash, {"lblProductName", "lblVersion", "lblCompany"}), QStringList());
     // Stepped rather than waited: the timer's interval is shortened.
     splash->F_Timer1()->start(20);
     QTest::qWait(100);

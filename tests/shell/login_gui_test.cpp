@@ -429,6 +429,7 @@ TEST_F(UserWindowFixture, TheWindowsOpenAtTheirSizeCentredAndAreRendered) {
             placed << child->geometry();
         }
         EXPECT_TRUE(SaveScreen(c.window, c.name));
+        screen::ExpectControlsShown(c.window);
     }
 }
 
