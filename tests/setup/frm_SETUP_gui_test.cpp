@@ -497,6 +497,7 @@ TEST_F(SetupFixture, WriteButtonRunsWithTheWindowLockedAndShowsTheStatusWindow) 
                 EXPECT_TRUE(w->findChild<QWidget*>("Image1(1)")->isVisible());
                 EXPECT_TRUE(w->findChild<QWidget*>("Image1(6)")->isVisible());
                 w->grab().save(ScreenFile("frm_stav"));
+                screen::ExpectControlsShown(w);  // the marks and the labels beside them
             }
     }, Qt::QueuedConnection);
     // The station's waits run on its clock: it follows the real one here.
