@@ -194,7 +194,7 @@ TEST_F(LiveDisplays, EveryCycleCarriesTheRowsToBothMapsBeforeDiduAktIsWritten) {
                 << marker->objectName().toStdString();
         }
     }
-    EXPECT_EQ(screen::NotShown(map1, {"so_h(1)", "so_h(3)", "so_c(5)"}), QStringList());
+    EXPECT_EQ(screen::NotShown(map1, {"so_c(1)", "so_c(2)", "so_c(5)"}), QStringList());
 
     // A closed map returns with the next cycle, its markers at their stored places.
     const QPoint placed = Child(map1, "so(2)")->pos();
