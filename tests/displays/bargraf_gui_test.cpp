@@ -182,20 +182,23 @@ TEST_F(BargrafTest, MicroSignStandsBeforeTheUnitWithoutTouchingIt) {
         QLabel* sign = Find(window, "RAD(1)");
         ASSERT_TRUE(sign->isVisible());
         const QImage picture = window.grab().toImage();
-        const QRect area = QRect(box->mapTo(&window, QPoint(0, 0)), box->size()).united(
-            QRect(sign->mapTo(&window, QPoint(0, 0)), sign->size()));
+        const QRect area = QRect(box->mapTo(&window, QPoint(0, 0)), box->size())
+                               .united(QRect(sign->mapTo(&window, QPoint(0, 0)), sign->size()))
+                               .intersected(picture.rect());
         const InkSpan red = SpanOf(picture, area, [](const QColor& c) {
             return c.red() > 200 && c.green() < 150 && c.blue() < 150;
         });
-        const InkSpan blue = SpanOf(picture, area, [](const QColor& c) {
+        // The box's frame is drawn in the text colour too: the text lies inside it.
+        const int frame = box->frameWidth();
+        const QRect boxArea(box->mapTo(&window, QPoint(0, 0)), box->size());
+        const InkSpan blue = SpanOf(picture, boxArea.adjusted(frame, frame, -frame, -frame), [](const QColor& c) {
             return c.blue() > 200 && c.red() < 150 && c.green() < 150;
         });
         ASSERT_GT(red.count, 10) << unit;
         ASSERT_GT(blue.count, 10) << unit;
         EXPECT_LT(red.right, blue.left) << unit << ": the sign runs into the text";
-        const QRect boxArea(box->mapTo(&window, QPoint(0, 0)), box->size());
-        EXPECT_GT(red.left, boxArea.left()) << unit;
-        EXPECT_LT(blue.right, boxArea.right()) << unit;
+        EXPECT_GE(red.left, boxArea.left() + frame) << unit;
+        EXPECT_LE(blue.right, boxArea.right() - frame) << unit;
         // Whole: about as much ink as the sign drawn alone in its font.
         EXPECT_GT(red.count, InkOfSignAlone(sign->font()) * 7 / 10) << unit;
     }

@@ -250,7 +250,8 @@ void frm_Bargraf::Render(int slot) {
 void frm_Bargraf::PlaceMicroSign(Row& row, bool shown) {
     QLabel* box = row.jednotka;
     if (!shown) {
-        box->setContentsMargins(0, 0, 0, 0);
+        box->setAlignment(Qt::AlignCenter);
+        box->setIndent(-1);
         return;
     }
     const QFontMetrics signMetrics(row.rad->font());
@@ -260,8 +261,9 @@ void frm_Bargraf::PlaceMicroSign(Row& row, bool shown) {
     const int frame = box->frameWidth();
     const int inner = box->width() - 2 * frame;
     const int inkLeft = frame + (inner - sign.width() - gap - unitMetrics.horizontalAdvance(box->text())) / 2;
-    // The unit text is centred in what the sign leaves of the box.
-    box->setContentsMargins(sign.width() + gap, 0, 0, 0);
+    // The unit text follows the sign; the indent counts from inside the frame.
+    box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    box->setIndent(inkLeft + sign.width() + gap - frame);
     // The sign's baseline on the unit text's, its pen placed so that its ink begins at inkLeft.
     const int baseline = frame + (box->height() - 2 * frame - unitMetrics.height()) / 2 + unitMetrics.ascent();
     const int indent = std::max(0, -sign.left());
