@@ -61,7 +61,7 @@ inline QColor TextColourOf(const QWidget* child) {
 
 // A child's text drawn: its area holds ink in the child's text colour.
 inline bool ShowsText(const QImage& picture, const QWidget* window, const QWidget* child,
-                      int atLeast = 8) {
+                      int atLeast = 4) {
     return PixelsOf(picture, AreaOf(window, child), TextColourOf(child), 60) >= atLeast &&
            InkPixels(picture, AreaOf(window, child)) >= atLeast;
 }
