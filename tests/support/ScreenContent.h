@@ -94,7 +94,9 @@ inline Unshown ControlsNotShown(QWidget* window) {
         const bool picturedLabel = child->inherits("QLabel") && text.isEmpty() &&
                                    !child->property("pixmap").value<QPixmap>().isNull();
         const bool button = child->inherits("QAbstractButton");
-        const bool textual = (child->inherits("QLabel") || child->inherits("QLineEdit")) && !text.trimmed().isEmpty();
+        // Texts of a letter or digit at least: a lone "." is too small to tell from nothing.
+        const bool textual = (child->inherits("QLabel") || child->inherits("QLineEdit")) &&
+                             std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
         if (!picturedLabel && !button && !textual) continue;
         ++result.checked;
         const bool shown = textual && !button ? ShowsText(picture, window, child)
