@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     if (!instance.TryLock()) {
         const QString text = SingleInstance::AlreadyRunningText(QCoreApplication::applicationFilePath());
         std::fprintf(stderr, "%s (%s)\n", qPrintable(text), qPrintable(folder));
-        prompt.Tell(QString::fromUtf8(SingleInstance::AlreadyRunningTitle), text);
+        prompt.Tell(Prompt::Icon::Critical, QString::fromUtf8(SingleInstance::AlreadyRunningTitle), text);
         return 1;
     }
 

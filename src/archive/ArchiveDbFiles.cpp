@@ -70,7 +70,7 @@ void Remember(QString& first, const QString& text) {
 bool CreateArchiveDb(Station& station, std::int16_t /*slotNumber*/, const QString& dbPath) {
     QString error;
     if (ArchiveDatabase::Create(dbPath, &error)) return true;
-    station.prompt.Tell(QStringLiteral("ZOLT"), error);
+    station.prompt.Tell(Prompt::Icon::Critical, QStringLiteral("ZOLT"), error);
     return false;
 }
 

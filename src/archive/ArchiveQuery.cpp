@@ -234,7 +234,7 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
         return outcome;
     }
     if (int(ticked.size()) > ArchiveState::GraphSeriesCount) {
-        station.prompt.Tell(QStringLiteral("ZOLT"),
+        station.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("ZOLT"),
                             QStringLiteral("Vybráno je %1 sond; zobrazí se jen prvních %2.")
                                 .arg(ticked.size())
                                 .arg(ArchiveState::GraphSeriesCount));
@@ -287,7 +287,7 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
         }
 
         if (years.empty())
-            station.prompt.Tell(QStringLiteral("ZOLT"), QStringLiteral("Pozor, časové období je nesprávně zadané !"));
+            station.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("ZOLT"), QStringLiteral("Pozor, časové období je nesprávně zadané !"));
         int offset = 0;
         std::vector<StoredRow> blockRows;
         const RowContext context{probe.Type, probe.Configuration, block.Width(), station.cycle.DataPeriod};

@@ -44,7 +44,7 @@ void BuildSetClock(Exchange& ex) {
     const QDateTime now = ex.station.clock.Now();
     const int year = now.date().year();
     if (year < 2000) {
-        ex.station.prompt.Tell(QStringLiteral("ZOLT"),
+        ex.station.prompt.Tell(Prompt::Icon::Information, QStringLiteral("ZOLT"),
                                QStringLiteral("Date in your PC is not correct, please set normal date."));
         Exchange::Fail(QStringLiteral("the PC's date %1 is before 2000").arg(year));
     }

@@ -113,7 +113,7 @@ QString RunNetScan(Station& station, LAN::EchoSender& echo, const NetScanForm& f
 
     if (!echo.Available()) {
         t.monitor.AppendAnswer(LAN::NoIcmpSocketText() + QStringLiteral("\r\n"));
-        station.prompt.Tell(QStringLiteral("Varování"), LAN::NoIcmpSocketText());
+        station.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("Varování"), LAN::NoIcmpSocketText());
         t.ScanRunning = false;
         return {};
     }

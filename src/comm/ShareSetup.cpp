@@ -19,7 +19,7 @@ std::optional<QString> AskFolder(Station& station, const QString& message) {
     const std::optional<QString> folder =
         station.prompt.ChooseFolder({QStringLiteral("Výběr adresáře"), station.folder.Root(), {}, {}});
     if (!folder) return std::nullopt;
-    station.prompt.Tell(QStringLiteral("ZOLT"), message + *folder);
+    station.prompt.Tell(Prompt::Icon::Information, QStringLiteral("ZOLT"), message + *folder);
     return folder;
 }
 
@@ -104,7 +104,7 @@ bool Net(Station& station, ShareForm& form) {
         const std::optional<QString> picked =
             AskFolder(station, QStringLiteral("Vybraný adresář : "));
         if (!picked || picked->isEmpty()) {
-            station.prompt.Tell(QStringLiteral("Varování"), QStringLiteral("Error in setting of path to DIDU.CFG"));
+            station.prompt.Tell(Prompt::Icon::Critical, QStringLiteral("Varování"), QStringLiteral("Error in setting of path to DIDU.CFG"));
             return false;
         }
         folder = *picked;

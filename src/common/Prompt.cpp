@@ -13,8 +13,15 @@ bool ScriptedPrompt::AskYesDefault(const QString& title, const QString& text) {
     return Ask(title, text);
 }
 
-void ScriptedPrompt::Tell(const QString& title, const QString& text) {
+void ScriptedPrompt::Tell(Icon icon, const QString& title, const QString& text) {
     asked << title + u'|' + text;
+    told.push_back({icon, title, text});
+}
+
+std::optional<Prompt::Icon> ScriptedPrompt::IconOf(const QString& text) const {
+    for (const Told& t : told)
+        if (t.text.startsWith(text)) return t.icon;
+    return std::nullopt;
 }
 
 std::optional<QString> ScriptedPrompt::Input(const QString& title, const QString& text,

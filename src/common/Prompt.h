@@ -3,18 +3,23 @@
 #include <QStringList>
 #include <deque>
 #include <optional>
+#include <vector>
 
 // Message boxes and input boxes that logic needs. The main window answers them with real
 // dialogs; tests and unattended runs answer them from a script.
 class Prompt {
 public:
+    // The picture beside a message: none, information, exclamation (a warning) or the
+    // critical stop sign (an error).
+    enum class Icon { None, Information, Exclamation, Critical };
+
     virtual ~Prompt() = default;
     // A question with Yes and No, No the default; true for Yes.
     virtual bool Ask(const QString& title, const QString& text) = 0;
     // The same question with Yes the default, for a step the operator normally goes on with.
     virtual bool AskYesDefault(const QString& title, const QString& text) = 0;
     // A message with an OK button.
-    virtual void Tell(const QString& title, const QString& text) = 0;
+    virtual void Tell(Icon icon, const QString& title, const QString& text) = 0;
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> Input(const QString& title, const QString& text,
                                          const QString& initial) = 0;
@@ -43,10 +48,19 @@ public:
     QStringList asked;  // "title|text" of every question, message and input box; "title|"
                         // and the proposed name for a file dialog
     QStringList askedYesDefault;  // "title|text" of the questions asked with Yes the default
+    struct Told {
+        Icon icon;
+        QString title;
+        QString text;
+    };
+    std::vector<Told> told;  // every message, with its icon
+
+    // The icon of the first message whose text starts with `text`; nullopt when none was told.
+    std::optional<Icon> IconOf(const QString& text) const;
 
     bool Ask(const QString& title, const QString& text) override;
     bool AskYesDefault(const QString& title, const QString& text) override;
-    void Tell(const QString& title, const QString& text) override;
+    void Tell(Icon icon, const QString& title, const QString& text) override;
     std::optional<QString> Input(const QString& title, const QString& text,
                                  const QString& initial) override;
     std::optional<QString> OpenFile(const FileChoice& choice) override;

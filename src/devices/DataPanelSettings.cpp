@@ -28,11 +28,11 @@ void DataPanelSettings::Clear() { Probes.clear(); }
 bool DataPanelSettings::Save() {
     const std::optional<int> address = probelist::AddressOf(Address);
     if (!address) {
-        Tell(QStringLiteral("Adresa \"%1\" musí být číslo 0 až 255. Nic nebylo uloženo.").arg(Address));
+        Tell(Prompt::Icon::Exclamation, QStringLiteral("Adresa \"%1\" musí být číslo 0 až 255. Nic nebylo uloženo.").arg(Address));
         return false;
     }
     if (Probes.size() > PanelRecord::LineCapacity) {
-        Tell(QStringLiteral("Panel zobrazí nejvýše %1 sond, vybráno je %2. Nic nebylo uloženo.")
+        Tell(Prompt::Icon::Exclamation, QStringLiteral("Panel zobrazí nejvýše %1 sond, vybráno je %2. Nic nebylo uloženo.")
                  .arg(PanelRecord::LineCapacity).arg(Probes.size()));
         return false;
     }
@@ -45,10 +45,12 @@ bool DataPanelSettings::Save() {
     t.DataPanelLineCount = std::int16_t(Probes.size());
     t.DataPanelSendEnabled = SendEnabled;
     if (QString e = SaveDataPanelTable(station_); !e.isEmpty()) {
-        Tell(e);
+        Tell(Prompt::Icon::Critical, e);
         return false;
     }
     return true;
 }
 
-void DataPanelSettings::Tell(const QString& text) { station_.prompt.Tell(QStringLiteral("ZOLT"), text); }
+void DataPanelSettings::Tell(Prompt::Icon icon, const QString& text) {
+    station_.prompt.Tell(icon, QStringLiteral("ZOLT"), text);
+}

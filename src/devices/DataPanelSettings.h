@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Prompt.h"
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +34,7 @@ public:
     bool Save();
 
 private:
-    void Tell(const QString& text);
+    void Tell(Prompt::Icon icon, const QString& text);
 
     Station& station_;
     QStringList probeList_;

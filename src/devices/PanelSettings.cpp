@@ -42,7 +42,7 @@ void PanelSettings::Clear(int n) { tabs_.at(size_t(n)).Probes.clear(); }
 bool PanelSettings::Save() {
     for (int n = 1; n <= PanelTables::PanelCount; ++n)
         if (!probelist::AddressOf(tabs_[size_t(n)].Address)) {
-            Tell(QStringLiteral("Panel č.%1: adresa \"%2\" musí být číslo 0 až 255. Nic nebylo uloženo.")
+            Tell(Prompt::Icon::Exclamation, QStringLiteral("Panel č.%1: adresa \"%2\" musí být číslo 0 až 255. Nic nebylo uloženo.")
                      .arg(n).arg(tabs_[size_t(n)].Address));
             return false;
         }
@@ -57,7 +57,7 @@ bool PanelSettings::Save() {
         p.StatusToUB8 = t.StatusToUB8 ? 1 : 0;
     }
     if (QString e = SavePanelTable(station_); !e.isEmpty()) {
-        Tell(e);
+        Tell(Prompt::Icon::Critical, e);
         return false;
     }
     return true;
@@ -66,7 +66,7 @@ bool PanelSettings::Save() {
 bool PanelSettings::SelectPanel(int n) {
     const std::optional<int> address = probelist::AddressOf(tabs_.at(size_t(n)).Address);
     if (!address) {
-        Tell(QStringLiteral("Adresa panelu \"%1\" musí být číslo 0 až 255.").arg(tabs_[size_t(n)].Address));
+        Tell(Prompt::Icon::Exclamation, QStringLiteral("Adresa panelu \"%1\" musí být číslo 0 až 255.").arg(tabs_[size_t(n)].Address));
         return false;
     }
     SelectPanelLink(station_, station_.panels.Panels[size_t(n)]);
@@ -94,7 +94,7 @@ void PanelSettings::WriteConfiguration(int n) {
     if (!SelectPanel(n)) return;
     const auto period = numbers::ToByte(station_.cycle.DataPeriod);
     if (!period) {
-        Tell(QStringLiteral("Perioda dat %1 s se nevejde do jednoho bajtu (0 až 255 s), panel nelze nakonfigurovat.")
+        Tell(Prompt::Icon::Exclamation, QStringLiteral("Perioda dat %1 s se nevejde do jednoho bajtu (0 až 255 s), panel nelze nakonfigurovat.")
                  .arg(station_.cycle.DataPeriod));
         return;
     }
@@ -102,8 +102,8 @@ void PanelSettings::WriteConfiguration(int n) {
     const std::optional<QByteArray> block =
         panelconfig::BuildPanelConfigBlock(station_.setupGrid, tabs_[size_t(n)].Probes, &error);
     if (!block) {
-        Tell(error);
-        Tell(QStringLiteral("Něco se nepovedlo, panel nelze nakonfigurovat."));
+        Tell(Prompt::Icon::None, error);
+        Tell(Prompt::Icon::Critical, QStringLiteral("Něco se nepovedlo, panel nelze nakonfigurovat."));
         return;
     }
     const qint16 address = station_.devices.PanelAddress;
@@ -121,7 +121,7 @@ void PanelSettings::RecordCount(int n) { Simple(n, "z_HUR16", QStringLiteral("Po
 
 void PanelSettings::ReadRecords(int n) {
     if (!SelectPanel(n)) return;
-    if (QString e = DownloadPanelRecords(station_, station_.panels.Panels[size_t(n)]); !e.isEmpty()) Tell(e);
+    if (QString e = DownloadPanelRecords(station_, station_.panels.Panels[size_t(n)]); !e.isEmpty()) Tell(Prompt::Icon::Exclamation, e);
 }
 
 void PanelSettings::ClearRecords(int n) {
@@ -137,4 +137,6 @@ void PanelSettings::ReadClock(int n) { Simple(n, "H_HUR16", QStringLiteral("Čte
 void PanelSettings::SetClock(int n) { Simple(n, "Hn_HUR16", QStringLiteral("Nastavení reálného času do modulu HUR16")); }
 void PanelSettings::MasterMode(int n) { Simple(n, "X_HUR16", QStringLiteral("Nastavení modu MASTER modulu HUR16")); }
 
-void PanelSettings::Tell(const QString& text) { station_.prompt.Tell(QStringLiteral("ZOLT"), text); }
+void PanelSettings::Tell(Prompt::Icon icon, const QString& text) {
+    station_.prompt.Tell(icon, QStringLiteral("ZOLT"), text);
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Prompt.h"
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -53,7 +54,7 @@ public:
 private:
     bool SelectPanel(int n);
     void Simple(int n, const char* command, const QString& statusText);
-    void Tell(const QString& text);
+    void Tell(Prompt::Icon icon, const QString& text);
 
     Station& station_;
     QStringList probeList_;

@@ -42,7 +42,7 @@ void ReportServiceResult(Station& station, const QString& title, const ServiceRe
         return;
     case ServiceOutcome::NoProbe:
     case ServiceOutcome::Refused:
-        station.prompt.Tell(title, result.message);
+        station.prompt.Tell(Prompt::Icon::Exclamation, title, result.message);
         return;
     }
 }

@@ -59,6 +59,22 @@ void AppendLogLine(Station& st, const std::vector<double>& values) {
     }
 }
 
+// The width of the time window: the minutes of Text2 in days.
+double SpanDays(const QString& text2) { return double(numbers::ParseNumber(text2)) / 1440.0; }
+
+bool HasPoints(const TrendRecorder& r) {
+    return std::any_of(r.Series.begin(), r.Series.end(),
+                       [](const TrendSeries& s) { return !s.T.empty(); });
+}
+
+// A chart without points would otherwise label its axis with day zero of the day counts.
+void ShowPresentOnTimeAxis(Station& st) {
+    TrendRecorder& r = st.displays.Trend;
+    r.XLow = daycount::FromDateTime(st.clock.Now());
+    r.XHigh = r.XLow + SpanDays(r.Text2);
+    r.XLabels = TrendRecorder::TimeLabels::TimeOverDate;
+}
+
 }  // namespace
 
 ColourValue SeriesColour(int slot) { return PaletteColour((std::max(slot, 1) - 1) % 14 + 1); }
@@ -84,6 +100,7 @@ void LoadWindow(Station& st) {
     }
     r.PointCount = 0;
     r.TickCount = 0;
+    if (!HasPoints(r)) ShowPresentOnTimeAxis(st);
     st.forms.Loaded(WindowName);
     r.Changed();
 }
@@ -109,12 +126,12 @@ bool StartTrend(Station& st) {
     r.SeriesCount = int(chosen.size());
     st.archive.GraphYMax = 0;
     if (chosen.empty()) {
-        st.prompt.Tell(QStringLiteral("ZOLT"), QStringLiteral("Nemáte vybranou žádnou sondu !"));
+        st.prompt.Tell(Prompt::Icon::Critical, QStringLiteral("ZOLT"), QStringLiteral("Nemáte vybranou žádnou sondu !"));
         return false;
     }
     const QString fileName = TrendFileNameFor(r.Text1);
     if (fileName.isEmpty()) {
-        st.prompt.Tell(QStringLiteral("ZOLT"),
+        st.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("ZOLT"),
                        QStringLiteral("Název souboru nesmí obsahovat složku (\"/\" nebo \"\\\") !"));
         return false;
     }
@@ -152,7 +169,7 @@ void ResetTrendGraph(Station& st) {
     TrendRecorder& r = st.displays.Trend;
     r.Title = QStringLiteral("Průběh");
     r.Start = daycount::FromDateTime(st.clock.Now());
-    r.Span = double(numbers::ParseNumber(r.Text2)) / 1440.0;
+    r.Span = SpanDays(r.Text2);
     r.End = r.Start + r.Span;
     r.XLow = r.Start;
     r.XHigh = r.End;
@@ -178,14 +195,14 @@ void ResetTrendGraph(Station& st) {
 void SetScrolling(Station& st, bool checked) {
     TrendRecorder& r = st.displays.Trend;
     r.Check2 = checked;
-    if (checked) r.Span = double(numbers::ParseNumber(r.Text2)) / 1440.0;
+    if (checked) r.Span = SpanDays(r.Text2);
     r.Changed();
 }
 
 void SetScrollMinutes(Station& st, const QString& text) {
     TrendRecorder& r = st.displays.Trend;
     r.Text2 = text;
-    r.Span = double(numbers::ParseNumber(text)) / 1440.0;
+    r.Span = SpanDays(text);
 }
 
 void SetManualScale(Station& st, bool checked) {

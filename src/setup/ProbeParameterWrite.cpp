@@ -309,6 +309,7 @@ Report WriteParametersIntoProbes(Station& station, ProbeWriteStatus& status) {
     if (!saveError.isEmpty()) {
         report.failed = true;
         report.text = setupcommands::FailureText(saveError);
+        report.icon = Prompt::Icon::Critical;
         return report;
     }
     station.comm.monitor.ClearPanes();
@@ -364,8 +365,10 @@ Report WriteParametersIntoProbes(Station& station, ProbeWriteStatus& status) {
     if (!report.failedSlots.isEmpty()) {
         report.failed = true;
         report.text = FailureText() + QStringLiteral("\nSondy: ") + SlotList(report.failedSlots);
+        report.icon = Prompt::Icon::Exclamation;
     } else {
         report.text = report.transactions > 0 ? SuccessText() : NothingText();
+        report.icon = Prompt::Icon::Information;
     }
     return report;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Prompt.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -57,6 +58,7 @@ Prepared PrepareTrv4t(const ProbeRecord& probe, Firmware firmware);
 // The outcome of the run, shown to the operator with the title "ZOLT".
 struct Report {
     QString text;
+    Prompt::Icon icon = Prompt::Icon::Information;  // of the message showing the text
     bool failed = false;
     QList<int> failedSlots;  // slots with a failed, refused or unsent write
     QList<int> passedSlots;  // slots served by another station (or without a port): not ours

@@ -14,7 +14,7 @@ bool Login::Submit(const QString& typed) {
     station_.AccessLevel = level.value_or(3);
     if (applyRights_) applyRights_();
     if (!level)
-        station_.prompt.Tell(QString::fromUtf8(FailureTitle), QString::fromUtf8(FailureText));
+        station_.prompt.Tell(Prompt::Icon::Exclamation, QString::fromUtf8(FailureTitle), QString::fromUtf8(FailureText));
     return level.has_value();
 }
 

@@ -7,7 +7,7 @@ const char* const PasswordChange::Mismatch = "Hesla se neshodují !";
 const char* const PasswordChange::Empty = "Heslo nesmí být prázdné !";
 
 bool PasswordChange::Refuse(const char* text) {
-    station_.prompt.Tell(QString::fromUtf8(Title), QString::fromUtf8(text));
+    station_.prompt.Tell(Prompt::Icon::Exclamation, QString::fromUtf8(Title), QString::fromUtf8(text));
     return false;
 }
 

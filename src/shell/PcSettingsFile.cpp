@@ -72,7 +72,7 @@ QString Read(Station& station) {
 
 QString RecoverWithDefaultRange(Station& station, const QString& reason, bool tell) {
     if (tell)
-        station.prompt.Tell(kMessageTitle, reason + QStringLiteral("( ") +
+        station.prompt.Tell(Prompt::Icon::None, kMessageTitle, reason + QStringLiteral("( ") +
                                                QDir::toNativeSeparators(station.folder.File(
                                                    StationFolder::PcSettings)) +
                                                QStringLiteral(" )"));

@@ -27,6 +27,7 @@ TEST(ArchiveDbFiles, CreateMakesTheFullTableAndNeverOverwrites) {
     EXPECT_EQ(ReadBytes(path), QByteArray("not a database at all"));
     ASSERT_EQ(ts.prompt.asked.size(), 1);
     EXPECT_TRUE(ts.prompt.asked[0].contains("a.MDB"));
+    EXPECT_EQ(ts.prompt.told.at(0).icon, Prompt::Icon::Critical);
 }
 
 TEST(ArchiveDbFiles, CharactersOfAUriInAFolderNameAreOnlyPartOfTheName) {

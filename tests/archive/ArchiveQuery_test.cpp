@@ -161,6 +161,7 @@ TEST_F(QueryTest, EmptyYearMissingFileAndBadRangeAreReportedAndTheQueryGoesOn) {
 
     Run({1, 2, 3}, At(2026, 3, 1, 0, 0), At(2025, 3, 2, 0, 0));
     EXPECT_EQ(ts.prompt.asked.count("ZOLT|Pozor, časové období je nesprávně zadané !"), 3);
+    EXPECT_EQ(ts.prompt.IconOf("Pozor, časové období"), Prompt::Icon::Exclamation);
     EXPECT_EQ(grid().Cols(), 12);
 }
 

@@ -8,6 +8,7 @@
 #include "archive/ui/frm_TAMBO.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/MyButton.h"
+#include "support/ScreenContent.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -167,6 +168,8 @@ TEST_F(ArchiveWindowTest, AQueryOverTheTurnOfTheYearShowsItsGridCaptionsAndGraph
         EXPECT_EQ(label->x(), header->sectionViewportPosition(firstCols[k - 1]) + archive->Grid1->frameWidth());
     }
     SaveScreen(archive->parentWidget(), "frm_Archiv");
+    screen::ExpectControlsShown(archive->parentWidget());
+    EXPECT_TRUE(screen::ShowsText(archive->parentWidget()->grab().toImage(), archive->parentWidget(), archive->Grid1));
     archive->Grid1->horizontalScrollBar()->setValue(archive->Grid1->horizontalScrollBar()->maximum());
     EXPECT_EQ(archive->Label1[3]->x(), header->sectionViewportPosition(10) + archive->Grid1->frameWidth());
     archive->Grid1->horizontalScrollBar()->setValue(0);
@@ -176,7 +179,14 @@ TEST_F(ArchiveWindowTest, AQueryOverTheTurnOfTheYearShowsItsGridCaptionsAndGraph
     EXPECT_TRUE(archive->Picture2->isVisible());
     EXPECT_EQ(archive->ecGraph1->DataSetCount(), 3);
     SaveScreen(archive->parentWidget(), "frm_Archiv_Graf");
+    {
+        const QImage picture = archive->parentWidget()->grab().toImage();
+        const QRect chart = screen::AreaOf(archive->parentWidget(), archive->ecGraph1);
+        for (int n = 1; n <= archive->ecGraph1->DataSetCount(); ++n)
+            EXPECT_GT(screen::PixelsOf(picture, chart, archive->ecGraph1->DataSet(n)->pen().color(), 30), 5) << n;
+    }
     SaveScreen(dialogFrame, "frm_Main");
+    screen::ExpectControlsShown(dialogFrame);
 
     // The next query replaces the window; Esc closes it.
     Query({1});
@@ -502,6 +512,7 @@ TEST_F(ArchiveWindowTest, ProbeMenuTicksItsProbeAndTheGeneratorWindowRuns) {
     ASSERT_TRUE(tambo);
     EXPECT_EQ(tambo->Command1->text(), "ZAZNAMY");
     SaveScreen(tamboFrame, "frm_TAMBO");
+    screen::ExpectControlsShown(tamboFrame);
     QDir().mkpath(ts.File("DATABASE"));
     StoreRecords(ts.File("S02.MDB"), {{At(2020, 1, 1, 0, 0), 100, 600, 3}, {At(2020, 1, 1, 0, 1), 100, 600, 0}});
     st().cycle.DataPeriod = 5;

@@ -1,6 +1,7 @@
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
 #include "archive/ui/frm_QN2000.h"
+#include "support/ScreenContent.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -191,6 +192,7 @@ TEST(frm_QN2000, AMissingYearGetsAllItsDatabasesAndTheWindowShowsTheFilesAndSlot
 
     QDir().mkpath(QStringLiteral(ZOLT_SCREENS_DIR));
     window.grab().save(QStringLiteral(ZOLT_SCREENS_DIR "/frm_QN2000.png"));
+    screen::ExpectControlsShown(&window);
     QTest::mouseClick(window.Command1[1], Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
 }

@@ -2,6 +2,7 @@
 #include "comm/ui/frm_IPservr.h"
 #include "comm/ui/frm_Kom.h"
 #include "comm/ui/frm_database.h"
+#include "support/ScreenContent.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -79,6 +80,8 @@ TEST_F(CommMonitorWindow, PanesFollowTheMonitorAndTheBoxSwitchesTheLog) {
     EXPECT_TRUE(answers->toPlainText().endsWith("\nChybná odpověď !"));
     EXPECT_TRUE(answers->textCursor().atEnd());  // the newest line is in view
     SaveScreen(*sub, "frm_Kom");
+    for (QPlainTextEdit* pane : {requests, answers})
+        EXPECT_TRUE(screen::ShowsText(sub->grab().toImage(), &*sub, pane)) << pane->objectName().toStdString();
     s.comm().monitor.ClearPanes();
     EXPECT_TRUE(requests->toPlainText().isEmpty());
 
@@ -109,6 +112,7 @@ TEST(StationAddressWindow, ShowsTheAddressAndOkStoresIt) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(dialog.Text1(i)->text(), QString("192,168,1,100").split(',')[i]);
     EXPECT_EQ(dialog.Text2()->text(), "40001");
     SaveScreen(dialog, "frm_IPservr");
+    screen::ExpectControlsShown(&dialog);
 
     dialog.Text1(2)->setText("300");
     dialog.Command1()->click();
@@ -156,6 +160,7 @@ TEST(ShareWindow, ShowsTheStoredShareAndNetStoresIt) {
     EXPECT_EQ(dialog.Command1(1)->text(), "NET");
     EXPECT_EQ(dialog.Command1(0)->text(), "&Zavřít");
     SaveScreen(dialog, "frm_database");
+    screen::ExpectControlsShown(&dialog);
 
     // A double click chooses the folder; a cancel keeps the box.
     s.temp.prompt.files.push_back(std::nullopt);

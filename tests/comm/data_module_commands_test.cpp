@@ -142,6 +142,7 @@ TEST(DataModuleCommands, ParametersAndClockThatCannotBeSent) {
     ASSERT_EQ(s.temp.prompt.asked.size(), 1);
     EXPECT_TRUE(s.temp.prompt.asked.front().endsWith(
         QStringLiteral("Date in your PC is not correct, please set normal date.")));
+    EXPECT_EQ(s.temp.prompt.told.at(0).icon, Prompt::Icon::Information);
 }
 
 // What the Part leaves undecoded, and answers the station cannot hold, end as failures or in

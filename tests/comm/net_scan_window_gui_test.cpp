@@ -88,6 +88,7 @@ TEST_F(NetScanWindowTest, OpensWithItsBoxesAndScansTheTypedRange) {
     Type(w->Text1(7), QStringLiteral("2a"));
     EXPECT_EQ(w->Text1(7)->text(), "2");
     SaveScreen(sub, QStringLiteral("net_scan"));
+    screen::ExpectControlsShown(sub);
 
     w->Command1(0)->click();
     EXPECT_EQ(roomMade, 1);

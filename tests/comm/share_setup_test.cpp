@@ -54,6 +54,7 @@ TEST_F(ShareSetupTest, NetPublishesIntoTheTypedOrChosenFolder) {
         EXPECT_FALSE(st().cycle.CyclePaused);
         EXPECT_EQ(ts.ReadFile("CESTY.CFG"), (typed ? share + "/" : share).toUtf8() + "\r\n 1 \r\n");
         if (!typed) EXPECT_EQ(ts.prompt.asked.last(), "ZOLT|Vybraný adresář : " + share);
+        if (!typed) EXPECT_EQ(ts.prompt.told.back().icon, Prompt::Icon::Information);
     }
 }
 
@@ -92,6 +93,7 @@ TEST_F(ShareSetupTest, NothingChosenStoresNothing) {
     sharesetup::ShareForm form{QStringLiteral("x"), true};  // one character: the choice opens
     EXPECT_FALSE(sharesetup::Net(st(), form));
     EXPECT_EQ(ts.prompt.asked.last(), "Varování|Error in setting of path to DIDU.CFG");
+    EXPECT_EQ(ts.prompt.told.back().icon, Prompt::Icon::Critical);
     EXPECT_EQ(ts.ReadFile("CESTY.CFG"), "/kept\r\n 0 \r\n");
 }
 

@@ -1,6 +1,7 @@
 #include "archive/ui/ChartComponent.h"
 #include "comm/AerosolMonitorCommands.h"
 #include "devices/ui/AerosolSpectrumChart.h"
+#include "support/ScreenContent.h"
 #include <QDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -57,6 +58,8 @@ TEST(AerosolSpectrumChart, DrawsOneSideWithItsLegendAndGrowingTop) {
 
     QDir().mkpath(ZOLT_SCREENS_DIR);
     EXPECT_TRUE(chart.grab().save(QStringLiteral(ZOLT_SCREENS_DIR "/AerosolSpectrum.png")));
+    const QImage picture = chart.grab().toImage();
+    EXPECT_GT(screen::PixelsOf(picture, picture.rect(), chart.DataSet(1)->pen().color(), 30), 5);
 }
 
 }  // namespace

@@ -112,6 +112,8 @@ TEST_F(ServiceWindows, TransducerWindowShowsItsDesignThenTheSevenAnswers) {
                       {"Text1(3)", "2.25000"},
                       {"Text1(4)", "30.00000"}});
     SaveScreen(sub, QStringLiteral("frm_VENTRIK"));
+    screen::ExpectControlsShown(sub);
+    EXPECT_EQ(screen::NotShown(sub, {"Text1(0)", "Text1(4)"}), QStringList());
 
     // A scale box taking the focus selects its whole text.
     QLineEdit* top = Control<QLineEdit>(sub, "Text1(0)");
@@ -143,6 +145,7 @@ TEST_F(ServiceWindows, SamplerWindowStartsAfterReadingTheAddressAndStornoClosesI
     Click(sub, "Command1(4)");
     EXPECT_EQ(Codes().mid(2), QList<QByteArray>({"GA", "GS"}));
     SaveScreen(sub, QStringLiteral("frm_TEZA10"));
+    screen::ExpectControlsShown(sub);
 
     s.server.clearRequests();
     QPointer<QMdiSubWindow> closing = sub;
@@ -161,6 +164,8 @@ TEST_F(ServiceWindows, ModuleInputWindowSendsTheBoxParameter) {
     ExpectTexts(sub, {{"Label1", "Parametr :"}, {"Text1", "1"}, {"Command1", "Test D_"}});
     EXPECT_EQ(Control<QLineEdit>(sub, "Text1")->maxLength(), 1);
     SaveScreen(sub, QStringLiteral("frm_QNOJ1"));
+    screen::ExpectControlsShown(sub);
+    EXPECT_EQ(screen::NotShown(sub, {"Label1", "Text1"}), QStringList());
     const struct {
         const char* box;
         QByteArray payload;

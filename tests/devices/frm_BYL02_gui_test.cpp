@@ -402,6 +402,7 @@ TEST_F(AerosolWindowTest, Screen) {
     Click(w->Check1);
     QApplication::processEvents();
     EXPECT_TRUE(SaveScreen(w->parentWidget(), QStringLiteral("frm_BYL02")));
+    screen::ExpectControlsShown(w->parentWidget());
 }
 
 }  // namespace

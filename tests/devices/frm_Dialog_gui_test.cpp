@@ -1,6 +1,7 @@
 #include "devices/PanelScreens.h"
 #include "devices/RecordDownloadQuestion.h"
 #include "devices/ui/frm_Dialog.h"
+#include "support/ScreenContent.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -57,6 +58,7 @@ TEST(frm_Dialog, OpensAtItsFormSizeWithTheQuestion) {
     question.Tick();
     EXPECT_EQ(dialog.findChild<QLabel*>("Label2")->text(), "8");
     EXPECT_TRUE(SaveScreen(dialog, "frm_Dialog"));
+    screen::ExpectControlsShown(&dialog);
 }
 
 }  // namespace

@@ -174,6 +174,7 @@ TEST_F(SpectroWindow, AScanDrawsThePeakAndIsSavedAndShown) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count("\r\n"), 255);
     EXPECT_TRUE(SaveScreen(Window(), QStringLiteral("frm_KOB2")));
+    screen::ExpectControlsShown(Window());
 }
 
 TEST_F(SpectroWindow, StopEndsTheScanAndClosingDuringAScanStopsItFirst) {

@@ -91,12 +91,14 @@ TEST_F(Trv3dWindow, OpensTopLeftAndIsFilledInTheNextCycle) {
     EXPECT_EQ(BoxTexts(), (QStringList{"450", "550", "10", "0", "1000"}));
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_TRUE(SaveScreen(Window(), QStringLiteral("frm_TRV3D")));
+    screen::ExpectControlsShown(Window());
     // The information window beside it, as the cycle filled it.
     QWidget* info = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frm_Info") && w->isVisible()) info = w;
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(SaveScreen(info, QStringLiteral("frm_Info_TRV3D")));
+    screen::ExpectControlsShown(info);
 
     // Later cycles refresh the information window only.
     CycleWithRequestsCleared();

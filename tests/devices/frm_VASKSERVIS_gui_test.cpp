@@ -7,6 +7,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/MyButton.h"
 #include "sim/DataCollectionModuleSim.h"
+#include "support/ScreenContent.h"
 #include <QAction>
 #include <QFocusEvent>
 #include <QLabel>
@@ -106,6 +107,7 @@ TEST_F(ModuleServiceWindow, OpensBesideTheMonitorWithItsButtons) {
         EXPECT_TRUE(menu->rect().contains(button->geometry())) << i;
     }
     EXPECT_TRUE(SaveScreen(*sub, QStringLiteral("frm_VASKSERVIS")));
+    screen::ExpectControlsShown(&*sub);
 
     // A second "VASK komunikace" brings the same window forward.
     EXPECT_EQ(OpenMenu(), menu);
@@ -164,6 +166,7 @@ TEST_F(ModuleServiceWindow, ChannelDataOverTheSerialLine) {
     dialog->Text1(0)->setText(QStringLiteral("RS485:3"));
     dialog->Text1(2)->setText(QStringLiteral("4"));
     EXPECT_TRUE(SaveScreen(*dialog, QStringLiteral("frm_VASK")));
+    screen::ExpectControlsShown(&*dialog);
     dialog->Command1(0)->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(BodiesOn(com3), (QList<QByteArray>{Bytes({'D', 1}), Bytes({'D', 2}), Bytes({'D', 3}),

@@ -3,6 +3,7 @@
 #include "devices/PanelWindowDriver.h"
 #include "devices/ui/frm_panelS.h"
 #include "shell/Station.h"
+#include "support/ScreenContent.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -118,6 +119,7 @@ TEST(frm_panelS, RendersFilled) {
     w.Click("MyButton1(3)");
     w.Control<QCheckBox>("Check1")->setChecked(true);
     EXPECT_TRUE(SaveScreen(*w.window, "frm_panelS"));
+    screen::ExpectControlsShown(&*w.window);
 }
 
 }  // namespace

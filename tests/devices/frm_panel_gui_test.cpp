@@ -6,6 +6,7 @@
 #include "devices/ui/frm_panel.h"
 #include "shell/Station.h"
 #include "shell/ui/MyButton.h"
+#include "support/ScreenContent.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -222,6 +223,8 @@ TEST(frm_panel, RendersFilled) {
     w.SavePanel1({"01 : Sonda 1", "02 : Sonda 2", "03 : Sonda 3"});
     w.Control<QLineEdit>("Text1(1)")->setText(QStringLiteral("Vrátnice"));
     EXPECT_TRUE(SaveScreen(*w.window, "frm_panel"));
+    screen::ExpectControlsShown(&*w.window);
+    EXPECT_EQ(screen::NotShown(&*w.window, {"Text1(1)"}), QStringList());
 }
 
 }  // namespace

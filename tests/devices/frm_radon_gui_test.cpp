@@ -136,6 +136,13 @@ TEST_F(FrmRadon, OperatorReadsWritesAndSeesTheResults) {
     Click("Command5");
     Turn();
     EXPECT_TRUE(SaveScreen(window->parentWidget(), "frm_radon"));
+    screen::ExpectControlsShown(window->parentWidget());
+    {
+        const QImage picture = window->parentWidget()->grab().toImage();
+        const QRect chart = screen::AreaOf(window->parentWidget(), window->ecGraph1);
+        for (int n = 1; n <= window->ecGraph1->DataSetCount(); ++n)
+            EXPECT_GT(screen::PixelsOf(picture, chart, window->ecGraph1->DataSet(n)->pen().color(), 30), 5) << n;
+    }
 }
 
 // "Nový graf" empties both data sets: the Y axis of an all-zero spectrum starts at 0.

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <QLabel>
+#include <QPainter>
+#include <climits>
+#include <algorithm>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -130,6 +133,75 @@ TEST_F(BargrafTest, BarIsFilledToTheLogarithmOfTheValueInTheStatusColour) {
     st().displays.BarGraph.SetRow(7, row);
     const QImage empty = bar->grab().toImage();
     EXPECT_EQ(QColor(empty.pixel(1, middle)), QColor(128, 128, 128));
+}
+
+// Leftmost and rightmost column of the pixels that `is` picks, and how many it picks.
+struct InkSpan {
+    int left = INT_MAX, right = -1, count = 0;
+};
+template <class Pick>
+InkSpan SpanOf(const QImage& picture, const QRect& area, Pick is) {
+    InkSpan span;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (is(picture.pixelColor(x, y))) {
+                span.left = std::min(span.left, x);
+                span.right = std::max(span.right, x);
+                ++span.count;
+            }
+    return span;
+}
+
+// The ink of the micro sign alone, drawn unclipped in the font the window draws it in.
+int InkOfSignAlone(const QFont& font) {
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(QColor(255, 0, 0));
+    p.drawText(60, 120, QString(QChar(0x00B5)));
+    p.end();
+    return SpanOf(image, image.rect(), [](const QColor& c) { return c.green() < 150; }).count;
+}
+
+// The micro sign in red, the unit text in blue on white: the sign must stand whole, inside
+// the unit box, left of the text and clear of it, whatever font the system substitutes.
+TEST_F(BargrafTest, MicroSignStandsBeforeTheUnitWithoutTouchingIt) {
+    for (const char* unit : {"Sv/h", "Gy/h"}) {
+        BarRow row;
+        row.UnitText = QString::fromLatin1(unit);
+        row.MicroVisible = true;
+        row.UnitBack = Rgb(255, 255, 255);
+        row.UnitFore = Rgb(0, 0, 255);
+        row.MicroFore = Rgb(255, 0, 0);
+        st().displays.BarGraph.SetShownSlots({1});
+        st().displays.BarGraph.SetRow(1, row);
+        frm_Bargraf window(st());
+        window.show();
+        QLabel* box = Find(window, "jednotka(1)");
+        QLabel* sign = Find(window, "RAD(1)");
+        ASSERT_TRUE(sign->isVisible());
+        const QImage picture = window.grab().toImage();
+        const QRect area = QRect(box->mapTo(&window, QPoint(0, 0)), box->size())
+                               .united(QRect(sign->mapTo(&window, QPoint(0, 0)), sign->size()))
+                               .intersected(picture.rect());
+        const InkSpan red = SpanOf(picture, area, [](const QColor& c) {
+            return c.red() > 200 && c.green() < 150 && c.blue() < 150;
+        });
+        // The box's frame is drawn in the text colour too: the text lies inside it.
+        const int frame = box->frameWidth();
+        const QRect boxArea(box->mapTo(&window, QPoint(0, 0)), box->size());
+        const InkSpan blue = SpanOf(picture, boxArea.adjusted(frame, frame, -frame, -frame), [](const QColor& c) {
+            return c.blue() > 200 && c.red() < 150 && c.green() < 150;
+        });
+        ASSERT_GT(red.count, 10) << unit;
+        ASSERT_GT(blue.count, 10) << unit;
+        EXPECT_LT(red.right, blue.left) << unit << ": the sign runs into the text";
+        EXPECT_GE(red.left, boxArea.left() + frame) << unit;
+        EXPECT_LE(blue.right, boxArea.right() - frame) << unit;
+        // Whole: about as much ink as the sign drawn alone in its font.
+        EXPECT_GT(red.count, InkOfSignAlone(sign->font()) * 7 / 10) << unit;
+    }
 }
 
 TEST_F(BargrafTest, RowsGoIntoColumnsAndTheScrollBarAppears) {

@@ -1,4 +1,5 @@
 #include "app/ui/WindowCommands.h"
+#include "archive/ui/ChartComponent.h"
 #include "common/Numbers.h"
 #include "cycle/DataCycle.h"
 #include "displays/Groups.h"
@@ -12,6 +13,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/SimServer.h"
+#include "support/ScreenContent.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -176,6 +179,20 @@ TEST_F(LiveDisplays, EveryCycleCarriesTheRowsToBothMapsBeforeDiduAktIsWritten) {
     EXPECT_NEAR(Child(map1, "so(2)")->x(), 8000 * sx / 15, 1.5);
     SaveScreen(map1->parentWidget(), "frm_Mapa_1");
     SaveScreen(map2->parentWidget(), "frm_Mapa_2");
+    // The site plan under the markers, each marker in its probe's status colour with its value.
+    for (frm_Mapa* map : {map1, map2}) {
+        QWidget* frame = map->parentWidget();
+        const QImage picture = frame->grab().toImage();
+        EXPECT_GT(screen::PixelsOf(picture, screen::AreaOf(frame, map), QColor(214, 226, 196), 6),
+                  map->width() * map->height() / 4);
+        for (QWidget* marker : map->findChildren<QWidget*>(QRegularExpression("^so\\(\\d+\\)$"))) {
+            if (!marker->isVisible()) continue;
+            const QRect area = screen::AreaOf(frame, marker);
+            EXPECT_GT(screen::PixelsOf(picture, area, Back(marker), 8), area.width() * area.height() / 4)
+                << marker->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(screen::NotShown(map1, {"so_c(1)", "so_c(2)", "so_c(5)"}), QStringList());
 
     // A closed map returns with the next cycle, its markers at their stored places.
     const QPoint placed = Child(map1, "so(2)")->pos();
@@ -231,6 +248,7 @@ TEST_F(LiveDisplays, MarkersAreDraggedOnlyWhileTheInformationWindowAllowsIt) {
     ASSERT_TRUE(sku.open(QIODevice::ReadOnly));
     EXPECT_TRUE(sku.readAll().contains(" " + QByteArray::number(st.groups[2].Members[1].X) + " \r\n"));
     SaveScreen(info, "frm_Info");
+    screen::ExpectControlsShown(info);
 
     // A right press asks for the "Data" menu for that probe.
     QTest::mousePress(Child(map2, "so_c(2)"), Qt::RightButton, {}, QPoint(3, 3));
@@ -266,6 +284,8 @@ TEST_F(LiveDisplays, TheSiteDisplayOpensMaximisedFollowsTheCyclesAndStopsAfterEs
     const QRect before = Child(doln, "Shape2(12)")->geometry();
     const double font = Child(doln, "Label3(1)")->font().pointSizeF();
     SaveScreen(doln, "frm_DOLN");
+    screen::ExpectControlsShown(doln);
+    EXPECT_EQ(screen::NotShown(doln, {"Label1(0)", "Label3(0)"}), QStringList());
     doln->resize(2 * 13440 / 15, 2 * 7785 / 15);
     QApplication::processEvents();
     const QRect after = Child(doln, "Shape2(12)")->geometry();
@@ -291,10 +311,18 @@ TEST_F(LiveDisplays, TheTrendPlotsAndLogsOneLinePerCycle) {
     auto* list = Child<QListWidget>(trendWindow, "seznam_p");
     ASSERT_EQ(list->count(), 4);
     EXPECT_EQ(list->item(2)->text(), " - 3\tHala");
+    // Before its first point the time axis labels the present, not day zero of the day counts.
+    auto* chart = Child<ChartComponent>(trendWindow, "graf_p");
+    chart->replot();
+    const QString today = clock.Now().toString(QStringLiteral("dd.MM.yy"));
+    const QVector<QString> labels = chart->xAxis->tickVectorLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QString& label : labels) EXPECT_TRUE(label.endsWith(today)) << label.toStdString();
 
     // Start without a probe: the message, still stopped.
     QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(0)"), Qt::LeftButton);
     EXPECT_EQ(prompt.asked, QStringList({"ZOLT|Nemáte vybranou žádnou sondu !"}));
+    EXPECT_EQ(prompt.IconOf("Nemáte vybranou"), Prompt::Icon::Critical);
     EXPECT_FALSE(st.displays.Trend.Recording);
 
     list->item(0)->setCheckState(Qt::Checked);
@@ -328,6 +356,15 @@ TEST_F(LiveDisplays, TheTrendPlotsAndLogsOneLinePerCycle) {
     EXPECT_EQ(st.displays.Trend.Series[0].V.size(), 3u);
     trendWindow->RenderChart();
     SaveScreen(trendWindow, "frm_prubeh");
+    // The chart draws the lines of the chosen probes in their colours.
+    {
+        const QImage picture = trendWindow->grab().toImage();
+        for (const TrendSeries& series : st.displays.Trend.Series)
+            EXPECT_GT(screen::PixelsOf(picture, screen::AreaOf(trendWindow, chart),
+                                       QColor(RedOf(series.Colour), GreenOf(series.Colour), BlueOf(series.Colour)), 30),
+                      5)
+                << series.Slot;
+    }
 
     // Stop, then Start with the same probes asks whether to go on.
     QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(1)"), Qt::LeftButton);

@@ -130,6 +130,23 @@ TEST_F(TrendTest, TheTimeAxisScrollsOrCompressesOnceTheWindowIsFull) {
     }
 }
 
+TEST_F(TrendTest, BeforeItsFirstPointTheTimeAxisShowsTheWindowFromNow) {
+    // The fixture loaded the window: no chart was built yet.
+    EXPECT_DOUBLE_EQ(r.XLow, Now());
+    EXPECT_NEAR(r.XHigh - r.XLow, 10.0 / 1440, 1e-9);
+    EXPECT_EQ(r.XLabels, TrendRecorder::TimeLabels::TimeOverDate);
+
+    // Opened again while its lines have points: the axis stays where the points are.
+    Choose({1});
+    ASSERT_TRUE(trend::StartTrend(st));
+    Step(900);
+    const double low = r.XLow, high = r.XHigh;
+    ts.clock.Advance(3600 * 1000);
+    trend::LoadWindow(st);
+    EXPECT_DOUBLE_EQ(r.XLow, low);
+    EXPECT_DOUBLE_EQ(r.XHigh, high);
+}
+
 TEST_F(TrendTest, AClockSetBackPutsThePointAtTheWindowsEnd) {
     Choose({1});
     ASSERT_TRUE(trend::StartTrend(st));
@@ -196,6 +213,7 @@ TEST_F(TrendTest, StartAsksToContinueOnlyWhenTheChartHoldsTheSameProbes) {
     Choose({});
     EXPECT_FALSE(trend::StartTrend(st));
     EXPECT_EQ(ts.prompt.asked, QStringList({"ZOLT|Nemáte vybranou žádnou sondu !"}));
+    EXPECT_EQ(ts.prompt.IconOf("Nemáte vybranou"), Prompt::Icon::Critical);
 
     Choose({1, 2});
     ASSERT_TRUE(trend::StartTrend(st));

@@ -1,11 +1,14 @@
 #include "support/StationProcess.h"
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <utility>
 
 // The demonstration station as the run command starts it: its groups, maps and site plan.
 namespace {
@@ -15,12 +18,57 @@ QByteArray ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The folder as the run command prepares it, by the same script.
+bool PrepareDemoStation(const QString& folder) {
+    QProcess script;
+    script.start(QStringLiteral("bash"),
+                 {QStringLiteral(ZOLT_TEST_DATA "/../../scripts/demo-station"), folder});
+    return script.waitForFinished(60000) && script.exitStatus() == QProcess::NormalExit &&
+           script.exitCode() == 0;
+}
+
+// The archive query range of ZOLT_PC.CFG (lines 2 and 3); invalid times when unreadable.
+std::pair<QDateTime, QDateTime> ArchiveRange(const QString& folder) {
+    const QList<QByteArray> lines = ReadAll(folder + QStringLiteral("/ZOLT_PC.CFG")).split('\n');
+    auto time = [&](int index) {
+        if (index >= lines.size()) return QDateTime();
+        return QDateTime::fromString(QString::fromLatin1(lines[index].trimmed()),
+                                     QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    };
+    return {time(1), time(2)};
+}
+
+TEST(DemoStation, CopyOpensTheArchiveQueryOnTheDaysAroundTheStart) {
+    QTemporaryDir station;
+    const QDateTime before = QDateTime::currentDateTime();
+    ASSERT_TRUE(PrepareDemoStation(station.path()));
+    const QDateTime after = QDateTime::currentDateTime();
+    const QDir demo(QStringLiteral(ZOLT_TEST_DATA "/../../examples/demo"));
+    for (const QString& name : demo.entryList(QDir::Files))
+        if (name != QLatin1String("ZOLT_PC.CFG"))
+            EXPECT_EQ(ReadAll(station.filePath(name)), ReadAll(demo.filePath(name))) << name.toStdString();
+
+    const auto [from, to] = ArchiveRange(station.path());
+    ASSERT_TRUE(from.isValid() && to.isValid());
+    // Whole seconds: the stored times may lie up to a second before the moment taken.
+    EXPECT_GE(from, before.addDays(-1).addSecs(-1));
+    EXPECT_LE(from, after.addDays(-1));
+    EXPECT_GE(to, before.addDays(1).addSecs(-1));
+    EXPECT_LE(to, after.addDays(1));
+    // The rest of the file as the example has it, in CR LF lines.
+    const QList<QByteArray> lines = ReadAll(station.filePath("ZOLT_PC.CFG")).split('\n');
+    const QList<QByteArray> example = ReadAll(demo.filePath("ZOLT_PC.CFG")).split('\n');
+    ASSERT_EQ(lines.size(), example.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i != 1 && i != 2) EXPECT_EQ(lines[i], example[i]) << i;
+        if (i + 1 < lines.size()) EXPECT_TRUE(lines[i].endsWith('\r')) << i;
+    }
+}
+
 TEST(DemoStation, StartsWithoutBannerRunsCyclesAndLeavesItsGroupsAlone) {
     QTemporaryDir station, logs;
-    const QDir demo(QStringLiteral(ZOLT_TEST_DATA "/../../examples/demo"));
-    ASSERT_TRUE(demo.exists());
-    for (const QString& name : demo.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(demo.filePath(name), station.filePath(name))) << name.toStdString();
+    ASSERT_TRUE(PrepareDemoStation(station.path()));
+    const auto range = ArchiveRange(station.path());
     const QByteArray groups = ReadAll(station.filePath("DIDU.SKU"));
     ASSERT_FALSE(groups.isEmpty());
 
@@ -47,6 +95,8 @@ TEST(DemoStation, StartsWithoutBannerRunsCyclesAndLeavesItsGroupsAlone) {
     EXPECT_EQ(ReadAll(station.filePath("DIDU.SKU")), groups);
     EXPECT_TRUE(ReadAll(station.filePath("DIDU.AKT")).endsWith("OFF\r\n"));
     EXPECT_TRUE(ReadAll(logs.filePath("prompts.log")).isEmpty());
+    // The station read the prepared range and kept it.
+    EXPECT_EQ(ArchiveRange(station.path()), range);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "sim/GmProbeSim.h"
 #include "sim/SimServer.h"
 #include "support/TempStation.h"
+#include "support/ScreenContent.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -119,6 +121,10 @@ struct SetupFixture : ::testing::Test {
     }
     QString Cell(int row, int column) { return st.setupGrid.Cell(row, column); }
     QString LastMessage() { return ts.prompt.asked.isEmpty() ? QString() : ts.prompt.asked.back(); }
+    std::optional<Prompt::Icon> LastIcon() {
+        if (ts.prompt.told.empty()) return std::nullopt;
+        return ts.prompt.told.back().icon;
+    }
     void WriteCfg(const QString& name, double timeout, double period, bool active = true) {
         ProbeGrid g;
         g.SetRowCount(66);
@@ -208,6 +214,7 @@ TEST_F(SetupFixture, CloseIsRefusedAndMinimisingHides) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(Sub()->isVisible());
     EXPECT_EQ(LastMessage(), QString::fromUtf8("ZOLT|Toto okno lze zavřít pouze pomocí tlačítka 'MĚŘENÍ' !"));
+    EXPECT_EQ(LastIcon(), Prompt::Icon::Information);
     EXPECT_EQ(st.status.PanelText(1), "Komunikace je vypnuta.");
     Sub()->showMinimized();
     QCoreApplication::processEvents();
@@ -251,6 +258,7 @@ TEST_F(SetupFixture, EditorsOpenByDoubleClickAndEnterWithinTheRights) {
                 EXPECT_TRUE(Grid()->isEnabled());
             } else {
                 EXPECT_EQ(LastMessage(), QString::fromUtf8("Nastavení|Ke změně tohoto parametru nemáte oprávnění"));
+                EXPECT_EQ(LastIcon(), Prompt::Icon::Information);
                 EXPECT_FALSE(Find("Text1")->isVisible());
             }
         }
@@ -370,6 +378,7 @@ TEST_F(SetupFixture, BlockKeysCopyPasteAndDeleteWithTheHiddenColumnInside) {
                                      QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(Grid(), Qt::Key_Delete);
     EXPECT_EQ(LastMessage(), QString::fromUtf8("Nastavení|Ke změně tohoto parametru nemáte oprávnění"));
+    EXPECT_EQ(LastIcon(), Prompt::Icon::Information);
     EXPECT_EQ(Cell(1, 2), "1");
     st.AccessLevel = 1;
     QTest::keyClick(Grid(), Qt::Key_Delete);
@@ -383,6 +392,7 @@ TEST_F(SetupFixture, ButtonsObeyTheLevelAndReachTheirWindows) {
     st.AccessLevel = 3;
     QTest::mouseClick(Find("Command1(5)"), Qt::LeftButton);
     EXPECT_EQ(LastMessage(), QString::fromUtf8("Nastavení|K zápisu do CFG souboru nemáte oprávnění"));
+    EXPECT_EQ(LastIcon(), Prompt::Icon::Information);
     ts.prompt.files.push_back(ts.File("KOPIE.CFG"));
     ts.prompt.asked.clear();
     QTest::mouseClick(Find("Command1(7)"), Qt::LeftButton);
@@ -403,6 +413,12 @@ TEST_F(SetupFixture, ButtonsObeyTheLevelAndReachTheirWindows) {
     ts.prompt.files.push_back(std::nullopt);  // "U&ložit CFG jako" cancelled: nothing written
     QTest::mouseClick(Find("Command1(7)"), Qt::LeftButton);
     EXPECT_EQ(QDir(ts.dir.path()).entryList({"*.CFG", "DIDU*"}, QDir::Files).size(), 1);
+    // A save that fails is the handler's run-time error: the critical message.
+    ts.prompt.files.push_back(ts.File("chybi/KOPIE.CFG"));  // a folder that is not there
+    QTest::mouseClick(Find("Command1(7)"), Qt::LeftButton);
+    EXPECT_TRUE(LastMessage().startsWith(QString::fromUtf8("ZOLT|Zápis do CFG souboru - ")))
+        << LastMessage().toStdString();
+    EXPECT_EQ(LastIcon(), Prompt::Icon::Critical);
 
     // The panel windows are modal: each is noted and closed while it waits.
     QStringList opened;
@@ -492,6 +508,7 @@ TEST_F(SetupFixture, WriteButtonRunsWithTheWindowLockedAndShowsTheStatusWindow) 
                 EXPECT_TRUE(w->findChild<QWidget*>("Image1(1)")->isVisible());
                 EXPECT_TRUE(w->findChild<QWidget*>("Image1(6)")->isVisible());
                 w->grab().save(ScreenFile("frm_stav"));
+                screen::ExpectControlsShown(w);  // the marks and the labels beside them
             }
     }, Qt::QueuedConnection);
     // The station's waits run on its clock: it follows the real one here.
@@ -506,6 +523,7 @@ TEST_F(SetupFixture, WriteButtonRunsWithTheWindowLockedAndShowsTheStatusWindow) 
     EXPECT_EQ(probe->limit, 0);  // 0.3 rounds to 0
     EXPECT_EQ(probe->offset, 12);
     EXPECT_EQ(LastMessage(), QString::fromUtf8("ZOLT|Parametry jsou zapsány do sond."));
+    EXPECT_EQ(LastIcon(), Prompt::Icon::Information);
 }
 
 TEST_F(SetupFixture, RendersFilledWithRealisticData) {
@@ -519,6 +537,8 @@ TEST_F(SetupFixture, RendersFilledWithRealisticData) {
     const QImage image = Window()->grab().toImage();
     EXPECT_EQ(image.size(), Window()->size());
     EXPECT_TRUE(image.save(ScreenFile("frm_SETUP")));
+    screen::ExpectControlsShown(Window());
+    EXPECT_TRUE(screen::ShowsText(image, Window(), Grid()));
 }
 
 // The real prompt with Qt's own file dialog, driven as an operator would.

@@ -3,6 +3,7 @@
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "support/TempStation.h"
+#include "support/ScreenContent.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -149,6 +150,7 @@ TEST_F(GroupsFixture, RendersFilledWithRealisticData) {
     const QImage image = Window()->grab().toImage();
     EXPECT_EQ(image.size(), QSize(Px(9630), Px(6120)));
     EXPECT_TRUE(image.save(folder + QStringLiteral("/frm_skupiny.png")));
+    screen::ExpectControlsShown(Window());
 }
 
 }  // namespace

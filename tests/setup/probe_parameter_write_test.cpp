@@ -186,6 +186,7 @@ TEST_F(ProbeWriteRun, EveryDeviceHoldsWhatTheGridSays) {
 
     const auto report = Run();
     EXPECT_EQ(report.text, probewrite::SuccessText());
+    EXPECT_EQ(report.icon, Prompt::Icon::Information);
     EXPECT_FALSE(report.failed);
 
     EXPECT_EQ(trv3d->limit, 300);
@@ -248,6 +249,7 @@ TEST_F(ProbeWriteRun, FailuresAreCountedPerSlotAndTheRunGoesOn) {
     EXPECT_EQ(report.passedSlots, QList<int>{8});
     EXPECT_TRUE(report.text.startsWith(probewrite::FailureText()));
     EXPECT_TRUE(report.text.endsWith("1, 2, 3, 5, 7")) << report.text.toStdString();
+    EXPECT_EQ(report.icon, Prompt::Icon::Exclamation);  // the warning message
 
     // No "A" without the module's own flags; no write at all to a probe of unknown firmware.
     EXPECT_FALSE(CodesTo(udp, 3).contains("A"));
@@ -291,6 +293,7 @@ TEST_F(ProbeWriteRun, NothingToWriteAndFailedSaveSayTheirOwnTexts) {
     Set(2, {"TRV3D", 1, "RS485:3", false});
     auto report = Run();
     EXPECT_EQ(report.text, probewrite::NothingText());
+    EXPECT_EQ(report.icon, Prompt::Icon::Information);
     EXPECT_FALSE(report.failed);
 
     // A save that fails writes nothing into the devices.
@@ -301,6 +304,7 @@ TEST_F(ProbeWriteRun, NothingToWriteAndFailedSaveSayTheirOwnTexts) {
     report = Run();
     EXPECT_TRUE(report.failed);
     EXPECT_TRUE(report.text.startsWith(QString::fromUtf8("Zápis do CFG souboru - "))) << report.text.toStdString();
+    EXPECT_EQ(report.icon, Prompt::Icon::Critical);
     EXPECT_TRUE(udp->requests().isEmpty());
 }
 

@@ -19,8 +19,9 @@ public:
         listen(QHostAddress(QStringLiteral("127.0.0.1")));
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     const QByteArray request = socket->readAll();
+                    if (request.startsWith("GET /a ")) ++requestsOfA;
                     const QByteArray page = request.startsWith("GET /b") ? "B" : "A";
                     const QByteArray body = "<html><head><meta charset=\"utf-8\"><title>Str\xc3\xa1nka " +
                                             page + "</title></head><body><h1>" + page +
@@ -33,6 +34,7 @@ public:
             }
         });
     }
+    int requestsOfA = 0;
     QString Url(const char* path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path));
     }
@@ -61,6 +63,9 @@ TEST(BrowserWindow, LoadsTypedAddressesAndMovesThroughItsHistory) {
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(browser->windowTitle(), "Working...");
     ASSERT_TRUE(WaitForTitle(browser, QStringLiteral("Stránka A"))) << browser->windowTitle().toStdString();
+    QTest::qWait(300);  // a second load would have started by now
+    EXPECT_EQ(started.size(), 1);  // Enter loads the page once
+    EXPECT_EQ(server.requestsOfA, 1);
 
     box->selectAll();
     QTest::keyClicks(box, server.Url("/b"));
@@ -68,6 +73,8 @@ TEST(BrowserWindow, LoadsTypedAddressesAndMovesThroughItsHistory) {
     ASSERT_TRUE(WaitForTitle(browser, QStringLiteral("Stránka B")));
     QTest::qWait(300);  // the page is drawn a moment after its title arrives
     SaveScreen(browser, QStringLiteral("frm_Browser"));
+    screen::ExpectControlsShown(browser);
+    EXPECT_TRUE(screen::ShowsText(browser->grab().toImage(), browser, browser->cboAddress()->lineEdit()));
 
     auto trigger = [&](const char* key) {
         browser->tbToolBar()->findChild<QAction*>(QString::fromLatin1(key))->trigger();

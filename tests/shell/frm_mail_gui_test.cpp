@@ -6,6 +6,7 @@
 #include "shell/ui/frm_mail.h"
 #include "support/MailTestServer.h"
 #include "support/TempStation.h"
+#include "support/ScreenContent.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -233,6 +234,7 @@ TEST_F(MailWindow, RendersWithRealisticSettingsAndAStatusLog) {
     QDir().mkpath(QStringLiteral(ZOLT_SCREENS_DIR));
     EXPECT_TRUE(picture.save(QStringLiteral(ZOLT_SCREENS_DIR "/frm_mail.png")));
     EXPECT_GE(picture.width(), 500);
+    screen::ExpectControlsShown(w);
 }
 
 }  // namespace

@@ -52,7 +52,24 @@ TEST(AboutWindow, ShowsTheProgramAndClosesOnEnterAndEscape) {
     EXPECT_TRUE(about->windowFlags() & Qt::WindowStaysOnTopHint);
     // A second opening brings the same window back.
     EXPECT_EQ(frm_About::Open(*ts.station), about.data());
-    SaveScreen(about, QStringLiteral("frm_About"));
+    EXPECT_TRUE(SaveScreen(about, QStringLiteral("frm_About")));
+    // The maker's line stands above the OK button, right-aligned to its edge, clear of the
+    // notice beside the button; every text is drawn.
+    auto* label1 = about->findChild<QLabel*>("Label1");
+    auto* ok = about->findChild<QPushButton*>("cmdOK");
+    auto* disclaimer = about->findChild<QLabel*>("lblDisclaimer");
+    ASSERT_TRUE(label1 && ok && disclaimer);
+    EXPECT_LE(label1->geometry().bottom(), ok->geometry().top());
+    EXPECT_GE(label1->geometry().right(), ok->geometry().left());
+    EXPECT_FALSE(label1->geometry().intersects(disclaimer->geometry()));
+    EXPECT_FALSE(ok->geometry().intersects(disclaimer->geometry()));
+    EXPECT_TRUE(about->rect().contains(disclaimer->geometry()));
+    const QImage picture = about->grab().toImage();
+    for (const char* name : {"lblTitle", "lblVersion", "lblDescription", "lblDisclaimer", "Label1"})
+        EXPECT_TRUE(screen::ShowsText(picture, about, about->findChild<QLabel*>(name))) << name;
+    // Right-aligned: the label's ink ends in the column of the OK button.
+    const QRect okColumn(ok->x(), label1->y(), ok->width(), label1->height());
+    EXPECT_GT(screen::InkPixels(picture, okColumn), 8);
 
     QTest::keyClick(about, Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -110,6 +127,7 @@ TEST(SplashWindow, ShowsItsTextsAndClosesByItself) {
     EXPECT_EQ(splash->F_Timer1()->interval(), 5000);
     EXPECT_TRUE(splash->F_Timer1()->isActive());
     SaveScreen(splash, QStringLiteral("frm_Splash"));
+    EXPECT_EQ(screen::NotShown(splash, {"lblProductName", "lblVersion", "lblCompany"}), QStringList());
     // Stepped rather than waited: the timer's interval is shortened.
     splash->F_Timer1()->start(20);
     QTest::qWait(100);

@@ -116,6 +116,7 @@ TEST_F(LoginFixture, ThePasswordAloneSetsTheLevel) {
             EXPECT_TRUE(ts.prompt.asked.isEmpty());
         } else {
             EXPECT_EQ(ts.prompt.asked, QStringList({"Přihlášení|Neplatné heslo, zadejte znovu !"}));
+            EXPECT_EQ(ts.prompt.IconOf("Neplatné heslo"), Prompt::Icon::Exclamation);
             EXPECT_EQ(box->text(), c.typed);
             EXPECT_TRUE(box->hasFocus());
         }
@@ -424,6 +425,7 @@ TEST_F(UserWindowFixture, TheWindowsOpenAtTheirSizeCentredAndAreRendered) {
             placed << child->geometry();
         }
         EXPECT_TRUE(SaveScreen(c.window, c.name));
+        screen::ExpectControlsShown(c.window);
     }
 }
 

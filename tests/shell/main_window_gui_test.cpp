@@ -1,5 +1,6 @@
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
+#include "support/Screens.h"
 #include "support/TempStation.h"
 #include "support/ShownWindows.h"
 #include "app/ui/WindowCommands.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -360,9 +362,11 @@ TEST_F(WindowFixture, AnUnregisteredWindowIsReportedWhereItsRoadSays) {
     EXPECT_TRUE(ts.prompt.asked.isEmpty());
 
     Item("m2(0)")->trigger();
-    Item("m2(6)")->trigger();
+    Item("m2(6)")->trigger();  // "&Příkazy": a message box
     EXPECT_EQ(ts.prompt.asked,
               QStringList({"ZOLT|" + MDI_hlavni::UnregisteredCommandText("frm_KOB2")}));
+    EXPECT_EQ(ts.prompt.IconOf(MDI_hlavni::UnregisteredCommandText("frm_KOB2")),
+              Prompt::Icon::Critical);  // the stop sign
 
     st.status.HideWarning();
     Item("Toolbar1_kom")->trigger();
@@ -393,6 +397,48 @@ TEST_F(WindowFixture, EveryCommandTheWindowsRunIsRegistered) {
           "frm_Splash", "CloseSplash", "ImportRemoteProbeSettings", "frm_panel", "frm_panelS",
           "frm_mail", "frm_IPservr", "frm_TRV3D", "frm_radon"})
         EXPECT_TRUE(window.HasCommand(QLatin1String(name))) << name;
+}
+
+// The items the window's load gives a picture, and the toolbar button running the same
+// command, whose picture they share.
+TEST_F(WindowFixture, MenuItemsShowTheirPictures) {
+    const std::pair<const char*, const char*> items[] = {
+        {"m110", nullptr},   {"m115", nullptr},         {"m111", "Toolbar1_setup"},
+        {"m112", "Toolbar1_kom"}, {"m113", nullptr},    {"m117", nullptr},
+        {"march", "Toolbar1_arch"}, {"mdata", "Toolbar1_akt"}, {"mmapa", "Toolbar1_mapa"},
+        {"musp", nullptr},   {"musp1", nullptr},        {"m61", "Toolbar1_help"},
+        {"m63", nullptr},    {"mdatag", "Toolbar1_prub"}};
+    auto picture = [](const QAction* a) { return a->icon().pixmap(16).toImage(); };
+    window.show();
+    for (const auto& [name, button] : items) {
+        QAction* item = Item(name);
+        ASSERT_NE(item, nullptr);
+        const QImage image = picture(item);
+        EXPECT_GT(screen::InkPixels(image, image.rect()), 16) << name;
+        if (button) EXPECT_EQ(image, picture(Item(button))) << name;
+
+        // The menu draws the picture left of the caption.
+        QMenu* menu = nullptr;
+        for (QObject* o : item->associatedObjects())
+            if (auto* m = qobject_cast<QMenu*>(o); m && m->actions().contains(item)) menu = m;
+        ASSERT_NE(menu, nullptr) << name;
+        menu->popup(window.mapToGlobal(QPoint(10, 10)));
+        QApplication::processEvents();
+        const QImage shown = menu->grab().toImage();
+        const QRect row = menu->actionGeometry(item);
+        const QRect iconColumn(row.left(), row.top(), row.height(), row.height());
+        EXPECT_GT(screen::InkPixels(shown, iconColumn), 16) << name;
+        menu->hide();
+    }
+    // Items without a picture draw nothing there.
+    QMenu* m1 = Item("m1")->menu();
+    m1->popup(window.mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    const QRect row = m1->actionGeometry(Item("m118"));
+    EXPECT_EQ(screen::InkPixels(m1->grab().toImage(), QRect(row.left() + 2, row.top() + 2, row.height() - 4,
+                                                             row.height() - 4)),
+              0);
+    m1->hide();
 }
 
 TEST_F(WindowFixture, GroupEntriesFollowTheGroups) {

@@ -257,6 +257,7 @@ TEST(MyButton, ButtonsInEveryStateAreRendered) {
         Enter(*wide, state);
     }
     EXPECT_TRUE(SaveScreen(&sheet, "MyButton"));
+    screen::ExpectControlsShown(&sheet);
 }
 
 }  // namespace

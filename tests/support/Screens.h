@@ -1,4 +1,5 @@
 #pragma once
+#include "support/ScreenContent.h"
 #include <QDir>
 #include <QString>
 #include <QWidget>

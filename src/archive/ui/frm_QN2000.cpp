@@ -90,5 +90,5 @@ void frm_QN2000::Transport() {
     hooks.KeepGoing = [self] { return !self.isNull(); };
     Station& station = station_;
     const QN2000ImportReport report = ImportQN2000Data(station, hooks);
-    station.prompt.Tell(QStringLiteral("ZOLT"), report.Message());
+    station.prompt.Tell(Prompt::Icon::None, QStringLiteral("ZOLT"), report.Message());
 }

@@ -124,7 +124,7 @@ void net_scan::Scan() {
     if (scanning_) return;
     const NetScanForm form = Form();
     if (const QString refusal = CheckNetScanForm(form); !refusal.isEmpty()) {
-        station_.prompt.Tell(QStringLiteral("Varování"), refusal);
+        station_.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("Varování"), refusal);
         return;
     }
     scanning_ = true;

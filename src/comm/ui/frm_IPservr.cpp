@@ -68,6 +68,6 @@ void frm_IPservr::Ok() {
     stationaddressform::AddressBoxes boxes;
     for (int i = 0; i < 4; ++i) boxes[size_t(i)] = text1_[size_t(i)]->text();
     const auto result = stationaddressform::Apply(station_, boxes, text2_->text());
-    if (!result.problem.isEmpty()) station_.prompt.Tell(QStringLiteral("Varování"), result.problem);
+    if (!result.problem.isEmpty()) station_.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("Varování"), result.problem);
     if (result.stored) accept();  // else the box at fault is to be mended
 }

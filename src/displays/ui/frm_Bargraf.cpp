@@ -2,6 +2,7 @@
 #include "displays/BarGraphLayout.h"
 #include "shell/Station.h"
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +54,7 @@ constexpr Geometry JednAt{5880, 0, 615, 255};
 constexpr Geometry JednotkaAt{7320, 50, 1245, 405};
 constexpr Geometry RadAt{7440, -50, 225, 510};
 constexpr int LineTop = 240, LineBottom = 600;
+constexpr QChar MicroSign(0x00B5);
 
 void Place(QWidget* w, const Geometry& g, int x, int y) {
     w->setGeometry(Px(g.left + x), Px(g.top + y), Px(g.width), Px(g.height));
@@ -134,8 +136,9 @@ frm_Bargraf::Row& frm_Bargraf::RowFor(int slot) {
     row.jedn = label("JEDN");
     row.jedn->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row.rad = label("RAD");
-    row.rad->setText(QString(QChar(0x00B5)));
+    row.rad->setText(QString(MicroSign));
     row.rad->setFont(QFont(QStringLiteral("Arial"), 20));
+    row.rad->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row.rad->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont valueFont(QStringLiteral("Arial"), 14);
     valueFont.setBold(true);
@@ -237,11 +240,42 @@ void frm_Bargraf::Render(int slot) {
     row.jednotka->setText(m.UnitText);
     SetColours(row.jednotka, m.UnitBack, m.UnitFore);
     SetColours(row.rad, m.UnitBack, m.MicroFore, false);
+    PlaceMicroSign(row, m.MicroVisible);
     row.rad->setVisible(m.MicroVisible && station_.displays.BarGraph.IsShown(slot));
     SetColours(row.jedn, rowcolours::WindowBack, m.JednFore, false);
     row.sig->setVisible(m.SignalVisible && station_.displays.BarGraph.IsShown(slot));
     row.bar->Show(m);
     PlaceLines(slot, row);
+}
+
+// The micro sign and the unit text stand side by side, centred in the unit box as one:
+// measured with the fonts they are drawn in, so that neither runs into the other whatever
+// font the system puts in for the one asked for.
+void frm_Bargraf::PlaceMicroSign(Row& row, bool shown) {
+    QLabel* box = row.jednotka;
+    if (!shown) {
+        box->setAlignment(Qt::AlignCenter);
+        box->setIndent(-1);
+        return;
+    }
+    const QFontMetrics signMetrics(row.rad->font());
+    const QFontMetrics unitMetrics(box->font());
+    const QRect sign = signMetrics.boundingRect(MicroSign);  // its ink, from the pen position
+    const int gap = std::max(2, unitMetrics.horizontalAdvance(QLatin1Char(' ')) / 2);
+    const int frame = box->frameWidth();
+    const int inner = box->width() - 2 * frame;
+    const int inkLeft = frame + (inner - sign.width() - gap - unitMetrics.horizontalAdvance(box->text())) / 2;
+    // The unit text follows the sign; the indent counts from inside the frame.
+    box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    box->setIndent(inkLeft + sign.width() + gap - frame);
+    // The sign's baseline on the unit text's, its pen placed so that its ink begins at inkLeft.
+    const int baseline = frame + (box->height() - 2 * frame - unitMetrics.height()) / 2 + unitMetrics.ascent();
+    const int indent = std::max(0, -sign.left());
+    row.rad->setIndent(indent);
+    row.rad->setGeometry(box->x() + inkLeft - sign.left() - indent, box->y() + baseline - signMetrics.ascent(),
+                         indent + std::max(signMetrics.horizontalAdvance(MicroSign), sign.right() + 1) + 1,
+                         signMetrics.height());
+    row.rad->raise();
 }
 
 void frm_Bargraf::resizeEvent(QResizeEvent* event) {

@@ -60,6 +60,7 @@ private:
     void LayoutRows();
     void Render(int slot);
     void PlaceLines(int slot, Row& row);
+    static void PlaceMicroSign(Row& row, bool shown);
 
     Station& station_;
     QWidget* panel_ = nullptr;    // B_sonda

@@ -267,7 +267,7 @@ void frm_SETUP::ShowMaximised() {
 
 void frm_SETUP::closeEvent(QCloseEvent* event) {
     event->ignore();
-    station_.prompt.Tell(QLatin1String(ApplicationTitle),
+    station_.prompt.Tell(Prompt::Icon::Information, QLatin1String(ApplicationTitle),
                          QString::fromUtf8("Toto okno lze zavřít pouze pomocí tlačítka 'MĚŘENÍ' !"));
 }
 
@@ -334,7 +334,7 @@ void frm_SETUP::OpenEditorAt(int row, int column) {
     editColumn_ = column;
     const gridediting::Editor editor = gridediting::EditorOf(editColumn_);
     if (!gridediting::MayEdit(station_.setupGrid, station_.AccessLevel, editRow_, editColumn_)) {
-        station_.prompt.Tell(gridediting::RefusalTitle(), gridediting::RefusalText());
+        station_.prompt.Tell(Prompt::Icon::Information, gridediting::RefusalTitle(), gridediting::RefusalText());
         grid_->setFocus();
         return;
     }
@@ -369,7 +369,7 @@ void frm_SETUP::TakeText() {
     const QString error =
         gridediting::TakeTextEdit(station_, editRow_, editColumn_, text1_->text());
     if (!error.isEmpty()) {
-        station_.prompt.Tell(gridediting::RefusalTitle(), error);
+        station_.prompt.Tell(Prompt::Icon::Exclamation, gridediting::RefusalTitle(), error);
         text1_->setFocus();
         return;
     }
@@ -454,7 +454,7 @@ void frm_SETUP::DeleteBlock() {
 
 void frm_SETUP::ShowBlockResult(const GridBlockKeys::Result& result) {
     if (!result.refusal.isEmpty()) {
-        station_.prompt.Tell(gridediting::RefusalTitle(), result.refusal);
+        station_.prompt.Tell(Prompt::Icon::Information, gridediting::RefusalTitle(), result.refusal);
         grid_->setFocus();
         return;
     }
@@ -474,7 +474,7 @@ void frm_SETUP::ClickButton(int index) {
         if (index != sc::SaveAs) {
             const QString refusal = sc::RightsRefusal(station_.AccessLevel, index);
             if (!refusal.isEmpty()) {
-                station_.prompt.Tell(gridediting::RefusalTitle(), refusal);
+                station_.prompt.Tell(Prompt::Icon::Information, gridediting::RefusalTitle(), refusal);
                 return;
             }
         }
@@ -491,7 +491,7 @@ void frm_SETUP::ClickButton(int index) {
         default: break;
         }
     } catch (const std::exception& e) {
-        station_.prompt.Tell(QLatin1String(ApplicationTitle), sc::FailureText(QString::fromUtf8(e.what())));
+        station_.prompt.Tell(Prompt::Icon::Critical, QLatin1String(ApplicationTitle), sc::FailureText(QString::fromUtf8(e.what())));
     }
 }
 
@@ -503,7 +503,7 @@ void frm_SETUP::Save(const QString& path) {
     ShowTimingTexts(shown.answerTimeout, shown.dataPeriod);
     grid_->show();
     if (!error.isEmpty())
-        station_.prompt.Tell(QLatin1String(ApplicationTitle), setupcommands::FailureText(error));
+        station_.prompt.Tell(Prompt::Icon::Critical, QLatin1String(ApplicationTitle), setupcommands::FailureText(error));
 }
 
 void frm_SETUP::SaveAs() {
@@ -512,7 +512,7 @@ void frm_SETUP::SaveAs() {
         {setup.title, station_.folder.Root(), setup.filter, setup.fileName});
     const QString refusal = setupcommands::RightsRefusal(station_.AccessLevel, setupcommands::SaveAs);
     if (!refusal.isEmpty()) {
-        station_.prompt.Tell(gridediting::RefusalTitle(), refusal);
+        station_.prompt.Tell(Prompt::Icon::Information, gridediting::RefusalTitle(), refusal);
         return;
     }
     if (!file || file->isEmpty()) return;  // cancelled: nothing is written
@@ -528,7 +528,7 @@ void frm_SETUP::LoadFile() {
     const QString error = setupcommands::LoadConfig(station_, *file, shown);
     ShowTimingTexts(shown.answerTimeout, shown.dataPeriod);
     if (!error.isEmpty())
-        station_.prompt.Tell(QLatin1String(ApplicationTitle), setupcommands::FailureText(error));
+        station_.prompt.Tell(Prompt::Icon::Critical, QLatin1String(ApplicationTitle), setupcommands::FailureText(error));
 }
 
 void frm_SETUP::SetBusy(bool busy) {
@@ -550,7 +550,7 @@ void frm_SETUP::WriteProbes() {
     }
     writeStatus_.Close();
     SetBusy(false);
-    station_.prompt.Tell(QLatin1String(ApplicationTitle), report.text);
+    station_.prompt.Tell(report.icon, QLatin1String(ApplicationTitle), report.text);
 }
 
 void frm_SETUP::Measure() {

@@ -174,7 +174,7 @@ void frm_skupiny::Store() {
     TakeTexts();
     const QString error = editor_.Store(station_);
     if (!error.isEmpty()) {
-        station_.prompt.Tell(QString::fromUtf8("Varování"), error);
+        station_.prompt.Tell(Prompt::Icon::Critical, QString::fromUtf8("Varování"), error);
         return;  // the window keeps its edits
     }
     if (stored_) stored_();

@@ -28,18 +28,24 @@ bool DialogPrompt::AskYesDefault(const QString& title, const QString& text) {
     return Question(title, text, true);
 }
 
-void DialogPrompt::Tell(const QString& title, const QString& text) {
+void DialogPrompt::Tell(Icon icon, const QString& title, const QString& text) {
     if (!log_.isEmpty()) {
         Log(title, text);
         return;
     }
     BeforeBox();
-    if (title == QLatin1String("Varování"))
-        QMessageBox::critical(parent_, title, text);
-    else if (title == QLatin1String("Přihlášení") || title == QLatin1String("Změna hesla"))
-        QMessageBox::warning(parent_, title, text);
-    else
-        QMessageBox::information(parent_, title, text);
+    QMessageBox box(BoxIcon(icon), title, text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+QMessageBox::Icon DialogPrompt::BoxIcon(Icon icon) {
+    switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
 }
 
 std::optional<QString> DialogPrompt::Input(const QString& title, const QString& text,

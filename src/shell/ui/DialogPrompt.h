@@ -1,5 +1,6 @@
 #pragma once
 #include "common/Prompt.h"
+#include <QMessageBox>
 #include <QString>
 #include <functional>
 
@@ -19,7 +20,9 @@ public:
 
     bool Ask(const QString& title, const QString& text) override;
     bool AskYesDefault(const QString& title, const QString& text) override;
-    void Tell(const QString& title, const QString& text) override;
+    void Tell(Icon icon, const QString& title, const QString& text) override;
+    // The message box's picture for an icon.
+    static QMessageBox::Icon BoxIcon(Icon icon);
     std::optional<QString> Input(const QString& title, const QString& text,
                                  const QString& initial) override;
     // Qt's own (non-native) file dialogs, so that they look and behave the same on every

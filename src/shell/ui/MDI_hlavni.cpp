@@ -5,11 +5,13 @@
 #include "setup/ProbeTableFill.h"
 #include "shell/AccessRights.h"
 #include "shell/Station.h"
+#include "shell/ui/ProgramPictures.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -65,6 +67,7 @@ MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget
     setCentralWidget(centre);
     BuildMenus();
     BuildToolbar();
+    GiveMenuPictures();
     BuildBanner();
     column->addWidget(banner_);
     BuildStatusBar();
@@ -246,15 +249,16 @@ void MDI_hlavni::BuildToolbar() {
         const char* key;
         const char* tip;
         QStyle::StandardPixmap icon;
+        const char* menuItem;  // the menu item showing the same picture
     };
     const Button buttons[] = {
-        {"setup", "Nastavení sítě", QStyle::SP_FileDialogDetailedView},
-        {"kom", "Komunikace se sondami", QStyle::SP_DriveNetIcon},
-        {"arch", "Zobrazení archivu záznamů", QStyle::SP_DirOpenIcon},
-        {"mapa", "Situační mapa systému", QStyle::SP_DesktopIcon},
-        {"akt", "Aktuální data sond", QStyle::SP_FileDialogListView},
-        {"prub", "aktuální data v grafu", QStyle::SP_ArrowUp},
-        {"help", "Zobrazení nápovědy k programu", QStyle::SP_DialogHelpButton},
+        {"setup", "Nastavení sítě", QStyle::SP_FileDialogDetailedView, "m111"},
+        {"kom", "Komunikace se sondami", QStyle::SP_DriveNetIcon, "m112"},
+        {"arch", "Zobrazení archivu záznamů", QStyle::SP_DirOpenIcon, "march"},
+        {"mapa", "Situační mapa systému", QStyle::SP_DesktopIcon, "mmapa"},
+        {"akt", "Aktuální data sond", QStyle::SP_FileDialogListView, "mdata"},
+        {"prub", "aktuální data v grafu", QStyle::SP_ArrowUp, "mdatag"},
+        {"help", "Zobrazení nápovědy k programu", QStyle::SP_DialogHelpButton, "m61"},
     };
     for (const Button& b : buttons) {
         const QString key = QString::fromLatin1(b.key);
@@ -263,6 +267,7 @@ void MDI_hlavni::BuildToolbar() {
         a->setToolTip(QString::fromUtf8(b.tip));
         a->setData(key);
         items_[a->objectName()] = a;
+        items_[QString::fromLatin1(b.menuItem)]->setIcon(a->icon());
     }
     // Each step of a button runs on its own: one that fails does not stop the next.
     connect(items_["Toolbar1_setup"], &QAction::triggered, this, [this] { OpenSetup(true); });
@@ -276,6 +281,21 @@ void MDI_hlavni::BuildToolbar() {
     connect(items_["Toolbar1_akt"], &QAction::triggered, this, [this] { items_["mdata"]->trigger(); });
     connect(items_["Toolbar1_prub"], &QAction::triggered, this, [this] { items_["mdatag"]->trigger(); });
     connect(items_["Toolbar1_help"], &QAction::triggered, this, &MDI_hlavni::ShowHelp);
+}
+
+// The menu items with a picture whose command no toolbar button runs.
+void MDI_hlavni::GiveMenuPictures() {
+    constexpr int Size = 16;
+    const std::pair<const char*, QIcon> pictures[] = {
+        {"m110", style()->standardIcon(QStyle::SP_DialogYesButton)},
+        {"m113", style()->standardIcon(QStyle::SP_DirHomeIcon)},
+        {"m117", style()->standardIcon(QStyle::SP_DirIcon)},
+        {"m115", style()->standardIcon(QStyle::SP_DialogCloseButton)},
+        {"musp", QIcon(ArrangementPicture(Qt::Horizontal, Size))},
+        {"musp1", QIcon(ArrangementPicture(Qt::Vertical, Size))},
+        {"m63", QIcon(ProgramIcon(Size))},
+    };
+    for (const auto& [item, picture] : pictures) items_[QString::fromLatin1(item)]->setIcon(picture);
 }
 
 void MDI_hlavni::BuildBanner() {
@@ -398,7 +418,7 @@ void MDI_hlavni::ReportCommandFailure(const QString& text, OnError onError) {
         break;
     case OnError::MessageBox:
         CloseSplash();
-        station_.prompt.Tell(QStringLiteral("ZOLT"), text);
+        station_.prompt.Tell(Prompt::Icon::Critical, QStringLiteral("ZOLT"), text);
         break;
     case OnError::Ignore:
     case OnError::Propagate:

@@ -93,6 +93,7 @@ protected:
 private:
     void BuildMenus();
     void BuildToolbar();
+    void GiveMenuPictures();
     void BuildStatusBar();
     void BuildBanner();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption,

@@ -78,3 +78,23 @@ QPixmap ArrowPicture(Qt::ArrowType direction, int heads, int size, const QColor&
     }
     return picture;
 }
+
+QPixmap ArrangementPicture(Qt::Orientation orientation, int size) {
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    const double gap = size / 8.0;
+    const double along = (size - 3 * gap) / 2;
+    for (int i = 0; i < 2; ++i) {
+        const double offset = gap + i * (along + gap);
+        const QRectF frame = orientation == Qt::Horizontal
+                                 ? QRectF(offset, gap, along, size - 2 * gap)
+                                 : QRectF(gap, offset, size - 2 * gap, along);
+        p.fillRect(frame, Qt::white);
+        p.fillRect(QRectF(frame.left(), frame.top(), frame.width(), std::max(2.0, size / 8.0)),
+                   QColor(0, 90, 170));
+        p.setPen(QPen(QColor(40, 40, 40), 1));
+        p.drawRect(frame.adjusted(0, 0, -1, -1));
+    }
+    return picture;
+}

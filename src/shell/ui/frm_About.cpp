@@ -67,13 +67,15 @@ frm_About::frm_About(Station& station, QWidget* parent)
         line->setGeometry(Px(120), Px(2040) + i, Px(5490), 2);
         line->setVisible(i == 0);  // a sunken frame already draws the etched pair
     }
+    // The maker's line stands above the buttons, ending where the OK button ends.
+    label1_ = Text(this, "Label1", programinfo::Maker(), QRect(240, 2160, 5265, 300));
+    label1_->setWordWrap(false);
+    label1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QLabel* disclaimer =
-        Text(this, "lblDisclaimer", programinfo::Disclaimer(), QRect(240, 2160, 3800, 1000));
+        Text(this, "lblDisclaimer", programinfo::Disclaimer(), QRect(240, 2520, 3800, 1100));
     QFont small = disclaimer->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     disclaimer->setFont(small);
-    label1_ = Text(this, "Label1", programinfo::Maker(), QRect(240, 3300, 3800, 300));
-    label1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label1_->installEventFilter(this);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -2,7 +2,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QStyle>
 #include <QToolBar>
 #include <QWebEngineHistory>
@@ -49,8 +48,7 @@ frm_Browser::frm_Browser(QWidget* parent) : QWidget(parent, Qt::Tool) {
     view_ = new QWebEngineView(this);
     view_->setObjectName(QStringLiteral("brwWebBrowser"));
 
-    connect(address_->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { Navigate(address_->currentText()); });
+    // Enter in the box and a choice from its list both activate the text: one load each.
     connect(address_, &QComboBox::textActivated, this, &frm_Browser::Navigate);
     connect(view_, &QWebEngineView::loadStarted, this,
             [this] { setWindowTitle(QStringLiteral("Working...")); });

@@ -73,6 +73,6 @@ void frm_LogMe::ChangePassword() {
 
 void frm_LogMe::Ok() {
     if (const QString problem = accounts_.Save(); !problem.isEmpty())
-        station_.prompt.Tell(QStringLiteral("Varování"), problem);
+        station_.prompt.Tell(Prompt::Icon::Critical, QStringLiteral("Varování"), problem);
     accept();
 }
