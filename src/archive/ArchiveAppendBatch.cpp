@@ -10,9 +10,11 @@
 #include <optional>
 
 namespace {
-// The error that ended an append, for the status bar.
+// The error that ended an append, for the status bar; a database that could not be made
+// also has its message box.
 struct AppendError {
     QString text;
+    QString boxText = {};
 };
 
 bool MakeFolder(const QString& path) {
@@ -41,24 +43,6 @@ std::int16_t FitInt16(double value, const char* column) {
 // be written must be recognisable in the status bar.
 AppendError FileError(const ArchiveDatabase& db) {
     return AppendError{QStringLiteral("Soubor %1: %2").arg(db.Path(), db.LastError())};
-}
-
-// The shared copy is the clients' view of the archive; its failure shows as "NET OFF" but
-// the rows are stored all the same.
-void ShareDatabase(Station& station, const QString& dbPath, std::int16_t probeNumber, int year) {
-    ArchiveState& archive = station.archive;
-    if (!archive.ShareOn()) return;
-    const QString shareYear = archive.SharePath + QStringLiteral("/DATABASE/") +
-                              QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
-    // Only the year level is made: a missing "DATABASE" means the shared folder is not
-    // there (an unmounted share), which must show as a failed copy.
-    if (!MakeFolder(shareYear)) {
-        ShowArchiveWriteError(station, QStringLiteral("Složku %1 nelze vytvořit.").arg(shareYear));
-        return;
-    }
-    // Copied once after the cycle, off its thread: a cycle of many records into large
-    // databases would otherwise outlast its period.
-    station.shareCopier.Queue(dbPath, shareYear + u'/' + archivefiles::DbFileName(probeNumber, year));
 }
 
 // The highest record number stored; the next rows number on from it.
@@ -149,7 +133,11 @@ void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& data
             throw AppendError{QStringLiteral("Složku %1 nelze vytvořit.").arg(yearFolder)};
         // No shared copy reads the database while its records go in.
         const auto writing = station_.shareCopier.LockForWriting(path);
-        if (!QFileInfo::exists(path)) CreateArchiveDb(station_, 0, path);
+        // The failure's message box waits for the lock to be released: its event loop may
+        // run another append to this very file, which would wait for the lock for ever.
+        QString notMade;
+        if (!QFileInfo::exists(path) && !ArchiveDatabase::Create(path, &notMade))
+            throw AppendError{notMade, notMade};
         ArchiveDatabase db;
         if (!db.Open(path, ArchiveDatabase::Access::ReadWrite)) throw AppendError{db.LastError()};
         if (!db.Begin()) throw FileError(db);
@@ -177,6 +165,7 @@ void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& data
         }
     } catch (const AppendError& error) {
         // Rolled back: not one of the database's records is in it.
+        if (!error.boxText.isEmpty()) ShowArchiveDbNotMade(station_, error.boxText);
         ShowArchiveWriteError(station_, error.text);
         return;
     }
@@ -185,5 +174,7 @@ void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& data
         answers[database.records[i].answer] = written[i];
         changed = changed || written[i] == AppendResult::Stored;
     }
-    if (changed) ShareDatabase(station_, path, database.probeNumber, database.year);
+    // The shared copy is the clients' view of the archive; its failure shows as "NET OFF"
+    // but the rows are stored all the same.
+    if (changed) NoteSharedCopy(station_, path, database.year);
 }
