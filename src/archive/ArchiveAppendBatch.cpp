@@ -1,6 +1,7 @@
 #include "archive/ArchiveAppendBatch.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveDuplicates.h"
 #include "archive/DayCount.h"
 #include "common/Numbers.h"
 #include "shell/Station.h"
@@ -103,24 +104,12 @@ std::vector<AppendResult> ArchiveAppendBatch::Commit() {
 // Whether the database holds a row, stored before or earlier in this transaction, that
 // makes the record a duplicate.
 bool ArchiveAppendBatch::HoldsDuplicate(ArchiveDatabase& db, const Row& row) const {
-    QSqlQuery found = db.NewQuery();
-    bool asked = false;
-    if (check_ == DuplicateCheck::SameMinute) {
-        asked = db.Select(found,
-                          QStringLiteral("SELECT 1 FROM S_zaznam WHERE Cas_Zaznam >= ? AND Cas_Zaznam <= ? LIMIT 1"),
-                          {row.minute - daycount::Tolerance, row.minute + daycount::Tolerance});
-    } else {
-        const double second = 1.0 / 86400.0;
-        asked = db.Select(found,
-                          QStringLiteral("SELECT 1 FROM S_zaznam WHERE Cas_Zaznam > ? AND Cas_Zaznam < ? "
-                                         "AND Pocet_Imp = ? AND Cas_mereni = ? LIMIT 1"),
-                          {row.time - second / 2, row.time + second / 2, QVariant(qint64(row.count)),
-                           row.measuringTime});
-    }
-    if (!asked) throw FileError(db);
-    const bool duplicate = found.next();
-    found.finish();
-    return duplicate;
+    const std::optional<bool> duplicate =
+        check_ == DuplicateCheck::SameMinute
+            ? archiveduplicates::HoldsSameMinute(db, row.minute)
+            : archiveduplicates::HoldsSameRecord(db, row.time, row.count, row.measuringTime);
+    if (!duplicate) throw FileError(db);
+    return *duplicate;
 }
 
 void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& database,

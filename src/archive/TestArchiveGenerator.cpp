@@ -4,6 +4,7 @@
 #include "archive/DayCount.h"
 #include "common/DateTexts.h"
 #include "common/Numbers.h"
+#include "common/RunningFlag.h"
 #include "shell/Station.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -18,14 +19,6 @@ constexpr int PassCount = 100000;
 
 struct RunError {
     QString text;
-};
-
-class RunningFlag {
-public:
-    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~RunningFlag() { flag_ = false; }
-private:
-    bool& flag_;
 };
 
 template <class T>
