@@ -145,6 +145,7 @@ TEST_F(ShareSetupTest, ShareInsideTheArchiveIsRefused) {
         for (QDirIterator it(archive, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
              it.hasNext();)
             inArchive << QDir(archive).relativeFilePath(it.next());
+        inArchive.sort();
         EXPECT_EQ(inArchive, (QStringList{"2026", "2026/S01_2026.MDB"}));
     }
     // Beside the archive, in the station folder, is no copy into itself.
