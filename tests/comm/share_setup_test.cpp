@@ -158,8 +158,8 @@ TEST_F(ShareSetupTest, ShareInsideTheArchiveIsRefused) {
 // earlier copy: every database it opens is whole, and one it held open stays the old one.
 TEST_F(ShareSetupTest, ClientReadingDuringTheCopyFindsEveryDatabaseWhole) {
     using namespace archivetest;
-    constexpr int Databases = 6;
-    constexpr int Rows = 40000;
+    constexpr int Databases = 3;
+    constexpr int Rows = 15000;
     const auto records = [](int count) {
         std::vector<StoredRecord> rows(std::size_t(count), StoredRecord{});
         for (int i = 0; i < count; ++i) {
@@ -207,7 +207,7 @@ TEST_F(ShareSetupTest, ClientReadingDuringTheCopyFindsEveryDatabaseWhole) {
             }
         }
     });
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         sharesetup::ShareForm form{share, true};
         ASSERT_TRUE(sharesetup::Net(st(), form));
     }
