@@ -1,6 +1,9 @@
 #include "archive/ArchiveAppend.h"
 #include "archive/ArchiveAppendBatch.h"
+#include "archive/ArchiveDbFiles.h"
 #include "shell/Station.h"
+#include <QDir>
+#include <QFileInfo>
 
 void ShowArchiveWriteError(Station& station, const QString& text) {
     station.status.SetPanelText(1, text);
@@ -25,7 +28,9 @@ AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, Dup
 void PublishArchiveCopies(Station& station, bool mayShowNetOn) {
     station.shareCopier.StartBatch();
     const std::vector<ShareCopier::Result> results = station.shareCopier.TakeResults();
-    if (results.empty()) return;
+    // A copy that was on its way when sharing was switched off must not show "NET ON" or
+    // "NET OFF" for a share the station no longer publishes to.
+    if (results.empty() || !station.archive.ShareOn()) return;
     for (const ShareCopier::Result& result : results)
         if (!result.copied) {
             ShowArchiveWriteError(station, QStringLiteral("Soubor %1: %2").arg(result.destination, result.error));
@@ -38,9 +43,26 @@ void PublishArchiveCopies(Station& station, bool mayShowNetOn) {
     station.status.SetPanelVisible(6, false);
 }
 
+void PublishArchiveCopies(Station& station) {
+    PublishArchiveCopies(station, !station.archive.ShareOn() || station.archive.ShareCopyResult > 0);
+}
+
 bool PublishArchiveCopiesNow(Station& station, int timeoutMs) {
     station.shareCopier.StartBatch();
     const bool done = station.shareCopier.WaitIdle(timeoutMs);
     PublishArchiveCopies(station, true);
     return done;
+}
+
+void NoteSharedCopy(Station& station, const QString& dbPath, int year) {
+    ArchiveState& archive = station.archive;
+    if (!archive.ShareOn()) return;
+    const QString shareYear = archivefiles::YearFolder(archive.SharePath, year);
+    if (!QFileInfo(shareYear).isDir() && !QDir().mkdir(shareYear)) {
+        ShowArchiveWriteError(station, QStringLiteral("Složku %1 nelze vytvořit.").arg(shareYear));
+        return;
+    }
+    // Copied once when the cycle or the operation ends, off its thread: a cycle of many
+    // records into large databases would otherwise outlast its period.
+    station.shareCopier.Queue(dbPath, shareYear + u'/' + QFileInfo(dbPath).fileName());
 }

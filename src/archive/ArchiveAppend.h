@@ -27,8 +27,12 @@ AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, std
 
 // Hands the databases changed since the last call to the copying thread, and shows what
 // the copies finished meanwhile did: a failed one in panel 1 with "NET OFF"; when all went
-// well "NET ON", unless mayShowNetOn is false (another copy of the cycle failed).
+// well "NET ON", unless mayShowNetOn is false (another copy of the cycle failed). Once
+// sharing is off, copies still in flight change no panel.
 void PublishArchiveCopies(Station& station, bool mayShowNetOn);
+// The same after appends of the cycle or of an operation that runs while it is paused (a
+// download, an import): "NET ON" only when the last current-data copy went well too.
+void PublishArchiveCopies(Station& station);
 // The same, waiting until every copy is made (shut-down, tools, tests); false on time-out.
 bool PublishArchiveCopiesNow(Station& station, int timeoutMs);
 
@@ -43,3 +47,9 @@ AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, Dup
 
 // Shows a failed archive write (or shared copy) in panel 1 and switches "NET OFF" on.
 void ShowArchiveWriteError(Station& station, const QString& text);
+
+// When sharing is on, notes the database just written for the next PublishArchiveCopies:
+// it goes to the same name under the shared "DATABASE/<year>" folder. Only that year level
+// is made: a missing shared "DATABASE" means the share is not there (an unmounted one),
+// which shows as a failed copy.
+void NoteSharedCopy(Station& station, const QString& dbPath, int year);

@@ -1,6 +1,7 @@
 #include "archive/ArchiveAppendBatch.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveDuplicates.h"
 #include "archive/DayCount.h"
 #include "common/Numbers.h"
 #include "shell/Station.h"
@@ -10,9 +11,11 @@
 #include <optional>
 
 namespace {
-// The error that ended an append, for the status bar.
+// The error that ended an append, for the status bar; a database that could not be made
+// also has its message box.
 struct AppendError {
     QString text;
+    QString boxText = {};
 };
 
 bool MakeFolder(const QString& path) {
@@ -41,24 +44,6 @@ std::int16_t FitInt16(double value, const char* column) {
 // be written must be recognisable in the status bar.
 AppendError FileError(const ArchiveDatabase& db) {
     return AppendError{QStringLiteral("Soubor %1: %2").arg(db.Path(), db.LastError())};
-}
-
-// The shared copy is the clients' view of the archive; its failure shows as "NET OFF" but
-// the rows are stored all the same.
-void ShareDatabase(Station& station, const QString& dbPath, std::int16_t probeNumber, int year) {
-    ArchiveState& archive = station.archive;
-    if (!archive.ShareOn()) return;
-    const QString shareYear = archive.SharePath + QStringLiteral("/DATABASE/") +
-                              QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
-    // Only the year level is made: a missing "DATABASE" means the shared folder is not
-    // there (an unmounted share), which must show as a failed copy.
-    if (!MakeFolder(shareYear)) {
-        ShowArchiveWriteError(station, QStringLiteral("Složku %1 nelze vytvořit.").arg(shareYear));
-        return;
-    }
-    // Copied once after the cycle, off its thread: a cycle of many records into large
-    // databases would otherwise outlast its period.
-    station.shareCopier.Queue(dbPath, shareYear + u'/' + archivefiles::DbFileName(probeNumber, year));
 }
 
 // The highest record number stored; the next rows number on from it.
@@ -121,24 +106,12 @@ std::vector<AppendResult> ArchiveAppendBatch::Commit() {
 // Whether the database holds a row, stored before or earlier in this transaction, that
 // makes the record a duplicate.
 bool ArchiveAppendBatch::HoldsDuplicate(ArchiveDatabase& db, const Row& row) const {
-    QSqlQuery found = db.NewQuery();
-    bool asked = false;
-    if (check_ == DuplicateCheck::SameMinute) {
-        asked = db.Select(found,
-                          QStringLiteral("SELECT 1 FROM S_zaznam WHERE Cas_Zaznam >= ? AND Cas_Zaznam <= ? LIMIT 1"),
-                          {row.minute - daycount::Tolerance, row.minute + daycount::Tolerance});
-    } else {
-        const double second = 1.0 / 86400.0;
-        asked = db.Select(found,
-                          QStringLiteral("SELECT 1 FROM S_zaznam WHERE Cas_Zaznam > ? AND Cas_Zaznam < ? "
-                                         "AND Pocet_Imp = ? AND Cas_mereni = ? LIMIT 1"),
-                          {row.time - second / 2, row.time + second / 2, QVariant(qint64(row.count)),
-                           row.measuringTime});
-    }
-    if (!asked) throw FileError(db);
-    const bool duplicate = found.next();
-    found.finish();
-    return duplicate;
+    const std::optional<bool> duplicate =
+        check_ == DuplicateCheck::SameMinute
+            ? archiveduplicates::HoldsSameMinute(db, row.minute)
+            : archiveduplicates::HoldsSameRecord(db, row.time, row.count, row.measuringTime);
+    if (!duplicate) throw FileError(db);
+    return *duplicate;
 }
 
 void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& database,
@@ -151,7 +124,11 @@ void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& data
             throw AppendError{QStringLiteral("Složku %1 nelze vytvořit.").arg(yearFolder)};
         // No shared copy reads the database while its records go in.
         const auto writing = station_.shareCopier.LockForWriting(path);
-        if (!QFileInfo::exists(path)) CreateArchiveDb(station_, 0, path);
+        // The failure's message box waits for the lock to be released: its event loop may
+        // run another append to this very file, which would wait for the lock for ever.
+        QString notMade;
+        if (!QFileInfo::exists(path) && !ArchiveDatabase::Create(path, &notMade))
+            throw AppendError{notMade, notMade};
         ArchiveDatabase db;
         if (!db.Open(path, ArchiveDatabase::Access::ReadWrite)) throw AppendError{db.LastError()};
         if (!db.Begin()) throw FileError(db);
@@ -179,6 +156,7 @@ void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& data
         }
     } catch (const AppendError& error) {
         // Rolled back: not one of the database's records is in it.
+        if (!error.boxText.isEmpty()) ShowArchiveDbNotMade(station_, error.boxText);
         ShowArchiveWriteError(station_, error.text);
         return;
     }
@@ -187,5 +165,7 @@ void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& data
         answers[database.records[i].answer] = written[i];
         changed = changed || written[i] == AppendResult::Stored;
     }
-    if (changed) ShareDatabase(station_, path, database.probeNumber, database.year);
+    // The shared copy is the clients' view of the archive; its failure shows as "NET OFF"
+    // but the rows are stored all the same.
+    if (changed) NoteSharedCopy(station_, path, database.year);
 }

@@ -70,8 +70,12 @@ void Remember(QString& first, const QString& text) {
 bool CreateArchiveDb(Station& station, std::int16_t /*slotNumber*/, const QString& dbPath) {
     QString error;
     if (ArchiveDatabase::Create(dbPath, &error)) return true;
-    station.prompt.Tell(Prompt::Icon::Critical, QStringLiteral("ZOLT"), error);
+    ShowArchiveDbNotMade(station, error);
     return false;
+}
+
+void ShowArchiveDbNotMade(Station& station, const QString& error) {
+    station.prompt.Tell(Prompt::Icon::Critical, QStringLiteral("ZOLT"), error);
 }
 
 void UpgradeArchiveDb(const QString& dbPath) {

@@ -22,6 +22,9 @@ bool RenameFile(const QString& newName, const QString& oldName, QString* error);
 // the folder cannot be written) is shown in a message box and leaves any file as it was.
 // slotNumber is not read. True when the file was made.
 bool CreateArchiveDb(Station& station, std::int16_t slotNumber, const QString& dbPath);
+// The message box of a database that could not be made, for a caller that makes it itself
+// and must show the box only after it let go of the file.
+void ShowArchiveDbNotMade(Station& station, const QString& error);
 
 // Adds T, H and Tint to a database that lacks them; a file that is missing, locked, up to
 // date or not ours is left as it was, and nothing is reported.

@@ -60,6 +60,7 @@ struct ArchiveState {
     bool LastQueryLimitLines = false;
     int LastQueryAxisMode = 0;
     bool TestArchiveRunning = false;  // the test-archive generator yields between passes
+    bool ImportRunning = false;       // the data-logger import yields between records
 
     // --- graph settings shared by the archive graph, the spectra and the live trend ---
     double GraphYMax = 0;

@@ -1,9 +1,12 @@
 #include "archive/QN2000Import.h"
+#include "archive/ArchiveAppend.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveDuplicates.h"
 #include "archive/DayCount.h"
 #include "archive/QN2000File.h"
 #include "common/Numbers.h"
+#include "common/RunningFlag.h"
 #include "shell/Station.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +16,8 @@
 #include <QHash>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <optional>
 
 namespace {
 constexpr double MaxValue = 1e9;
@@ -48,7 +53,18 @@ public:
 
     bool Stopped() const { return hooks_.KeepGoing && !hooks_.KeepGoing(); }
 
+    // The rows a file adds reach the shared folder when the run ends.
     void ImportFile(const FileTarget& t) {
+        const qint64 storedBefore = report.RowsWritten;
+        StoreFile(t);
+        if (report.RowsWritten > storedBefore)
+            NoteSharedCopy(station_, archivefiles::DbFile(station_.folder.Root(), t.slot, t.year), t.year);
+    }
+
+    QN2000ImportReport report;
+
+private:
+    void StoreFile(const FileTarget& t) {
         if (!MakeYear(t.year)) return;
         const QString dbPath = archivefiles::DbFile(station_.folder.Root(), t.slot, t.year);
         station_.status.SetPanelText(1, QStringLiteral("Transport dat z ") + t.file + QStringLiteral(" do ") + dbPath);
@@ -63,6 +79,8 @@ public:
         }
         const QN2000File data = DecodeQN2000File(in.readAll());
         in.close();
+        // No shared copy reads the database while rows go in.
+        std::unique_lock<std::mutex> writing = station_.shareCopier.LockForWriting(dbPath);
         ArchiveDatabase db;
         if (!db.Open(dbPath, ArchiveDatabase::Access::ReadWrite) || !db.Begin()) {
             report.Problems << QStringLiteral("Soubor %1 nebyl přenesen: %2").arg(t.file, db.LastError());
@@ -75,7 +93,7 @@ public:
                                    .arg(data.Records.size())
                                    .arg(data.Count);
         if (data.Count <= 0) {
-            db.Commit();
+            Commit(db);
             return;
         }
         if (hooks_.FileStarted) hooks_.FileStarted(data.Count);
@@ -84,24 +102,36 @@ public:
             const QN2000Record& rec = data.Records[r];
             if (rec.Day > 0 && rec.Month > 0) {
                 if (!WriteRecord(db, rec, t, rowNumber)) {
+                    // The rows since the last commit go; those before stay, and a run
+                    // after the cause is mended adds the rest without doubling them.
                     report.Problems << QStringLiteral("Soubor %1: %2").arg(t.file, db.LastError());
                     db.Rollback();
+                    uncommitted_ = 0;
                     return;
                 }
                 if (hooks_.RecordDone) hooks_.RecordDone(int(r + 1));
             }
-            if (!Yield(db)) {
+            if (!Yield(db, writing)) {
                 report.Problems << QStringLiteral("Soubor %1: %2").arg(t.file, db.LastError());
+                uncommitted_ = 0;
                 return;
             }
             if (Stopped()) break;
         }
-        if (!db.Commit()) report.Problems << QStringLiteral("Soubor %1: %2").arg(t.file, db.LastError());
+        if (!Commit(db)) {
+            report.Problems << QStringLiteral("Soubor %1: %2").arg(t.file, db.LastError());
+            uncommitted_ = 0;
+        }
     }
 
-    QN2000ImportReport report;
+    // Rows count as stored once they are committed.
+    bool Commit(ArchiveDatabase& db) {
+        if (!db.Commit()) return false;
+        report.RowsWritten += uncommitted_;
+        uncommitted_ = 0;
+        return true;
+    }
 
-private:
     // A year that has no folder yet gets it with the databases of all 64 slots.
     bool MakeYear(int year) {
         const QString folder = archivefiles::YearFolder(station_.folder.Root(), year);
@@ -134,21 +164,32 @@ private:
         if (value > MaxValue) value = MaxValue;
         if (value == 0) value = 1e-6;
         const qint64 count = qint64(numbers::RoundHalfEven(value));
+        const double when = daycount::FromDateTime(QDateTime(date, time));
+        // Numbered as in a run that stores the whole file, skipped rows included.
         ++rowNumber;
+        // A record an earlier run stored (one cut short by a full disk, or run twice).
+        const std::optional<bool> stored = archiveduplicates::HoldsSameRecord(db, when, count, measuringTime);
+        if (!stored) return false;
+        if (*stored) {
+            ++report.RowsSkipped;
+            return true;
+        }
         if (!db.Exec(QStringLiteral("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni, T, H) "
                                     "VALUES (?, ?, ?, ?, 0, 0)"),
-                     {rowNumber, daycount::FromDateTime(QDateTime(date, time)), count, measuringTime}))
+                     {rowNumber, when, count, measuringTime}))
             return false;
-        ++report.RowsWritten;
+        ++uncommitted_;
         return true;
     }
 
-    // Lets the window and the timer run now and then; the rows so far are committed first,
-    // so a cycle appending to the same file meanwhile is not held up.
-    bool Yield(ArchiveDatabase& db) {
+    // Lets the window and the timer run now and then; the rows so far are committed first
+    // and the file let go, so a cycle appending to the same file meanwhile is not held up.
+    bool Yield(ArchiveDatabase& db, std::unique_lock<std::mutex>& writing) {
         if (sinceEvents_.elapsed() < hooks_.YieldEveryMs) return true;
-        if (!db.Commit()) return false;
+        if (!Commit(db)) return false;
+        writing.unlock();
         QCoreApplication::processEvents();
+        writing.lock();
         sinceEvents_.restart();
         return db.Begin();
     }
@@ -156,11 +197,15 @@ private:
     Station& station_;
     const QN2000ImportHooks& hooks_;
     QElapsedTimer sinceEvents_;
+    qint64 uncommitted_ = 0;  // rows written since the last commit
 };
 }  // namespace
 
 QString QN2000ImportReport::Message() const {
+    if (AlreadyRunning) return QStringLiteral("Transport dat z QN2000 již běží.");
     QString text = QStringLiteral("Trasport dat z archivu QN2000 dokončen .");
+    text += QStringLiteral("\nUloženo záznamů: %1").arg(RowsWritten);
+    text += QStringLiteral("\nVynecháno již uložených záznamů: %1").arg(RowsSkipped);
     if (InvalidDates > 0) text += QStringLiteral("\nVynecháno záznamů bez platného data: %1").arg(InvalidDates);
     if (InvalidValues > 0) text += QStringLiteral("\nVynecháno záznamů s neplatnou hodnotou: %1").arg(InvalidValues);
     for (const QString& problem : Problems) text += u'\n' + problem;
@@ -185,6 +230,15 @@ int QN2000Channel(const QString& configuration) {
 }
 
 QN2000ImportReport ImportQN2000Data(Station& station, const QN2000ImportHooks& hooks) {
+    // The run lets events in between its records; a second run started from them would
+    // store every record the first has not reached yet twice over.
+    if (station.archive.ImportRunning) {
+        QN2000ImportReport refused;
+        refused.AlreadyRunning = true;
+        station.status.SetPanelText(1, refused.Message());
+        return refused;
+    }
+    RunningFlag running(station.archive.ImportRunning);
     Importer importer(station, hooks);
     const QString root = station.folder.Root();
     const QHash<QString, QString> files = LoggerFiles(root);
@@ -201,5 +255,6 @@ QN2000ImportReport ImportQN2000Data(Station& station, const QN2000ImportHooks& h
             }
         }
     }
+    PublishArchiveCopies(station);
     return importer.report;
 }

@@ -7,9 +7,12 @@ class Station;
 
 // Takes a data logger's monthly files ("DATA/<aa><mm><yy>.DAT", any letter case) into the
 // yearly databases of every "VASK" and "ZI16" slot, for every month from January 2000 to
-// this year's December. Rows are numbered from 1 in every file, carry no Tint and are
-// not checked against what the database holds. Works through a connection and a record
-// of its own, so a cycle that appends meanwhile never redirects its rows.
+// this year's December. Rows are numbered from 1 in every file and carry no Tint; a record
+// the database already holds (same second, count and measuring time) is skipped, so a run
+// after one cut short completes it without doubling what was stored. Works through a
+// connection and a record of its own, so a cycle that appends meanwhile never redirects
+// its rows. A second run while one is going on is refused. The databases that took rows
+// are handed to the shared folder's copier when the run ends.
 struct QN2000ImportHooks {
     std::function<void(int records)> FileStarted;   // the progress bar's maximum
     std::function<void(int record)> RecordDone;     // the progress bar's value
@@ -19,11 +22,14 @@ struct QN2000ImportHooks {
 
 struct QN2000ImportReport {
     int FilesRead = 0;
-    qint64 RowsWritten = 0;
+    bool AlreadyRunning = false;  // refused: another run was going on
+    qint64 RowsWritten = 0;       // rows stored (committed)
+    qint64 RowsSkipped = 0;       // records the database already held
     int InvalidDates = 0;   // records skipped: no valid date and time
     int InvalidValues = 0;  // records skipped: a value no database column can hold
     QStringList Problems;   // files skipped or cut short, one line each
-    // The closing message: its usual text, then what was skipped.
+    // The closing message: its usual text, the rows stored and skipped, then what was
+    // left out and why.
     QString Message() const;
 };
 

@@ -1,9 +1,11 @@
 #include "archive/TestArchiveGenerator.h"
+#include "archive/ArchiveAppend.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/DayCount.h"
 #include "common/DateTexts.h"
 #include "common/Numbers.h"
+#include "common/RunningFlag.h"
 #include "shell/Station.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -12,20 +14,13 @@
 #include <QSqlQuery>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 namespace {
 constexpr int PassCount = 100000;
 
 struct RunError {
     QString text;
-};
-
-class RunningFlag {
-public:
-    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~RunningFlag() { flag_ = false; }
-private:
-    bool& flag_;
 };
 
 template <class T>
@@ -119,10 +114,15 @@ TestArchiveOutcome GenerateTestArchives(Station& station, const TestArchiveHooks
     auto c01 = std::make_unique<ArchiveDatabase>();
     ArchiveDatabase source;
     bool inTransaction = false;
+    const int year = start.date().year();
+    QString c02Path, c01Path;
+    // No shared copy reads an archive while rows go in; let go while events run.
+    std::unique_lock<std::mutex> c02Writing, c01Writing;
     try {
-        const int year = start.date().year();
-        const QString c02Path = PrepareTarget(station, 2, year);
-        const QString c01Path = PrepareTarget(station, 1, year);
+        c02Path = PrepareTarget(station, 2, year);
+        c01Path = PrepareTarget(station, 1, year);
+        c02Writing = station.shareCopier.LockForWriting(c02Path);
+        c01Writing = station.shareCopier.LockForWriting(c01Path);
         OpenOrFail(*c01, c01Path, ArchiveDatabase::Access::ReadWrite);
         OpenOrFail(*c02, c02Path, ArchiveDatabase::Access::ReadWrite);
         OpenOrFail(source, station.folder.File(QStringLiteral("S02.MDB")), ArchiveDatabase::Access::ReadOnly);
@@ -144,7 +144,11 @@ TestArchiveOutcome GenerateTestArchives(Station& station, const TestArchiveHooks
             if (sinceEvents.elapsed() >= hooks.YieldEveryMs) {
                 CommitBoth(*c02, *c01);
                 inTransaction = false;
+                c01Writing.unlock();
+                c02Writing.unlock();
                 QCoreApplication::processEvents();
+                c02Writing.lock();
+                c01Writing.lock();
                 sinceEvents.restart();
                 if (hooks.KeepGoing && !hooks.KeepGoing()) break;
                 BeginBoth(*c02, *c01);
@@ -173,7 +177,18 @@ TestArchiveOutcome GenerateTestArchives(Station& station, const TestArchiveHooks
             c01->Commit();
         }
         outcome.Error = error.text;
-        station.status.SetPanelText(1, error.text);
+    }
+    if (c01Writing.owns_lock()) c01Writing.unlock();
+    if (c02Writing.owns_lock()) c02Writing.unlock();
+    // What the run wrote reaches the shared folder now, not with the next cycle; before the
+    // error is shown, so that "NET ON" of the copies cannot cover it.
+    if (outcome.RowsWritten > 0) {
+        NoteSharedCopy(station, c02Path, year);
+        NoteSharedCopy(station, c01Path, year);
+    }
+    PublishArchiveCopies(station);
+    if (!outcome.Error.isEmpty()) {
+        station.status.SetPanelText(1, outcome.Error);
         station.status.SetPanelVisible(5, false);
         station.status.SetPanelVisible(6, true);
     }

@@ -10,6 +10,7 @@ class Station;
 // C01 with 11 x value - 10 x measuring time / 3. Rows with a rate of 20 or more, or a
 // measuring time of 60 s or less, leave a hole; the run stops before 1 January 2021.
 //
+// Both archives go to the shared folder's copier when the run ends.
 // The run keeps its own connections and working values: the station's DataPeriod and
 // current record stay as they are (temperature and humidity are read once at the start).
 struct TestArchiveHooks {

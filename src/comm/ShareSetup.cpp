@@ -4,6 +4,9 @@
 #include "common/StationFolder.h"
 #include "shell/Station.h"
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <filesystem>
 #include <system_error>
 
@@ -33,16 +36,47 @@ bool SameFolder(const QString& a, const QString& b) {
     return std::filesystem::equivalent(a.toStdString(), b.toStdString(), error);
 }
 
-// The station's archive into the share, overwriting; never onto itself.
+QString ArchiveFolder(const Station& station) {
+    return QDir(station.folder.Root()).filePath(QLatin1String(StationFolder::DatabaseFolder));
+}
+
+// The folder as the file system resolves it (links followed as far as it exists), without
+// a trailing separator.
+QString ResolvedFolder(const QString& folder) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(QFile::encodeName(folder).toStdString(), error);
+    return QDir::cleanPath(error ? QDir(folder).absolutePath() : QFile::decodeName(resolved.c_str()));
+}
+
+// A share in the station's archive folder or below it would take the copy of the archive
+// into the archive itself, nesting it until the path is too long.
+bool InsideArchive(const Station& station, const QString& folder) {
+    const QString archive = ResolvedFolder(ArchiveFolder(station));
+    const QString share = ResolvedFolder(folder);
+    return share == archive || share.startsWith(archive + u'/');
+}
+
+// The station's archive into the share, overwriting; never onto itself. Each file is
+// copied beside its name and renamed over it, as the cycle's copies are: a client station
+// opening a database meanwhile finds the former copy or the new one, never half of one.
+// Errors are passed over: what could be copied is.
 void CopyArchive(Station& station) {
-    const QString from = QDir(station.folder.Root()).filePath(QLatin1String(StationFolder::DatabaseFolder));
+    const QString from = ArchiveFolder(station);
     const QString to = station.archive.ShareDatabasePath;
     if (!QFileInfo::exists(from) || SameFolder(from, to)) return;
-    std::error_code error;
-    std::filesystem::copy(from.toStdString(), to.toStdString(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing,
-                          error);
+    const QDir source(from);
+    QDirIterator entries(from, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QString target = to + u'/' + source.relativeFilePath(path);
+        if (entries.fileInfo().isDir()) {
+            QDir().mkpath(target);
+            continue;
+        }
+        QDir().mkpath(QFileInfo(target).path());
+        filecopy::CopyReplacing(path, target, nullptr);
+    }
 }
 
 // Pauses the cycle for as long as it lives and puts back the state it found: an operator's
@@ -109,6 +143,13 @@ bool Net(Station& station, ShareForm& form) {
         }
         folder = *picked;
         form.folder = folder;
+    }
+    if (InsideArchive(station, folder)) {
+        station.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("Varování"),
+                            QStringLiteral("Adresář ") + folder + QStringLiteral(" leží v archivu stanice ") +
+                                ArchiveFolder(station) +
+                                QStringLiteral(", archiv do něj nelze kopírovat. Zvolte jiný adresář."));
+        return false;
     }
     ArchiveState& archive = station.archive;
     archive.SharePath = folder;

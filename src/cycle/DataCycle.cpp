@@ -65,6 +65,6 @@ void RunDataCycle(Station& station, int& firstCycle) {
     }
     // After the current-data copy: a failed database copy shows over its success, and a
     // failed current-data copy is not hidden by the databases' success.
-    PublishArchiveCopies(station, !station.archive.ShareOn() || station.archive.ShareCopyResult > 0);
+    PublishArchiveCopies(station);
     trend::TrendStep(station);
 }

@@ -92,6 +92,9 @@ QString DownloadPanelRecords(Station& station, const PanelRecord& panel) {
     }
     const int read = notRead > 0 ? count - notRead : count;
     const int stored = RecordsInDatabase(batch.Commit(), channels.size(), read);
+    // The download runs while the cycle is paused (start-up, the panel window): its
+    // records reach the shared folder now, not with the next cycle.
+    PublishArchiveCopies(station);
     if (notRead > 0)
         return Panel(station) + QStringLiteral(": záznam %1 nebyl přečten, uloženo %2 z %3 záznamů.")
                                     .arg(notRead).arg(stored).arg(count);

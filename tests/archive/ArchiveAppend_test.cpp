@@ -3,7 +3,11 @@
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
 #include <gtest/gtest.h>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <unistd.h>
+#include <utility>
 
 using namespace archivetest;
 
@@ -286,11 +290,101 @@ TEST_F(AppendShareTest, ShareLeftAtTheStationFolderNeverHarmsTheArchive) {
 TEST_F(AppendShareTest, SharingOffCopiesNothingAndKeepsThePanels) {
     QDir().mkpath(share.filePath("DATABASE"));
     station().archive.ShareEnabled[0] = -1;  // only exactly 1 means on
-    Record(At(2026, 4, 4, 9, 0), 3);
-    AppendArchiveRecord(station(), 7, 0);
-    EXPECT_FALSE(QFileInfo::exists(share.filePath("DATABASE/2026")));
-    EXPECT_FALSE(station().status.PanelVisible(5));
-    EXPECT_FALSE(station().status.PanelVisible(6));
+    // Each panel state a former copy can have left: kept, neither shown nor hidden.
+    const std::pair<bool, bool> panels[] = {{true, false}, {false, true}};
+    int minute = 0;
+    for (const auto& [netOn, netOff] : panels) {
+        station().status.SetPanelVisible(5, netOn);
+        station().status.SetPanelVisible(6, netOff);
+        Record(At(2026, 4, 4, 9, minute++), 3);
+        EXPECT_EQ(AppendArchiveRecord(station(), 7, 0), AppendResult::Stored);
+        ASSERT_TRUE(PublishArchiveCopiesNow(station(), 30000));
+        EXPECT_FALSE(QFileInfo::exists(share.filePath("DATABASE/2026")));
+        EXPECT_EQ(station().status.PanelVisible(5), netOn);
+        EXPECT_EQ(station().status.PanelVisible(6), netOff);
+    }
+    EXPECT_EQ(ReadRows(Db(7, 2026)).size(), 2u);
+}
+
+// Copies on their way when the operator switches sharing off: their results, good or bad,
+// no longer show.
+TEST_F(AppendShareTest, CopiesInFlightChangeNoPanelOnceSharingIsOff) {
+    struct Case {
+        const char* name;
+        bool shareThere;  // the shared DATABASE folder exists: the copy succeeds
+    } cases[] = {{"copied", true}, {"failed", false}};
+    int minute = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(share.filePath("DATABASE/2026"));
+        station().archive.ShareEnabled[0] = 1;
+        Record(At(2026, 4, 4, 9, minute++), 3);
+        ASSERT_EQ(AppendArchiveRecord(station(), 7, 0), AppendResult::Stored);
+        if (!c.shareThere) QDir(share.filePath("DATABASE")).removeRecursively();
+        station().shareCopier.StartBatch();
+        ASSERT_TRUE(station().shareCopier.WaitIdle(30000));
+
+        station().archive.ShareEnabled[0] = 0;
+        station().status.SetPanelVisible(5, false);
+        station().status.SetPanelVisible(6, false);
+        station().status.SetPanelText(1, "");
+        PublishArchiveCopies(station());
+        EXPECT_FALSE(station().status.PanelVisible(5));
+        EXPECT_FALSE(station().status.PanelVisible(6));
+        EXPECT_EQ(station().status.PanelText(1), "");
+    }
+}
+
+// A database that cannot be made shows its message box; the box's event loop may run
+// another append to the same file, which must find the file free.
+TEST(AppendBoxTest, DatabaseNotMadeShowsItsBoxWithTheFileFree) {
+    struct BoxWithEvents final : Prompt {
+        std::function<void()> whileShown;
+        QStringList told;
+        bool Ask(const QString&, const QString&) override { return false; }
+        bool AskYesDefault(const QString&, const QString&) override { return false; }
+        void Tell(const QString& title, const QString& text) override {
+            told << title + u'|' + text;
+            if (auto run = std::exchange(whileShown, nullptr)) run();
+        }
+        std::optional<QString> Input(const QString&, const QString&, const QString&) override { return {}; }
+        std::optional<QString> OpenFile(const FileChoice&) override { return {}; }
+        std::optional<QString> SaveFile(const FileChoice&) override { return {}; }
+        std::optional<QString> ChooseFolder(const FileChoice&) override { return {}; }
+    } box;
+    QTemporaryDir dir;
+    ManualClock clock(At(2026, 4, 4, 9, 0));
+    Station station(dir.path(), clock, box);
+    station.probes[7].Active = true;
+    station.cycle.DataPeriod = 10;
+    const QString db = archivefiles::DbFile(dir.path(), 7, 2026);
+    // Where the new database is built, a folder: the creation fails.
+    ASSERT_TRUE(QDir().mkpath(db + ".new"));
+
+    std::future<void> lockTaker;
+    bool fileFree = false;
+    AppendResult nested = AppendResult::NotStored;
+    box.whileShown = [&] {
+        // Taken from another thread, so that a held lock shows as a wait, not a hang.
+        lockTaker = std::async(std::launch::async, [&] { station.shareCopier.LockForWriting(db); });
+        fileFree = lockTaker.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!fileFree) return;
+        QDir(db + ".new").removeRecursively();  // the cause mended meanwhile
+        station.archive.RecordTime = At(2026, 4, 4, 9, 1);
+        station.archive.RecordValue = 8;
+        nested = AppendArchiveRecord(station, 7, 0);
+    };
+    station.archive.RecordTime = At(2026, 4, 4, 9, 0);
+    station.archive.RecordValue = 5;
+    EXPECT_EQ(AppendArchiveRecord(station, 7, 0), AppendResult::NotStored);
+    ASSERT_FALSE(box.told.isEmpty());
+    EXPECT_TRUE(box.told.first().startsWith("ZOLT|Soubor " + db + " nelze vytvořit")) << box.told.first().toStdString();
+    EXPECT_TRUE(fileFree);
+    EXPECT_EQ(nested, AppendResult::Stored);
+    const std::vector<Row> rows = ReadRows(db);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].count, 8);
+    EXPECT_TRUE(station.status.PanelText(1).contains(db)) << station.status.PanelText(1).toStdString();
 }
 // --- many records at once ------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "archive/TestArchiveGenerator.h"
 #include "archive/ArchiveTestSupport.h"
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace archivetest;
@@ -136,6 +137,25 @@ TEST(TestArchiveGenerator, ExistingArchivesKeepTheirRowsAndGetTheNewOnesAfter) {
     EXPECT_EQ(rows[0].count, 7);
     EXPECT_EQ(rows[1].id, 1);
     EXPECT_EQ(rows[2].id, 1);  // a second run numbers from 1 again
+}
+
+// The run goes on while the cycle is paused: both archives go to the shared folder as it
+// ends, not with the next cycle.
+TEST(TestArchiveGenerator, WithSharingOnBothArchivesReachTheShareWhenItEnds) {
+    TempStation ts;
+    Station& st = *ts.station;
+    ts.clock.Set(At(2024, 6, 15, 12, 0));
+    QDir().mkpath(ts.File("DATABASE"));
+    WriteSource(ts.File("S02.MDB"), {{100, 600, 3}, {200, 600, 3}});
+    QTemporaryDir share;
+    ASSERT_TRUE(QDir().mkpath(share.filePath("DATABASE")));
+    st.archive.SharePath = share.path();
+    st.archive.ShareEnabled[0] = 1;
+    EXPECT_EQ(GenerateTestArchives(st).RowsWritten, 2);
+    ASSERT_TRUE(st.shareCopier.WaitIdle(30000));
+    for (int number : {1, 2})
+        EXPECT_EQ(ReadRows(TestArchiveFile(share.path(), number, 2024)).size(), 2u) << number;
+    EXPECT_TRUE(st.status.PanelVisible(6));  // the run's end of source stays shown
 }
 
 TEST(TestArchiveGenerator, RefusalsAndStops) {

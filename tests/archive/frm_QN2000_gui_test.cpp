@@ -1,16 +1,21 @@
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
+#include "archive/QN2000Import.h"
 #include "archive/ui/frm_QN2000.h"
 #include "support/ScreenContent.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 using namespace archivetest;
 
@@ -94,9 +99,9 @@ TEST(frm_QN2000, TakesTheLoggerFilesIntoTheProbeDatabases) {
          {{4, "VASK", 3, Channel2}},
          {{"DATA/030523.DAT", LoggerFile({may1})}, {"DATA/030623.DAT", LoggerFile({{1, 6, 12, 0, 0, 200, {{2, 7}}}})}},
          {}, 4, 2023, {{1, t1, 2, 600}, {1, At(2023, 6, 1, 12, 0), 7, 600}}, {}},
-        {"a second run stores every record again",
-         {{4, "VASK", 3, Channel2}}, {{"DATA/030523.DAT", LoggerFile({may1})}}, {}, 4, 2023,
-         {{1, t1, 2, 600}, {1, t1, 2, 600}}, {}, 2},
+        {"a second run stores nothing again",
+         {{4, "VASK", 3, Channel2}}, {{"DATA/030523.DAT", LoggerFile({may1, may2})}}, {}, 4, 2023,
+         {{1, t1, 2, 600}, {2, t2, 4, 60000}}, {}, 2},
         {"a file shorter than its count yields its whole records and is reported",
          {{4, "VASK", 3, Channel2}}, {{"DATA/030523.DAT", LoggerFile({may1, may2, may2}, std::nullopt, 2)}}, {}, 4,
          2023, {{1, t1, 2, 600}}, {"Soubor %DATA/030523.DAT obsahuje jen 1 z 3 záznamů."}},
@@ -134,7 +139,12 @@ TEST(frm_QN2000, TakesTheLoggerFilesIntoTheProbeDatabases) {
         ASSERT_EQ(window.List1->count(), 64);
         for (int i = 0; i < c.importTimes; ++i) QTest::mouseClick(window.Command1[0], Qt::LeftButton);
 
-        QStringList expected{"ZOLT|Trasport dat z archivu QN2000 dokončen ."};
+        // The last run stored the rows, or found them all stored by the run before.
+        const std::size_t stored = c.importTimes == 1 ? c.rows.size() : 0;
+        QStringList expected{QStringLiteral("ZOLT|Trasport dat z archivu QN2000 dokončen .\nUloženo záznamů: %1\n"
+                                            "Vynecháno již uložených záznamů: %2")
+                                 .arg(stored)
+                                 .arg(c.rows.size() - stored)};
         for (QString line : c.messageLines) expected.last() += u'\n' + line.replace(u'%', ts.dir.path() + u'/');
         EXPECT_EQ(ts.prompt.asked.last(), expected.last());
         const std::vector<Row> rows = ReadRows(archivefiles::DbFile(ts.dir.path(), c.slot, c.year));
@@ -150,6 +160,110 @@ TEST(frm_QN2000, TakesTheLoggerFilesIntoTheProbeDatabases) {
         }
         EXPECT_EQ(st.archive.RecordValue, recordValueBefore);
     }
+}
+
+struct ImportStation {
+    ImportStation() {
+        Station& st = *ts.station;
+        st.probes[4].Type = "VASK";
+        st.probes[4].Address = 3;
+        st.probes[4].Configuration = Channel2;
+        std::vector<LoggerRecord> records;
+        for (qint16 minute = 1; minute <= RecordCount; ++minute)
+            records.push_back({1, 5, 12, minute, 0, 200, {{2, float(minute)}}});
+        QDir().mkpath(ts.File("DATA"));
+        ts.WriteFile("DATA/030523.DAT", LoggerFile(records));
+        StoreRecords(Db(), {});  // the year's folder and the probe's database
+    }
+    QString Db() const { return archivefiles::DbFile(ts.dir.path(), 4, 2023); }
+    static constexpr int RecordCount = 10;
+    TempStation ts;
+};
+
+// "&Transport" clicked again while a run lets events in: no second run, every record once.
+TEST(frm_QN2000, ASecondClickWhileImportingStartsNoSecondRun) {
+    ImportStation is;
+    frm_QN2000 window(*is.ts.station);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    bool clickedAgain = false;
+    bool enabledMeanwhile = true;
+    QObject::connect(window.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+        if (value == 0 || std::exchange(clickedAgain, true)) return;
+        enabledMeanwhile = window.Command1[0]->isEnabled();
+        QTest::mouseClick(window.Command1[0], Qt::LeftButton);
+    });
+    QTest::mouseClick(window.Command1[0], Qt::LeftButton);
+    ASSERT_TRUE(clickedAgain);
+    EXPECT_FALSE(enabledMeanwhile);
+    EXPECT_TRUE(window.Command1[0]->isEnabled());  // back for the next run
+    EXPECT_EQ(ReadRows(is.Db()).size(), std::size_t(ImportStation::RecordCount));
+    EXPECT_EQ(is.ts.prompt.asked.filter("dokončen").size(), 1);
+}
+
+// The same from any road: the import refuses a run started while one is going on.
+TEST(frm_QN2000, AnImportStartedDuringAnImportIsRefused) {
+    ImportStation is;
+    Station& st = *is.ts.station;
+    std::optional<QN2000ImportReport> nested;
+    QN2000ImportHooks hooks;
+    hooks.RecordDone = [&](int) {
+        if (!nested) nested = ImportQN2000Data(st);
+    };
+    const QN2000ImportReport outer = ImportQN2000Data(st, hooks);
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_TRUE(nested->AlreadyRunning);
+    EXPECT_EQ(nested->Message(), "Transport dat z QN2000 již běží.");
+    EXPECT_EQ(outer.RowsWritten, ImportStation::RecordCount);
+    EXPECT_EQ(ReadRows(is.Db()).size(), std::size_t(ImportStation::RecordCount));
+    EXPECT_FALSE(st.archive.ImportRunning);
+}
+
+// A write error (a full disk) in the middle of a file, then the import run again once the
+// cause is mended: every record stored once, numbered as one whole run, in the shared copy
+// too; each message says what was stored and what skipped.
+TEST(frm_QN2000, AnImportCutShortByAWriteErrorIsCompletedByTheNextRun) {
+    ImportStation is;
+    Station& st = *is.ts.station;
+    QTemporaryDir share;
+    ASSERT_TRUE(QDir().mkpath(share.filePath("DATABASE/2023")));
+    st.archive.SharePath = share.path();
+    st.archive.ShareEnabled[0] = 1;
+    {
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.Open(is.Db(), ArchiveDatabase::Access::ReadWrite));
+        ASSERT_TRUE(db.Exec("CREATE TRIGGER full BEFORE INSERT ON S_zaznam WHEN NEW.Pocet_Imp = 7 "
+                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    }
+    QN2000ImportHooks hooks;
+    hooks.YieldEveryMs = 0;  // committed record by record, as a long file is
+    const QN2000ImportReport cut = ImportQN2000Data(st, hooks);
+    EXPECT_EQ(cut.RowsWritten, 6);
+    EXPECT_EQ(ReadRows(is.Db()).size(), 6u);
+    EXPECT_TRUE(cut.Message().startsWith("Trasport dat z archivu QN2000 dokončen .\nUloženo záznamů: 6\n"
+                                         "Vynecháno již uložených záznamů: 0\nSoubor "))
+        << cut.Message().toStdString();
+    EXPECT_TRUE(cut.Message().contains("disk full"));
+
+    {
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.Open(is.Db(), ArchiveDatabase::Access::ReadWrite));
+        ASSERT_TRUE(db.Exec("DROP TRIGGER full"));
+    }
+    const QN2000ImportReport rest = ImportQN2000Data(st, hooks);
+    EXPECT_EQ(rest.Message(), "Trasport dat z archivu QN2000 dokončen .\nUloženo záznamů: 4\n"
+                              "Vynecháno již uložených záznamů: 6");
+    const std::vector<Row> rows = ReadRows(is.Db());
+    ASSERT_EQ(rows.size(), std::size_t(ImportStation::RecordCount));
+    std::vector<std::pair<double, std::pair<qint64, qint64>>> byTime;  // time: count, ID_Z
+    for (const Row& r : rows) byTime.push_back({r.time, {*r.count, r.id}});
+    std::sort(byTime.begin(), byTime.end());
+    for (std::size_t i = 0; i < byTime.size(); ++i) {
+        EXPECT_NEAR(byTime[i].first, daycount::FromDateTime(At(2023, 5, 1, 12, int(i) + 1)), 1e-7);
+        EXPECT_EQ(byTime[i].second, std::make_pair(qint64(i) + 1, qint64(i) + 1));
+    }
+    ASSERT_TRUE(st.shareCopier.WaitIdle(30000));
+    EXPECT_EQ(ReadRows(archivefiles::DbFile(share.path(), 4, 2023)).size(), std::size_t(ImportStation::RecordCount));
 }
 
 TEST(frm_QN2000, AMissingYearGetsAllItsDatabasesAndTheWindowShowsTheFilesAndSlots) {

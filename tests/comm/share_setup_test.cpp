@@ -1,8 +1,13 @@
 #include "comm/ShareSetup.h"
+#include "archive/ArchiveTestSupport.h"
 #include "support/TempStation.h"
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -105,4 +110,113 @@ TEST_F(ShareSetupTest, ShareEqualToTheStationFolderDestroysNothing) {
     EXPECT_EQ(ts.ReadFile("DATABASE/2026/S01_2026.MDB"), "records");
     EXPECT_FALSE(QFileInfo::exists(ts.File("didu.akt")));  // no second file in another case
     EXPECT_EQ(st().archive.ShareEnabled[0], 1);
+}
+
+// A share in the archive that would be copied into it: refused with a message, nothing
+// stored, nothing copied, on both roads.
+TEST_F(ShareSetupTest, ShareInsideTheArchiveIsRefused) {
+    const QString archive = ts.File("DATABASE");
+    ASSERT_TRUE(QDir().mkpath(work.filePath("link")));
+    ASSERT_TRUE(QFile::link(archive, work.filePath("link/archive")));
+    struct Case {
+        QString folder;
+        bool typed;
+    } cases[] = {
+        {archive, true},
+        {archive + "/", true},
+        {archive + "/2026", true},
+        {archive + "/Klienti/Sdilena", true},  // not there yet
+        {work.filePath("link/archive/Sdilena"), true},  // through a link
+        {archive + "/2026", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString() + (c.typed ? " typed" : " chosen"));
+        ts.WriteFile("CESTY.CFG", "/kept\r\n 0 \r\n");
+        st().archive.SharePath = "/kept";
+        st().archive.ShareEnabled[0] = 0;
+        sharesetup::ShareForm form{c.typed ? c.folder : QString(), true};
+        if (!c.typed) ts.prompt.files.push_back(c.folder);
+        EXPECT_FALSE(sharesetup::Net(st(), form));
+        EXPECT_EQ(ts.prompt.asked.last(),
+                  "Varování|Adresář " + c.folder + " leží v archivu stanice " + archive +
+                      ", archiv do něj nelze kopírovat. Zvolte jiný adresář.");
+        EXPECT_EQ(ts.ReadFile("CESTY.CFG"), "/kept\r\n 0 \r\n");
+        EXPECT_EQ(st().archive.SharePath, "/kept");
+        EXPECT_EQ(st().archive.ShareEnabled[0], 0);
+        QStringList inArchive;
+        for (QDirIterator it(archive, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+             it.hasNext();)
+            inArchive << QDir(archive).relativeFilePath(it.next());
+        inArchive.sort();
+        EXPECT_EQ(inArchive, (QStringList{"2026", "2026/S01_2026.MDB"}));
+    }
+    // Beside the archive, in the station folder, is no copy into itself.
+    sharesetup::ShareForm beside{ts.File("Klienti"), true};
+    ASSERT_TRUE(sharesetup::Net(st(), beside));
+    EXPECT_EQ(Read(ts.File("Klienti/DATABASE/2026/S01_2026.MDB")), "records");
+}
+
+// A client station reads the shared databases while "NET" copies the archive over an
+// earlier copy: every database it opens is whole, and one it held open stays the old one.
+TEST_F(ShareSetupTest, ClientReadingDuringTheCopyFindsEveryDatabaseWhole) {
+    using namespace archivetest;
+    constexpr int Databases = 3;
+    constexpr int Rows = 15000;
+    const auto records = [](int count) {
+        std::vector<StoredRecord> rows(std::size_t(count), StoredRecord{});
+        for (int i = 0; i < count; ++i) {
+            rows[std::size_t(i)].time = At(2026, 1, 1, 0, 0).addSecs(60LL * i);
+            rows[std::size_t(i)].count = i;
+        }
+        return rows;
+    };
+    QStringList names;
+    for (int slot = 1; slot <= Databases; ++slot) {
+        const QString name = QStringLiteral("DATABASE/2026/S%1_2026.MDB").arg(slot, 2, 10, QLatin1Char('0'));
+        names << name;
+        QFile::remove(ts.File(name));
+        StoreRecords(ts.File(name), records(Rows));
+        StoreRecords(share + "/" + name, records(100));  // the clients' earlier copy
+    }
+    const QString held = share + "/" + names.first();
+    const QByteArray heldBefore = Read(held);
+    QFile heldOpen(held);
+    ASSERT_TRUE(heldOpen.open(QIODevice::ReadOnly));
+    const QByteArray heldHead = heldOpen.read(4096);
+
+    std::atomic<bool> copying{true};
+    std::atomic<int> reads{0};
+    std::mutex failuresLock;
+    QStringList failures;
+    std::thread client([&] {
+        while (copying) {
+            for (const QString& name : names) {
+                ArchiveDatabase db;
+                QString failure;
+                if (!db.Open(share + "/" + name, ArchiveDatabase::Access::ReadOnly)) {
+                    failure = db.LastError();
+                } else if (const QString integrity = db.IntegrityCheck(); integrity != "ok") {
+                    failure = integrity;
+                } else {
+                    QSqlQuery count = db.NewQuery();
+                    if (!db.Select(count, "SELECT COUNT(*) FROM S_zaznam") || !count.next())
+                        failure = db.LastError();
+                }
+                ++reads;
+                if (failure.isEmpty()) continue;
+                std::lock_guard<std::mutex> lock(failuresLock);
+                failures << name + ": " + failure;
+            }
+        }
+    });
+    for (int round = 0; round < 2; ++round) {
+        sharesetup::ShareForm form{share, true};
+        ASSERT_TRUE(sharesetup::Net(st(), form));
+    }
+    copying = false;
+    client.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(failures, QStringList()) << failures.size();
+    EXPECT_EQ(heldHead + heldOpen.readAll(), heldBefore);
+    for (const QString& name : names) EXPECT_EQ(ReadRows(share + "/" + name).size(), std::size_t(Rows));
 }

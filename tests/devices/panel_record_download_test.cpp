@@ -2,6 +2,8 @@
 #include "devices/PanelRecordDownload.h"
 #include "devices/PanelStation.h"
 #include "shell/Station.h"
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +56,22 @@ TEST(PanelRecordDownload, AnsweredYesStoresEveryRecordIntoItsProbes) {
     EXPECT_EQ(d.Run(), "");
     EXPECT_EQ(d.Rows(1).size(), 3u);
     EXPECT_EQ(d.Rows(3).size(), 3u);
+}
+
+// The download runs while the cycle is paused: its databases are handed to the shared
+// folder's copier as it ends, not with the next cycle.
+TEST(PanelRecordDownload, WithSharingOnTheRecordsReachTheShareWhenItEnds) {
+    Download d;
+    QTemporaryDir share;
+    ASSERT_TRUE(QDir().mkpath(share.filePath("DATABASE")));
+    d.station->archive.SharePath = share.path();
+    d.station->archive.ShareEnabled[0] = 1;
+    d.GiveRecords(d.panels[0], 3);
+    d.asker.actions = {Action::Yes};
+    EXPECT_EQ(d.Run(), "");
+    ASSERT_TRUE(d.station->shareCopier.WaitIdle(30000));
+    for (int slot : {1, 3})
+        EXPECT_EQ(archivetest::ReadRows(archivefiles::DbFile(share.path(), slot, 2026)).size(), 3u) << slot;
 }
 
 // Every other road out of the question stores nothing; a panel without records is not asked.

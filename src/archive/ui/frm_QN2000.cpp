@@ -89,6 +89,10 @@ void frm_QN2000::Transport() {
     };
     hooks.KeepGoing = [self] { return !self.isNull(); };
     Station& station = station_;
+    // The run lets events in between its records: no second click may start another.
+    Command1[0]->setEnabled(false);
     const QN2000ImportReport report = ImportQN2000Data(station, hooks);
+    if (self) self->Command1[0]->setEnabled(true);
+    if (report.AlreadyRunning) return;
     station.prompt.Tell(Prompt::Icon::None, QStringLiteral("ZOLT"), report.Message());
 }
