@@ -343,7 +343,8 @@ TEST(AppendBoxTest, DatabaseNotMadeShowsItsBoxWithTheFileFree) {
         QStringList told;
         bool Ask(const QString&, const QString&) override { return false; }
         bool AskYesDefault(const QString&, const QString&) override { return false; }
-        void Tell(const QString& title, const QString& text) override {
+        void Tell(Icon icon, const QString& title, const QString& text) override {
+            EXPECT_EQ(icon, Icon::Critical);
             told << title + u'|' + text;
             if (auto run = std::exchange(whileShown, nullptr)) run();
         }
