@@ -34,6 +34,14 @@ protected:
             if (auto* f = qobject_cast<W*>(w->widget()); f && w->isVisible()) return f;
         return nullptr;
     }
+    // A control of that window by its name; a missing one fails the test.
+    template <class W, class T = QWidget>
+    T* ServiceControl(const QString& name) {
+        W* w = ServiceWindow<W>();
+        T* found = w ? w->template findChild<T*>(name) : nullptr;
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
 
     MDI_hlavni main{st, [](int) {}};
 };

@@ -34,8 +34,6 @@ protected:
         st.comm.Replies<FlowTransducerReplies>().StackFlow = 2000;
         Probe(kRunningMonitorSlot, "BLY_02", kRunningMonitorAddress, "cps").Name = QStringLiteral("BETA_A komín");
         ShowMainWindow();
-        // As main() registers it.
-        main.SetCommand(QStringLiteral("frm_BYL02"), [this] { frm_BYL02::Open(st, main.MdiArea()); });
     }
     sim::AerosolMonitor* monitor = nullptr;
 };

@@ -32,10 +32,7 @@ protected:
     frm_TRV3D* Window() const { return ServiceWindow<frm_TRV3D>(); }
     template <class T = QWidget>
     T* Control(const QString& name) {
-        frm_TRV3D* w = Window();
-        T* found = w ? w->findChild<T*>(name) : nullptr;
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
+        return ServiceControl<frm_TRV3D, T>(name);
     }
     QLineEdit* Box(int i) { return Control<QLineEdit>(QStringLiteral("Text1(%1)").arg(i)); }
     QPushButton* Button(int i) { return Control<QPushButton>(QStringLiteral("Command1(%1)").arg(i)); }

@@ -26,10 +26,7 @@ protected:
     frm_radon* Window() const { return ServiceWindow<frm_radon>(); }
     template <class T>
     T* Control(const char* name) {
-        frm_radon* w = Window();
-        T* found = w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return ServiceControl<frm_radon, T>(QString::fromLatin1(name));
     }
     QList<QByteArray> CodesOfATurn() {
         CycleWithRequestsCleared();
