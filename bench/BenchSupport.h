@@ -1,6 +1,6 @@
 #pragma once
 // What the benchmarks share: the device simulator in a thread of its own, the CPU time of the
-// station's thread alone, a station talking over loopback, resident memory, and main().
+// station's thread alone, a station talking over loopback, resident memory, and main() of the benchmarks of logic.
 #include "common/Clock.h"
 #include "common/Prompt.h"
 #include "shell/Station.h"

@@ -6,7 +6,7 @@
 #include "comm/TransactionState.h"
 #include "sim/GenericDevice.h"
 
-namespace {
+namespace probe_transaction_bench {
 
 using namespace benchsupport;
 
@@ -40,6 +40,4 @@ void BM_UdpDeviceCode(benchmark::State& state) {
 }
 BENCHMARK(BM_UdpDeviceCode)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }
+}  // namespace probe_transaction_bench

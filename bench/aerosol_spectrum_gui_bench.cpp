@@ -2,7 +2,6 @@
 // the "S_BLY02" request to the simulated monitor over loopback UDP (answering at once), the
 // 100-channel answer decoded, and DrawAerosolSpectrum with the chart's replot, offscreen.
 // station_us is the CPU time of the station's thread alone; the goal is 100 ms a read.
-#include "GuiBenchMain.h"
 #include "BenchSupport.h"
 #include "archive/ui/ChartComponent.h"
 #include "comm/AerosolMonitorCommands.h"
@@ -12,7 +11,7 @@
 #include <QApplication>
 #include <cmath>
 
-namespace {
+namespace aerosol_spectrum_gui_bench {
 
 using namespace benchsupport;
 
@@ -56,6 +55,4 @@ void BM_AerosolSpectrumReadAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_AerosolSpectrumReadAndDraw)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) { return benchsupport::RunGuiBenchmarks(argc, argv); }
+}  // namespace aerosol_spectrum_gui_bench

@@ -7,7 +7,7 @@
 #include "shell/EmailSettingsFile.h"
 #include <QTcpServer>
 
-namespace {
+namespace alarm_email_bench {
 
 using namespace benchsupport;
 
@@ -70,6 +70,4 @@ void BM_CycleWith64AlarmsNoEmail(benchmark::State& state) { RunAlarmCycles(state
 BENCHMARK(BM_CycleWith64AlarmEmailsServerStalled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CycleWith64AlarmsNoEmail)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }
+}  // namespace alarm_email_bench

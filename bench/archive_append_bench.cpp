@@ -12,7 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-namespace {
+namespace archive_append_bench {
 const QDateTime YearStart(QDate(2026, 1, 1), QTime(0, 0));
 
 struct BenchStation {
@@ -61,10 +61,8 @@ void BM_Query100kRows(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 100000);
 }
-}  // namespace
-
 BENCHMARK(BM_AppendCopyOff)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_AppendCopyOn)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_Query100kRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }
+}  // namespace archive_append_bench

@@ -2,7 +2,6 @@
 // archive window (grid painted, scrolled to its last row); the graph description and the
 // chart's replot of 100,000 points, one series and fifteen; and the import of a year of
 // two-minute data-logger records of one probe. Run offscreen (QT_QPA_PLATFORM=offscreen).
-#include "GuiBenchMain.h"
 #include "BenchSupport.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
@@ -23,7 +22,7 @@
 #include <QtEndian>
 #include <cstring>
 
-namespace {
+namespace archive_window_gui_bench {
 constexpr int Probes = 15;
 constexpr int Records = 100000;
 const QDateTime Start(QDate(2026, 1, 1), QTime(0, 0));
@@ -161,6 +160,4 @@ void BM_ImportLoggerYear(benchmark::State& state) {
     state.counters["rows_per_s"] = double(rows) / seconds;
 }
 BENCHMARK(BM_ImportLoggerYear)->Unit(benchmark::kMillisecond)->Iterations(1);
-}  // namespace
-
-int main(int argc, char** argv) { return benchsupport::RunGuiBenchmarks(argc, argv); }
+}  // namespace archive_window_gui_bench

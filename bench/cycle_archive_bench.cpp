@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-namespace {
+namespace cycle_archive_bench {
 
 using namespace benchsupport;
 
@@ -78,7 +78,6 @@ void BM_CycleOf64RecordingProbesSharingOn(benchmark::State& state) {
         state.SkipWithError(qPrintable(station.status.PanelText(1)));
 }
 
-}  // namespace
-
 BENCHMARK(BM_CycleOf64RecordingProbesSharingOn)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }
+
+}  // namespace cycle_archive_bench

@@ -5,7 +5,7 @@
 #include "cycle/DataCycle.h"
 #include "sim/GmProbeSim.h"
 
-namespace {
+namespace cycle_bench {
 
 using namespace benchsupport;
 
@@ -75,6 +75,4 @@ void BM_CycleOver64DemoProbes(benchmark::State& state) {
 }
 BENCHMARK(BM_CycleOver64DemoProbes)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }
+}  // namespace cycle_bench

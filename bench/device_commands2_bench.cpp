@@ -14,7 +14,7 @@
 #include "sim/SimFrame.h"
 #include <functional>
 
-namespace {
+namespace device_commands2_bench {
 
 using namespace benchsupport;
 
@@ -135,6 +135,4 @@ void BM_UdpRadonSpectrum(benchmark::State& state) {
 }
 BENCHMARK(BM_UdpRadonSpectrum)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }
+}  // namespace device_commands2_bench

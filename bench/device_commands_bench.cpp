@@ -7,7 +7,7 @@
 #include "comm/TransactionState.h"
 #include "sim/DataCollectionModuleSim.h"
 
-namespace {
+namespace device_commands_bench {
 
 using namespace benchsupport;
 
@@ -76,6 +76,4 @@ void BM_CycleRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_CycleRequest)->DenseRange(0, int(std::size(kCodes)) - 1)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }
+}  // namespace device_commands_bench

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
+namespace file_link_bench {
 
 using namespace benchsupport;
 
@@ -91,6 +91,4 @@ void BM_CycleOver64ServedProbes(benchmark::State& state) {
 }
 BENCHMARK(BM_CycleOver64ServedProbes)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }
+}  // namespace file_link_bench

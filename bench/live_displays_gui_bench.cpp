@@ -1,7 +1,6 @@
 // The live displays' costs per cycle, offscreen: a trend step with its redraw over 64 probes
 // holding a day of points, and the marker refresh of two maps of 64 markers with repaint.
 //   QT_QPA_PLATFORM=offscreen build/bench/live_displays_gui_bench
-#include "GuiBenchMain.h"
 #include "BenchSupport.h"
 #include "archive/DayCount.h"
 #include "archive/ui/ChartComponent.h"
@@ -16,7 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 
-namespace {
+namespace live_displays_gui_bench {
 
 constexpr int Probes = 64;
 
@@ -155,6 +154,4 @@ void BM_RefreshMapMarkers(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshMapMarkers)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) { return benchsupport::RunGuiBenchmarks(argc, argv); }
+}  // namespace live_displays_gui_bench

@@ -4,7 +4,7 @@
 #include "shell/DefaultUsers.h"
 #include "shell/UserPasswords.h"
 
-namespace {
+namespace login_bench {
 
 void BM_FailedLoginWithTheShippedUsers(benchmark::State& state) {
     benchsupport::LoopbackStation ls;
@@ -32,5 +32,4 @@ void BM_FailedLoginWithNewlySetPasswords(benchmark::State& state) {
 }
 BENCHMARK(BM_FailedLoginWithNewlySetPasswords)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
-int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }
+}  // namespace login_bench

@@ -11,7 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 
-namespace {
+namespace panel_download_bench {
 
 constexpr int Records = 500;
 
@@ -70,10 +70,8 @@ void DownloadCopyOn(benchmark::State& state) { Download(state, true); }
 // The requests alone: every channel "?", nothing stored.
 void ReadOnly(benchmark::State& state) { Download(state, false, false); }
 
-}  // namespace
-
 BENCHMARK(ReadOnly)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(DownloadCopyOff)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(DownloadCopyOn)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }
+}  // namespace panel_download_bench

@@ -4,7 +4,6 @@
 //     time per record (the simulator answers from its own thread at once);
 //   - a spectrum: six blocks read, gridded and drawn into the window's chart, wall time.
 //   QT_QPA_PLATFORM=offscreen build/bench/radon_service_gui_bench
-#include "GuiBenchMain.h"
 #include "BenchSupport.h"
 #include "cycle/RadonInfoBlock.h"
 #include "devices/RadonWindow.h"
@@ -14,7 +13,7 @@
 #include <QApplication>
 #include <QMdiArea>
 
-namespace {
+namespace radon_service_gui_bench {
 
 using namespace benchsupport;
 
@@ -85,6 +84,4 @@ void BM_RadonSpectrumReadGriddedDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_RadonSpectrumReadGriddedDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
-
-int main(int argc, char** argv) { return benchsupport::RunGuiBenchmarks(argc, argv); }
+}  // namespace radon_service_gui_bench

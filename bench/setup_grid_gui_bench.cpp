@@ -1,6 +1,5 @@
 // The configuration grid with its window shown (offscreen): a whole "DIDU.CFG" loaded and
 // repainted, and a 64 x 17 block pasted through the block keys with the view attached.
-#include "GuiBenchMain.h"
 #include "common/LineFile.h"
 #include "setup/GridBlockKeys.h"
 #include "setup/ProbeConfigFile.h"
@@ -16,7 +15,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace setup_grid_gui_bench {
 
 struct ShownSetup {
     QTemporaryDir dir;
@@ -71,6 +70,4 @@ void BM_PasteWholeGridBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_PasteWholeGridBlock)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) { return benchsupport::RunGuiBenchmarks(argc, argv); }
+}  // namespace setup_grid_gui_bench

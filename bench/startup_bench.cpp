@@ -15,7 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-namespace {
+namespace startup_bench {
 
 using benchsupport::ResidentKiB;
 
@@ -75,6 +75,4 @@ void BM_StationExecutable(benchmark::State& state) {
 }
 BENCHMARK(BM_StationExecutable)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-}  // namespace
-
-int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv); }
+}  // namespace startup_bench

@@ -1,12 +1,9 @@
-#pragma once
 // main() of the benchmarks that draw windows: a widget application, offscreen unless
-// QT_QPA_PLATFORM names another platform. Header-only: the shared bench helpers link no widgets.
+// QT_QPA_PLATFORM names another platform. Apart from the shared helpers, which link no widgets.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-namespace benchsupport {
-
-inline int RunGuiBenchmarks(int argc, char** argv) {
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -14,5 +11,3 @@ inline int RunGuiBenchmarks(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
-
-}  // namespace benchsupport
