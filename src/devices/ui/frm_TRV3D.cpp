@@ -1,8 +1,8 @@
 #include "devices/ui/frm_TRV3D.h"
 #include "devices/Trv3dWindow.h"
-#include "devices/ui/Twips.h"
 #include "shell/Station.h"
 #include "shell/ui/FormTracking.h"
+#include "shell/ui/Twips.h"
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>

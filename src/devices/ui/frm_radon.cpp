@@ -3,8 +3,8 @@
 #include "archive/ui/ArchiveGridModel.h"
 #include "archive/ui/ChartComponent.h"
 #include "devices/RadonWindow.h"
-#include "devices/ui/Twips.h"
 #include "shell/Station.h"
+#include "shell/ui/Twips.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
