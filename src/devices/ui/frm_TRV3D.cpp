@@ -54,13 +54,15 @@ frm_TRV3D::frm_TRV3D(Station& station, QWidget* parent) : QWidget(parent), stati
         const int top = trv3dform::RowTop + (i - 1) * trv3dform::RowStep;
         auto* label = new QLabel(QString::fromUtf8(trv3dform::Boxes[i].label), this);
         label->setObjectName(QStringLiteral("Label1(%1)").arg(i));
-        label->setGeometry(twips::Rect(trv3dform::LabelLeft, top, trv3dform::LabelWidth, trv3dform::RowHeight));
+        label->setGeometry(
+            twips::Rect(trv3dform::LabelLeft, top, trv3dform::LabelWidth, trv3dform::RowHeight));
         label1_[size_t(i)] = label;
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("Text1(%1)").arg(i));
         box->setMaxLength(trv3dform::Boxes[i].maxLength);
         box->setAlignment(Qt::AlignRight);
-        box->setGeometry(twips::Rect(trv3dform::BoxLeft, top - 15, trv3dform::BoxWidth, trv3dform::RowHeight + 30));
+        box->setGeometry(twips::Rect(trv3dform::BoxLeft, top - 15, trv3dform::BoxWidth,
+                                     trv3dform::RowHeight + 30));
         box->installEventFilter(this);
         text1_[size_t(i)] = box;
         connect(box, &QLineEdit::textEdited, this, [this, i](const QString& text) {
@@ -70,7 +72,8 @@ frm_TRV3D::frm_TRV3D(Station& station, QWidget* parent) : QWidget(parent), stati
     for (const trv3dform::ButtonSpec& b : trv3dform::Buttons) {
         auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
         button->setObjectName(QStringLiteral("Command1(%1)").arg(b.index));
-        button->setGeometry(twips::Rect(b.left, trv3dform::ButtonTop, trv3dform::ButtonWidth, trv3dform::ButtonHeight));
+        button->setGeometry(twips::Rect(b.left, trv3dform::ButtonTop, trv3dform::ButtonWidth,
+                                        trv3dform::ButtonHeight));
         command1_[size_t(b.index)] = button;
     }
     command1_[0]->setDefault(true);

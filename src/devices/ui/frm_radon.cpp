@@ -177,12 +177,14 @@ void frm_radon::BuildButtons() {
     auto* newGraph = new QPushButton(QStringLiteral("Nový graf"), this);
     newGraph->setObjectName(QStringLiteral("Command6"));
     newGraph->setAutoDefault(false);
-    newGraph->setGeometry(Rect(radonform::ButtonColumns[0], radonform::ButtonRows[2], radonform::ButtonWidth, radonform::ButtonHeight));
+    newGraph->setGeometry(Rect(radonform::ButtonColumns[0], radonform::ButtonRows[2], radonform::ButtonWidth,
+                               radonform::ButtonHeight));
     connect(newGraph, &QPushButton::clicked, this, [this] { radon::PressNewGraph(station_); });
     auto* close = new QPushButton(QStringLiteral("Zavřít"), this);
     close->setObjectName(QStringLiteral("Command1"));
     close->setDefault(true);
-    close->setGeometry(Rect(radonform::ButtonColumns[2], radonform::ButtonRows[2], radonform::ButtonWidth, radonform::ButtonHeight));
+    close->setGeometry(Rect(radonform::ButtonColumns[2], radonform::ButtonRows[2], radonform::ButtonWidth,
+                            radonform::ButtonHeight));
     connect(close, &QPushButton::clicked, this, [this] { radon::PressClose(station_); });
     auto* hidden = new QPushButton(QStringLiteral("Zápis parametrů"), this);
     hidden->setObjectName(QStringLiteral("Command2"));
@@ -286,7 +288,9 @@ void frm_radon::closeEvent(QCloseEvent* event) {
 void frm_radon::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int inner = height();
-    ecGraph1->resize(Px(radonform::ChartWidth), std::abs(inner - Px(radonform::ChartTop) - Px(radonform::Margin)));
-    Grid1->resize(std::abs(width() - Px(radonform::GridLeft) - Px(radonform::Margin)), std::abs(inner - Px(radonform::GridTop) - Px(radonform::Margin)));
+    ecGraph1->resize(Px(radonform::ChartWidth),
+                     std::abs(inner - Px(radonform::ChartTop) - Px(radonform::Margin)));
+    Grid1->resize(std::abs(width() - Px(radonform::GridLeft) - Px(radonform::Margin)),
+                  std::abs(inner - Px(radonform::GridTop) - Px(radonform::Margin)));
     RenderGrid();
 }

@@ -118,7 +118,8 @@ void frm_SETUP::BuildPanel() {
         auto* button = new MyButton(picture1_);
         button->setObjectName(QStringLiteral("Command1(%1)").arg(b.index));
         button->setText(QString::fromUtf8(b.caption));
-        button->setGeometry(HalfUpPx(75), HalfUpPx(b.top), HalfUpPx(CommandButtonWidth), HalfUpPx(CommandButtonHeight));
+        button->setGeometry(HalfUpPx(75), HalfUpPx(b.top), HalfUpPx(CommandButtonWidth),
+                            HalfUpPx(CommandButtonHeight));
         connect(button, &QAbstractButton::clicked, this, [this, i = b.index] { ClickButton(i); });
         command1_[size_t(b.index)] = button;
     }

@@ -13,7 +13,7 @@ using twips::RoundedPx;
 
 namespace {
 QLabel* WhiteText(QWidget* parent, const char* name, const QString& text, const QFont& font,
-                  Qt::Alignment align, QRect twips) {
+                  Qt::Alignment align, QRect place) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(font);
@@ -21,7 +21,7 @@ QLabel* WhiteText(QWidget* parent, const char* name, const QString& text, const 
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
-    label->setGeometry(RoundedPx(twips.x()), RoundedPx(twips.y()), RoundedPx(twips.width()), RoundedPx(twips.height()));
+    label->setGeometry(twips::RoundedRect(place.x(), place.y(), place.width(), place.height()));
     return label;
 }
 }  // namespace
