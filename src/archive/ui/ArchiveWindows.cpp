@@ -5,13 +5,12 @@
 #include "archive/ui/frm_QN2000.h"
 #include "archive/ui/frm_TAMBO.h"
 #include "shell/Station.h"
+#include "shell/ui/Twips.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
 
-namespace {
-int Px(int twips) { return twips / 15; }
-}  // namespace
+using twips::Px;
 
 ArchiveWindows::ArchiveWindows(Station& station, QMdiArea* area)
     : QObject(area), station_(station), area_(area) {

@@ -8,6 +8,7 @@
 #include "archive/ui/ChartComponent.h"
 #include "shell/Station.h"
 #include "shell/ui/FormTracking.h"
+#include "shell/ui/Twips.h"
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -19,8 +20,9 @@
 #include <QTableView>
 #include <QToolBar>
 
+using twips::Px;
+
 namespace {
-int Px(int twips) { return twips / 15; }
 constexpr int GridTop = 360;  // twips: below the row of probe captions
 constexpr int CaptionHeight = 255;
 

@@ -2,6 +2,7 @@
 #include "archive/DayCount.h"
 #include "shell/Station.h"
 #include "shell/ui/MyButton.h"
+#include "shell/ui/Twips.h"
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
@@ -9,11 +10,10 @@
 #include <QListWidget>
 #include <QPointer>
 
-namespace {
-// Positions of the station's documents are in twips; 15 twips make a pixel.
-int Px(int twips) { return twips / 15; }
-QRect Twips(int left, int top, int width, int height) { return QRect(Px(left), Px(top), Px(width), Px(height)); }
+using twips::Px;
+using twips::Rect;
 
+namespace {
 QFont Arial12Bold() {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(12);
@@ -34,13 +34,13 @@ frm_Main::frm_Main(Station& station, QWidget* parent) : QWidget(parent), station
     resize(Px(8550), Px(6150));
 
     Label1[0] = new QLabel(QStringLiteral("Sonda :"), this);
-    Label1[0]->setGeometry(Twips(120, 120, 975, 255));
+    Label1[0]->setGeometry(Rect(120, 120, 975, 255));
     Label1[0]->setAlignment(Qt::AlignCenter);
 
     seznam = new QListWidget(this);
     seznam->setObjectName(QStringLiteral("seznam"));
     seznam->setFont(QFont(QStringLiteral("Courier New"), 14));
-    seznam->setGeometry(Twips(1200, 120, 7215, 4170));
+    seznam->setGeometry(Rect(1200, 120, 7215, 4170));
 
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -48,10 +48,10 @@ frm_Main::frm_Main(Station& station, QWidget* parent) : QWidget(parent), station
     Picture1->setPalette(QWidget::palette());
 
     Label1[1] = new QLabel(QStringLiteral("Od:"), Picture1);
-    Label1[1]->setGeometry(Twips(240, 160, 735, 255));
+    Label1[1]->setGeometry(Rect(240, 160, 735, 255));
     Label1[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1[2] = new QLabel(QStringLiteral("Do:"), Picture1);
-    Label1[2]->setGeometry(Twips(240, 645, 735, 375));
+    Label1[2]->setGeometry(Rect(240, 645, 735, 375));
     for (int i = 0; i < 3; ++i) {
         QFont font = Arial12Bold();
         font.setUnderline(i == 2);
@@ -65,7 +65,7 @@ frm_Main::frm_Main(Station& station, QWidget* parent) : QWidget(parent), station
         picker->setObjectName(QStringLiteral("DTPicker1(%1)").arg(i));
         picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
         picker->setCalendarPopup(true);
-        picker->setGeometry(Twips(1200, i == 0 ? 120 : 600, 2775, 375));
+        picker->setGeometry(Rect(1200, i == 0 ? 120 : 600, 2775, 375));
         DTPicker1[std::size_t(i)] = picker;
     }
     DTPicker1[0]->setDateTime(station.settings.ArchiveFrom);
@@ -73,18 +73,18 @@ frm_Main::frm_Main(Station& station, QWidget* parent) : QWidget(parent), station
 
     Check1 = new QCheckBox(QStringLiteral("zobrazit v grafu limity"), Picture1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setGeometry(Twips(1200, 1080, 3015, 195 + 60));
+    Check1->setGeometry(Rect(1200, 1080, 3015, 195 + 60));
     Check2 = new QCheckBox(QStringLiteral("Y-ová osa dle typu sondy"), Picture1);
     Check2->setObjectName(QStringLiteral("Check2"));
     Check2->setToolTip(QStringLiteral("každý typ sondy má v grafu vlastní Y-ovou osu"));
-    Check2->setGeometry(Twips(1200, 1320, 3015, 195 + 60));
+    Check2->setGeometry(Rect(1200, 1320, 3015, 195 + 60));
 
     auto button = [&](const char* name, const char* text, int top) {
         auto* b = new MyButton(Picture1);
         b->setObjectName(QLatin1String(name));
         b->setText(QString::fromUtf8(text));
         b->SetSkin(MyButton::DefaultSkin());
-        b->setGeometry(Twips(6720, top, 1575, 375));
+        b->setGeometry(Rect(6720, top, 1575, 375));
         return b;
     };
     Command1 = button("Command1", "&Ok", 120);

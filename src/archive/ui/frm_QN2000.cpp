@@ -2,6 +2,7 @@
 #include "archive/QN2000Import.h"
 #include "shell/Station.h"
 #include "shell/ui/FormTracking.h"
+#include "shell/ui/Twips.h"
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -9,10 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace {
-int Px(int twips) { return twips / 15; }
-QRect Twips(int left, int top, int width, int height) { return QRect(Px(left), Px(top), Px(width), Px(height)); }
-}  // namespace
+using twips::Rect;
 
 frm_QN2000::frm_QN2000(Station& station, QWidget* parent) : QWidget(parent), station_(station) {
     setObjectName(QStringLiteral("frm_QN2000"));
@@ -27,22 +25,22 @@ frm_QN2000::frm_QN2000(Station& station, QWidget* parent) : QWidget(parent), sta
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(12);
     Label1[0] = new QLabel(QStringLiteral("Archiv :"), this);
-    Label1[0]->setGeometry(Twips(360, 120, 2535, 255));
+    Label1[0]->setGeometry(Rect(360, 120, 2535, 255));
     Label1[1] = new QLabel(QStringLiteral("Sondy"), this);
-    Label1[1]->setGeometry(Twips(3000, 120, 1095, 375));
+    Label1[1]->setGeometry(Rect(3000, 120, 1095, 375));
     for (int i = 0; i < 2; ++i) {
         Label1[std::size_t(i)]->setObjectName(QStringLiteral("Label1(%1)").arg(i));
         Label1[std::size_t(i)]->setFont(font);
     }
     File1 = new QListWidget(this);
     File1->setObjectName(QStringLiteral("File1"));
-    File1->setGeometry(Twips(360, 480, 2295, 4905));
+    File1->setGeometry(Rect(360, 480, 2295, 4905));
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(Twips(3000, 480, 4695, 4905));
+    List1->setGeometry(Rect(3000, 480, 4695, 4905));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(Twips(360, 5520, 7335, 255));
+    ProgressBar1->setGeometry(Rect(360, 5520, 7335, 255));
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setValue(0);
     const char* captions[] = {"&Transport", "&Konec"};
@@ -50,7 +48,7 @@ frm_QN2000::frm_QN2000(Station& station, QWidget* parent) : QWidget(parent), sta
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        b->setGeometry(Twips(lefts[i], 5880, 1455, 375));
+        b->setGeometry(Rect(lefts[i], 5880, 1455, 375));
         // The buttons' own pointer, the same for both: a hand over what starts or ends the run.
         b->setCursor(Qt::PointingHandCursor);
         Command1[std::size_t(i)] = b;

@@ -3,6 +3,7 @@
 #include "shell/Station.h"
 #include "shell/ui/FixedChildWindow.h"
 #include "shell/ui/FormTracking.h"
+#include "shell/ui/Twips.h"
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -14,16 +15,15 @@
 #include <QTimer>
 #include <cmath>
 
-namespace {
-constexpr double TwipsPerPixel = 15;
-int Px(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
+using twips::RoundedPx;
 
-QLineEdit* Box(QWidget* parent, const QString& name, const QString& text, int maxLength) {
+namespace {
+QLineEdit* NewScanBox(QWidget* parent, const QString& name, const QString& text, int maxLength) {
     auto* box = new QLineEdit(text, parent);
     box->setObjectName(name);
     box->setMaxLength(maxLength);
     box->setAlignment(Qt::AlignCenter);
-    box->setFixedWidth(Px(600));
+    box->setFixedWidth(RoundedPx(600));
     return box;
 }
 }  // namespace
@@ -33,11 +33,11 @@ net_scan::net_scan(Station& station, LAN::EchoSender& echo, Hooks hooks, QWidget
     setObjectName(QStringLiteral("net_scan"));
     setWindowTitle(QStringLiteral("NET scan"));
     auto* grid = new QGridLayout(this);
-    grid->setHorizontalSpacing(Px(90));
+    grid->setHorizontalSpacing(RoundedPx(90));
     grid->addWidget(new QLabel(QStringLiteral("IP start :"), this), 0, 0, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("IP stop :"), this), 2, 0, 1, 4);
     for (int i = 0; i < 8; ++i) {
-        text1_[size_t(i)] = Box(this, OctetBoxName(i), QStringLiteral("000"), 3);
+        text1_[size_t(i)] = NewScanBox(this, OctetBoxName(i), QStringLiteral("000"), 3);
         grid->addWidget(text1_[size_t(i)], i < 4 ? 1 : 3, i % 4);
     }
     const char* busLabels[3] = {"A start :", "A stop :", "Port :"};
@@ -46,11 +46,11 @@ net_scan::net_scan(Station& station, LAN::EchoSender& echo, Hooks hooks, QWidget
     for (int i = 0; i < 3; ++i) {
         grid->addWidget(new QLabel(QString::fromUtf8(busLabels[i]), this), 4, i);
         text2_[size_t(i)] =
-            Box(this, BusBoxName(i), QString::fromUtf8(busTexts[i]), busLengths[i]);
+            NewScanBox(this, BusBoxName(i), QString::fromUtf8(busTexts[i]), busLengths[i]);
         grid->addWidget(text2_[size_t(i)], 5, i, 1, i == 2 ? 2 : 1);
     }
     // Five digits of a port need more room than an octet.
-    text2_[2]->setFixedWidth(Px(900));
+    text2_[2]->setFixedWidth(RoundedPx(900));
     grid->addWidget(new QLabel(QStringLiteral("IP server"), this), 6, 0, 1, 2);
     label2_ = new QLabel(QStringLiteral("0.0.0.0"), this);
     label2_->setObjectName(QStringLiteral("Label2"));

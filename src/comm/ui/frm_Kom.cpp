@@ -1,6 +1,7 @@
 #include "comm/ui/frm_Kom.h"
 #include "comm/TransactionState.h"
 #include "shell/Station.h"
+#include "shell/ui/Twips.h"
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
 constexpr int PaneMarginTwips = 40;
 constexpr int CheckHeightTwips = 285;
 
@@ -80,7 +80,7 @@ frm_Kom::frm_Kom(Station& station, QWidget* parent) : QWidget(parent), station_(
     connect(check1_, &QCheckBox::clicked, this,
             [this](bool on) { station_.comm.CommLogEnabled = on ? 1 : 0; });
     SyncCheckBox();
-    resize(WidthTwips / TwipsPerPixel, HeightTwips / TwipsPerPixel);
+    resize(WidthTwips / twips::PerPixel, HeightTwips / twips::PerPixel);
 }
 
 QMdiSubWindow* frm_Kom::Open(Station& station, QMdiArea* area) {
@@ -89,7 +89,7 @@ QMdiSubWindow* frm_Kom::Open(Station& station, QMdiArea* area) {
     auto* form = new frm_Kom(station);
     QMdiSubWindow* sub = area->addSubWindow(form);
     sub->setObjectName(QStringLiteral("frm_Kom"));
-    sub->resize(WidthTwips / TwipsPerPixel, HeightTwips / TwipsPerPixel);
+    sub->resize(WidthTwips / twips::PerPixel, HeightTwips / twips::PerPixel);
     // Minimised, the monitor is hidden rather than left as an icon in the area; the hide
     // waits until the minimising has shown the window as an icon.
     connect(sub, &QMdiSubWindow::windowStateChanged, sub,
@@ -138,9 +138,9 @@ void frm_Kom::showEvent(QShowEvent* event) {
 void frm_Kom::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     picture1_->setGeometry(0, 0, width(), height());
-    const int top = CheckHeightTwips / TwipsPerPixel;
+    const int top = CheckHeightTwips / twips::PerPixel;
     check1_->setGeometry(4, 0, width() - 8, top);
-    const int paneWidth = std::max(0, width() - PaneMarginTwips / TwipsPerPixel);
+    const int paneWidth = std::max(0, width() - PaneMarginTwips / twips::PerPixel);
     const int half = (height() - top) / 2;
     panes_[0]->setGeometry(0, top, paneWidth, half);
     panes_[1]->setGeometry(0, top + half, paneWidth, half);

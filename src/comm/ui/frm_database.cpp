@@ -1,16 +1,13 @@
 #include "comm/ui/frm_database.h"
 #include "comm/ShareSetup.h"
 #include "shell/Station.h"
+#include "shell/ui/Twips.h"
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-constexpr int TwipsPerPixel = 15;
-}
 
 frm_database::frm_database(Station& station, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), station_(station) {
@@ -36,7 +33,7 @@ frm_database::frm_database(Station& station, QWidget* parent)
     grid->addWidget(command1_[0], 2, 2);
     command1_[0]->setDefault(true);
     grid->setColumnStretch(1, 1);
-    setFixedSize(WidthTwips / TwipsPerPixel, HeightTwips / TwipsPerPixel);
+    setFixedSize(WidthTwips / twips::PerPixel, HeightTwips / twips::PerPixel);
 
     const sharesetup::ShareForm form = sharesetup::Load(station_);
     text1_->setText(form.folder);

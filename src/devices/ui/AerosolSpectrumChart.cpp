@@ -1,12 +1,10 @@
 #include "devices/ui/AerosolSpectrumChart.h"
 
-#include "archive/ui/ChartComponent.h"
+#include "archive/ui/ChartColours.h"
 #include "comm/AerosolMonitorCommands.h"
 #include "devices/AerosolSpectrumScale.h"
 
 namespace {
-const QColor kGrid = ColorFromVb(0xD3D3D3);
-const QColor kWhite = ColorFromVb(0xFFFFFF);
 // Light red for the left detector, light blue for the right one, as the monitor's own
 // display shows them.
 const QColor kLeftColor(255, 0, 0);
@@ -23,13 +21,13 @@ void DrawAerosolSpectrum(ChartComponent& chart, int side, const AerosolReplies& 
     const auto& counts = replies.AerosolSpectra[side == 1 ? AerosolReplies::Left : AerosolReplies::Right];
     chart.Reset();
     chart.NewGraph(QStringLiteral("Spectrum"));
-    chart.PlotAreaColors(kWhite, QColor(220, 220, 220));
+    chart.PlotAreaColors(chartcolours::White, QColor(220, 220, 220));
     chart.BorderStyle(QColor(220, 220, 220));
     chart.LegendTableStyle(QString());
     chart.GraphTitleStyle(QString(), QStringLiteral("11|bold"));
 
     chart.SelectXaxis();
-    chart.AxisGridStyle(kGrid, kGrid, true, true);
+    chart.AxisGridStyle(chartcolours::Grid, chartcolours::Grid, true, true);
     chart.AxisScaleStyle(0, 100, 5, 10, 1, QStringLiteral("#0"));
     chart.AxisTitleStyle(QStringLiteral("Kanál"), QString());
 
@@ -40,7 +38,7 @@ void DrawAerosolSpectrum(ChartComponent& chart, int side, const AerosolReplies& 
     graphYMax = aerosolscale::SpectrumMaximum(counts);
 
     chart.SelectYaxis();
-    chart.AxisGridStyle(kGrid, kGrid, true, true);
+    chart.AxisGridStyle(chartcolours::Grid, chartcolours::Grid, true, true);
     chart.AxisTitleStyle(QStringLiteral("N [Imp]"), QString());
     const double top = aerosolscale::DrawingTop(graphYMax, scale);
     chart.AxisScaleStyle(0, top, 5, 5, 1, QStringLiteral("0.00E+00"));

@@ -1,10 +1,10 @@
 #include "devices/ui/FlowSamplerInputWindows.h"
 
-#include "devices/ui/Twips.h"
 #include "devices/ui/frm_QNOJ1.h"
 #include "devices/ui/frm_TEZA10.h"
 #include "devices/ui/frm_VENTRIK.h"
 #include "shell/ui/MDI_hlavni.h"
+#include "shell/ui/Twips.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,7 +1,7 @@
 #include "devices/ui/PanelListsPart.h"
-#include "devices/ui/Twips.h"
 #include "shell/ui/MyButton.h"
 #include "shell/ui/ProgramPictures.h"
+#include "shell/ui/Twips.h"
 #include <QIcon>
 #include <QComboBox>
 #include <QLabel>

@@ -1,11 +1,9 @@
 #include "devices/ui/SpectrometerGraph.h"
 
-#include "archive/ui/ChartComponent.h"
+#include "archive/ui/ChartColours.h"
 
 namespace {
-const QColor kWhite = ColorFromVb(0xFFFFFF);
 const QColor kLightGrey(220, 220, 220);
-const QColor kGrid = ColorFromVb(0xD3D3D3);
 // The scan's line: the chart's first data-set colour, two pixels wide, no point markers.
 const QColor kScanColor(0, 0, 255);
 }  // namespace
@@ -13,18 +11,18 @@ const QColor kScanColor(0, 0, 255);
 void SetUpSpectrometerGraph(ChartComponent& chart) {
     chart.Reset();
     chart.NewGraph(QStringLiteral("Spektrum KOB2 / KOB3"));
-    chart.PlotAreaColors(kWhite, kLightGrey);
+    chart.PlotAreaColors(chartcolours::White, kLightGrey);
     chart.BorderStyle(kLightGrey);
     chart.LegendTableStyle(QString());
     chart.GraphTitleStyle(QString(), QStringLiteral("11|bold"));
 
     chart.AxisTitleStyle(QStringLiteral(" "), QString());
     chart.SelectYaxis();
-    chart.AxisGridStyle(kGrid, kGrid, true, true);
+    chart.AxisGridStyle(chartcolours::Grid, chartcolours::Grid, true, true);
     chart.AxisTitleStyle(QStringLiteral("Odezva"), QString());
 
     chart.SelectXaxis();
-    chart.AxisGridStyle(kGrid, kGrid, true, true);
+    chart.AxisGridStyle(chartcolours::Grid, chartcolours::Grid, true, true);
     chart.AxisScaleStyle(1, 255, 10, 10, 1, QStringLiteral("#0"));
 
     chart.NewDataSet(QStringLiteral("Spektrum_KOB2 / KOB3"), true);
@@ -34,8 +32,8 @@ void SetUpSpectrometerGraph(ChartComponent& chart) {
     chart.AxisTitleStyle(QStringLiteral("[Imp]"), QString());
     chart.AxisScaleStyle(0, 0, 5, 5, 0, QStringLiteral("#0.00"));
 
-    chart.BorderStyle(kWhite);
-    chart.PlotAreaColors(kWhite, kLightGrey);
+    chart.BorderStyle(chartcolours::White);
+    chart.PlotAreaColors(chartcolours::White, kLightGrey);
     chart.Refresh();
 }
 

@@ -3,10 +3,10 @@
 #include "archive/ui/ChartComponent.h"
 #include "comm/AerosolMonitorCommands.h"
 #include "devices/ui/AerosolSpectrumChart.h"
-#include "devices/ui/Twips.h"
 #include "shell/Station.h"
 #include "shell/ui/FormTracking.h"
 #include "shell/ui/MyButton.h"
+#include "shell/ui/Twips.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>

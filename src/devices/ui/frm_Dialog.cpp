@@ -1,6 +1,6 @@
 #include "devices/ui/frm_Dialog.h"
 #include "devices/RecordDownloadQuestion.h"
-#include "devices/ui/Twips.h"
+#include "shell/ui/Twips.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "archive/ui/ChartComponent.h"
 #include "devices/ui/SpectrometerGraph.h"
-#include "devices/ui/Twips.h"
 #include "shell/ui/FixedDialog.h"
+#include "shell/ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QLabel>

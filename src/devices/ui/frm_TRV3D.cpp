@@ -1,8 +1,8 @@
 #include "devices/ui/frm_TRV3D.h"
 #include "devices/Trv3dWindow.h"
-#include "devices/ui/Twips.h"
 #include "shell/Station.h"
 #include "shell/ui/FormTracking.h"
+#include "shell/ui/Twips.h"
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
+namespace trv3dform {
 
 struct BoxSpec {
     const char* label;  // UTF-8, as the form has it
@@ -39,7 +39,7 @@ constexpr int RowTop = 240, RowStep = 480, LabelLeft = 240, LabelWidth = 7200;
 constexpr int BoxLeft = 7560, BoxWidth = 1335, RowHeight = 315;
 constexpr int ButtonTop = 2880, ButtonWidth = 1335, ButtonHeight = 495;
 
-}  // namespace
+}  // namespace trv3dform
 
 frm_TRV3D::frm_TRV3D(Station& station, QWidget* parent) : QWidget(parent), station_(station) {
     setObjectName(QStringLiteral("frm_TRV3D"));
@@ -51,26 +51,29 @@ frm_TRV3D::frm_TRV3D(Station& station, QWidget* parent) : QWidget(parent), stati
     setAutoFillBackground(true);
 
     for (int i = 1; i <= 5; ++i) {
-        const int top = RowTop + (i - 1) * RowStep;
-        auto* label = new QLabel(QString::fromUtf8(Boxes[i].label), this);
+        const int top = trv3dform::RowTop + (i - 1) * trv3dform::RowStep;
+        auto* label = new QLabel(QString::fromUtf8(trv3dform::Boxes[i].label), this);
         label->setObjectName(QStringLiteral("Label1(%1)").arg(i));
-        label->setGeometry(twips::Rect(LabelLeft, top, LabelWidth, RowHeight));
+        label->setGeometry(
+            twips::Rect(trv3dform::LabelLeft, top, trv3dform::LabelWidth, trv3dform::RowHeight));
         label1_[size_t(i)] = label;
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("Text1(%1)").arg(i));
-        box->setMaxLength(Boxes[i].maxLength);
+        box->setMaxLength(trv3dform::Boxes[i].maxLength);
         box->setAlignment(Qt::AlignRight);
-        box->setGeometry(twips::Rect(BoxLeft, top - 15, BoxWidth, RowHeight + 30));
+        box->setGeometry(twips::Rect(trv3dform::BoxLeft, top - 15, trv3dform::BoxWidth,
+                                     trv3dform::RowHeight + 30));
         box->installEventFilter(this);
         text1_[size_t(i)] = box;
         connect(box, &QLineEdit::textEdited, this, [this, i](const QString& text) {
             station_.devices.Trv3dWindow.Text1[size_t(i)] = text;
         });
     }
-    for (const ButtonSpec& b : Buttons) {
+    for (const trv3dform::ButtonSpec& b : trv3dform::Buttons) {
         auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
         button->setObjectName(QStringLiteral("Command1(%1)").arg(b.index));
-        button->setGeometry(twips::Rect(b.left, ButtonTop, ButtonWidth, ButtonHeight));
+        button->setGeometry(twips::Rect(b.left, trv3dform::ButtonTop, trv3dform::ButtonWidth,
+                                        trv3dform::ButtonHeight));
         command1_[size_t(b.index)] = button;
     }
     command1_[0]->setDefault(true);

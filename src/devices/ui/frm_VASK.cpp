@@ -1,7 +1,7 @@
 #include "devices/ui/frm_VASK.h"
-#include "devices/ui/Twips.h"
 #include "shell/ui/FixedDialog.h"
 #include "shell/ui/MyButton.h"
+#include "shell/ui/Twips.h"
 #include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>

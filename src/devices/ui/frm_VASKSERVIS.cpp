@@ -1,10 +1,10 @@
 #include "devices/ui/frm_VASKSERVIS.h"
 #include "devices/ModuleService.h"
-#include "devices/ui/Twips.h"
 #include "devices/ui/frm_VASK.h"
 #include "shell/ui/FixedChildWindow.h"
 #include "shell/ui/FormTracking.h"
 #include "shell/ui/MyButton.h"
+#include "shell/ui/Twips.h"
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,7 +1,7 @@
 #include "devices/ui/frm_panel.h"
-#include "devices/ui/Twips.h"
 #include "shell/Station.h"
 #include "shell/ui/MyButton.h"
+#include "shell/ui/Twips.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>

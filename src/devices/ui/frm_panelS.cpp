@@ -1,6 +1,6 @@
 #include "devices/ui/frm_panelS.h"
-#include "devices/ui/Twips.h"
 #include "shell/ui/MyButton.h"
+#include "shell/ui/Twips.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,10 +1,11 @@
 #include "devices/ui/frm_radon.h"
 #include "archive/ui/ArchiveGridKeyForwarding.h"
 #include "archive/ui/ArchiveGridModel.h"
+#include "archive/ui/ChartColours.h"
 #include "archive/ui/ChartComponent.h"
 #include "devices/RadonWindow.h"
-#include "devices/ui/Twips.h"
 #include "shell/Station.h"
+#include "shell/ui/Twips.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -20,19 +21,18 @@
 
 using twips::Px;
 using twips::Rect;
-using Box = RadonWindowModel::Box;
+using RadonBox = RadonWindowModel::Box;
 
-namespace {
+namespace radonform {
 
 constexpr int ChartLeft = 120, ChartTop = 4440, ChartWidth = 6600;
 constexpr int GridLeft = 6840, GridTop = 120;
 constexpr int Margin = 100;
-const QColor kGrid = ColorFromVb(0xD3D3D3);
 const QColor kAkt(0, 0, 255);    // QBColor 9
 const QColor kBuf(255, 0, 0);    // QBColor 12
 
 struct BoxSpec {
-    Box box;
+    RadonBox box;
     const char* name;
     const char* label;  // nullptr: Label12 covers it
     int frame;          // 1 "Parametry", 2 "Stav"
@@ -43,20 +43,20 @@ struct BoxSpec {
 
 // Positions inside the frames, in twips.
 constexpr BoxSpec kBoxes[] = {
-    {Box::Typ, "txt_typ", "Typ :", 1, 1320, 300, 1800, true, true},
-    {Box::SerialNumber, "txt_vc", "v.č. :", 1, 1320, 660, 1800, true, true},
-    {Box::Window1, "txt_roiL", "D1 :", 1, 1320, 1020, 900, true, true},
-    {Box::Window2, "txt_roiP", "D2 :", 1, 1320, 1380, 900, true, true},
-    {Box::Window3, "txt_roiP2", "D3 :", 1, 1320, 1740, 900, true, true},
-    {Box::Calibration, "txt_kalko", "KalKo :", 1, 1320, 2100, 900, true, true},
-    {Box::Gain, "txt_Zes", "Zesílení :", 1, 1320, 2460, 900, true, true},
-    {Box::RecordCount, "txt_pz", "Počet záznamů :", 2, 1440, 300, 900, false, true},
-    {Box::MeasuringTime, "txt_tmer(0)", nullptr, 2, 0, 660, 0, false, true},  // placed by Label12
-    {Box::RecordSetting, "txt_tmer(1)", nullptr, 2, 0, 660, 0, true, true},
-    {Box::SpectrumTime, "txt_tspek", "Tspek :", 2, 1440, 1020, 900, false, true},
-    {Box::ImpVN, "Text1", "ImpVN :", 2, 1440, 1380, 900, false, true},
-    {Box::Temperature, "Text2", "T :", 2, 1440, 1740, 1200, false, false},
-    {Box::Humidity, "Text3", "H :", 2, 1440, 2100, 1200, false, false},
+    {RadonBox::Typ, "txt_typ", "Typ :", 1, 1320, 300, 1800, true, true},
+    {RadonBox::SerialNumber, "txt_vc", "v.č. :", 1, 1320, 660, 1800, true, true},
+    {RadonBox::Window1, "txt_roiL", "D1 :", 1, 1320, 1020, 900, true, true},
+    {RadonBox::Window2, "txt_roiP", "D2 :", 1, 1320, 1380, 900, true, true},
+    {RadonBox::Window3, "txt_roiP2", "D3 :", 1, 1320, 1740, 900, true, true},
+    {RadonBox::Calibration, "txt_kalko", "KalKo :", 1, 1320, 2100, 900, true, true},
+    {RadonBox::Gain, "txt_Zes", "Zesílení :", 1, 1320, 2460, 900, true, true},
+    {RadonBox::RecordCount, "txt_pz", "Počet záznamů :", 2, 1440, 300, 900, false, true},
+    {RadonBox::MeasuringTime, "txt_tmer(0)", nullptr, 2, 0, 660, 0, false, true},  // placed by Label12
+    {RadonBox::RecordSetting, "txt_tmer(1)", nullptr, 2, 0, 660, 0, true, true},
+    {RadonBox::SpectrumTime, "txt_tspek", "Tspek :", 2, 1440, 1020, 900, false, true},
+    {RadonBox::ImpVN, "Text1", "ImpVN :", 2, 1440, 1380, 900, false, true},
+    {RadonBox::Temperature, "Text2", "T :", 2, 1440, 1740, 1200, false, false},
+    {RadonBox::Humidity, "Text3", "H :", 2, 1440, 2100, 1200, false, false},
 };
 
 struct ButtonSpec {
@@ -77,7 +77,7 @@ constexpr ButtonSpec kButtons[] = {
     {"Command5", "Čtení spektra BUF", radon::ReadBuf, ButtonColumns[2], ButtonRows[1]},
 };
 
-}  // namespace
+}  // namespace radonform
 
 frm_radon::frm_radon(Station& station, QWidget* parent)
     : QWidget(parent), station_(station), model_(station.devices.Radon) {
@@ -100,12 +100,12 @@ frm_radon::frm_radon(Station& station, QWidget* parent)
     Grid1->setWordWrap(false);
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid1->installEventFilter(this);
-    Grid1->move(Px(GridLeft), Px(GridTop));
+    Grid1->move(Px(radonform::GridLeft), Px(radonform::GridTop));
 
     ecGraph1 = new ChartComponent(this);
     ecGraph1->setObjectName(QStringLiteral("ecGraph1"));
-    ecGraph1->move(Px(ChartLeft), Px(ChartTop));
-    ecGraph1->resize(Px(ChartWidth), Px(2000));
+    ecGraph1->move(Px(radonform::ChartLeft), Px(radonform::ChartTop));
+    ecGraph1->resize(Px(radonform::ChartWidth), Px(2000));
 
     connect(&model_, &RadonWindowModel::changed, this, &frm_radon::Render);
     connect(&model_, &RadonWindowModel::gridChanged, this, &frm_radon::RenderGrid);
@@ -129,7 +129,7 @@ void frm_radon::BuildBoxes() {
     frames[2] = new QGroupBox(QStringLiteral("Stav"), this);
     frames[2]->setObjectName(QStringLiteral("Frame2"));
     frames[2]->setGeometry(Rect(3480, 60, 3240, 2820));
-    for (const BoxSpec& spec : kBoxes) {
+    for (const radonform::BoxSpec& spec : radonform::kBoxes) {
         QWidget* frame = frames[size_t(spec.frame)];
         if (spec.label) {
             auto* label = new QLabel(QString::fromUtf8(spec.label), frame);
@@ -140,7 +140,7 @@ void frm_radon::BuildBoxes() {
         box->setGeometry(Rect(spec.left, spec.top, spec.width, 300));
         box->setReadOnly(!spec.editable);
         box->setFrame(spec.border);
-        const Box b = spec.box;
+        const RadonBox b = spec.box;
         connect(box, &QLineEdit::textEdited, this, [this, b](const QString& text) { model_.Boxes[b] = text; });
         Boxes[b] = box;
     }
@@ -155,8 +155,8 @@ void frm_radon::BuildBoxes() {
     const int tmerLeft = x0 + metrics.horizontalAdvance(QStringLiteral("Tmer : "));
     const int tzazWord = x0 + metrics.horizontalAdvance(caption.left(caption.indexOf(QLatin1String("Tzaz"))));
     const int tzazLeft = x0 + metrics.horizontalAdvance(caption);
-    Boxes[Box::MeasuringTime]->setGeometry(tmerLeft, Px(660), tzazWord - tmerLeft - 4, Px(300));
-    Boxes[Box::RecordSetting]->setGeometry(tzazLeft, Px(660), Px(900), Px(300));
+    Boxes[RadonBox::MeasuringTime]->setGeometry(tmerLeft, Px(660), tzazWord - tmerLeft - 4, Px(300));
+    Boxes[RadonBox::RecordSetting]->setGeometry(tzazLeft, Px(660), Px(900), Px(300));
     auto* clockLabel = new QLabel(QStringLiteral("Čas :"), frames[2]);
     clockLabel->setGeometry(Rect(90, 2490, 1200, 255));
     t_real = new QLabel(frames[2]);
@@ -165,11 +165,11 @@ void frm_radon::BuildBoxes() {
 }
 
 void frm_radon::BuildButtons() {
-    for (const ButtonSpec& spec : kButtons) {
+    for (const radonform::ButtonSpec& spec : radonform::kButtons) {
         auto* b = new QPushButton(QString::fromUtf8(spec.caption), this);
         b->setObjectName(QString::fromLatin1(spec.name));
         b->setAutoDefault(false);
-        b->setGeometry(Rect(spec.left, spec.top, ButtonWidth, ButtonHeight));
+        b->setGeometry(Rect(spec.left, spec.top, radonform::ButtonWidth, radonform::ButtonHeight));
         const int request = spec.request;
         connect(b, &QPushButton::clicked, this, [this, request] { radon::PressRequest(station_, request); });
         RequestButtons[size_t(request - 1)] = b;
@@ -177,12 +177,14 @@ void frm_radon::BuildButtons() {
     auto* newGraph = new QPushButton(QStringLiteral("Nový graf"), this);
     newGraph->setObjectName(QStringLiteral("Command6"));
     newGraph->setAutoDefault(false);
-    newGraph->setGeometry(Rect(ButtonColumns[0], ButtonRows[2], ButtonWidth, ButtonHeight));
+    newGraph->setGeometry(Rect(radonform::ButtonColumns[0], radonform::ButtonRows[2], radonform::ButtonWidth,
+                               radonform::ButtonHeight));
     connect(newGraph, &QPushButton::clicked, this, [this] { radon::PressNewGraph(station_); });
     auto* close = new QPushButton(QStringLiteral("Zavřít"), this);
     close->setObjectName(QStringLiteral("Command1"));
     close->setDefault(true);
-    close->setGeometry(Rect(ButtonColumns[2], ButtonRows[2], ButtonWidth, ButtonHeight));
+    close->setGeometry(Rect(radonform::ButtonColumns[2], radonform::ButtonRows[2], radonform::ButtonWidth,
+                            radonform::ButtonHeight));
     connect(close, &QPushButton::clicked, this, [this] { radon::PressClose(station_); });
     auto* hidden = new QPushButton(QStringLiteral("Zápis parametrů"), this);
     hidden->setObjectName(QStringLiteral("Command2"));
@@ -235,12 +237,12 @@ void frm_radon::RenderChart() {
     chart.SelectXaxis();
     chart.AxisTitleStyle(QStringLiteral("kanál"), QString());
     chart.AxisScaleStyle(0, RadonChartModel::Channels, 5, 10, 1, QStringLiteral("0"));
-    chart.AxisGridStyle(kGrid, kGrid, true, true);
+    chart.AxisGridStyle(chartcolours::Grid, chartcolours::Grid, true, true);
     chart.AxisLabelStyle(QStringLiteral("bold"));
     chart.SetAxisGridMajor(true);
     chart.SetAxisGridMinor(false);
     const QString names[] = {QStringLiteral("AKT"), QStringLiteral("BUF")};
-    const QColor colors[] = {kAkt, kBuf};
+    const QColor colors[] = {radonform::kAkt, radonform::kBuf};
     for (int set = 0; set < 2; ++set) {
         chart.NewDataSet(names[set]);
         chart.SymbolStyle(colors[set], 2, Qt::SolidLine, 0);
@@ -286,7 +288,9 @@ void frm_radon::closeEvent(QCloseEvent* event) {
 void frm_radon::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int inner = height();
-    ecGraph1->resize(Px(ChartWidth), std::abs(inner - Px(ChartTop) - Px(Margin)));
-    Grid1->resize(std::abs(width() - Px(GridLeft) - Px(Margin)), std::abs(inner - Px(GridTop) - Px(Margin)));
+    ecGraph1->resize(Px(radonform::ChartWidth),
+                     std::abs(inner - Px(radonform::ChartTop) - Px(radonform::Margin)));
+    Grid1->resize(std::abs(width() - Px(radonform::GridLeft) - Px(radonform::Margin)),
+                  std::abs(inner - Px(radonform::GridTop) - Px(radonform::Margin)));
     RenderGrid();
 }

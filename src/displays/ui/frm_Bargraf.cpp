@@ -1,6 +1,8 @@
 #include "displays/ui/frm_Bargraf.h"
 #include "displays/BarGraphLayout.h"
 #include "shell/Station.h"
+#include "shell/ui/Twips.h"
+#include "shell/ui/WidgetColours.h"
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -15,19 +17,9 @@
 #include <QTimer>
 #include <cmath>
 
+using twips::RoundedPx;
+
 namespace {
-
-constexpr double TwipsPerPixel = 15;
-int Px(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixel)); }
-QColor ToQColor(ColourValue c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
-
-void SetColours(QWidget* w, ColourValue back, ColourValue fore, bool fill = true) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, ToQColor(back));
-    p.setColor(QPalette::WindowText, ToQColor(fore));
-    w->setPalette(p);
-    w->setAutoFillBackground(fill);
-}
 
 QPixmap SignalPicture() {
     QPixmap picture(32, 32);
@@ -57,7 +49,7 @@ constexpr int LineTop = 240, LineBottom = 600;
 constexpr QChar MicroSign(0x00B5);
 
 void Place(QWidget* w, const Geometry& g, int x, int y) {
-    w->setGeometry(Px(g.left + x), Px(g.top + y), Px(g.width), Px(g.height));
+    w->setGeometry(RoundedPx(g.left + x), RoundedPx(g.top + y), RoundedPx(g.width), RoundedPx(g.height));
 }
 
 }  // namespace
@@ -96,7 +88,7 @@ frm_Bargraf::frm_Bargraf(Station& station, QWidget* parent) : QWidget(parent), s
     setObjectName(QStringLiteral("frm_Bargraf"));
     setWindowTitle(QStringLiteral("Data sond"));
     SetColours(this, rowcolours::WindowBack, rowcolours::Black);
-    resize(Px(10605), Px(8175));
+    resize(RoundedPx(10605), RoundedPx(8175));
     // The window sees the keys itself (Escape puts it away): nothing in it takes the focus,
     // so without its own the keys would stop at its frame.
     setFocusPolicy(Qt::StrongFocus);
@@ -110,7 +102,7 @@ frm_Bargraf::frm_Bargraf(Station& station, QWidget* parent) : QWidget(parent), s
     rolo_->setPageStep(bargraphlayout::RowPitch);
     rolo_->hide();
     connect(rolo_, &QScrollBar::valueChanged, this,
-            [this](int value) { panel_->move(0, -Px(value)); });
+            [this](int value) { panel_->move(0, -RoundedPx(value)); });
 
     BarGraphModel& model = station_.displays.BarGraph;
     connect(&model, &BarGraphModel::rowChanged, this, [this](int slot) {
@@ -174,13 +166,13 @@ frm_Bargraf::Row& frm_Bargraf::RowFor(int slot) {
 
 void frm_Bargraf::LayoutRows() {
     const QVector<int>& shown = station_.displays.BarGraph.ShownSlots();
-    const int innerWidth = int(width() * TwipsPerPixel);
-    const int innerHeight = int(height() * TwipsPerPixel);
+    const int innerWidth = int(width() * twips::PerPixel);
+    const int innerHeight = int(height() * twips::PerPixel);
     const auto layout = bargraphlayout::LayoutRows(int(shown.size()), innerWidth, innerHeight,
                                                    rolo_->isVisible());
-    rolo_->setGeometry(width() - Px(bargraphlayout::ScrollWidth), 0,
-                       Px(bargraphlayout::ScrollWidth), height());
-    panel_->setGeometry(0, 0, width(), Px(layout.panelHeight));
+    rolo_->setGeometry(width() - RoundedPx(bargraphlayout::ScrollWidth), 0,
+                       RoundedPx(bargraphlayout::ScrollWidth), height());
+    panel_->setGeometry(0, 0, width(), RoundedPx(layout.panelHeight));
     panel_->show();
 
     for (auto& [slot, row] : rows_) {
@@ -223,8 +215,8 @@ void frm_Bargraf::PlaceLines(int slot, Row& row) {
         QFrame* line = row.lines[size_t(n)];
         // Before its limit is placed a mark stands at the bar's left edge.
         const double fraction = model.LimitMarks[size_t(n)].value_or(0.0);
-        const int x = Px(row.x + BarAt.left) + int(std::lround(fraction * Px(BarAt.width)));
-        line->setGeometry(x - 1, Px(row.y + LineTop), 3, Px(LineBottom - LineTop));
+        const int x = RoundedPx(row.x + BarAt.left) + int(std::lround(fraction * RoundedPx(BarAt.width)));
+        line->setGeometry(x - 1, RoundedPx(row.y + LineTop), 3, RoundedPx(LineBottom - LineTop));
         line->show();
         line->raise();
     }
@@ -319,8 +311,8 @@ QMdiSubWindow* frm_Bargraf::Open(Station& station, QMdiArea* area, QMenu* dataMe
         connect(window, &frm_Bargraf::probeMenuRequested, dataMenu,
                 [dataMenu](int, const QPoint& at) { dataMenu->popup(at); });
     QMdiSubWindow* sub = area->addSubWindow(window);
-    sub->resize(Px(10605), Px(8175));
-    sub->move(Px(120), Px(450));
+    sub->resize(RoundedPx(10605), RoundedPx(8175));
+    sub->move(RoundedPx(120), RoundedPx(450));
     // Minimised means hidden: the close box and Escape only put the window away. Queued,
     // since showing minimised makes the window visible after its state has changed.
     QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub] {

@@ -1,6 +1,8 @@
 #include "displays/ui/frm_DOLN.h"
 #include "displays/MarkerRefresh.h"
 #include "shell/Station.h"
+#include "shell/ui/Twips.h"
+#include "shell/ui/WidgetColours.h"
 #include <QApplication>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -9,13 +11,12 @@
 #include <QScreen>
 #include <cmath>
 
+using twips::RoundedPx;
+
 namespace {
-constexpr double TwipsPerPixel = 15;
-int Px(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
-QRect ToPixels(const QRectF& twips) {
-    return QRect(Px(twips.left()), Px(twips.top()), Px(twips.width()), Px(twips.height()));
+QRect ToPixels(const QRectF& inTwips) {
+    return twips::RoundedRect(inTwips.left(), inTwips.top(), inTwips.width(), inTwips.height());
 }
-QColor ToQColor(ColourValue c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 // The site's room numbers beside the names, one per frame.
 QString RoomLabel(int j) { return QStringLiteral("%1").arg(j < 10 ? 101 + j : 201 + (j - 10)); }
@@ -72,7 +73,7 @@ frm_DOLN::frm_DOLN(Station& station, QWidget* parent) : QWidget(parent, Qt::Wind
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
     setAutoFillBackground(true);
-    resize(Px(13440), Px(7785));
+    resize(RoundedPx(13440), RoundedPx(7785));
     station_.forms.Loaded(objectName());
     OpenSiteDisplay(station_);
     Build();
@@ -133,7 +134,7 @@ void frm_DOLN::Build() {
         Add(value, g.Value);
         values_.push_back(value);
     }
-    recordedInner_ = QSizeF(width() * TwipsPerPixel, height() * TwipsPerPixel);
+    recordedInner_ = QSizeF(width() * twips::PerPixel, height() * twips::PerPixel);
 }
 
 void frm_DOLN::Render() {
@@ -153,7 +154,7 @@ void frm_DOLN::Render() {
 void frm_DOLN::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isMinimized() || recordedInner_.isEmpty()) return;
-    const QSizeF present(width() * TwipsPerPixel, height() * TwipsPerPixel);
+    const QSizeF present(width() * twips::PerPixel, height() * twips::PerPixel);
     for (const Element& e : elements_) {
         const ElementGeometry g = ScaleElement(e.recorded, recordedInner_, present);
         e.widget->setGeometry(ToPixels(g.Rect));

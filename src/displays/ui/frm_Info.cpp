@@ -1,6 +1,7 @@
 #include "displays/ui/frm_Info.h"
 #include "displays/InfoWindow.h"
 #include "shell/Station.h"
+#include "shell/ui/Twips.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -11,10 +12,10 @@
 #include <QPushButton>
 #include <cmath>
 
+using twips::RoundedPx;
+using twips::RoundedRect;
+
 namespace {
-constexpr double TwipsPerPixel = 15;
-int Px(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
-QRect At(int left, int top, int width, int height) { return QRect(Px(left), Px(top), Px(width), Px(height)); }
 QFont Bold975() {
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSizeF(9.75);
@@ -29,7 +30,7 @@ frm_Info::frm_Info(Station& station, QWidget* parent)
       station_(station) {
     setObjectName(QStringLiteral("frm_Info"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(Px(FormWidth), Px(FormHeight));
+    setFixedSize(RoundedPx(FormWidth), RoundedPx(FormHeight));
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
@@ -38,35 +39,35 @@ frm_Info::frm_Info(Station& station, QWidget* parent)
     label1_ = new QLabel(this);
     label1_->setObjectName(QStringLiteral("Label1"));
     label1_->setAlignment(Qt::AlignCenter);
-    label1_->setGeometry(At(1800, 120, 1125, 195));
+    label1_->setGeometry(RoundedRect(1800, 120, 1125, 195));
     text1_ = new QPlainTextEdit(this);
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setReadOnly(true);
     text1_->setFont(Bold975());
     text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text1_->setGeometry(At(120, 360, 4455, 3615));
+    text1_->setGeometry(RoundedRect(120, 360, 4455, 3615));
     const char* axes[] = {"X-souřadnice :", "Y-souřadnice :"};
     for (int i = 0; i < 2; ++i) {
         auto* label = new QLabel(QString::fromUtf8(axes[i]), this);
         label->setObjectName(QStringLiteral("Label2(%1)").arg(i));
         label->setFont(Bold975());
-        label->setGeometry(At(120, 4200 + 360 * i, 1575, 255));
+        label->setGeometry(RoundedRect(120, 4200 + 360 * i, 1575, 255));
         text2_[size_t(i)] = new QLineEdit(this);
         text2_[size_t(i)]->setObjectName(QStringLiteral("Text2(%1)").arg(i));
-        text2_[size_t(i)]->setGeometry(At(1800, 4200 + 360 * i, 975, 285));
+        text2_[size_t(i)]->setGeometry(RoundedRect(1800, 4200 + 360 * i, 975, 285));
     }
     check1_ = new QCheckBox(QStringLiteral("Poloha myší"), this);
     check1_->setObjectName(QStringLiteral("Check1"));
-    check1_->setGeometry(At(3120, 4320, 1455, 375));
+    check1_->setGeometry(RoundedRect(3120, 4320, 1455, 375));
     command2_ = new QPushButton(QStringLiteral("&Přesun"), this);
     command2_->setObjectName(QStringLiteral("Command2"));
-    command2_->setGeometry(At(120, 5040, 1335, 375));
+    command2_->setGeometry(RoundedRect(120, 5040, 1335, 375));
     command3_ = new QPushButton(QStringLiteral("&Servis"), this);
     command3_->setObjectName(QStringLiteral("Command3"));
-    command3_->setGeometry(At(1680, 5040, 1335, 375));
+    command3_->setGeometry(RoundedRect(1680, 5040, 1335, 375));
     command1_ = new QPushButton(QStringLiteral("&Zavřít"), this);
     command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(At(3240, 5040, 1335, 375));
+    command1_->setGeometry(RoundedRect(3240, 5040, 1335, 375));
     command1_->setDefault(true);
     command1_->setAutoDefault(true);
     for (QPushButton* b : {command1_, command2_, command3_}) b->setCursor(Qt::PointingHandCursor);
@@ -115,7 +116,7 @@ void frm_Info::Follow(Station& station, QWidget* mainWindow, QWidget* innerArea)
         *current = window;
         // Top right of the main window's inner area.
         const QPoint origin = innerArea->mapTo(mainWindow, QPoint(0, 0));
-        const int left = std::abs(innerArea->width() - Px(FormWidth));
+        const int left = std::abs(innerArea->width() - RoundedPx(FormWidth));
         window->move(mainWindow->mapToGlobal(origin + QPoint(left, 0)));
         window->show();
         window->raise();

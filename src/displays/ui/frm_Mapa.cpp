@@ -1,6 +1,8 @@
 #include "displays/ui/frm_Mapa.h"
 #include "displays/SituationMaps.h"
 #include "shell/Station.h"
+#include "shell/ui/Twips.h"
+#include "shell/ui/WidgetColours.h"
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -12,24 +14,11 @@
 #include <QToolTip>
 #include <cmath>
 
+using twips::RoundedPx;
+
 namespace {
-constexpr double TwipsPerPixel = 15;
-int Px(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
-QColor ToQColor(ColourValue c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
-
-void SetColours(QWidget* w, ColourValue back, ColourValue fore) {
-    QPalette p = w->palette();
-    const QColor b = ToQColor(back), f = ToQColor(fore);
-    if (p.color(QPalette::Window) == b && p.color(QPalette::WindowText) == f && w->autoFillBackground())
-        return;
-    p.setColor(QPalette::Window, b);
-    p.setColor(QPalette::WindowText, f);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 void SetGeometryTwips(QWidget* w, double left, double top, double width, double height) {
-    const QRect r(Px(left), Px(top), Px(width), Px(height));
+    const QRect r = twips::RoundedRect(left, top, width, height);
     if (w->geometry() != r) w->setGeometry(r);
 }
 
@@ -125,8 +114,8 @@ void frm_Mapa::ReportSize() {
     // A closed window waiting for its deletion must not size or hide its successor's map.
     if (!OwnsModel()) return;
     MapModel& m = station_.displays.Maps[size_t(map_)];
-    m.InnerWidth = width() * TwipsPerPixel;
-    m.InnerHeight = height() * TwipsPerPixel;
+    m.InnerWidth = width() * twips::PerPixel;
+    m.InnerHeight = height() * twips::PerPixel;
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     m.Minimized = sub ? sub->isMinimized() : isMinimized();
 }
@@ -202,12 +191,12 @@ void frm_Mapa::RenderMarker(int k) {
     const MapMarker& mk = station_.displays.Maps[size_t(map_)].Markers[size_t(k - 1)];
     Marker& w = markers_[size_t(k - 1)];
     SetGeometryTwips(w.so, mk.Left, mk.Top, MapMarker::Size, MapMarker::Size);
-    SetColours(w.so, mk.Back, mk.Back);
+    SetColoursIfChanged(w.so, mk.Back, mk.Back);
     SetGeometryTwips(w.so_c, mk.NumberLeft, mk.NumberTop, MapMarker::NumberWidth, MapMarker::NumberHeight);
-    SetColours(w.so_c, mk.NumberBack, mk.NumberFore);
+    SetColoursIfChanged(w.so_c, mk.NumberBack, mk.NumberFore);
     if (w.so_c->text() != mk.NumberText) w.so_c->setText(mk.NumberText);
     SetGeometryTwips(w.so_h, mk.ValueLeft, mk.ValueTop, MapMarker::ValueWidth, MapMarker::ValueHeight);
-    SetColours(w.so_h, mk.ValueBack, mk.ValueFore);
+    SetColoursIfChanged(w.so_h, mk.ValueBack, mk.ValueFore);
     if (w.so_h->text() != mk.ValueText) w.so_h->setText(mk.ValueText);
 }
 
@@ -222,7 +211,7 @@ bool frm_Mapa::eventFilter(QObject* watched, QEvent* event) {
                        type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
     if (!w || !mouse) return QWidget::eventFilter(watched, event);
     auto* e = static_cast<QMouseEvent*>(event);
-    const double x = e->position().x() * TwipsPerPixel, y = e->position().y() * TwipsPerPixel;
+    const double x = e->position().x() * twips::PerPixel, y = e->position().y() * twips::PerPixel;
     if (watched == picture_) {
         if (type == QEvent::MouseMove) maps::MoveOverPicture(station_, map_, x, y);
         if (type == QEvent::MouseButtonDblClick) maps::DoubleClickPicture(station_, map_);
@@ -259,9 +248,9 @@ QMdiSubWindow* frm_Mapa::Open(Station& station, QMdiArea* area, int map, QMenu* 
     auto* window = new frm_Mapa(station, map, dataMenu);
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (map == 1) sub->resize(Px(15855), Px(9825));
-    else sub->resize(Px(7050), Px(5115));
-    sub->move(Px(120), Px(465));
+    if (map == 1) sub->resize(RoundedPx(15855), RoundedPx(9825));
+    else sub->resize(RoundedPx(7050), RoundedPx(5115));
+    sub->move(RoundedPx(120), RoundedPx(465));
     sub->show();
     // Its layout hides a map whose group has no members.
     window->ReportSize();

@@ -1,8 +1,10 @@
 #include "displays/ui/frm_prubeh.h"
-#include "archive/ui/ChartComponent.h"
+#include "archive/ui/ChartColours.h"
 #include "displays/TrendDecimation.h"
 #include "displays/TrendRecorder.h"
 #include "shell/Station.h"
+#include "shell/ui/FixedDialog.h"
+#include "shell/ui/Twips.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,10 +19,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+using twips::RoundedPx;
+
 namespace {
-constexpr double TwipsPerPixel = 15;
-int Px(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
-const QColor GridColour(211, 211, 211);
 
 Qt::PenStyle PenStyleOf(int lineStyle) {
     switch (lineStyle) {
@@ -31,32 +32,19 @@ Qt::PenStyle PenStyleOf(int lineStyle) {
     default: return Qt::SolidLine;
     }
 }
-
-// Lets a box take focus with its whole text selected.
-class SelectAllOnFocus : public QObject {
-public:
-    using QObject::QObject;
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn)
-            if (auto* edit = qobject_cast<QLineEdit*>(o))
-                QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
-        return false;
-    }
-};
 }  // namespace
 
 frm_prubeh::frm_prubeh(Station& station, QWidget* parent) : QWidget(parent, Qt::Window), station_(station) {
     setObjectName(QStringLiteral("frm_prubeh"));
     setWindowTitle(QStringLiteral("Aktuální data GRAF"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(Px(16230), Px(8760));
-    setMinimumHeight(Px(8280));
+    resize(RoundedPx(16230), RoundedPx(8760));
+    setMinimumHeight(RoundedPx(8280));
     TrendRecorder& r = station_.displays.Trend;
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Picture1"));
-    panel->setFixedWidth(Px(4320));
+    panel->setFixedWidth(RoundedPx(4320));
     auto* column = new QVBoxLayout(panel);
     seznam_p_ = new QListWidget(panel);
     seznam_p_->setObjectName(QStringLiteral("seznam_p"));
@@ -65,7 +53,6 @@ frm_prubeh::frm_prubeh(Station& station, QWidget* parent) : QWidget(parent, Qt::
     seznam_p_->setFont(courier);
     column->addWidget(seznam_p_, 1);
 
-    auto* selectAll = new SelectAllOnFocus(this);
     const auto check = [&](int i, const char* text) {
         check_[size_t(i)] = new QCheckBox(QString::fromUtf8(text), panel);
         check_[size_t(i)]->setObjectName(QStringLiteral("Check%1").arg(i));
@@ -75,7 +62,7 @@ frm_prubeh::frm_prubeh(Station& station, QWidget* parent) : QWidget(parent, Qt::
         auto* e = new QLineEdit(text, panel);
         e->setObjectName(name);
         e->setEnabled(false);
-        e->installEventFilter(selectAll);
+        SelectWholeTextOnFocus(e);
         return e;
     };
     check(1, "ukládání do souboru");
@@ -186,9 +173,9 @@ void frm_prubeh::resizeEvent(QResizeEvent* event) {
     if (isMinimized()) return;
     auto* panel = findChild<QWidget*>(QStringLiteral("Picture1"));
     panel->setGeometry(0, 0, panel->width(), height());
-    const int left = panel->width() + Px(120);
-    const int top = Px(120);
-    graf_p_->setGeometry(left, top, std::abs(width() - left - Px(240)), std::abs(height() - 2 * top));
+    const int left = panel->width() + RoundedPx(120);
+    const int top = RoundedPx(120);
+    graf_p_->setGeometry(left, top, std::abs(width() - left - RoundedPx(240)), std::abs(height() - 2 * top));
     RenderChart();
 }
 
@@ -203,7 +190,7 @@ void frm_prubeh::BuildChart() {
     for (bool x : {true, false}) {
         if (x) c.SelectXaxis();
         else c.SelectYaxis();
-        c.AxisGridStyle(GridColour, GridColour, true, true);
+        c.AxisGridStyle(chartcolours::Grid, chartcolours::Grid, true, true);
         c.SetAxisGridMajor(true);
         c.SetAxisGridMinor(true);
     }

@@ -3,13 +3,12 @@
 #include "setup/ui/frm_skupiny.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
+#include "shell/ui/Twips.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <stdexcept>
 
 namespace {
-
-constexpr double TwipsPerPixel = 15;
 
 QMdiSubWindow* SubWindowOf(MDI_hlavni& window, const QString& name) {
     for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
@@ -37,7 +36,7 @@ void OpenGroupsEditor(MDI_hlavni& window, Station& station) {
         editor, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     sub->setObjectName(QStringLiteral("frm_skupiny"));
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->move(int(10 / TwipsPerPixel + 0.5), int(10 / TwipsPerPixel + 0.5));
+    sub->move(twips::HalfUpPx(10), twips::HalfUpPx(10));
     sub->show();
 }
 

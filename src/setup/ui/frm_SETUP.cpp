@@ -10,6 +10,7 @@
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/MyButton.h"
+#include "shell/ui/Twips.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -27,16 +28,15 @@
 #include <QTableView>
 #include <stdexcept>
 
-namespace {
+using twips::HalfUpPx;
 
-constexpr double TwipsPerPixel = 15;
-int Px(int twips) { return int(twips / TwipsPerPixel + 0.5); }
+namespace {
 
 constexpr int DesignWidth = 18195;
 constexpr int DesignHeight = 9435;
 constexpr int PanelWidth = 1755;
-constexpr int ButtonWidth = 1575;
-constexpr int ButtonHeight = 375;
+constexpr int CommandButtonWidth = 1575;
+constexpr int CommandButtonHeight = 375;
 constexpr int GridMargin = 120;
 constexpr int MeasureMargin = 75;
 
@@ -53,12 +53,12 @@ protected:
     }
 };
 
-QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
+QLabel* AddPanelLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setFont(QFont(QStringLiteral("Arial"), 12));
     label->adjustSize();
-    label->move(Px(left), Px(top));
+    label->move(HalfUpPx(left), HalfUpPx(top));
     return label;
 }
 
@@ -69,7 +69,7 @@ QLineEdit* AddBox(QWidget* parent, const char* name, int typedLength, int left, 
     box->setFont(QFont(QStringLiteral("Arial"), 9.75));
     box->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral(".{0,%1}").arg(typedLength)), box));
-    box->setGeometry(Px(left), Px(top), Px(width), Px(360));
+    box->setGeometry(HalfUpPx(left), HalfUpPx(top), HalfUpPx(width), HalfUpPx(360));
     return box;
 }
 
@@ -92,7 +92,7 @@ frm_SETUP::frm_SETUP(Station& station, MDI_hlavni& main, QWidget* parent)
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    resize(Px(DesignWidth), Px(DesignHeight));
+    resize(HalfUpPx(DesignWidth), HalfUpPx(DesignHeight));
     BuildPanel();
     BuildGrid();
     BuildEditors();
@@ -118,16 +118,17 @@ void frm_SETUP::BuildPanel() {
         auto* button = new MyButton(picture1_);
         button->setObjectName(QStringLiteral("Command1(%1)").arg(b.index));
         button->setText(QString::fromUtf8(b.caption));
-        button->setGeometry(Px(75), Px(b.top), Px(ButtonWidth), Px(ButtonHeight));
+        button->setGeometry(HalfUpPx(75), HalfUpPx(b.top), HalfUpPx(CommandButtonWidth),
+                            HalfUpPx(CommandButtonHeight));
         connect(button, &QAbstractButton::clicked, this, [this, i = b.index] { ClickButton(i); });
         command1_[size_t(b.index)] = button;
     }
-    AddLabel(picture1_, "Label2", QStringLiteral(" DATA "), 120, 2040);
+    AddPanelLabel(picture1_, "Label2", QStringLiteral(" DATA "), 120, 2040);
     text3_ = AddBox(picture1_, "Text3", 2, 360, 2400, 375);
-    AddLabel(picture1_, "Label3(1)", QStringLiteral("[s]"), 840, 2400);
-    AddLabel(picture1_, "Label1", QStringLiteral("TIMEOUT"), 120, 2880);
+    AddPanelLabel(picture1_, "Label3(1)", QStringLiteral("[s]"), 840, 2400);
+    AddPanelLabel(picture1_, "Label1", QStringLiteral("TIMEOUT"), 120, 2880);
     text2_ = AddBox(picture1_, "Text2", 4, 360, 3240, 615);
-    AddLabel(picture1_, "Label3(0)", QStringLiteral("[ms]"), 975, 3240);
+    AddPanelLabel(picture1_, "Label3(0)", QStringLiteral("[ms]"), 975, 3240);
     for (QLineEdit* box : {text2_, text3_}) box->installEventFilter(this);
 
     check1_ = new QCheckBox(QString::fromUtf8("mód BREN"), picture1_);
@@ -135,10 +136,10 @@ void frm_SETUP::BuildPanel() {
     check1_->setToolTip(QString::fromUtf8(
         "nastavení módu ukládání záznamů BREN (vytvoření dvanácti 10s záznamů při překročení "
         "první alarmové úrovně]"));
-    check1_->move(Px(75), Px(3720));
+    check1_->move(HalfUpPx(75), HalfUpPx(3720));
     check2_ = new QCheckBox(QStringLiteral("mapa S"), picture1_);
     check2_->setObjectName(QStringLiteral("Check2"));
-    check2_->move(Px(120), Px(6480));
+    check2_->move(HalfUpPx(120), HalfUpPx(6480));
     check2_->hide();
     for (QCheckBox* box : {check1_, check2_}) {
         box->setFont(QFont(QStringLiteral("Arial"), 12));
@@ -163,11 +164,11 @@ void frm_SETUP::BuildGrid() {
         header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     grid_->horizontalHeader()->setMinimumSectionSize(0);
-    grid_->horizontalHeader()->setFixedHeight(Px(240));
+    grid_->horizontalHeader()->setFixedHeight(HalfUpPx(240));
     grid_->verticalHeader()->setMinimumSectionSize(0);
-    grid_->verticalHeader()->setDefaultSectionSize(Px(240));
+    grid_->verticalHeader()->setDefaultSectionSize(HalfUpPx(240));
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->verticalHeader()->setFixedWidth(Px(ProbeGrid::WidthTwips(0)));
+    grid_->verticalHeader()->setFixedWidth(HalfUpPx(ProbeGrid::WidthTwips(0)));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setDragDropMode(QAbstractItemView::NoDragDrop);
     grid_->setDragEnabled(false);
@@ -194,7 +195,7 @@ void frm_SETUP::LayOutGridSections() {
     grid_->setRowHidden(0, true);
     grid_->setColumnHidden(0, true);
     for (int c = 1; c < ProbeGrid::ColumnCount; ++c)
-        grid_->setColumnWidth(c, Px(ProbeGrid::WidthTwips(c)));
+        grid_->setColumnWidth(c, HalfUpPx(ProbeGrid::WidthTwips(c)));
 }
 
 void frm_SETUP::BuildEditors() {
@@ -274,10 +275,10 @@ void frm_SETUP::closeEvent(QCloseEvent* event) {
 void frm_SETUP::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int w = width(), h = height();
-    picture1_->setGeometry(0, 0, Px(PanelWidth), h);
-    grid_->setGeometry(Px(PanelWidth), 0, std::abs(w - Px(PanelWidth) - Px(GridMargin)),
-                       std::abs(h - Px(GridMargin)));
-    command1_[0]->move(Px(75), std::abs(h - Px(ButtonHeight) - Px(MeasureMargin)));
+    picture1_->setGeometry(0, 0, HalfUpPx(PanelWidth), h);
+    grid_->setGeometry(HalfUpPx(PanelWidth), 0, std::abs(w - HalfUpPx(PanelWidth) - HalfUpPx(GridMargin)),
+                       std::abs(h - HalfUpPx(GridMargin)));
+    command1_[0]->move(HalfUpPx(75), std::abs(h - HalfUpPx(CommandButtonHeight) - HalfUpPx(MeasureMargin)));
 }
 
 bool frm_SETUP::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #include "setup/ui/frm_skupiny.h"
 #include "shell/Station.h"
 #include "shell/ui/MyButton.h"
+#include "shell/ui/Twips.h"
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,16 +9,15 @@
 #include <QMdiSubWindow>
 #include <QTabBar>
 
+using twips::HalfUpPx;
+
 namespace {
 
-constexpr double TwipsPerPixel = 15;
-int Px(int twips) { return int(twips / TwipsPerPixel + 0.5); }
-
-QLabel* AddLabel(QWidget* parent, const QString& text, int left, int top) {
+QLabel* AddGroupsLabel(QWidget* parent, const QString& text, int left, int top) {
     auto* label = new QLabel(text, parent);
     label->setFont(QFont(QStringLiteral("Arial"), 10));
     label->adjustSize();
-    label->move(Px(left), Px(top));
+    label->move(HalfUpPx(left), HalfUpPx(top));
     return label;
 }
 
@@ -27,7 +27,7 @@ QListWidget* AddList(QWidget* parent, int index, int left, int top, int width, i
     list->setObjectName(QStringLiteral("List1(%1)").arg(index));
     list->setFont(QFont(QStringLiteral("Arial"), 12));
     list->setStyleSheet(QStringLiteral("QListWidget { background: black; color: rgb(0, 255, 0); }"));
-    list->setGeometry(Px(left), Px(top), Px(width), Px(height));
+    list->setGeometry(HalfUpPx(left), HalfUpPx(top), HalfUpPx(width), HalfUpPx(height));
     return list;
 }
 
@@ -37,29 +37,29 @@ frm_skupiny::frm_skupiny(Station& station, std::function<void()> stored, QWidget
     : QWidget(parent), station_(station), stored_(std::move(stored)), editor_(station) {
     setObjectName(QStringLiteral("frm_skupiny"));
     setWindowTitle(QStringLiteral("Skupiny sond"));
-    setFixedSize(Px(9630), Px(6120));
+    setFixedSize(HalfUpPx(9630), HalfUpPx(6120));
 
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("TabStrip1"));
     tabs_->addTab(QString::fromUtf8("Skupina č.1"));
     tabs_->addTab(QString::fromUtf8("Skupina č.2"));
-    tabs_->setGeometry(Px(120), Px(120), Px(9360), Px(375));
+    tabs_->setGeometry(HalfUpPx(120), HalfUpPx(120), HalfUpPx(9360), HalfUpPx(375));
     connect(tabs_, &QTabBar::currentChanged, this, [this] { ShowSelectedGroup(); });
 
-    AddLabel(this, QString::fromUtf8("Název skupiny"), 240, 600);
-    AddLabel(this, QStringLiteral("Soubor MAPA :"), 4920, 600);
+    AddGroupsLabel(this, QString::fromUtf8("Název skupiny"), 240, 600);
+    AddGroupsLabel(this, QStringLiteral("Soubor MAPA :"), 4920, 600);
     for (int g = 1; g <= GroupEditor::GroupCount; ++g) {
         names_[size_t(g)] = new QLineEdit(editor_.Name(g), this);
         names_[size_t(g)]->setObjectName(QStringLiteral("Text1(%1)").arg(g));
-        names_[size_t(g)]->setGeometry(Px(240), Px(900), Px(4440), Px(360));
+        names_[size_t(g)]->setGeometry(HalfUpPx(240), HalfUpPx(900), HalfUpPx(4440), HalfUpPx(360));
         maps_[size_t(g)] = new QLineEdit(editor_.MapFile(g), this);
         maps_[size_t(g)]->setObjectName(QStringLiteral("Text2(%1)").arg(g));
-        maps_[size_t(g)]->setGeometry(Px(4920), Px(900), Px(4440), Px(360));
+        maps_[size_t(g)]->setGeometry(HalfUpPx(4920), HalfUpPx(900), HalfUpPx(4440), HalfUpPx(360));
         for (QLineEdit* box : {names_[size_t(g)], maps_[size_t(g)]}) box->installEventFilter(this);
     }
 
-    AddLabel(this, QStringLiteral("Seznam sond"), 240, 1440);
-    AddLabel(this, QStringLiteral("Vybrané sondy"), 5520, 1440);
+    AddGroupsLabel(this, QStringLiteral("Seznam sond"), 240, 1440);
+    AddGroupsLabel(this, QStringLiteral("Vybrané sondy"), 5520, 1440);
     lists_[0] = AddList(this, 0, 240, 1740, 3840, 3600);
     lists_[0]->setToolTip(QString::fromUtf8("seznam všech sond"));
     lists_[0]->addItems(editor_.AllProbeEntries());
@@ -83,7 +83,7 @@ frm_skupiny::frm_skupiny(Station& station, std::function<void()> stored, QWidget
         auto* button = new MyButton(this);
         button->setObjectName(QStringLiteral("MyButton1(%1)").arg(b.index));
         button->setText(QLatin1String(b.caption));
-        button->setGeometry(Px(4320), Px(top), Px(960), Px(450));
+        button->setGeometry(HalfUpPx(4320), HalfUpPx(top), HalfUpPx(960), HalfUpPx(450));
         connect(button, &QAbstractButton::clicked, this, b.action);
         top += 660;
     }
@@ -98,7 +98,7 @@ frm_skupiny::frm_skupiny(Station& station, std::function<void()> stored, QWidget
         auto* button = new MyButton(this);
         button->setObjectName(QStringLiteral("Command1(%1)").arg(c.index));
         button->setText(QString::fromUtf8(c.caption));
-        button->setGeometry(Px(c.left), Px(5460), Px(1800), Px(420));
+        button->setGeometry(HalfUpPx(c.left), HalfUpPx(5460), HalfUpPx(1800), HalfUpPx(420));
         connect(button, &QAbstractButton::clicked, this, c.action);
     }
     ShowSelectedGroup();

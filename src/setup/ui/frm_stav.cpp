@@ -1,20 +1,20 @@
 #include "setup/ui/frm_stav.h"
 #include "setup/ProbeWriteStatus.h"
+#include "shell/ui/Twips.h"
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
 
-namespace {
+using twips::HalfUpPx;
 
-constexpr double TwipsPerPixel = 15;
-int Px(int twips) { return int(twips / TwipsPerPixel + 0.5); }
+namespace {
 
 constexpr int MarkSize = 255;  // twips
 
 QPixmap CrossMark() {
-    QPixmap p(Px(MarkSize), Px(MarkSize));
+    QPixmap p(HalfUpPx(MarkSize), HalfUpPx(MarkSize));
     p.fill(Qt::transparent);
     QPainter painter(&p);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -25,7 +25,7 @@ QPixmap CrossMark() {
 }
 
 QPixmap CheckMark() {
-    QPixmap p(Px(MarkSize), Px(MarkSize));
+    QPixmap p(HalfUpPx(MarkSize), HalfUpPx(MarkSize));
     p.fill(Qt::transparent);
     QPainter painter(&p);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -41,7 +41,7 @@ frm_stav::frm_stav(const ProbeWriteStatus& status, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       status_(status) {
     setObjectName(QStringLiteral("frm_stav"));
-    setFixedSize(Px(4920), Px(3090));
+    setFixedSize(HalfUpPx(4920), HalfUpPx(3090));
     setAutoFillBackground(true);
 
     auto* frame = new QFrame(this);
@@ -54,25 +54,25 @@ frm_stav::frm_stav(const ProbeWriteStatus& status, QWidget* parent)
     bold.setBold(true);
     heading->setFont(bold);
     heading->setAlignment(Qt::AlignCenter);
-    heading->setGeometry(Px(120), Px(180), width() - Px(240), Px(360));
+    heading->setGeometry(HalfUpPx(120), HalfUpPx(180), width() - HalfUpPx(240), HalfUpPx(360));
 
     const char* labels[] = {"nastavení limitu č.1", "nastavení limitu č.2", "nastavení limitu č.3",
                             "nastavení T NORM.", "nastavení T ALARM"};
     const QPixmap cross = CrossMark();
     const QPixmap check = CheckMark();
     for (int row = 0; row < ProbeWriteStatus::RowCount; ++row) {
-        const int top = Px(780 + 420 * row);
+        const int top = HalfUpPx(780 + 420 * row);
         for (int k : {row, row + 5}) {
             auto* image = new QLabel(this);
             image->setObjectName(QStringLiteral("Image1(%1)").arg(k));
             image->setPixmap(k < 5 ? cross : check);
-            image->setGeometry(Px(600), top, Px(MarkSize), Px(MarkSize));
+            image->setGeometry(HalfUpPx(600), top, HalfUpPx(MarkSize), HalfUpPx(MarkSize));
             images_[size_t(k)] = image;
         }
         auto* label = new QLabel(QString::fromUtf8(labels[row]), this);
         label->setObjectName(QStringLiteral("Label1(%1)").arg(row));
         label->setFont(QFont(QStringLiteral("Arial"), 10));
-        label->setGeometry(Px(1080), top - Px(30), Px(3500), Px(315));
+        label->setGeometry(HalfUpPx(1080), top - HalfUpPx(30), HalfUpPx(3500), HalfUpPx(315));
     }
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

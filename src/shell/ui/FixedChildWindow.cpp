@@ -1,12 +1,7 @@
 #include "shell/ui/FixedChildWindow.h"
+#include "shell/ui/Twips.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <cmath>
-
-namespace {
-constexpr double TwipsPerPixel = 15;
-int Px(int twips) { return int(std::lround(twips / TwipsPerPixel)); }
-}  // namespace
 
 QMdiSubWindow* BringChildForward(QMdiArea* area, const QString& name) {
     for (QMdiSubWindow* w : area->subWindowList())
@@ -24,7 +19,7 @@ QMdiSubWindow* ShowFixedChild(QMdiArea* area, QWidget* form, int leftTwips, int 
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->adjustSize();
     sub->setFixedSize(sub->sizeHint());
-    sub->move(Px(leftTwips), Px(topTwips));
+    sub->move(twips::RoundedPx(leftTwips), twips::RoundedPx(topTwips));
     sub->show();
     return sub;
 }

@@ -1,5 +1,6 @@
 #include "shell/ui/FixedDialog.h"
 #include "shell/ui/MyButton.h"
+#include "shell/ui/Twips.h"
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -8,8 +9,6 @@
 #include <QTimer>
 
 namespace {
-constexpr int TwipsPerPixel = 15;
-
 // Selects the box's text on focus, after the click that gave the focus placed the cursor.
 class SelectAllOnFocus : public QObject {
 public:
@@ -45,7 +44,7 @@ void SetUpFixedDialog(QDialog& dialog, const QString& name, const QString& capti
     QPalette pal = dialog.palette();
     pal.setColor(QPalette::Window, Qt::white);
     dialog.setPalette(pal);
-    dialog.setFixedSize(widthTwips / TwipsPerPixel, heightTwips / TwipsPerPixel);
+    dialog.setFixedSize(widthTwips / twips::PerPixel, heightTwips / twips::PerPixel);
     MyButton::PlaceDefaultSkin(&dialog);
     dialog.installEventFilter(new CentreWhenShown(&dialog));
 }

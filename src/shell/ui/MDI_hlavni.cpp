@@ -6,6 +6,7 @@
 #include "shell/AccessRights.h"
 #include "shell/Station.h"
 #include "shell/ui/ProgramPictures.h"
+#include "shell/ui/Twips.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,8 +30,6 @@
 #include <stdexcept>
 
 namespace {
-constexpr int TwipsPerPixel = 15;
-
 // Items of "&Příkazy" that only make sense while the cycle is paused.
 const int kCommandItems[] = {1, 2, 3, 4, 6, 8, 9, 10, 11};
 
@@ -305,7 +304,7 @@ void MDI_hlavni::BuildBanner() {
     QPalette pal = banner_->palette();
     pal.setColor(QPalette::Window, Qt::white);
     banner_->setPalette(pal);
-    banner_->setFixedHeight(495 / TwipsPerPixel);
+    banner_->setFixedHeight(495 / twips::PerPixel);
     bannerText_ = new QLabel(QStringLiteral("Ok!"), banner_);
     bannerText_->setObjectName(QStringLiteral("Varo"));
     bannerText_->setAlignment(Qt::AlignCenter);
@@ -445,7 +444,7 @@ void MDI_hlavni::RunCommandItem(const QString& window) {
         // the right of its width.
         QMdiSubWindow* vask = SubWindow(window);
         QMdiSubWindow* kom = SubWindow(QStringLiteral("frm_Kom"));
-        if (vask && kom) kom->move(vask->width() + 200 / TwipsPerPixel, 100 / TwipsPerPixel);
+        if (vask && kom) kom->move(vask->width() + 200 / twips::PerPixel, 100 / twips::PerPixel);
     }
 }
 
@@ -686,8 +685,8 @@ void MDI_hlavni::ApplyWindowLayout(const WindowLayout& layout) {
     }
     if (!isMaximized() && !isMinimized() && layout.MainLeft && layout.MainTop &&
         layout.MainWidth && layout.MainHeight)
-        setGeometry(int(*layout.MainLeft / TwipsPerPixel), int(*layout.MainTop / TwipsPerPixel),
-                    int(*layout.MainWidth / TwipsPerPixel), int(*layout.MainHeight / TwipsPerPixel));
+        setGeometry(int(*layout.MainLeft / twips::PerPixel), int(*layout.MainTop / twips::PerPixel),
+                    int(*layout.MainWidth / twips::PerPixel), int(*layout.MainHeight / twips::PerPixel));
     const std::pair<const char*, std::optional<int>> children[] = {
         {"frm_Bargraf", layout.BarGraphWindowState},
         {"frm_Mapa_1", layout.Map1WindowState},
@@ -716,10 +715,10 @@ WindowLayout MDI_hlavni::CurrentLayout() {
     WindowLayout layout;
     layout.MainWindowState = WindowStateCode(windowState());
     const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
-    layout.MainTop = float(g.top() * TwipsPerPixel);
-    layout.MainLeft = float(g.left() * TwipsPerPixel);
-    layout.MainWidth = float(g.width() * TwipsPerPixel);
-    layout.MainHeight = float(g.height() * TwipsPerPixel);
+    layout.MainTop = float(g.top() * twips::PerPixel);
+    layout.MainLeft = float(g.left() * twips::PerPixel);
+    layout.MainWidth = float(g.width() * twips::PerPixel);
+    layout.MainHeight = float(g.height() * twips::PerPixel);
     if (QMdiSubWindow* w = SubWindow(QStringLiteral("frm_Bargraf")))
         layout.BarGraphWindowState = WindowStateCode(w->windowState());
     if (QMdiSubWindow* w = SubWindow(QStringLiteral("frm_Mapa_1")))

@@ -3,6 +3,7 @@
 #include "shell/Station.h"
 #include "shell/ui/FormTracking.h"
 #include "shell/ui/ProgramPictures.h"
+#include "shell/ui/Twips.h"
 #include <QFrame>
 #include <QApplication>
 #include <QLabel>
@@ -11,19 +12,18 @@
 #include <QScreen>
 #include <cmath>
 
-namespace {
-constexpr double TwipsPerPixel = 15;
-int Px(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
+using twips::RoundedPx;
 
-QLabel* Text(QWidget* parent, const char* name, const QString& text, QRect twips) {
+namespace {
+QLabel* Text(QWidget* parent, const char* name, const QString& text, QRect place) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
-    label->setGeometry(Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height()));
+    label->setGeometry(twips::RoundedRect(place.x(), place.y(), place.width(), place.height()));
     return label;
 }
 
-void CentreOnScreen(QWidget* window) {
+void CentreOnPrimaryScreen(QWidget* window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         window->move(area.x() + (area.width() - window->width()) / 2,
@@ -38,7 +38,7 @@ frm_About::frm_About(Station& station, QWidget* parent)
       station_(station) {
     setObjectName(QStringLiteral("frm_About"));
     setWindowTitle(QStringLiteral("O programu ") + programinfo::Title());
-    setFixedSize(Px(5730), Px(3750));
+    setFixedSize(RoundedPx(5730), RoundedPx(3750));
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -47,7 +47,7 @@ frm_About::frm_About(Station& station, QWidget* parent)
     picIcon_ = new QLabel(this);
     picIcon_->setObjectName(QStringLiteral("picIcon"));
     picIcon_->setPixmap(ProgramIcon(32));
-    picIcon_->setGeometry(Px(240), Px(240), 32, 32);
+    picIcon_->setGeometry(RoundedPx(240), RoundedPx(240), 32, 32);
     picIcon_->setCursor(Qt::PointingHandCursor);
     picIcon_->installEventFilter(this);
 
@@ -64,7 +64,7 @@ frm_About::frm_About(Station& station, QWidget* parent)
         line->setObjectName(QStringLiteral("Line1(%1)").arg(i));
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(i == 0 ? QFrame::Sunken : QFrame::Plain);
-        line->setGeometry(Px(120), Px(2040) + i, Px(5490), 2);
+        line->setGeometry(RoundedPx(120), RoundedPx(2040) + i, RoundedPx(5490), 2);
         line->setVisible(i == 0);  // a sunken frame already draws the etched pair
     }
     // The maker's line stands above the buttons, ending where the OK button ends.
@@ -80,7 +80,7 @@ frm_About::frm_About(Station& station, QWidget* parent)
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setGeometry(Px(4245), Px(2625), Px(1260), Px(375));
+    ok->setGeometry(RoundedPx(4245), RoundedPx(2625), RoundedPx(1260), RoundedPx(375));
     ok->setDefault(true);
     ok->setAutoDefault(true);
     // Enter presses the default button; QDialog's Esc rejects, which closes as OK does.
@@ -100,7 +100,7 @@ frm_About* frm_About::Open(Station& station, QWidget* parent) {
     }
     auto* window = new frm_About(station, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    CentreOnScreen(window);
+    CentreOnPrimaryScreen(window);
     window->show();
     window->raise();
     window->activateWindow();

@@ -1,6 +1,7 @@
 #include "shell/ui/frm_Splash.h"
 #include "shell/ProgramInfo.h"
 #include "shell/ui/ProgramPictures.h"
+#include "shell/ui/Twips.h"
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -8,12 +9,11 @@
 #include <QTimer>
 #include <cmath>
 
-namespace {
-constexpr double TwipsPerPixel = 15;
-int Px(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
+using twips::RoundedPx;
 
+namespace {
 QLabel* WhiteText(QWidget* parent, const char* name, const QString& text, const QFont& font,
-                  Qt::Alignment align, QRect twips) {
+                  Qt::Alignment align, QRect place) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(font);
@@ -21,7 +21,7 @@ QLabel* WhiteText(QWidget* parent, const char* name, const QString& text, const 
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
-    label->setGeometry(Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height()));
+    label->setGeometry(twips::RoundedRect(place.x(), place.y(), place.width(), place.height()));
     return label;
 }
 }  // namespace
@@ -30,7 +30,7 @@ frm_Splash::frm_Splash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frm_Splash"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(Px(7380), Px(4425));
+    setFixedSize(RoundedPx(7380), RoundedPx(4425));
 
     QFont title(QStringLiteral("Times New Roman"), 48, QFont::Bold, true);
     WhiteText(this, "lblProductName", programinfo::Title(), title, Qt::AlignCenter,
