@@ -9,7 +9,7 @@ double FormulaChange() {
     return daycount::FromDateTime(QDateTime(QDate(2013, 6, 18), QTime(10, 0, 0)));
 }
 
-const QHash<QString, ValueGroup>& GroupTable() {
+const QHash<QString, ValueGroup>& ValueGroupsByType() {
     static const QHash<QString, ValueGroup> table = [] {
         QHash<QString, ValueGroup> t;
         for (const char* type : {"TRV4T", "QN_ELB8", "KOB2_K1", "KOB2_K2", "KOB2_K3", "KOB2_A",
@@ -72,7 +72,7 @@ QString Single(double value) {
 }  // namespace archivetext
 
 ValueGroup GroupOfType(const QString& type) {
-    return GroupTable().value(type, ValueGroup::StoredValue);
+    return ValueGroupsByType().value(type, ValueGroup::StoredValue);
 }
 
 namespace {

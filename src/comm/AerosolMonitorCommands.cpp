@@ -21,6 +21,7 @@ namespace comm {
 namespace {
 
 using replytexts::DecimalCodes;
+using replytexts::Number;
 
 constexpr int SpectrumBodyLength = 204;  // echo, 100 channels, time T, measuring flag
 constexpr int ParameterBodyLength = 15;  // echo, 14 parameter bytes
@@ -29,22 +30,10 @@ constexpr int ParameterBlockSize = 14;
 
 AerosolReplies& Aerosol(Exchange& ex) { return ex.state.Replies<AerosolReplies>(); }
 
-QByteArray N(qint64 value) { return QByteArray::number(value); }
-
-// An answer of the echo alone: the transaction ends at once, nothing shown or logged,
-// Answer not written.
-bool CarriesNoData(Exchange& ex) { return ex.BodyLength() < 2; }
 
 Finished EndAtOnce(Exchange& ex) {
     ex.state.LastResultLine.clear();
     return ex.FinishShown();
-}
-
-void StoreBody(Exchange& ex) {
-    const int len = ex.BodyLength();
-    if (len > int(ex.state.FrameValues.size()))
-        Exchange::Fail(QStringLiteral("answer of %1 body bytes").arg(len));
-    for (int k = 0; k < len; ++k) ex.state.FrameValues[k] = ex.BodyByte(k);
 }
 
 qint32 Counter(Exchange& ex, int k) {
@@ -53,12 +42,6 @@ qint32 Counter(Exchange& ex, int k) {
                   quint32(ex.BodyByte(k + 2)) << 8 | ex.BodyByte(k + 3));
 }
 
-qint16 SignedWord(Exchange& ex, int k, const char* what) {
-    const quint16 word = ex.BodyWord(k);
-    if (word > 32767)
-        Exchange::Fail(QStringLiteral("%1 = %2 does not fit 16 bits").arg(QLatin1String(what)).arg(word));
-    return qint16(word);
-}
 
 // "A: 5 64 0 5 1 120 ... Příkaz : x" and CR LF; Answer := the answer as received.
 void CommandDumpLine(Exchange& ex, const QByteArray& dump) {
@@ -74,9 +57,9 @@ Finished DecodeCommandDump(Exchange& ex) {
 
 Finished DecodeParameterBlock(Exchange& ex) {
     ex.state.TransactionText = DecimalCodes(ex.state.ReceiveResult);
-    if (CarriesNoData(ex)) return EndAtOnce(ex);
+    if (ex.CarriesNoData()) return EndAtOnce(ex);
     ex.RequireBody(ParameterBodyLength);
-    StoreBody(ex);
+    ex.StoreBodyInFrameValues();
     AerosolReplies& a = Aerosol(ex);
     for (int i = 0; i < 3; ++i) {
         a.AerosolRoiLeftLow[i] = ex.BodyByte(1 + i);
@@ -92,10 +75,10 @@ Finished DecodeParameterBlock(Exchange& ex) {
 
 Finished DecodeSpectrum(Exchange& ex) {
     ex.state.TransactionText = DecimalCodes(ex.state.ReceiveResult);
-    if (CarriesNoData(ex)) return EndAtOnce(ex);
+    if (ex.CarriesNoData()) return EndAtOnce(ex);
     ex.RequireBody(SpectrumBodyLength);
-    const qint16 extra = SignedWord(ex, 201, "spectrum time");
-    StoreBody(ex);
+    const qint16 extra = ex.BodySignedWord(201, "spectrum time");
+    ex.StoreBodyInFrameValues();
     AerosolReplies& a = Aerosol(ex);
     const char side = ex.state.CurrentCommand.back();
     if (side == 'L' || side == 'P') {
@@ -120,12 +103,12 @@ QString StartingStatusText(const Exchange& ex) {
 Finished DecodeDataRecord(Exchange& ex) {
     const QByteArray dump = DecimalCodes(ex.state.ReceiveResult);
     ex.state.TransactionText = dump;
-    if (CarriesNoData(ex)) return EndAtOnce(ex);
+    if (ex.CarriesNoData()) return EndAtOnce(ex);
     ex.RequireBody(DataBodyLength);
-    const qint16 records = SignedWord(ex, 7, "record count");
+    const qint16 records = ex.BodySignedWord(7, "record count");
     const std::array<qint32, 6> counts{Counter(ex, 9),  Counter(ex, 13), Counter(ex, 17),
                                        Counter(ex, 21), Counter(ex, 25), Counter(ex, 29)};
-    StoreBody(ex);
+    ex.StoreBodyInFrameValues();
     AerosolReplies& a = Aerosol(ex);
     a.AerosolMeasuringTime = ex.BodyWord(1);
     a.AerosolFlow = ex.BodyWord(3);
@@ -143,13 +126,13 @@ Finished DecodeDataRecord(Exchange& ex) {
     a.AerosolMeasuring = ex.BodyByte(33) > 0;
 
     QByteArray line = "A:" + ex.SignedAddress() + " " + dump + "\r\n BLY02 data : Tm = " +
-                      N(a.AerosolMeasuringTime) + " [s] F = " + N(qint64(a.AerosolFlow)) +
-                      " [ml/min] T = " + N(a.AerosolTemperature) + Exchange::Text(u" [°C] Poč.Záz. = ") +
-                      N(a.AerosolRecordCount) + "\r\n";
-    line += "S1L = " + N(a.AerosolCountS1L) + " [imp] S2L = " + N(a.AerosolCountS2L) +
-            " [imp] S3L = " + N(a.AerosolCountS3L) + " [imp] \r\n";
-    line += "S1P = " + N(a.AerosolCountS1P) + " [imp] S2P = " + N(a.AerosolCountS2P) +
-            " [imp] S3P = " + N(a.AerosolCountS3P) + " [imp] ";
+                      Number(a.AerosolMeasuringTime) + " [s] F = " + Number(qint64(a.AerosolFlow)) +
+                      " [ml/min] T = " + Number(a.AerosolTemperature) + Exchange::Text(u" [°C] Poč.Záz. = ") +
+                      Number(a.AerosolRecordCount) + "\r\n";
+    line += "S1L = " + Number(a.AerosolCountS1L) + " [imp] S2L = " + Number(a.AerosolCountS2L) +
+            " [imp] S3L = " + Number(a.AerosolCountS3L) + " [imp] \r\n";
+    line += "S1P = " + Number(a.AerosolCountS1P) + " [imp] S2P = " + Number(a.AerosolCountS2P) +
+            " [imp] S3P = " + Number(a.AerosolCountS3P) + " [imp] ";
     line += Exchange::Text(a.AerosolMeasuring ? u"\r\nMěření : ANO\r\n" : u"\r\nMěření : NE\r\n");
     ex.state.LastResultLine = line;
     ex.answer = dump;

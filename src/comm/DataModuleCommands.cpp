@@ -16,6 +16,8 @@ namespace comm {
 
 namespace {
 
+using replytexts::TwoDigits;
+
 DataModuleReplies& Vask(Exchange& ex) { return ex.state.Replies<DataModuleReplies>(); }
 
 QByteArray ModuleAddress(const Exchange& ex) { return QByteArray::number(ex.address); }
@@ -117,7 +119,6 @@ Finished DecodeModuleState(Exchange& ex) {
     return ex.FinishLogged();
 }
 
-QByteArray Two(int value) { return replytexts::Padded(value, 2); }
 
 Finished DecodeModuleClock(Exchange& ex) {
     if (ex.state.ReceiveResult.size() != 12) {
@@ -131,8 +132,8 @@ Finished DecodeModuleClock(Exchange& ex) {
     c.Day = FromBcd(ex.BodyByte(4));
     c.Month = FromBcd(ex.BodyByte(5));
     c.Year = FromBcd(ex.BodyByte(6));
-    ex.answer = Two(c.Day) + "." + Two(c.Month) + "." + Two(c.Year) + " " + Two(c.Hour) + ":" +
-                Two(c.Minute) + ":" + Two(c.Second);
+    ex.answer = TwoDigits(c.Day) + "." + TwoDigits(c.Month) + "." + TwoDigits(c.Year) + " " +
+                TwoDigits(c.Hour) + ":" + TwoDigits(c.Minute) + ":" + TwoDigits(c.Second);
     SetVaskLine(ex, Exchange::Text(u" čas: ") + ex.answer);
     return ex.FinishLogged();
 }
@@ -168,8 +169,8 @@ Finished DecodeRecordTime(Exchange& ex) {
     c.Minute = FromBcd(ex.BodyByte(4));
     c.Second = FromBcd(ex.BodyByte(5));
     vask.ModuleRecordSeconds = qint16(3 * units);
-    ex.answer = Two(c.Day) + "." + Two(c.Month) + ". " + Two(c.Hour) + ":" + Two(c.Minute) + ":" +
-                Two(c.Second);
+    ex.answer = TwoDigits(c.Day) + "." + TwoDigits(c.Month) + ". " + TwoDigits(c.Hour) + ":" +
+                TwoDigits(c.Minute) + ":" + TwoDigits(c.Second);
     SetVaskLine(ex, Exchange::Text(u" čas záznamu: ") + ex.answer + Exchange::Text(u" doba měření:") +
                         QByteArray::number(vask.ModuleRecordSeconds));
     return ex.FinishLogged();

@@ -54,6 +54,21 @@ double Exchange::BodyDecimalFloat16(int k) const {
     return DecodeDecimalFloat16(BodyBytes(k, 2));
 }
 
+qint16 Exchange::BodySignedWord(int k, const char* what) const {
+    const quint16 word = BodyWord(k);
+    if (word > 32767)
+        Fail(QStringLiteral("%1 = %2 does not fit 16 bits").arg(QLatin1String(what)).arg(word));
+    return qint16(word);
+}
+
+bool Exchange::CarriesNoData() const { return BodyLength() <= 1; }
+
+void Exchange::StoreBodyInFrameValues() {
+    const int len = BodyLength();
+    if (len > int(state.FrameValues.size())) Fail(QStringLiteral("answer of %1 body bytes").arg(len));
+    for (int k = 0; k < len; ++k) state.FrameValues[k] = BodyByte(k);
+}
+
 QByteArray Exchange::SignedAddress() const {
     return address < 0 ? QByteArray::number(address) : " " + QByteArray::number(address);
 }
@@ -76,6 +91,11 @@ Finished Exchange::FinishCleared() {
 Finished Exchange::FinishLogged() {
     if (!state.LastResultLine.isEmpty()) WriteLog(state.LastResultLine);
     return FinishShown();
+}
+
+Finished Exchange::FinishWithoutData() {
+    state.LastResultLine.clear();
+    return FinishLogged();
 }
 
 Finished Exchange::FinishShown() {

@@ -59,6 +59,12 @@ public:
     QByteArray BodyFrom(int from) const;         // body bytes from..LEN-1 (empty when none)
     quint16 BodyWord(int k) const;               // big-endian, bytes k and k+1, checked
     double BodyDecimalFloat16(int k) const;      // bytes k and k+1, checked
+    // BodyWord as a signed 16-bit value; a word above 32767 fails, `what` names the field.
+    qint16 BodySignedWord(int k, const char* what) const;
+    // An answer of the command byte's echo alone carries nothing to decode.
+    bool CarriesNoData() const;
+    // Every body byte into FrameValues, where the device's windows read them.
+    void StoreBodyInFrameValues();
 
     // --- result texts
     // " 5" or "-5": the address with a place for its sign.
@@ -74,6 +80,7 @@ public:
     Finished FinishCleared();  // ReceiveResult emptied, then FinishLogged
     Finished FinishLogged();   // LastResultLine to the log, then FinishShown
     Finished FinishShown();    // LastResultLine to the answers pane
+    Finished FinishWithoutData();  // nothing decoded: LastResultLine emptied, then FinishLogged
 
     // Code page 1250 bytes of a text, for answers and result lines with Czech letters.
     static QByteArray Text(QStringView text);

@@ -11,7 +11,7 @@ namespace comm {
 
 namespace {
 
-constexpr double BannerSeconds = 30.0;
+constexpr double TapeWarningSeconds = 30.0;
 
 struct Step {
     const char* code;
@@ -80,11 +80,11 @@ TapeChangeReport ShiftFilterTape(Station& station) {
             report.StoppedAt = code;
             station.status.ShowWarning(
                 QStringLiteral("Výměna pásky BLY02 zastavena: %1 - bez odpovědi !").arg(status),
-                BannerSeconds);
+                TapeWarningSeconds);
             return report;
         }
         station.status.ShowWarning(
-            QStringLiteral("Výměna pásky BLY02: %1 - bez odpovědi !").arg(status), BannerSeconds);
+            QStringLiteral("Výměna pásky BLY02: %1 - bez odpovědi !").arg(status), TapeWarningSeconds);
     }
     return report;
 }

@@ -83,7 +83,7 @@ Finished DecodeTrv4tData(Exchange& ex) {
     return ex.FinishCleared();
 }
 
-Finished DecodeParameterBlock(Exchange& ex) {
+Finished DecodeGmParameterBlock(Exchange& ex) {
     ex.RequireBody(11);
     GmReplies& gm = Gm(ex);
     gm.GmLimit1 = ex.BodyWord(1);
@@ -238,7 +238,7 @@ void RegisterGmProbeCommands(CommandTable& table) {
 
     // TRV4T
     table.Add(FramedCode("N", B::FixedBody("N"), DecodeTrv4tData));
-    table.Add(FramedCode("LRP", B::FixedBody("LRP"), DecodeParameterBlock));
+    table.Add(FramedCode("LRP", B::FixedBody("LRP"), DecodeGmParameterBlock));
     table.Add(FramedCode("LWP", BuildParameterBlock, DecodeWriteAcknowledgement));
     for (char n : {1, 2, 3}) {
         const QByteArray read = QByteArray("LRL") + n;

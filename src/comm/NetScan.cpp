@@ -10,7 +10,6 @@
 #include <cmath>
 
 namespace {
-constexpr int ProgramEnding = 5;
 
 QString RangesPath(const Station& station) {
     return StationFolder::FindCaseInsensitive(station.folder.Root(), StationFolder::ScanRanges);
@@ -26,7 +25,7 @@ std::optional<int> WholeNumberIn(const QString& text, int low, int high) {
 }
 
 bool Stopped(const Station& station) {
-    return !station.comm.ScanRunning || station.RunState == ProgramEnding;
+    return !station.comm.ScanRunning || station.RunState == Station::ProgramEnding;
 }
 
 // Asks every bus address behind one answering IP address for its identification.

@@ -20,6 +20,7 @@ namespace comm {
 namespace {
 
 using replytexts::DecimalCodes;
+using replytexts::Number;
 using replytexts::Padded;
 
 constexpr int RecordBodyLength = 39;  // "Z", time (5), minutes, 16 two-byte values
@@ -27,13 +28,6 @@ constexpr int ConfigBodyLength = 26;
 
 PanelReplies& Panel(Exchange& ex) { return ex.state.Replies<PanelReplies>(); }
 
-QByteArray N(qint64 value) { return QByteArray::number(value); }
-
-// Ends a decoder that found too little to decode: no result line, Answer not written.
-Finished EndWithoutData(Exchange& ex) {
-    ex.state.LastResultLine.clear();
-    return ex.FinishLogged();
-}
 
 // A date and time from panel bytes; a panel sending a day or an hour that does not exist is
 // a failure, not a record stamped with an invalid time.
@@ -76,28 +70,28 @@ Finished DecodeClock(Exchange& ex) {
     const int b4 = ex.BodyByte(4), b5 = ex.BodyByte(5), b6 = ex.BodyByte(6);
     const QDateTime clock = PanelTime(b1, b2, 2000 + b3, b4, b5);
     Panel(ex).PanelClock = clock;
-    const QByteArray text = N(b1) + "." + N(b2) + "." + N(b3 + 2000) + " " + Padded(b4, 2) + ":" +
-                            Padded(b5, 2) + " Cas_k=" + N(b6) + "[s]";
+    const QByteArray text = Number(b1) + "." + Number(b2) + "." + Number(b3 + 2000) + " " +
+                            Padded(b4, 2) + ":" + Padded(b5, 2) + " Cas_k=" + Number(b6) + "[s]";
     ex.SetResultLine(text, "   ");
     ex.station.status.SetPanelText(1, QStringLiteral("Panel HUR16 čas ") +
                                           cp1250::Decode(ex.state.LastResultLine.chopped(2)));
     return ex.FinishCleared();
 }
 
-Finished DecodeRecordCount(Exchange& ex) {
-    if (ex.BodyLength() < 2) return EndWithoutData(ex);
+Finished DecodePanelRecordCount(Exchange& ex) {
+    if (ex.BodyLength() < 2) return ex.FinishWithoutData();
     ex.RequireBody(3);
     if (ex.BodyByte(1) >= 0x80)
         Exchange::Fail(QStringLiteral("record count %1 does not fit 16 bits").arg(ex.BodyWord(1)));
     const qint16 count = qint16(ex.BodyWord(1));
     Panel(ex).PanelRecordCount = count;
     ex.answer = Exchange::Text(u"Počet záznamů HUR16 Ok");
-    ex.SetResultLine(Exchange::Text(u"Počet záznamů v HUR16 je :") + N(count), "   ");
+    ex.SetResultLine(Exchange::Text(u"Počet záznamů v HUR16 je :") + Number(count), "   ");
     ex.AppendStatus(QStringLiteral(" je :") + QString::number(count));
     return ex.FinishCleared();
 }
 
-void BuildRecordRequest(Exchange& ex) {
+void BuildPanelRecordRequest(Exchange& ex) {
     QByteArray body("Z");
     for (int i : {1, 2}) {
         const auto byte = numbers::ToByte(ex.state.FrameValues[i]);
@@ -108,7 +102,7 @@ void BuildRecordRequest(Exchange& ex) {
     ex.command = body;
 }
 
-Finished DecodeRecord(Exchange& ex) {
+Finished DecodePanelRecord(Exchange& ex) {
     if (ex.BodyLength() < RecordBodyLength) {
         // The panel's short answers (to the clearing, or for a record it does not hold).
         ex.answer = ex.BodyFrom(1);
@@ -122,7 +116,7 @@ Finished DecodeRecord(Exchange& ex) {
     p.PanelRecordTime = time;
     p.PanelRecordValues[0] = float(b6);
     QByteArray text = Padded(b1, 2) + "." + Padded(b2, 2) + "." + Padded(b3 + 2000, 4) + " " +
-                      Padded(b4, 2) + ":" + Padded(b5, 2) + " T [min]:" + N(b6);
+                      Padded(b4, 2) + ":" + Padded(b5, 2) + " T [min]:" + Number(b6);
     for (int k = 1; k <= 16; ++k) {
         p.PanelRecordValues[k] = float(ex.BodyDecimalFloat16(5 + 2 * k));
         text += Padded(k, 2) + " - " + Exp3(p.PanelRecordValues[k]) + " , ";
@@ -133,10 +127,10 @@ Finished DecodeRecord(Exchange& ex) {
 }
 
 Finished DecodeChannelConfig(Exchange& ex) {
-    if (ex.BodyLength() < ConfigBodyLength) return EndWithoutData(ex);
+    if (ex.BodyLength() < ConfigBodyLength) return ex.FinishWithoutData();
     const int b1 = ex.BodyByte(1), b2 = ex.BodyByte(2), b3 = ex.BodyByte(3);
     Panel(ex).PanelConfigText = Padded(b1, 2) + Padded(b2, 2) + Padded(b3, 2);
-    SetLineAndStatus(ex, "Adresa:" + N(b1) + ", Pod-Adresa:" + N(b2) + ", Typ:" + N(b3));
+    SetLineAndStatus(ex, "Adresa:" + Number(b1) + ", Pod-Adresa:" + Number(b2) + ", Typ:" + Number(b3));
     return ex.FinishCleared();
 }
 
@@ -151,8 +145,8 @@ void RegisterDisplayPanelCommands(CommandTable& table) {
     using B = CommandTable;
     table.Add(FramedCode("Hn_HUR16", BuildClockSet, DecodeDumpAndShow));
     table.Add(FramedCode("H_HUR16", B::FixedBody("H"), DecodeClock));
-    table.Add(FramedCode("z_HUR16", B::FixedBody("z"), DecodeRecordCount));
-    table.Add(FramedCode("Z_HUR16", BuildRecordRequest, DecodeRecord));
+    table.Add(FramedCode("z_HUR16", B::FixedBody("z"), DecodePanelRecordCount));
+    table.Add(FramedCode("Z_HUR16", BuildPanelRecordRequest, DecodePanelRecord));
     table.Add(FramedCode("W_HUR16", B::BodyWithAnswer("SW"), DecodeDumpAndShow));
     table.Add(FramedCode("R_HUR16", B::BodyWithAnswer("SR"), DecodeChannelConfig));
     table.Add(FramedCode("X_HUR16", B::FixedBody("x")));

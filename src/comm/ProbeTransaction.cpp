@@ -4,6 +4,7 @@
 #include "comm/ConnectionText.h"
 #include "comm/Exchange.h"
 #include "comm/FileLink.h"
+#include "comm/ReplyTexts.h"
 #include "comm/RequestFrame.h"
 #include "comm/SerialPortModule.h"
 #include "comm/TransactionState.h"
@@ -14,11 +15,9 @@
 #include <QFileInfo>
 #include <QSerialPort>
 
-using namespace comm;
-
+namespace comm {
 namespace {
 
-constexpr int ProgramEnding = 5;
 constexpr double MechanicsTimeoutMs = 10000.0;
 constexpr double ShortTimeoutMs = 1000.0;
 constexpr double WarningSeconds = 3.0;
@@ -33,14 +32,6 @@ QByteArray DecimalDump(const QByteArray& bytes) {
     QByteArray out;
     out.reserve(bytes.size() * 4);
     for (char c : bytes) out += ' ' + Num(quint8(c));
-    return out;
-}
-
-// "64 5 0 ": every code followed by one blank.
-QByteArray DecimalCodes(const QByteArray& bytes) {
-    QByteArray out;
-    out.reserve(bytes.size() * 4);
-    for (char c : bytes) out += Num(quint8(c)) + ' ';
     return out;
 }
 
@@ -304,7 +295,7 @@ void Transaction::SerialReadLoop(SerialPortModule& serial) {
         // A complete answer stands, even when it completed in the pass the time ran out.
         if (!t_.ReceiveResult.isEmpty()) return;
         if (spec.timeout == TimeoutClass::NoAnswer) return;
-        if (ElapsedMs(start) >= limit || station_.RunState == ProgramEnding) {
+        if (ElapsedMs(start) >= limit || station_.RunState == Station::ProgramEnding) {
             t_.ReceiveResult = spec.timeout == TimeoutClass::Mechanics ? QByteArray("ERR2")
                                                                        : "ERR3 " + t_.SerialChunk;
             return;
@@ -340,7 +331,7 @@ void Transaction::Evaluate() {
     const QByteArray& rr = t_.ReceiveResult;
     if (rr.startsWith("ERR") && !t_.QuietScan) {
         t_.TransactionText = " A: " + Num(address_) + Bytes(u" Odpoveď nepřišla (TIMEOUT) .") +
-                             "\r\n" + DecimalCodes(t_.SerialChunk);
+                             "\r\n" + replytexts::DecimalCodes(t_.SerialChunk);
         Answers(" A : " + Bytes(link_) + ":" + Num(port_) + " " + t_.TransactionText + "\r\n");
         Status(t_.TransactionText);
         Log(LinkPort() + t_.TransactionText);
@@ -389,7 +380,7 @@ void Transaction::Decode() {
 
 void Transaction::DefaultDecoder() {
     if (!t_.ReceiveResult.isEmpty()) {
-        t_.TransactionText = DecimalCodes(t_.ReceiveResult);
+        t_.TransactionText = replytexts::DecimalCodes(t_.ReceiveResult);
         t_.LastResultLine = "A:" + ex_.SignedAddress() + "   " + t_.TransactionText + "\r\n";
     }
     ex_.FinishCleared();
@@ -405,7 +396,7 @@ void Transaction::FaultHandler(const QString& why) {
     t_.monitor.Log(error);
     answer_.clear();
     // A fault must not undo the program's decision to end.
-    if (station_.RunState != ProgramEnding) station_.RunState = 1;
+    if (station_.RunState != Station::ProgramEnding) station_.RunState = 1;
 }
 
 bool AliasesSharedState(const TransactionState& t, const QByteArray& answer) {
@@ -415,6 +406,7 @@ bool AliasesSharedState(const TransactionState& t, const QByteArray& answer) {
 }
 
 }  // namespace
+}  // namespace comm
 
 void ProbeTransaction(Station& station, QByteArray& Command, QByteArray& Answer, qint16 Address,
                       const QString& StatusText, int Port, const QString& Link,
@@ -423,11 +415,11 @@ void ProbeTransaction(Station& station, QByteArray& Command, QByteArray& Answer,
     if (t.InProgress) {
         // Sharing the request and reply variables with the running transaction would corrupt
         // both; the second caller is refused and the first goes on untouched.
-        if (!AliasesSharedState(t, Answer)) Answer = AnswerResultCodes::Busy;
+        if (!comm::AliasesSharedState(t, Answer)) Answer = AnswerResultCodes::Busy;
         t.monitor.Log(QStringLiteral("A:%1 %2 odmítnuto, probíhá jiná transakce")
                           .arg(Address).arg(cp1250::Decode(Command)));
         return;
     }
-    InProgressGuard guard(t.InProgress);
-    Transaction(station, Command, Answer, Address, StatusText, Port, Link, FileFolder).Run();
+    comm::InProgressGuard guard(t.InProgress);
+    comm::Transaction(station, Command, Answer, Address, StatusText, Port, Link, FileFolder).Run();
 }

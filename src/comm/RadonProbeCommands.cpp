@@ -17,43 +17,37 @@ namespace comm {
 namespace {
 
 using replytexts::DecimalCodes;
+using replytexts::Number;
 using replytexts::Padded;
+using replytexts::TwoDigits;
 
 RadonReplies& Radon(Exchange& ex) { return ex.state.Replies<RadonReplies>(); }
 
-QByteArray N(qint64 value) { return QByteArray::number(value); }
-QByteArray Two(int value) { return Padded(value, 2); }
 
-qint16 SignedWord(Exchange& ex, int k, const char* what) {
-    const quint16 word = ex.BodyWord(k);
-    if (word > 32767)
-        Exchange::Fail(QStringLiteral("%1 = %2 does not fit 16 bits").arg(QLatin1String(what)).arg(word));
-    return qint16(word);
-}
 
 Finished DecodeParameters(Exchange& ex) {
     ex.RequireBody(14);
-    const qint16 calibration = SignedWord(ex, 4, "calibration");
+    const qint16 calibration = ex.BodySignedWord(4, "calibration");
     RadonReplies& r = Radon(ex);
     for (int i = 0; i < 3; ++i) r.RadonWindows[i] = ex.BodyByte(1 + i);
     r.RadonCalibration = calibration;
     r.RadonRecordSetting = ex.BodyByte(6);
     // Bytes 7..9 are second, minute, hour; 10..12 day, month, year - 2000.
-    r.RadonClockText = Two(ex.BodyByte(9)) + ":" + Two(ex.BodyByte(8)) + ":" + Two(ex.BodyByte(7)) +
-                       " " + Two(ex.BodyByte(10)) + "." + Two(ex.BodyByte(11)) + "." +
-                       Padded(ex.BodyByte(12) + 2000, 4);
+    r.RadonClockText = TwoDigits(ex.BodyByte(9)) + ":" + TwoDigits(ex.BodyByte(8)) + ":" +
+                       TwoDigits(ex.BodyByte(7)) + " " + TwoDigits(ex.BodyByte(10)) + "." +
+                       TwoDigits(ex.BodyByte(11)) + "." + Padded(ex.BodyByte(12) + 2000, 4);
     r.RadonGain = ex.BodyByte(13);
-    ex.answer = "D1:" + N(r.RadonWindows[0]) + " D2: " + N(r.RadonWindows[1]) + " D3: " +
-                N(r.RadonWindows[2]) + "  Rkako: " + N(r.RadonCalibration) + "  Rzazn: " +
-                N(r.RadonRecordSetting) + "  Rzesi: " + N(r.RadonGain);
+    ex.answer = "D1:" + Number(r.RadonWindows[0]) + " D2: " + Number(r.RadonWindows[1]) + " D3: " +
+                Number(r.RadonWindows[2]) + "  Rkako: " + Number(r.RadonCalibration) + "  Rzazn: " +
+                Number(r.RadonRecordSetting) + "  Rzesi: " + Number(r.RadonGain);
     ex.state.ReceiveResult = ex.BodyFrom(1);
     ex.SetResultLine(ex.answer);
     return ex.FinishLogged();
 }
 
-Finished DecodeData(Exchange& ex) {
+Finished DecodeRadonData(Exchange& ex) {
     ex.RequireBody(18);
-    const qint16 records = SignedWord(ex, 5, "record count");
+    const qint16 records = ex.BodySignedWord(5, "record count");
     if (ex.BodyByte(9) >= 0x80) Exchange::Fail(QStringLiteral("activity of 2^31 or more"));
     RadonReplies& r = Radon(ex);
     r.RadonWord1 = ex.BodyWord(1);
@@ -69,17 +63,17 @@ Finished DecodeData(Exchange& ex) {
     ex.station.archive.RecordT = r.RadonTemperature;
     ex.station.archive.RecordH = r.RadonHumidity;
     ex.answer = Padded(r.RadonImpulses, 9) + "/ " + Padded(r.RadonActivity, 9) + "   ImpVN = " +
-                N(r.RadonImpVN) + "    T = " + N(r.RadonTemperature) +
-                Exchange::Text(u" °C   H = ") + N(r.RadonHumidity) + " %";
+                Number(r.RadonImpVN) + "    T = " + Number(r.RadonTemperature) +
+                Exchange::Text(u" °C   H = ") + Number(r.RadonHumidity) + " %";
     ex.SetResultLine(ex.answer);
     return ex.FinishCleared();
 }
 
-Finished DecodeRecord(Exchange& ex) {
+Finished DecodeRadonRecord(Exchange& ex) {
     ex.RequireBody(15);
     RadonReplies& r = Radon(ex);
     r.RadonRecordNumber = ex.BodyByte(1);
-    r.RadonRecordTimeText = Two(ex.BodyByte(2)) + ":" + Two(ex.BodyByte(3));
+    r.RadonRecordTimeText = TwoDigits(ex.BodyByte(2)) + ":" + TwoDigits(ex.BodyByte(3));
     r.RadonRecordBytes[0] = ex.BodyByte(4);
     r.RadonRecordBytes[1] = ex.BodyByte(5);
     for (int i = 0; i < 4; ++i) r.RadonRecordWords[i] = ex.BodyWord(6 + 2 * i);
@@ -87,7 +81,7 @@ Finished DecodeRecord(Exchange& ex) {
     return ex.FinishCleared();
 }
 
-Finished DecodeDump(Exchange& ex) {
+Finished DecodeRadonDump(Exchange& ex) {
     ex.state.ReceiveResult = ex.BodyFrom(1);
     ex.answer = DecimalCodes(ex.state.ReceiveResult);
     ex.SetResultLine(ex.answer);
@@ -109,11 +103,11 @@ Finished DecodeSpectrumBlock(Exchange& ex) {
 void RegisterRadonProbeCommands(CommandTable& table) {
     using B = CommandTable;
     table.Add(FramedCode("RLRP", B::FixedBody("LRP"), DecodeParameters));
-    table.Add(FramedCode("RLWP", B::BodyWithAnswer("LWP"), DecodeDump));
-    table.Add(FramedCode("RN", B::FixedBody("N"), DecodeData));
-    table.Add(FramedCode("RZ", B::BodyWithAnswer("Z"), DecodeRecord));
-    table.Add(FramedCode("RR", B::FixedBody("R"), DecodeDump));
-    table.Add(FramedCode("SC1", B::FixedBody("SC1"), DecodeDump));
+    table.Add(FramedCode("RLWP", B::BodyWithAnswer("LWP"), DecodeRadonDump));
+    table.Add(FramedCode("RN", B::FixedBody("N"), DecodeRadonData));
+    table.Add(FramedCode("RZ", B::BodyWithAnswer("Z"), DecodeRadonRecord));
+    table.Add(FramedCode("RR", B::FixedBody("R"), DecodeRadonDump));
+    table.Add(FramedCode("SC1", B::FixedBody("SC1"), DecodeRadonDump));
     table.Add(FramedCode("SA", B::BodyWithAnswer("SA"), DecodeSpectrumBlock));
     table.Add(FramedCode("SB", B::BodyWithAnswer("SB"), DecodeSpectrumBlock));
 }

@@ -10,6 +10,10 @@ QByteArray Padded(qint64 value, int width) {
     return value < 0 ? "-" + padded : padded;
 }
 
+QByteArray TwoDigits(int value) { return Padded(value, 2); }
+
+QByteArray Number(qint64 value) { return QByteArray::number(value); }
+
 QByteArray Whole(double value) {
     const double whole = numbers::RoundHalfEven(value);
     if (std::abs(whole) < 9.0e18) return QByteArray::number(qint64(whole));

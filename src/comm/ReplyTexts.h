@@ -11,6 +11,12 @@ namespace replytexts {
 // keeps its minus sign in front ("-000000005"), as the original's number formats do.
 QByteArray Padded(qint64 value, int width);
 
+// The value with at least two digits ("05"), for the parts of dates and times.
+QByteArray TwoDigits(int value);
+
+// The whole number as it is ("5", "-12").
+QByteArray Number(qint64 value);
+
 // The value as a whole number without leading zeros ("#0"); halves go to the even number.
 QByteArray Whole(double value);
 

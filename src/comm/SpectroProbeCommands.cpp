@@ -25,31 +25,15 @@ constexpr int Kob2ParameterDestination = 200;
 
 SpectroReplies& Spectro(Exchange& ex) { return ex.state.Replies<SpectroReplies>(); }
 
-// An answer of the command byte alone carries nothing: the transaction ends without a
-// result line and without writing Answer, as the probes' own firmware expects of it.
-bool CarriesNoData(Exchange& ex) { return ex.BodyLength() <= 1; }
-
-Finished EndWithoutData(Exchange& ex) {
-    ex.state.LastResultLine.clear();
-    return ex.FinishLogged();
-}
-
-void StoreBody(Exchange& ex) {
-    const int len = ex.BodyLength();
-    if (len > int(ex.state.FrameValues.size()))
-        Exchange::Fail(QStringLiteral("answer of %1 body bytes").arg(len));
-    for (int k = 0; k < len; ++k) ex.state.FrameValues[k] = ex.BodyByte(k);
-}
-
 double Count32(Exchange& ex, int k) {
     return double(quint32(ex.BodyByte(k)) << 24 | quint32(ex.BodyByte(k + 1)) << 16 |
                   quint32(ex.BodyByte(k + 2)) << 8 | ex.BodyByte(k + 3));
 }
 
 Finished DecodeActivity(Exchange& ex) {
-    if (CarriesNoData(ex)) return EndWithoutData(ex);
+    if (ex.CarriesNoData()) return ex.FinishWithoutData();
     ex.RequireBody(3);
-    StoreBody(ex);
+    ex.StoreBodyInFrameValues();
     const float activity = float(ex.BodyDecimalFloat16(1));
     ex.station.archive.RecordValue = activity;
     const QByteArray dump = DecimalCodes(ex.state.ReceiveResult);
@@ -60,12 +44,12 @@ Finished DecodeActivity(Exchange& ex) {
 
 // The count codes: "KOB2_K1" .. "KOB3_K2". The channel is the code's last digit.
 Finished DecodeCounts(Exchange& ex) {
-    if (CarriesNoData(ex)) return EndWithoutData(ex);
+    if (ex.CarriesNoData()) return ex.FinishWithoutData();
     const QByteArray& code = ex.state.CurrentCommand;
     const bool kob2 = code.startsWith("KOB2");
     const int channel = code.back() - '0';
     ex.RequireBody(kob2 ? 15 : 11);
-    StoreBody(ex);
+    ex.StoreBodyInFrameValues();
     SpectroReplies& s = Spectro(ex);
     s.SpectroMinutes = ex.BodyWord(1);
     s.SpectroCountK1 = Count32(ex, 3);
@@ -82,11 +66,11 @@ Finished DecodeCounts(Exchange& ex) {
 }
 
 Finished DecodeKob2Parameters(Exchange& ex) {
-    if (CarriesNoData(ex)) return EndWithoutData(ex);
+    if (ex.CarriesNoData()) return ex.FinishWithoutData();
     ex.RequireBody(15);
     const quint16 kf = ex.BodyWord(11);
     if (kf > 32767) Exchange::Fail(QStringLiteral("KF = %1 does not fit 16 bits").arg(kf));
-    StoreBody(ex);
+    ex.StoreBodyInFrameValues();
     SpectroReplies& s = Spectro(ex);
     // Of the first five words only the low byte is the value.
     s.SpectroAddress = ex.BodyByte(2);
@@ -106,9 +90,9 @@ Finished DecodeKob2Parameters(Exchange& ex) {
 }
 
 Finished DecodeKob3Parameters(Exchange& ex) {
-    if (CarriesNoData(ex)) return EndWithoutData(ex);
+    if (ex.CarriesNoData()) return ex.FinishWithoutData();
     ex.RequireBody(9);
-    StoreBody(ex);
+    ex.StoreBodyInFrameValues();
     SpectroReplies& s = Spectro(ex);
     s.SpectroAddress = ex.BodyByte(2);
     s.SpectroD1 = ex.BodyByte(4);

@@ -6,10 +6,6 @@
 #include <QTimer>
 #include <cmath>
 
-namespace {
-constexpr int ProgramEnding = 5;
-}
-
 bool WaitUntil(Station& station, double timeoutMs, const std::function<bool()>& done) {
     const qint64 start = station.clock.MonotonicMs();
     // The timer only wakes the event wait when nothing else arrives; the deadline itself is
@@ -30,7 +26,7 @@ bool WaitUntil(Station& station, double timeoutMs, const std::function<bool()>& 
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         if (done && done()) return true;
-        if (station.RunState == ProgramEnding) return false;
+        if (station.RunState == Station::ProgramEnding) return false;
         if (double(station.clock.MonotonicMs() - start) >= timeoutMs) return false;
     }
 }

@@ -3,14 +3,10 @@
 #include "devices/AerosolMonitorService.h"
 #include "shell/Station.h"
 
-namespace {
-const QString CrLf = QStringLiteral("\r\n");
-}
-
 void RunAerosolInfoBlock(InfoBlockTurn& turn) {
     Station& st = turn.station;
-    turn.SetInfoText(QStringLiteral("Popis : ") + turn.probe.Name + CrLf +
-                     QStringLiteral("IP:port :") + turn.probe.Connection + CrLf);
+    turn.SetInfoText(QStringLiteral("Popis : ") + turn.probe.Name + InfoLineEnd +
+                     QStringLiteral("IP:port :") + turn.probe.Connection + InfoLineEnd);
     // The command addresses the first monitor slot with ":" in its connection, which need
     // not be this one; the cycle then goes on with the slot after this probe, on its links.
     aerosolservice::Boxes boxes;
@@ -20,6 +16,6 @@ void RunAerosolInfoBlock(InfoBlockTurn& turn) {
     // another block read is not this monitor's), and the read is tried in the next turn.
     const bool codeRead = read.outcome == aerosolservice::Outcome::Sent;
     turn.AppendInfoText(QStringLiteral("Kód : ") +
-                        (codeRead ? DeviceText(st.devices.InfoDeviceCode) : QString()) + CrLf);
+                        (codeRead ? DeviceText(st.devices.InfoDeviceCode) : QString()) + InfoLineEnd);
     if (codeRead) st.devices.AerosolServiceRequest = DeviceState::AerosolNothingPending;
 }

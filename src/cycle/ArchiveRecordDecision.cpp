@@ -20,10 +20,8 @@ constexpr double ModuleSumDivisor = 1.09;
 // What the record's count column (a 32-bit integer) holds.
 constexpr double RecordSumLimit = std::numeric_limits<std::int32_t>::max();
 
-double Whole(double value) { return numbers::RoundHalfEven(value); }
-
 std::int32_t Seconds(double value) {
-    return numbers::ToInt32(Whole(value)).value_or(std::numeric_limits<std::int32_t>::max());
+    return numbers::ToInt32(numbers::RoundHalfEven(value)).value_or(std::numeric_limits<std::int32_t>::max());
 }
 
 // One row into the probe's database; value nullopt keeps the reading the request left.
@@ -44,13 +42,14 @@ void ClearSums(CycleState& cycle, int slot) {
 
 double PeriodSum(const Station& st, int slot) {
     const double sum = st.cycle.AccumulatedValue[slot];
-    return st.probes[slot].Type == QLatin1String("VASK") ? Whole(sum / ModuleSumDivisor) : sum;
+    return st.probes[slot].Type == QLatin1String("VASK") ? numbers::RoundHalfEven(sum / ModuleSumDivisor)
+                                                         : sum;
 }
 
-double DataPeriodWhole(const CycleState& cycle) { return Whole(cycle.DataPeriod); }
+double DataPeriodWhole(const CycleState& cycle) { return numbers::RoundHalfEven(cycle.DataPeriod); }
 
 double CycleSeconds(const CycleState& cycle, int slot) {
-    return Whole(cycle.DataPeriod * double(cycle.AccumulatedCycles[slot]));
+    return numbers::RoundHalfEven(cycle.DataPeriod * double(cycle.AccumulatedCycles[slot]));
 }
 
 // --- normal logic -------------------------------------------------------------------
@@ -70,7 +69,7 @@ void NormalPreAlarm(Station& st, int slot, const RecordTurn& turn) {
     CycleState& cycle = st.cycle;
     const double onset = cycle.AddedThisCycle[slot];
     const double before = cycle.AccumulatedValue[slot] - onset;
-    const double seconds = Whole(double(cycle.AccumulatedSeconds[slot]) - cycle.DataPeriod);
+    const double seconds = numbers::RoundHalfEven(double(cycle.AccumulatedSeconds[slot]) - cycle.DataPeriod);
     if (before <= 0 || seconds <= 0) return;
     const QDateTime time = turn.stamp.addSecs(-qint64(DataPeriodWhole(cycle)));
     if (!WriteRecord(st, slot, time, before, seconds)) return;
@@ -130,7 +129,8 @@ void BurstBelowLimit(Station& st, int slot, const RecordTurn& turn) {
 void BurstOnset(Station& st, int slot, const RecordTurn& turn) {
     CycleState& cycle = st.cycle;
     const double onset = cycle.AddedThisCycle[slot];
-    double seconds = Whole(cycle.DataPeriod * double(cycle.AccumulatedCycles[slot]) - cycle.DataPeriod);
+    double seconds =
+        numbers::RoundHalfEven(cycle.DataPeriod * double(cycle.AccumulatedCycles[slot]) - cycle.DataPeriod);
     if (seconds <= 0) seconds = DataPeriodWhole(cycle);
     if (!WriteRecord(st, slot, turn.stamp.addSecs(-BurstPreAlarmOffset),
                      cycle.AccumulatedValue[slot] - onset, seconds))
@@ -157,13 +157,13 @@ void BurstInAlarm(Station& st, int slot, const RecordTurn& turn) {
 
 void AddToArchiveSums(Station& st, int slot, double value, const QDateTime& stamp) {
     CycleState& cycle = st.cycle;
-    const double added = Whole(value);
+    const double added = numbers::RoundHalfEven(value);
     cycle.AddedThisCycle[slot] = added;
     if (std::abs(cycle.AccumulatedValue[slot] + added) <= RecordSumLimit) {
         cycle.AccumulatedValue[slot] += added;
         return;
     }
-    const double cycleSeconds = Whole(cycle.DataPeriod * cycle.ElapsedPeriods);
+    const double cycleSeconds = numbers::RoundHalfEven(cycle.DataPeriod * cycle.ElapsedPeriods);
     const double secondsBefore = double(cycle.AccumulatedSeconds[slot]) - cycleSeconds;
     if (std::abs(added) > RecordSumLimit || cycle.AccumulatedValue[slot] == 0 ||
         !WriteRecord(st, slot, stamp.addSecs(-qint64(cycleSeconds)), PeriodSum(st, slot),

@@ -53,6 +53,7 @@ struct InputModuleMemory {
 // windows and the cycle itself. Flags are plain booleans (the original's -1 / 0).
 struct CycleState {
     static constexpr int SlotCount = 64;  // slots 1..64 are measured and published
+    static constexpr bool IsSlot(int slot) { return slot >= 1 && slot <= SlotCount; }
     // Per-slot arrays are indexed by slot number; index 0 is unused and index 65 (the
     // cursor's value after a pass) is valid too, so no slot index can run off the end.
     static constexpr int SlotArraySize = SlotCount + 2;

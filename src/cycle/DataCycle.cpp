@@ -13,7 +13,6 @@ namespace {
 
 constexpr int NetOnPanel = 5;
 constexpr int NetOffPanel = 6;
-constexpr int ProgramEnding = 5;
 
 QString PublishedLine(Station& st) {
     std::array<double, CycleState::SlotCount> values{};
@@ -48,7 +47,7 @@ void RunDataCycle(Station& station, int& firstCycle) {
     station.comm.monitor.ClearPanes();
     MeasureAllProbes(station, firstCycle);
     // The program is ending: its "OFF" content must not be overwritten by this cycle's line.
-    if (station.RunState == ProgramEnding) return;
+    if (station.RunState == Station::ProgramEnding) return;
 
     // The places that show probes copy what the bar-graph rows now hold, before the line
     // that client stations read is written.

@@ -37,8 +37,6 @@ void SendFeed(Station& st, const char* code, const QByteArray& payload, qint16 a
     ProbeTransaction(st, command, st.comm.AnswerBuffer, address, statusText, link.port, link.link, folder);
 }
 
-bool ValidSlot(int slot) { return slot >= 1 && slot <= CycleState::SlotCount; }
-
 void RunScheduledTapeShift(Station& st) {
     CycleState& cycle = st.cycle;
     const QDateTime end = st.clock.Now();
@@ -76,7 +74,7 @@ void FeedDataPanel(Station& st) {
     for (int k = 1; k <= lines; ++k) {
         // A line that names no probe has no value to show: its "P" is all it gets.
         const int slot = PanelLineSlot(panel.Lines[std::size_t(k)]);
-        if (!ValidSlot(slot)) continue;
+        if (!CycleState::IsSlot(slot)) continue;
         const std::optional<QByteArray> telegram = PanelDataTelegram(st, k, slot);
         if (!telegram) {
             st.status.SetPanelText(1, QStringLiteral("Hodnotu sondy %1 nelze poslat na datový panel.").arg(slot));
@@ -130,7 +128,7 @@ QString PanelStatusText(const Station& st, const PanelRecord& panel, int count, 
     QString text(count, QLatin1Char('P'));
     for (int k = 1; k <= count; ++k) {
         const int slot = PanelLineSlot(panel.Lines[std::size_t(k)]);
-        if (!ValidSlot(slot)) continue;
+        if (!CycleState::IsSlot(slot)) continue;
         const ProbeRecord& probe = st.probes[slot];
         if (probe.Active) text[k - 1] = QLatin1Char('A');
         const bool inAlarm = alarm == AlarmShown::WhileInAlarm ? probe.AlarmActive

@@ -55,3 +55,6 @@ QString NanoUnitSuffix(const QString& unit);
 
 // A device text (code page 1250 bytes) as shown in a window.
 QString DeviceText(const QByteArray& bytes);
+
+// The line end of the information window's texts.
+inline const QString InfoLineEnd = QStringLiteral("\r\n");

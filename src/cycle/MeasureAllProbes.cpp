@@ -19,7 +19,6 @@ namespace {
 
 constexpr int FailedAnswersForFailureState = 7;
 constexpr qint64 AccumulatedSecondsLimit = 2000000000;
-constexpr int ProgramEnding = 5;
 
 bool FailedAnswer(const ProbeReading& reading) {
     const QByteArray& a = reading.answer;
@@ -143,7 +142,7 @@ void MeasureAllProbes(Station& station, int& firstCycle) {
     UpdateShownSlots(station);
     const int last = std::min<int>(station.probes.ProbeSlotCount, CycleState::SlotCount);
     for (int slot = 1; slot <= last; ++slot) {
-        if (station.RunState == ProgramEnding) break;
+        if (station.RunState == Station::ProgramEnding) break;
         cycle.CurrentProbe = slot;
         try {
             MeasureSlot(station, slot, firstCycle);
@@ -154,7 +153,7 @@ void MeasureAllProbes(Station& station, int& firstCycle) {
         }
     }
     cycle.CurrentProbe = CycleState::SlotCount + 1;
-    if (station.RunState == ProgramEnding) return;
+    if (station.RunState == Station::ProgramEnding) return;
     try {
         FinishCycle(station);
     } catch (const std::exception& error) {

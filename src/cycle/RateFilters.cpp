@@ -3,8 +3,6 @@
 #include <cmath>
 
 namespace {
-bool ValidSlot(int slot) { return slot >= 1 && slot <= CycleState::SlotCount; }
-
 // Below this the corrected rate would run off to infinity (and past it turn negative).
 constexpr double SmallestLiveFraction = 0.01;
 }  // namespace
@@ -22,7 +20,7 @@ void SmoothCountRate(RateFilterState& s, float a, float rate) {
 }
 
 float SmoothProbeRate(CycleState& cycle, int slot, float rate) {
-    if (!ValidSlot(slot)) return rate;
+    if (!CycleState::IsSlot(slot)) return rate;
     RateFilterState& s = cycle.RateFilters[slot];
     s.Stage3Prev = s.Stage3;
     s.Stage2Prev = s.Stage2;
@@ -47,7 +45,7 @@ float CorrectAndSmoothGmRate(CycleState& cycle, int slot, double raw, float filt
     const float k = static_cast<float>(10000.0 / (static_cast<double>(filterParameter) * filterParameter));
     const float v = static_cast<float>(CorrectDeadTime(raw, factor, cycle.DataPeriod));
     float d = k * factor;
-    if (!ValidSlot(slot)) return v;
+    if (!CycleState::IsSlot(slot)) return v;
     const float p = cycle.GmSmoothedValue[slot];
     float diff = std::fabs(v - p);
     if (diff > d) diff = d;

@@ -5,15 +5,12 @@
 #include "comm/Wait.h"
 #include "common/Numbers.h"
 #include "cycle/InfoBlockTurn.h"
+#include "devices/Trv3dWindow.h"
 #include "shell/Station.h"
 #include <cmath>
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
-const QString WindowName = QStringLiteral("frm_TRV3D");
-constexpr int ReadRequest = 1;
-constexpr int WriteRequest = 2;
 constexpr double ReadingDelaySeconds = 0.1;
 constexpr double RefusalSeconds = 3;
 
@@ -37,15 +34,15 @@ QString IdentificationText(InfoBlockTurn& turn, const QByteArray (&items)[4]) {
     const ProbeRecord& p = turn.probe;
     const QString unit = NanoUnitSuffix(p.Unit);
     QString t;
-    t += QStringLiteral("Popis : ") + p.Name + CrLf;
-    t += QStringLiteral("Port RS485 :") + p.Connection + CrLf;
-    t += QStringLiteral("Typ a verze : ") + DeviceText(items[0]) + CrLf;
-    t += QStringLiteral("v.č.: ") + DeviceText(items[1]) + CrLf;
-    t += QStringLiteral("Inv.c.: ") + DeviceText(items[2]) + CrLf;
-    t += QStringLiteral("Datum kalibrace : ") + DeviceText(items[3]) + CrLf;
+    t += QStringLiteral("Popis : ") + p.Name + InfoLineEnd;
+    t += QStringLiteral("Port RS485 :") + p.Connection + InfoLineEnd;
+    t += QStringLiteral("Typ a verze : ") + DeviceText(items[0]) + InfoLineEnd;
+    t += QStringLiteral("v.č.: ") + DeviceText(items[1]) + InfoLineEnd;
+    t += QStringLiteral("Inv.c.: ") + DeviceText(items[2]) + InfoLineEnd;
+    t += QStringLiteral("Datum kalibrace : ") + DeviceText(items[3]) + InfoLineEnd;
     const float limits[] = {p.Alarm1, p.Alarm2, p.Alarm3};
     for (int n = 1; n <= 3; ++n)
-        t += QStringLiteral("Alarm %1 : ").arg(n) + LimitText(limits[n - 1]) + unit + CrLf;
+        t += QStringLiteral("Alarm %1 : ").arg(n) + LimitText(limits[n - 1]) + unit + InfoLineEnd;
     return t;
 }
 
@@ -60,8 +57,8 @@ QString ReadingText(InfoBlockTurn& turn, const QByteArray& answer) {
         return digits ? QString::fromLatin1(replytexts::Whole(numbers::LeadingNumber(QString::fromLatin1(nine))))
                       : failed;
     };
-    return QStringLiteral("PFDE = ") + number(answer.left(9)) + NanoUnitSuffix(turn.probe.Unit) + CrLf +
-           QStringLiteral("Nimp = ") + number(answer.right(9)) + CrLf;
+    return QStringLiteral("PFDE = ") + number(answer.left(9)) + NanoUnitSuffix(turn.probe.Unit) + InfoLineEnd +
+           QStringLiteral("Nimp = ") + number(answer.right(9)) + InfoLineEnd;
 }
 
 // The parameter as the probe holds it, or "?" when its "R_TRV3D" failed: the bytes of a
@@ -133,14 +130,14 @@ void WriteParameters(InfoBlockTurn& turn, const AskingWindow& window) {
 
 void ServeRequest(InfoBlockTurn& turn) {
     DeviceState& devices = turn.station.devices;
-    const int request = devices.ServiceRequestOf(WindowName);
+    const int request = devices.ServiceRequestOf(trv3dwindow::WindowName);
     const AskingWindow window{devices.Trv3dWindow};
-    if (request == ReadRequest) ReadParameters(turn, window);
-    else if (request == WriteRequest) WriteParameters(turn, window);
+    if (request == trv3dwindow::ReadRequest) ReadParameters(turn, window);
+    else if (request == trv3dwindow::WriteRequest) WriteParameters(turn, window);
     else return;
     // A window opened meanwhile has left a request of its own, which waits for the next turn.
     if (!window.StillOpen()) return;
-    devices.DropServiceRequest(WindowName);
+    devices.DropServiceRequest(trv3dwindow::WindowName);
     devices.Trv3dWindow.ButtonsEnabled = true;
     devices.Trv3dWindow.Changed();
 }

@@ -7,9 +7,7 @@
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
-
-QString Whole(double value) { return QString::fromLatin1(replytexts::Whole(value)); }
+QString WholeText(double value) { return QString::fromLatin1(replytexts::Whole(value)); }
 
 void ReadSerialNumber(InfoBlockTurn& turn) {
     turn.station.devices.InfoSerialNumber = turn.Send("LRV", {}, "Výrobní číslo sondy TRV4T");
@@ -43,19 +41,19 @@ QString Trv4tText(InfoBlockTurn& turn, const QString& periodUnit) {
     const Station& st = turn.station;
     const GmReplies& gm = turn.station.comm.Replies<GmReplies>();
     QString t;
-    t += QStringLiteral("Popis : ") + turn.probe.Name + CrLf;
-    t += QStringLiteral("IP:port :") + turn.probe.Connection + CrLf;
-    t += QStringLiteral("Kód : ") + DeviceText(st.devices.InfoDeviceCode) + CrLf;
-    t += QStringLiteral("v.č.: ") + DeviceText(st.devices.InfoSerialNumber) + CrLf;
-    t += QStringLiteral("Počet záznamů : ") + QString::number(gm.GmDataByte9) + CrLf;
-    t += QStringLiteral("N [Imp] = ") + Whole(st.archive.RecordValue) + CrLf;
-    t += QStringLiteral("T [s] = ") + Whole(st.archive.RecordMeasuringTime) + CrLf;
-    t += QStringLiteral("Stav  = ") + QString::fromLatin1(comm::ToBinaryText(gm.GmStatus)) + CrLf;
+    t += QStringLiteral("Popis : ") + turn.probe.Name + InfoLineEnd;
+    t += QStringLiteral("IP:port :") + turn.probe.Connection + InfoLineEnd;
+    t += QStringLiteral("Kód : ") + DeviceText(st.devices.InfoDeviceCode) + InfoLineEnd;
+    t += QStringLiteral("v.č.: ") + DeviceText(st.devices.InfoSerialNumber) + InfoLineEnd;
+    t += QStringLiteral("Počet záznamů : ") + QString::number(gm.GmDataByte9) + InfoLineEnd;
+    t += QStringLiteral("N [Imp] = ") + WholeText(st.archive.RecordValue) + InfoLineEnd;
+    t += QStringLiteral("T [s] = ") + WholeText(st.archive.RecordMeasuringTime) + InfoLineEnd;
+    t += QStringLiteral("Stav  = ") + QString::fromLatin1(comm::ToBinaryText(gm.GmStatus)) + InfoLineEnd;
     const qint32 limits[] = {gm.GmLimit1, gm.GmLimit2, gm.GmLimit3};
     for (int n = 1; n <= 3; ++n)
-        t += QStringLiteral("Limit %1 : %2 [cps]").arg(n).arg(limits[n - 1]) + CrLf;
-    t += QStringLiteral("Čas záznamů NORM. : ") + QString::number(gm.GmRecordNormal) + periodUnit + CrLf;
-    t += QStringLiteral("Čas záznamů ALARM : ") + QString::number(gm.GmRecordAlarm) + periodUnit + CrLf;
+        t += QStringLiteral("Limit %1 : %2 [cps]").arg(n).arg(limits[n - 1]) + InfoLineEnd;
+    t += QStringLiteral("Čas záznamů NORM. : ") + QString::number(gm.GmRecordNormal) + periodUnit + InfoLineEnd;
+    t += QStringLiteral("Čas záznamů ALARM : ") + QString::number(gm.GmRecordAlarm) + periodUnit + InfoLineEnd;
     return t;
 }
 

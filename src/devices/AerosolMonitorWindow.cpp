@@ -5,7 +5,7 @@
 #include "shell/Station.h"
 
 namespace {
-constexpr double BannerSeconds = 10.0;
+constexpr double AerosolWarningSeconds = 10.0;
 
 size_t TimerOf(int side) { return side == AerosolMonitorWindow::Right ? 1 : 0; }
 }  // namespace
@@ -55,7 +55,7 @@ aerosolservice::Result AerosolMonitorWindow::Click(int command) {
         result = Run(command);
     }
     if (result.outcome != aerosolservice::Outcome::Sent)
-        station_.status.ShowWarning(result.message, BannerSeconds);
+        station_.status.ShowWarning(result.message, AerosolWarningSeconds);
     return result;
 }
 
@@ -102,7 +102,7 @@ bool AerosolMonitorWindow::TapeShift() const { return station_.settings.TapeShif
 QString AerosolMonitorWindow::SaveSettings() {
     station_.settings.TapeShiftTime = pickerTime;
     const QString problem = SaveAerosolSettings(station_);
-    if (!problem.isEmpty()) station_.status.ShowWarning(problem, BannerSeconds);
+    if (!problem.isEmpty()) station_.status.ShowWarning(problem, AerosolWarningSeconds);
     return problem;
 }
 

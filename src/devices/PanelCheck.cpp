@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double DifferenceBannerSeconds = 16;
-constexpr double BannerSeconds = 3;
+constexpr double PanelWarningSeconds = 3;
 
 enum class ChannelCheck { Same, Differs, NoAnswer, BadLine };
 
@@ -67,11 +67,11 @@ QString CheckPanelsAndDownloadRecords(Station& station) {
                                        DifferenceBannerSeconds);
             return {};
         case ChannelCheck::BadLine: return why;
-        case ChannelCheck::NoAnswer: station.status.ShowWarning(why, BannerSeconds); continue;
+        case ChannelCheck::NoAnswer: station.status.ShowWarning(why, PanelWarningSeconds); continue;
         case ChannelCheck::Same: break;
         }
         if (QString e = DownloadPanelRecords(station, panel); !e.isEmpty())
-            station.status.ShowWarning(e, BannerSeconds);
+            station.status.ShowWarning(e, PanelWarningSeconds);
     }
     return {};
 }

@@ -5,10 +5,8 @@
 #include "devices/SpectroScanFile.h"
 #include "shell/Station.h"
 
-using namespace spectroservice;
-
 namespace {
-constexpr double BannerSeconds = 30.0;
+constexpr double SpectroRefusalSeconds = 30.0;
 
 QString ScanningText() {
     return QStringLiteral("KOB2 / KOB3: probíhá snímání spektra, nejprve je ukončete (\"Stop SP\").");
@@ -28,7 +26,7 @@ SpectroProbeSetup::SpectroProbeSetup(Station& station, Hooks hooks)
                                }}) {}
 
 SpectroProbeSetup::Result SpectroProbeSetup::Refuse(Outcome outcome, const QString& message) {
-    station_.status.ShowWarning(message, BannerSeconds);
+    station_.status.ShowWarning(message, SpectroRefusalSeconds);
     return Result{outcome, message};
 }
 
@@ -46,7 +44,7 @@ SpectroProbeSetup::Result SpectroProbeSetup::Report(const ServiceResult& service
 std::optional<ServiceTarget> SpectroProbeSetup::Begin(Result& refusal) {
     ServiceResult service;
     std::optional<ServiceTarget> target =
-        StartServiceCommand(station_, QStringLiteral("KOB2 / KOB3"), ProbeRule(), service);
+        StartServiceCommand(station_, QStringLiteral("KOB2 / KOB3"), spectroservice::ProbeRule(), service);
     if (!target) refusal = Report(service);
     return target;
 }
@@ -65,8 +63,8 @@ SpectroProbeSetup::Result SpectroProbeSetup::Load() {
     Result result;
     const std::optional<ServiceTarget> target = Begin(result);
     ZeroParameters();
-    if (target) Send(station_, *target, Request::ReadParameters);
-    ShowParameters(station_.comm.Replies<SpectroReplies>(), boxes, true);
+    if (target) spectroservice::Send(station_, *target, spectroservice::Request::ReadParameters);
+    spectroservice::ShowParameters(station_.comm.Replies<SpectroReplies>(), boxes, true);
     BoxesChanged();
     if (hooks_.prepareChart) hooks_.prepareChart();
     return result;
@@ -78,9 +76,9 @@ SpectroProbeSetup::Result SpectroProbeSetup::ReadParameters() {
     const std::optional<ServiceTarget> target = Begin(result);
     if (!target) return result;
     ZeroParameters();
-    Send(station_, *target, Request::ReadParameters);
+    spectroservice::Send(station_, *target, spectroservice::Request::ReadParameters);
     // ADRESA keeps what the operator left there.
-    ShowParameters(station_.comm.Replies<SpectroReplies>(), boxes, false);
+    spectroservice::ShowParameters(station_.comm.Replies<SpectroReplies>(), boxes, false);
     BoxesChanged();
     return result;
 }
@@ -91,9 +89,10 @@ SpectroProbeSetup::Result SpectroProbeSetup::WriteParameters() {
     const std::optional<ServiceTarget> target = Begin(result);
     if (!target) return result;
     if (const std::optional<QString> refusal =
-            TakeBoxes(boxes, IsKob2(*target), station_.comm.Replies<SpectroReplies>()))
+            spectroservice::TakeBoxes(boxes, spectroservice::IsKob2(*target),
+                                      station_.comm.Replies<SpectroReplies>()))
         return Report(ServiceResult{ServiceOutcome::Refused, *refusal});
-    Send(station_, *target, Request::WriteParameters);
+    spectroservice::Send(station_, *target, spectroservice::Request::WriteParameters);
     return result;
 }
 
@@ -130,7 +129,7 @@ void SpectroProbeSetup::CloseByButton() {
     Closing();
     if (station_.comm.InProgress) return;
     station_.comm.monitor.ClearPanes();
-    FindServiceProbe(station_, ProbeRule());
+    FindServiceProbe(station_, spectroservice::ProbeRule());
 }
 
 void SpectroProbeSetup::Closing() {

@@ -5,8 +5,6 @@
 namespace trv3dwindow {
 namespace {
 
-const QString WindowName = QStringLiteral("frm_TRV3D");
-
 void LeaveRequest(Station& st, int request) {
     st.devices.LeaveServiceRequest(WindowName, std::int16_t(request));
     Trv3dWindowModel& m = st.devices.Trv3dWindow;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QChar>
+#include <QString>
 
 class Station;
 
@@ -8,6 +9,8 @@ class Station;
 // window is open.
 namespace trv3dwindow {
 
+// The window's name: its requests wait for the cycle under it.
+inline const QString WindowName = QStringLiteral("frm_TRV3D");
 inline constexpr int ReadRequest = 1;   // "&Přečíst", and the window's opening
 inline constexpr int WriteRequest = 2;  // "&Nastavit"
 

@@ -23,9 +23,6 @@ constexpr int MantissaLimit = 4095;
 constexpr int LargestExponent = 15;
 constexpr qint32 LargestWord = 65535;
 constexpr double StatusWindowSeconds = 0.5;
-constexpr int ProgramEnding = 5;
-
-double Whole(double value) { return numbers::RoundHalfEven(value); }
 
 // The numeric value of characters from..from+count-1 (counted from 1) of a text.
 double FieldValue(const QString& text, int from, int count) {
@@ -33,7 +30,7 @@ double FieldValue(const QString& text, int from, int count) {
 }
 
 std::optional<qint32> Word(double value) {
-    const double w = Whole(value);
+    const double w = numbers::RoundHalfEven(value);
     if (!std::isfinite(w) || w < 0 || w > LargestWord) return std::nullopt;
     return qint32(w);
 }
@@ -206,7 +203,7 @@ std::optional<QByteArray> ModuleLimitBytes(double limit) {
             ++exponent;
         }
     }
-    const double mantissa = Whole(quotient);
+    const double mantissa = numbers::RoundHalfEven(quotient);
     if (mantissa > MantissaLimit) return std::nullopt;
     const int m = int(mantissa);
     QByteArray bytes;
@@ -233,7 +230,7 @@ QList<Firmware> TrvFirmwaresOf(const QString& deviceCode) {
 Prepared PrepareModule(const ProbeRecord& probe) {
     Prepared out;
     ModuleChannel& m = out.module;
-    const double channel = Whole(FieldValue(probe.Configuration, 8, 2));
+    const double channel = numbers::RoundHalfEven(FieldValue(probe.Configuration, 8, 2));
     if (!(channel >= 1 && channel <= 16)) {
         out.refusal = QStringLiteral("kanál %1 není 1 až 16").arg(channel);
         return out;
@@ -258,7 +255,7 @@ Prepared PrepareModule(const ProbeRecord& probe) {
 
 Prepared PrepareTrv3d(const ProbeRecord& probe) {
     Prepared out;
-    const double limit = Whole(probe.Alarm1);
+    const double limit = numbers::RoundHalfEven(probe.Alarm1);
     const auto encoded = limit >= 0 && limit <= 1e18 ? comm::EncodeDecimalFloat16(qint64(limit))
                                                      : std::nullopt;
     if (!encoded) {
@@ -266,7 +263,7 @@ Prepared PrepareTrv3d(const ProbeRecord& probe) {
         return out;
     }
     out.gm.trv3dLimit = encoded->bytes;
-    const double offset = Whole(probe.Background);
+    const double offset = numbers::RoundHalfEven(probe.Background);
     if (!(offset >= 0)) {
         out.refusal = QStringLiteral("pozadí %1 nelze zapsat").arg(probe.Background);
         return out;
@@ -287,7 +284,9 @@ Prepared PrepareTrv4t(const ProbeRecord& probe, Firmware firmware) {
         out.gm.limits[size_t(i)] = *word;
     }
     if (firmware == Firmware::V17) {
-        auto minutes = [](int seconds) { return std::max(1, int(Whole(seconds / 60.0))); };
+        auto minutes = [](int seconds) {
+            return std::max(1, int(numbers::RoundHalfEven(seconds / 60.0)));
+        };
         out.gm.normalPeriod = minutes(probe.NormalPeriod);
         out.gm.alarmPeriod = minutes(probe.AlarmPeriod);
         if (out.gm.normalPeriod > 255 || out.gm.alarmPeriod > 255)
@@ -318,7 +317,7 @@ Report WriteParametersIntoProbes(Station& station, ProbeWriteStatus& status) {
     int& slot = station.cycle.CurrentProbe;
     for (slot = 1; slot <= station.probes.ProbeSlotCount; ++slot) {
         QCoreApplication::processEvents();
-        if (station.RunState == ProgramEnding) break;
+        if (station.RunState == Station::ProgramEnding) break;
         const ProbeRecord probe = station.probes[slot];
         const Kind kind = KindOf(probe);
         if (kind == Kind::None) continue;

@@ -9,7 +9,7 @@
 #include "shell/WindowLayoutFile.h"
 #include <QCoreApplication>
 
-namespace shutdown {
+namespace exitroads {
 
 QString QuestionText(ExitRoad road) {
     return road == ExitRoad::Menu ? QStringLiteral("Přejete si ukončit program ZOLT ?")
@@ -20,7 +20,7 @@ QStringList OffFileLines(const QDateTime& now) {
     return {datetexts::TimeDate(now), QStringLiteral("OFF")};
 }
 
-}  // namespace shutdown
+}  // namespace exitroads
 
 namespace {
 
@@ -32,7 +32,7 @@ void WriteOffFile(Station& station) {
     QString error;
     // Client stations read this file at any moment: they must never see half of it.
     if (!linefile::WriteAtomically(station.folder.File(StationFolder::CurrentData),
-                                   shutdown::OffFileLines(station.clock.Now()),
+                                   exitroads::OffFileLines(station.clock.Now()),
                                    linefile::LastLine::Terminated, &error))
         ShowFailure(station, QStringLiteral("DIDU.AKT: ") + error);
 }
@@ -72,7 +72,7 @@ bool RunExitRoad(Station& station, ExitRoad road, ExitWindows& windows, bool ask
     const QString pcSettingsProblem = LoadSavePcSettings(station, 0, ask);
     if (!ask) ShowFailure(station, pcSettingsProblem);
     windows.CloseSplash();
-    if (ask && !station.prompt.Ask(shutdown::QuestionTitle, shutdown::QuestionText(road)))
+    if (ask && !station.prompt.Ask(exitroads::QuestionTitle, exitroads::QuestionText(road)))
         return false;
 
     QCoreApplication::processEvents();
@@ -82,13 +82,13 @@ bool RunExitRoad(Station& station, ExitRoad road, ExitWindows& windows, bool ask
     if (road == ExitRoad::Menu) {
         CloseSerialPorts(station);
         windows.UnloadArchiveWindow();
-        station.RunState = 5;
+        station.RunState = Station::ProgramEnding;
         SaveWindowLayout(station, windows);
     } else {
         windows.StopMainTimer();
         CloseAllComPorts(station);
         if (road == ExitRoad::CloseBox) SaveWindowLayout(station, windows);
-        station.RunState = 5;
+        station.RunState = Station::ProgramEnding;
     }
     return true;
 }

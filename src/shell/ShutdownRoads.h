@@ -21,13 +21,13 @@ public:
     virtual WindowLayout CurrentLayout() { return {}; }
 };
 
-namespace shutdown {
+namespace exitroads {
 QString QuestionText(ExitRoad road);
 inline constexpr const char* QuestionTitle = "Dotaz";
 
 // The switched-off current-data file: the time "hh:nn:ss dd.mm.yyyy", then "OFF".
 QStringList OffFileLines(const QDateTime& now);
-}  // namespace shutdown
+}  // namespace exitroads
 
 // Saves ZOLT_PC.CFG, then asks (unless ask is false: nobody is there to answer a signal or
 // the end of the session). On No returns false and the program goes on. On Yes marks the

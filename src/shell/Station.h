@@ -39,6 +39,7 @@ public:
     FormRegistry forms;  // loaded windows by name (IsFormLoaded)
 
     // 1 normal, 6 stop requested (bus scan), 5 program ending: every wait returns at once.
+    static constexpr int ProgramEnding = 5;
     int RunState = 1;
     int AccessLevel = 3;
     bool HasSoundDevice = false;

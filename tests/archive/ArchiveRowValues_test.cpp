@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-using Cells = std::array<const char*, 6>;  // nullptr: cell not written
+using ExpectedCells = std::array<const char*, 6>;  // nullptr: cell not written
 
-StoredRow Stored(QDateTime t, std::optional<double> count, std::optional<qint64> measuring,
+StoredRow RowAt(QDateTime t, std::optional<double> count, std::optional<qint64> measuring,
                  std::optional<double> tint, std::optional<double> temp = std::nullopt,
                  std::optional<qint64> hum = std::nullopt) {
     StoredRow r;
@@ -27,57 +27,57 @@ struct Case {
     int blockWidth;
     StoredRow row;
     double value;
-    Cells cells;
+    ExpectedCells cells;
 };
 
 TEST(ArchiveRowValues, ValuesFollowTheProbeType) {
     const double dataPeriod = 5;
     const Case cases[] = {
-        {"group 1 before the formula change", "TRV4T", "", 4, Stored(On(2013, 5, 1), 3000, 600, 10), 50,
+        {"group 1 before the formula change", "TRV4T", "", 4, RowAt(On(2013, 5, 1), 3000, 600, 10), 50,
          {"3", "01.05.2013 12:00:00", "5.000E+01", "600"}},
-        {"group 1 after it: the current data period", "KOB3", "", 4, Stored(On(2013, 7, 1), 3000, 600, 10), 25,
+        {"group 1 after it: the current data period", "KOB3", "", 4, RowAt(On(2013, 7, 1), 3000, 600, 10), 25,
          {"3", "01.07.2013 12:00:00", "2.500E+01", "600"}},
-        {"group 1 at the very moment: own period", "BLY_02", "", 4, Stored(On(2013, 6, 18, 10, 0), 3000, 600, 10), 50,
+        {"group 1 at the very moment: own period", "BLY_02", "", 4, RowAt(On(2013, 6, 18, 10, 0), 3000, 600, 10), 50,
          {"3", "18.06.2013 10:00:00", "5.000E+01", "600"}},
-        {"group 1 not measured: the stored value", "QN_ELB8", "", 4, Stored(On(2013, 5, 1), 3000, 0, 10), 3000,
+        {"group 1 not measured: the stored value", "QN_ELB8", "", 4, RowAt(On(2013, 5, 1), 3000, 0, 10), 3000,
          {"3", "01.05.2013 12:00:00", "3.000E+03", "0"}},
-        {"Tint 1 means 10 s", "OV_1", "", 4, Stored(On(2020, 1, 1), 3000, 600, 1), 50,
+        {"Tint 1 means 10 s", "OV_1", "", 4, RowAt(On(2020, 1, 1), 3000, 600, 1), 50,
          {"3", "01.01.2020 12:00:00", "50.0", "600"}},
-        {"empty Tint means 10 s", "OV_1", "", 4, Stored(On(2020, 1, 1), 3000, 600, std::nullopt), 50,
+        {"empty Tint means 10 s", "OV_1", "", 4, RowAt(On(2020, 1, 1), 3000, 600, std::nullopt), 50,
          {"3", "01.01.2020 12:00:00", "50.0", "600"}},
-        {"Tint 0 means the current period", "OV_1", "", 4, Stored(On(2020, 1, 1), 3000, 600, 0), 25,
+        {"Tint 0 means the current period", "OV_1", "", 4, RowAt(On(2020, 1, 1), 3000, 600, 0), 25,
          {"3", "01.01.2020 12:00:00", "25.0", "600"}},
-        {"thousandths", "TRV3D", "", 4, Stored(On(2020, 1, 1), 12000, 600, 10), 0.2,
+        {"thousandths", "TRV3D", "", 4, RowAt(On(2020, 1, 1), 12000, 600, 10), 0.2,
          {"3", "01.01.2020 12:00:00", "0.200", "600"}},
-        {"thousandths not measured: not divided", "TRV3D", "", 4, Stored(On(2020, 1, 1), 12000, 0, 10), 12000,
+        {"thousandths not measured: not divided", "TRV3D", "", 4, RowAt(On(2020, 1, 1), 12000, 0, 10), 12000,
          {"3", "01.01.2020 12:00:00", "12000.000", "0"}},
-        {"millionths", "QN_OJ1", "", 4, Stored(On(2020, 1, 1), 36000, 600, 10), 0.0006,
+        {"millionths", "QN_OJ1", "", 4, RowAt(On(2020, 1, 1), 36000, 600, 10), 0.0006,
          {"3", "01.01.2020 12:00:00", "0.0006", "600"}},
-        {"module input scaled by its sensor", "VASK", "DAX2_ 1", 4, Stored(On(2020, 1, 1), 36000, 600, 10), 0.0006,
+        {"module input scaled by its sensor", "VASK", "DAX2_ 1", 4, RowAt(On(2020, 1, 1), 36000, 600, 10), 0.0006,
          {"3", "01.01.2020 12:00:00", "0.001", "600"}},
-        {"module input, sensor kind in lower case", "QN_ELB1", "dax2_ 1", 4, Stored(On(2020, 1, 1), 36000, 600, 10), 600,
+        {"module input, sensor kind in lower case", "QN_ELB1", "dax2_ 1", 4, RowAt(On(2020, 1, 1), 36000, 600, 10), 600,
          {"3", "01.01.2020 12:00:00", "600.000", "600"}},
-        {"module input, thousandths sensor", "QN_ELB2", "EWD_3", 4, Stored(On(2020, 1, 1), 36000, 600, 10), 0.6,
+        {"module input, thousandths sensor", "QN_ELB2", "EWD_3", 4, RowAt(On(2020, 1, 1), 36000, 600, 10), 0.6,
          {"3", "01.01.2020 12:00:00", "0.600", "600"}},
-        {"module input not measured", "VASK", "DAX2_", 4, Stored(On(2020, 1, 1), 36000, 0, 10), 0,
+        {"module input not measured", "VASK", "DAX2_", 4, RowAt(On(2020, 1, 1), 36000, 0, 10), 0,
          {"3", "01.01.2020 12:00:00", "ERROR", "-"}},
-        {"radon with temperature, no humidity", "KORVIN", "", 6, Stored(On(2020, 1, 1), 3000, 600, 10, 21.5, std::nullopt), 50,
+        {"radon with temperature, no humidity", "KORVIN", "", 6, RowAt(On(2020, 1, 1), 3000, 600, 10, 21.5, std::nullopt), 50,
          {"3", "01.01.2020 12:00:00", "5.000E+01", "21.5", nullptr, "600"}},
-        {"radon with both", "KORVIN", "", 6, Stored(On(2020, 1, 1), 3000, 600, 10, -3.25, 71), 50,
+        {"radon with both", "KORVIN", "", 6, RowAt(On(2020, 1, 1), 3000, 600, 10, -3.25, 71), 50,
          {"3", "01.01.2020 12:00:00", "5.000E+01", "-3.25", "71", "600"}},
-        {"flow", "GELMA", "", 4, Stored(On(2020, 1, 1), 3000, 600, 10), 50,
+        {"flow", "GELMA", "", 4, RowAt(On(2020, 1, 1), 3000, 600, 10), 50,
          {"3", "01.01.2020 12:00:00", "50.0", "600"}},
-        {"flow not measured: number and time only", "TEZA_10", "", 4, Stored(On(2020, 1, 1), 3000, 0, 10), 3000,
+        {"flow not measured: number and time only", "TEZA_10", "", 4, RowAt(On(2020, 1, 1), 3000, 0, 10), 3000,
          {"3", "01.01.2020 12:00:00", nullptr, nullptr}},
-        {"any other type: the stored value", "TRV3D2", "", 4, Stored(On(2020, 1, 1), 12345, 600, 10), 12345,
+        {"any other type: the stored value", "TRV3D2", "", 4, RowAt(On(2020, 1, 1), 12345, 600, 10), 12345,
          {"3", "01.01.2020 12:00:00", "1.235E+04", "600"}},
-        {"stored value, measuring time not tested", "HUR16", "", 4, Stored(On(2020, 1, 1), 0, -5, 10), 0,
+        {"stored value, measuring time not tested", "HUR16", "", 4, RowAt(On(2020, 1, 1), 0, -5, 10), 0,
          {"3", "01.01.2020 12:00:00", "0.000E+00", "-5"}},
-        {"XE02: value under its unit, nothing under D, Š, V", "XE02", "", 6, Stored(On(2020, 1, 1), 7, 600, 10), 7,
+        {"XE02: value under its unit, nothing under D, Š, V", "XE02", "", 6, RowAt(On(2020, 1, 1), 7, 600, 10), 7,
          {"3", "01.01.2020 12:00:00", "7.000E+00", nullptr, nullptr, nullptr}},
-        {"invalid: no measuring time", "TRV3D", "", 4, Stored(On(2020, 1, 1), 7, std::nullopt, 10), 0,
+        {"invalid: no measuring time", "TRV3D", "", 4, RowAt(On(2020, 1, 1), 7, std::nullopt, 10), 0,
          {nullptr, nullptr, nullptr, nullptr}},
-        {"invalid: no value", "KORVIN", "", 6, Stored(On(2020, 1, 1), std::nullopt, 600, 10), 0,
+        {"invalid: no value", "KORVIN", "", 6, RowAt(On(2020, 1, 1), std::nullopt, 600, 10), 0,
          {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
     };
     for (const Case& c : cases) {

@@ -3,7 +3,8 @@
 #include "comm/TransactionState.h"
 #include <gtest/gtest.h>
 
-using namespace comm;
+// The tests live in the namespace they test: its names stay out of the other test files.
+namespace comm {
 
 namespace {
 
@@ -104,3 +105,5 @@ TEST_F(Assembly, ShortUnframedRuleOnlyForItsCodes) {
     Feed({"VABC"});
     EXPECT_TRUE(t.ReceiveResult.isEmpty());
 }
+
+}  // namespace comm

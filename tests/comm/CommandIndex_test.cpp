@@ -6,7 +6,8 @@
 #include "support/TempStation.h"
 #include <gtest/gtest.h>
 
-using namespace comm;
+// The tests live in the namespace they test: its names stay out of the other test files.
+namespace comm {
 
 namespace {
 
@@ -80,3 +81,5 @@ TEST(CommandIndex, FramingAndTimeoutClassesOfTheCodes) {
         EXPECT_EQ(int(current->timeout), int(expected));
     }
 }
+
+}  // namespace comm

@@ -11,6 +11,8 @@
 #include "sim/SimFrame.h"
 #include "sim/SimServer.h"
 #include "support/TempStation.h"
+#include "support/ByteList.h"
+#include "support/Cp1250Text.h"
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,9 +37,13 @@ struct Result {
     QByteArray answer;
 };
 
-inline QByteArray Bytes(std::initializer_list<int> values) {
+using cp1250text::Cp;
+using testbytes::Bytes;
+
+// Every byte's decimal code followed by one blank ("64 0 5 "), as the dumps in Answer are.
+inline QByteArray Dump(const QByteArray& bytes) {
     QByteArray out;
-    for (int v : values) out += char(v);
+    for (char c : bytes) out += QByteArray::number(quint8(c)) + ' ';
     return out;
 }
 

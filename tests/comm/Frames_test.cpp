@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-using namespace comm;
+// The tests live in the namespace they test: its names stay out of the other test files.
+namespace comm {
 
 static QByteArray B(std::initializer_list<int> bytes) {
     QByteArray out;
@@ -98,3 +99,5 @@ TEST(DeviceEncodings, ConvertDigitsWordsAndSingles) {
     EXPECT_FLOAT_EQ(BytesToSingle(B({0, 0, 0x80, 0x3F})), 1.0f);
     EXPECT_FLOAT_EQ(BytesToSingle(B({0, 0})), 0.0f);
 }
+
+}  // namespace comm

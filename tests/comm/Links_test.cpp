@@ -16,7 +16,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-using namespace comm;
+// The tests live in the namespace they test: its names stay out of the other test files.
+namespace comm {
 
 TEST(ConnectionText, SplitsAndChoosesTheLink) {
     struct Case {
@@ -190,3 +191,5 @@ TEST(UdpLink, TakesOnlyTheRemoteAndDropsWhatCameBeforeTheRequest) {
     EXPECT_EQ(taken, QList<QByteArray>{"answer"});
     EXPECT_EQ(link.DroppedDatagrams(), 1);
 }
+
+}  // namespace comm

@@ -7,15 +7,7 @@ using namespace familytest;
 
 namespace {
 
-QByteArray Cp(const char* utf8) { return cp1250::Encode(QString::fromUtf8(utf8)); }
-
 AerosolReplies& Aerosol(FamilyStation& s) { return s.replies<AerosolReplies>(); }
-
-QByteArray Dump(const QByteArray& bytes) {
-    QByteArray out;
-    for (char c : bytes) out += QByteArray::number(quint8(c)) + ' ';
-    return out;
-}
 
 QByteArray Word(int value) { return sim::BigEndian16(quint16(value)); }
 
@@ -54,7 +46,7 @@ void ExpectCommandDump(FamilyStation& s, const Result& r, const QByteArray& body
     EXPECT_EQ(s.comm().LastResultLine, "A: 5 " + Dump(frame) + Cp("Příkaz : ") + letter + "\r\n");
 }
 
-const QList<AerosolCase>& Cases() {
+const QList<AerosolCase>& AerosolCases() {
     static const QList<AerosolCase> cases = {
         {"device code", "C_BLY02", {}, {}, "C", "CBLY02 v 3.0", {},
          [](FamilyStation&, const Result& r) { EXPECT_EQ(r.answer, "BLY02 v 3.0"); }},
@@ -153,7 +145,7 @@ const QList<AerosolCase>& Cases() {
 }  // namespace
 
 TEST(AerosolMonitorCommands, RequestsAndDecodedRepliesOverUdp) {
-    for (const AerosolCase& c : Cases()) {
+    for (const AerosolCase& c : AerosolCases()) {
         SCOPED_TRACE(c.name);
         FamilyStation s;
         Aerosol(s).AerosolSpectra[0].fill(7);

@@ -32,7 +32,7 @@ std::string LineName(const ::testing::TestParamInfo<Line>& info) {
     return "?";
 }
 
-constexpr int kComPort = 4;
+constexpr int kCycleComPort = 4;
 
 struct Bus {
     sim::SpectroProbe* kob2 = nullptr;
@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         sim::SimLine* line = s.line;
         if (GetParam() != Line::Udp) {
-            pty = s.server.addPtyLine(s.temp.dir.path(), kComPort, GetParam() == Line::SerialWithEcho);
+            pty = s.server.addPtyLine(s.temp.dir.path(), kCycleComPort, GetParam() == Line::SerialWithEcho);
             ASSERT_NE(pty, nullptr) << s.server.lastError().toStdString();
             line = pty;
         }
@@ -81,7 +81,7 @@ protected:
         QString folder;
         const bool serial = GetParam() != Line::Udp;
         ProbeTransaction(*s.station, r.command, r.answer, qint16(address), QStringLiteral("cyklus"),
-                         int(serial ? kComPort : s.line->port()),
+                         int(serial ? kCycleComPort : s.line->port()),
                          serial ? QStringLiteral("RS485") : QStringLiteral("127.0.0.2"), folder);
         return r;
     }
@@ -105,7 +105,7 @@ T& R(FamilyStation& s) { return s.replies<T>(); }
 
 bool Decoded(const Result& r) { return !r.answer.isEmpty() && !r.answer.startsWith("ERR"); }
 
-const QList<CycleCase>& Cases() {
+const QList<CycleCase>& CycleCases() {
     static const QList<CycleCase> cases = {
         {"KOB2 activity", "KOB2_A", {}, 11, {},
          [](FamilyStation& s, const Result& r, Line) {
@@ -188,7 +188,7 @@ const QList<CycleCase>& Cases() {
 }  // namespace
 
 TEST_P(CycleCodesOverLines, EveryCodeOfTheCycleIsAnsweredAndDecoded) {
-    for (const CycleCase& c : Cases()) {
+    for (const CycleCase& c : CycleCases()) {
         SCOPED_TRACE(c.name);
         if (c.arrange) c.arrange(bus);
         s.comm().FrameValues[1] = 0;

@@ -10,8 +10,6 @@ using namespace familytest;
 
 namespace {
 
-QByteArray Cp(const char* utf8) { return cp1250::Encode(QString::fromUtf8(utf8)); }
-
 DataModuleReplies& Vask(FamilyStation& s) { return s.replies<DataModuleReplies>(); }
 
 void Parameters(FamilyStation& s, const QList<double>& values) {
@@ -30,7 +28,7 @@ struct VaskCase {
     std::function<void(FamilyStation&)> check;
 };
 
-const QList<VaskCase>& Cases() {
+const QList<VaskCase>& VaskCases() {
     static const QList<VaskCase> cases = {
         {"activation flags (dump)", "A_VASK", {0x80, 0x01}, Bytes({'A', 0x80, 0x01}), Bytes({'A', 0}),
          "64 0 5 2 65 0 72 ", "A:5 64 0 5 2 65 0 72 \r\n", {}},
@@ -94,7 +92,7 @@ const QList<VaskCase>& Cases() {
 }  // namespace
 
 TEST(DataModuleCommands, RequestsAndDecodedRepliesOverUdp) {
-    for (const VaskCase& c : Cases()) {
+    for (const VaskCase& c : VaskCases()) {
         SCOPED_TRACE(c.name);
         FamilyStation s;
         Parameters(s, c.parameters);

@@ -9,6 +9,7 @@
 #include "common/Cp1250.h"
 #include "sim/DataCollectionModuleSim.h"
 #include "sim/SimServer.h"
+#include "support/Cp1250Text.h"
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct Polled {
     std::function<void(Station&)> check;
 };
 
-QByteArray Cp(const char* utf8) { return cp1250::Encode(QString::fromUtf8(utf8)); }
+using cp1250text::Cp;
 
 const QList<Polled>& Codes() {
     static const QList<Polled> codes = {

@@ -38,7 +38,7 @@ struct FlowCase {
     std::function<void(FlowTransducerReplies&)> check;
 };
 
-const QList<FlowCase>& Cases() {
+const QList<FlowCase>& FlowCases() {
     static const QList<FlowCase> cases = {
         {"stack flow", "?IP", "IP 100\r", "?IP", " IP 100\r\r\nRychlost : 5.00 [m/s]\r\n",
          [](FlowTransducerReplies& f) { EXPECT_EQ(f.StackFlow, 3600.0f); }},
@@ -69,7 +69,7 @@ const QList<FlowCase>& Cases() {
 }  // namespace
 
 TEST(FlowTransducerCommands, QueriesAndDecodedRepliesByteForByte) {
-    for (const FlowCase& c : Cases()) {
+    for (const FlowCase& c : FlowCases()) {
         SCOPED_TRACE(c.name);
         FlowFixture s;
         Flow(s).StackFlow = 77;

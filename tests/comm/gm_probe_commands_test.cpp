@@ -7,8 +7,6 @@ using namespace familytest;
 
 namespace {
 
-QByteArray Cp(const char* utf8) { return cp1250::Encode(QString::fromUtf8(utf8)); }
-
 struct GmCase {
     const char* name;
     QByteArray code;
@@ -23,7 +21,7 @@ struct GmCase {
 
 GmReplies& Gm(FamilyStation& s) { return s.replies<GmReplies>(); }
 
-const QList<GmCase>& Cases() {
+const QList<GmCase>& GmCases() {
     static const QList<GmCase> cases = {
         {"TRV4T data", "N", {}, {}, "N", Bytes({'N', 0, 60, 0, 0, 4, 210, 0, 7}),
          "000001234 / 000060    Stav : 0   Pocet zaznamu : 007",
@@ -97,7 +95,7 @@ const QList<GmCase>& Cases() {
 }  // namespace
 
 TEST(GmProbeCommands, RequestsAndDecodedRepliesOverUdp) {
-    for (const GmCase& c : Cases()) {
+    for (const GmCase& c : GmCases()) {
         SCOPED_TRACE(c.name);
         FamilyStation s;
         if (c.setUp) c.setUp(s);

@@ -8,15 +8,7 @@ using namespace familytest;
 
 namespace {
 
-QByteArray Cp(const char* utf8) { return cp1250::Encode(QString::fromUtf8(utf8)); }
-
 PanelReplies& Panel(FamilyStation& s) { return s.replies<PanelReplies>(); }
-
-QByteArray Dump(const QByteArray& bytes) {
-    QByteArray out;
-    for (char c : bytes) out += QByteArray::number(quint8(c)) + ' ';
-    return out;
-}
 
 // A record of 2026-03-05 14:00, 10 minutes, channel 1 = 123 x 10^2, the others 0.
 QByteArray RecordBody() {
@@ -46,7 +38,7 @@ struct PanelCase {
     std::function<void(FamilyStation&)> check;
 };
 
-const QList<PanelCase>& Cases() {
+const QList<PanelCase>& PanelCases() {
     static const QList<PanelCase> cases = {
         {"set the clock", "Hn_HUR16", {}, {}, Bytes({'H', 'n', 5, 3, 26, 14, 7}), "Hn", {},
          "   %\r\n", QStringLiteral("A: 5   %"), {}},
@@ -89,7 +81,7 @@ const QList<PanelCase>& Cases() {
 }  // namespace
 
 TEST(PanelCommands, RequestsAndDecodedRepliesOverUdp) {
-    for (const PanelCase& c : Cases()) {
+    for (const PanelCase& c : PanelCases()) {
         SCOPED_TRACE(c.name);
         FamilyStation s;
         if (c.setUp) c.setUp(s);

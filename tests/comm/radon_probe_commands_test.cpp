@@ -8,8 +8,6 @@ using namespace familytest;
 
 namespace {
 
-QByteArray Cp(const char* utf8) { return cp1250::Encode(QString::fromUtf8(utf8)); }
-
 RadonReplies& Radon(FamilyStation& s) { return s.replies<RadonReplies>(); }
 
 QByteArray Sixteen(int first) {
@@ -30,7 +28,7 @@ struct RadonCase {
     std::function<void(FamilyStation&)> check;
 };
 
-const QList<RadonCase>& Cases() {
+const QList<RadonCase>& RadonCases() {
     static const QList<RadonCase> cases = {
         {"parameters", "RLRP", {}, "LRP",
          Bytes({'L', 20, 60, 120, 3, 232, 2, 5, 30, 14, 11, 12, 26, 7}),
@@ -93,7 +91,7 @@ const QList<RadonCase>& Cases() {
 }  // namespace
 
 TEST(RadonProbeCommands, RequestsAndDecodedRepliesOverUdp) {
-    for (const RadonCase& c : Cases()) {
+    for (const RadonCase& c : RadonCases()) {
         SCOPED_TRACE(c.name);
         FamilyStation s;
         s.Answer(c.requestBody.left(c.code == "SC1" || c.code == "SA" || c.code == "SB" ? 2 : 1),

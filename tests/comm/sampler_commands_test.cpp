@@ -10,12 +10,10 @@ using namespace familytest;
 
 namespace {
 
-QByteArray Cp(const char* utf8) { return cp1250::Encode(QString::fromUtf8(utf8)); }
-
 SamplerReplies& Sampler(FamilyStation& s) { return s.replies<SamplerReplies>(); }
 
 // The example of the sampler's data answer: address 01, state 5, 1000 l, 300 s, 25.0 m3/h.
-const QByteArray kData = "!01GS5000003E80000012C00FA\r";
+const QByteArray kSamplerData = "!01GS5000003E80000012C00FA\r";
 
 struct SamplerFixture : FamilyStation {
     SamplerFixture() { device->expectUnframed("#"); }
@@ -33,13 +31,13 @@ struct SamplerCase {
     std::function<void(SamplerReplies&)> check;
 };
 
-const QList<SamplerCase>& Cases() {
+const QList<SamplerCase>& SamplerCases() {
     static const QList<SamplerCase> cases = {
         {"read the address", "AR_TEZA", 5, {}, "#GA\r", "!GA1F\r",
          " !GA1F\r\r\nAdresa TEZA-10 : 1F\r\n",
          [](SamplerReplies& r) { EXPECT_EQ(r.SamplerAddress, 31); }},
         {"read the data at address 10", "DA_TEZA", 10,
-         [](SamplerFixture& s) { Sampler(s).SamplerAddress = 99; }, "#0AGS\r", kData,
+         [](SamplerFixture& s) { Sampler(s).SamplerAddress = 99; }, "#0AGS\r", kSamplerData,
          Cp(" !01GS5000003E80000012C00FA\r\r\nAdresa TEZA : 1\r\nStav TEZA : 00000101\r\n"
             "Prosátý objem [m3] TEZA : 1\r\nČas prosávání [s] TEZA : 300\r\n"
             "Průtok [m3/h] TEZA : 25\r\n"),
@@ -96,7 +94,7 @@ const QList<SamplerCase>& Cases() {
 }  // namespace
 
 TEST(SamplerCommands, RequestsAndDecodedRepliesByteForByte) {
-    for (const SamplerCase& c : Cases()) {
+    for (const SamplerCase& c : SamplerCases()) {
         SCOPED_TRACE(c.name);
         SamplerFixture s;
         if (c.setUp) c.setUp(s);

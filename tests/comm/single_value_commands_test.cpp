@@ -3,17 +3,6 @@
 
 using namespace familytest;
 
-namespace {
-
-// The decimal dump of a whole answer frame as the results show it.
-QByteArray Dump(const QByteArray& frame) {
-    QByteArray out;
-    for (char c : frame) out += QByteArray::number(quint8(c)) + ' ';
-    return out;
-}
-
-}  // namespace
-
 TEST(SingleValueCommands, RequestsAndDecodedRepliesOverUdp) {
     const QByteArray dax2Body = Bytes({'D', 5, 0, 0, 1, 0, 0, 0, 0, 17, 0, 1, 134, 160,
                                        0, 0, 7, 208, 0, 0, 14, 16});

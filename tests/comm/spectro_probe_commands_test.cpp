@@ -9,12 +9,6 @@ namespace {
 
 SpectroReplies& Spectro(FamilyStation& s) { return s.replies<SpectroReplies>(); }
 
-QByteArray Dump(const QByteArray& bytes) {
-    QByteArray out;
-    for (char c : bytes) out += QByteArray::number(quint8(c)) + ' ';
-    return out;
-}
-
 // The counts of the probes' own example: 60 minutes, K1 256, K2 2, K3 16777216.
 const QByteArray kKob2Counts = Bytes({'N', 0, 60, 0, 0, 1, 0, 0, 0, 0, 2, 1, 0, 0, 0});
 const QByteArray kKob3Counts = Bytes({'N', 0, 60, 0, 0, 1, 0, 0, 0, 0, 2});
@@ -30,7 +24,7 @@ struct SpectroCase {
     std::function<void(FamilyStation&)> check;
 };
 
-const QList<SpectroCase>& Cases() {
+const QList<SpectroCase>& SpectroCases() {
     static const QList<SpectroCase> cases = {
         {"KOB2 activity 300 x 10^2", "KOB2_A", {}, "D", Bytes({'D', 0x21, 0x2C}), true,
          " KOB2 A=30000 %\r\n",
@@ -98,7 +92,7 @@ const QList<SpectroCase>& Cases() {
 }  // namespace
 
 TEST(SpectroProbeCommands, RequestsAndDecodedRepliesOverUdp) {
-    for (const SpectroCase& c : Cases()) {
+    for (const SpectroCase& c : SpectroCases()) {
         SCOPED_TRACE(c.name);
         FamilyStation s;
         if (c.setUp) c.setUp(Spectro(s));

@@ -6,12 +6,11 @@
 #include "shell/MainTick.h"
 #include "shell/Station.h"
 #include "sim/SimServer.h"
+#include "support/ByteList.h"
+#include "support/QStringPrinter.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-// Texts in failure messages as text, not as code units.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace infotest {
 
@@ -90,10 +89,6 @@ protected:
     MainTick tick{st, [this](int first) { RunDataCycle(st, first); }, [] {}};
 };
 
-inline QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values) out += char(v);
-    return out;
-}
+using testbytes::Bytes;
 
 }  // namespace infotest

@@ -13,14 +13,14 @@ using namespace familytest;
 namespace {
 
 constexpr int kAddress = 7;
-constexpr int kSlot = 3;
+constexpr int kServiceSlot = 3;
 
 class RadonServiceCycle : public ::testing::Test {
 protected:
     RadonServiceCycle() {
         QDir(s.temp.dir.path()).mkdir(QStringLiteral("DATABASE"));
         probe = static_cast<sim::RadonProbe*>(s.line->addDevice(std::make_unique<sim::RadonProbe>(kAddress)));
-        ProbeRecord& p = st().probes[kSlot];
+        ProbeRecord& p = st().probes[kServiceSlot];
         p.Type = QStringLiteral("KORVIN");
         p.Address = kAddress;
         p.Active = true;
@@ -54,7 +54,7 @@ protected:
         return codes;
     }
     void OpenServiceWindow() {
-        st().displays.SelectedProbe = kSlot;
+        st().displays.SelectedProbe = kServiceSlot;
         info::OpenInfoWindow(st(), info::Command::ServiceWindow);
     }
 

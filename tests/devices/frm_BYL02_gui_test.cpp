@@ -28,8 +28,8 @@ using namespace familytest;
 
 namespace {
 
-constexpr int kMonitorAddress = 6;
-constexpr int kMonitorSlot = 3;
+constexpr int kBylAddress = 6;
+constexpr int kBylSlot = 3;
 
 QByteArray ReadBytes(const QString& path) {
     QFile f(path);
@@ -42,11 +42,11 @@ class AerosolWindowTest : public ::testing::Test {
 protected:
     AerosolWindowTest() {
         monitor = static_cast<sim::AerosolMonitor*>(
-            s.line->addDevice(std::make_unique<sim::AerosolMonitor>(kMonitorAddress)));
-        ProbeRecord& bly = st().probes[kMonitorSlot];
+            s.line->addDevice(std::make_unique<sim::AerosolMonitor>(kBylAddress)));
+        ProbeRecord& bly = st().probes[kBylSlot];
         bly.Type = QStringLiteral("BLY_02");
         bly.Name = QStringLiteral("Aerosoly komín");
-        bly.Address = kMonitorAddress;
+        bly.Address = kBylAddress;
         bly.Connection = QStringLiteral("127.0.0.2:%1").arg(s.line->port());
         QObject::connect(s.line, &sim::SimLine::requestArrived,
                          [this](const sim::SimRequest& r) { bodies.append(r.body); });
@@ -208,7 +208,7 @@ TEST_F(AerosolWindowTest, ButtonsTalkToTheMonitorAndFillTheBoxes) {
 }
 
 TEST_F(AerosolWindowTest, AFailedCodeReadShowsItsResultCodeAsCaption) {
-    s.line->addFault(kMonitorAddress, "C", sim::SimFault::badChecksum());
+    s.line->addFault(kBylAddress, "C", sim::SimFault::badChecksum());
     frm_BYL02* w = OpenFromCommands();
     Click(w->Command2[0]);
     EXPECT_EQ(w->windowTitle(), "ERR3");
@@ -335,7 +335,7 @@ TEST_F(AerosolWindowTest, ASettingsFileThatCannotBeWrittenIsReportedByName) {
 
 // Esc: the data cycle runs again, the information window goes too, nothing is saved.
 TEST_F(AerosolWindowTest, EscapeResumesTheCycleAndSavesNothing) {
-    st().displays.SelectedProbe = kMonitorSlot;
+    st().displays.SelectedProbe = kBylSlot;
     window.Item("m2(0)")->trigger();
     window.Item("m22d")->trigger();  // "Servisní okno" opens both windows
     ASSERT_TRUE(st().displays.Info.Open);
@@ -368,7 +368,7 @@ TEST_F(AerosolWindowTest, ClosingDuringACommandWaitsForItsEnd) {
 // "Servisní okno" while measuring runs: the window opens afresh beside the information
 // window and the cycle is not paused.
 TEST_F(AerosolWindowTest, ServiceWindowOpensWhileMeasuringRuns) {
-    st().displays.SelectedProbe = kMonitorSlot;
+    st().displays.SelectedProbe = kBylSlot;
     window.Item("m22d")->trigger();
     frm_BYL02* first = Find();
     ASSERT_NE(first, nullptr);
@@ -379,7 +379,7 @@ TEST_F(AerosolWindowTest, ServiceWindowOpensWhileMeasuringRuns) {
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->Check1->isChecked());
     EXPECT_FALSE(st().cycle.CyclePaused);
-    EXPECT_TRUE(st().cycle.InfoWindowRequest[kMonitorSlot]);
+    EXPECT_TRUE(st().cycle.InfoWindowRequest[kBylSlot]);
     // The information window's close button takes the service window with it.
     st().displays.CloseWindow(QStringLiteral("frm_BYL02"));
     EXPECT_EQ(OpenCount(), 0);

@@ -17,18 +17,18 @@ namespace {
 
 using namespace infotest;
 
-constexpr int Slot = 2;
-constexpr int Address = 4;
+constexpr int kTrvSlot = 2;
+constexpr int kTrvAddress = 4;
 
 class Trv3dWindow : public ServiceWindowStation {
 protected:
     void SetUp() override {
         ServiceWindowStation::SetUp();
-        probe = static_cast<sim::Trv3dProbe*>(line->addDevice(std::make_unique<sim::Trv3dProbe>(Address)));
-        Probe(Slot, "TRV3D", Address).Name = QStringLiteral("Brána sever");
+        probe = static_cast<sim::Trv3dProbe*>(line->addDevice(std::make_unique<sim::Trv3dProbe>(kTrvAddress)));
+        Probe(kTrvSlot, "TRV3D", kTrvAddress).Name = QStringLiteral("Brána sever");
         ShowMainWindow();
     }
-    void OpenServiceWindow() { ServiceWindowStation::OpenServiceWindow(Slot); }
+    void OpenServiceWindow() { ServiceWindowStation::OpenServiceWindow(kTrvSlot); }
     frm_TRV3D* Window() const { return ServiceWindow<frm_TRV3D>(); }
     template <class T = QWidget>
     T* Control(const QString& name) {
@@ -84,7 +84,7 @@ TEST_F(Trv3dWindow, OpensTopLeftAndIsFilledInTheNextCycle) {
     for (int k = 0; k < 4; ++k) expected << Bytes({'L', 0, k});
     expected << "N";
     for (int n = 2; n <= 6; ++n) expected << Bytes({'R', n});
-    EXPECT_EQ(Bodies(Address), expected);
+    EXPECT_EQ(Bodies(kTrvAddress), expected);
     EXPECT_EQ(BoxTexts(), (QStringList{"450", "550", "10", "0", "1000"}));
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_TRUE(SaveScreen(Window(), QStringLiteral("frm_TRV3D")));
@@ -99,7 +99,7 @@ TEST_F(Trv3dWindow, OpensTopLeftAndIsFilledInTheNextCycle) {
 
     // Later cycles refresh the information window only.
     CycleWithRequestsCleared();
-    EXPECT_EQ(Bodies(Address).size(), 6);
+    EXPECT_EQ(Bodies(kTrvAddress).size(), 6);
 }
 
 struct WriteCase {
@@ -138,7 +138,7 @@ TEST_F(Trv3dWindow, WriteChecksEachParameterAndReadsEveryOneBack) {
     Tick();
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        st.probes[Slot].Alarm1 = 500;
+        st.probes[kTrvSlot].Alarm1 = 500;
         probe->writes.clear();
         for (int i = 1; i <= 5; ++i) Type(i, c.typed[i - 1]);
         QTest::mouseClick(Button(2), Qt::LeftButton);
@@ -153,12 +153,12 @@ TEST_F(Trv3dWindow, WriteChecksEachParameterAndReadsEveryOneBack) {
         EXPECT_EQ(warnings, c.refusals);
         if (!c.refusals.isEmpty()) EXPECT_EQ(st.status.WarningIntervalMs(), 3000);
         int reads = 0;
-        for (const QByteArray& b : Bodies(Address)) reads += b.startsWith('R');
+        for (const QByteArray& b : Bodies(kTrvAddress)) reads += b.startsWith('R');
         EXPECT_EQ(reads, 5);
         QStringList held;
         for (int n = 2; n <= 5; ++n) held << QString::number(probe->parameters[size_t(n)]);
         EXPECT_EQ(BoxTexts().mid(0, 4), held);
-        EXPECT_EQ(st.probes[Slot].Alarm1, c.alarm1);
+        EXPECT_EQ(st.probes[kTrvSlot].Alarm1, c.alarm1);
         EXPECT_TRUE(ButtonsEnabled());
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("DIDU.CFG"))));
@@ -167,7 +167,7 @@ TEST_F(Trv3dWindow, WriteChecksEachParameterAndReadsEveryOneBack) {
 // A read that fails shows "?": the bytes of "ERR3" would read as 21074, which the next
 // write would send back as the offset.
 TEST_F(Trv3dWindow, FailedParameterReadShowsUnknown) {
-    line->addFault(Address, "R", sim::SimFault::silence());
+    line->addFault(kTrvAddress, "R", sim::SimFault::silence());
     OpenServiceWindow();
     Tick();
     EXPECT_EQ(BoxTexts(), QStringList(5, QStringLiteral("?")));
@@ -195,8 +195,8 @@ TEST_F(Trv3dWindow, CloseBoxDropsThePendingRequest) {
     EXPECT_EQ(Window(), nullptr);
     EXPECT_EQ(st.devices.ServiceRequest, 0);
     CycleWithRequestsCleared();
-    for (const QByteArray& body : Bodies(Address)) EXPECT_FALSE(body.startsWith('W') || body.startsWith('R'));
-    EXPECT_EQ(Bodies(Address).size(), 6);  // the information window is still served
+    for (const QByteArray& body : Bodies(kTrvAddress)) EXPECT_FALSE(body.startsWith('W') || body.startsWith('R'));
+    EXPECT_EQ(Bodies(kTrvAddress).size(), 6);  // the information window is still served
 }
 
 TEST_F(Trv3dWindow, CloseButtonClosesBothWindows) {
@@ -207,7 +207,7 @@ TEST_F(Trv3dWindow, CloseButtonClosesBothWindows) {
     EXPECT_EQ(Window(), nullptr);
     EXPECT_FALSE(st.displays.Info.Open);
     CycleWithRequestsCleared();
-    EXPECT_EQ(Bodies(Address), QList<QByteArray>{"D"});
+    EXPECT_EQ(Bodies(kTrvAddress), QList<QByteArray>{"D"});
 }
 
 // The window closed and opened again while its read is under way: the new window keeps its

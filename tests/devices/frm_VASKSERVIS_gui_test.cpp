@@ -8,6 +8,7 @@
 #include "shell/ui/MyButton.h"
 #include "sim/DataCollectionModuleSim.h"
 #include "support/ScreenContent.h"
+#include "support/ByteList.h"
 #include <QAction>
 #include <QFocusEvent>
 #include <QLabel>
@@ -24,11 +25,7 @@ namespace {
 constexpr int kSerialModule = 1;  // behind "COM3"
 constexpr int kUdpModule = 3;     // on 127.0.0.2
 
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values) out += char(v);
-    return out;
-}
+using testbytes::Bytes;
 
 // The real station and main window, the menu and the monitor registered as the program
 // registers them, and two simulated modules: one on a serial line, one over UDP.

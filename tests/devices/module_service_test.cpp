@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kModuleAddress = 3;
 
-struct Arrival {
+struct ModuleArrival {
     QByteArray body;
     QString status;  // status panel 1 while the request was on its way
 };
@@ -37,7 +37,7 @@ protected:
     }
     QList<QByteArray> Bodies() const {
         QList<QByteArray> bodies;
-        for (const Arrival& a : arrivals) bodies << a.body;
+        for (const ModuleArrival& a : arrivals) bodies << a.body;
         return bodies;
     }
     QStringList Asked() const { return s.temp.prompt.asked; }
@@ -45,7 +45,7 @@ protected:
     FamilyStation s;
     sim::DataCollectionModule* module = nullptr;
     ms::BoxTexts boxes;
-    QList<Arrival> arrivals;
+    QList<ModuleArrival> arrivals;
 };
 
 struct Sent {

@@ -2,17 +2,14 @@
 #include "devices/PanelConfigBlock.h"
 #include "setup/ProbeGrid.h"
 #include "setup/ProbeTable.h"
+#include "support/ByteList.h"
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace panelconfig;
 
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values) out += char(v);
-    return out;
-}
+using testbytes::Bytes;
 
 QByteArray Empty(int channel) {
     return Bytes({channel, 0, 0, 0, 0x00, 0x64, 0x00, 0xC8}) + "0" + "?" + QByteArray(14, ' ') + Bytes({0});

@@ -7,7 +7,7 @@
 #include <QFile>
 
 using namespace familytest;
-namespace svc = spectroservice;
+
 using Outcome = SpectroProbeSetup::Outcome;
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 constexpr int kProbeAddress = 9;
 constexpr int kProbeSlot = 3;
 
-struct Arrival {
+struct SpectroArrival {
     int destination;
     QByteArray body;
 };
@@ -49,7 +49,7 @@ protected:
     }
     int Count(char code) const {
         return int(std::count_if(arrivals.begin(), arrivals.end(),
-                                 [code](const Arrival& a) { return a.body.startsWith(code); }));
+                                 [code](const SpectroArrival& a) { return a.body.startsWith(code); }));
     }
     // Drives the scan as the window's timer would, without the waits; stops after `calls`
     // calls when given.
@@ -61,7 +61,7 @@ protected:
 
     FamilyStation s;
     sim::SpectroProbe* probe = nullptr;
-    QList<Arrival> arrivals;
+    QList<SpectroArrival> arrivals;
     int boxesShown = 0, chartsPrepared = 0, scansEnded = 0;
     QList<QPair<int, double>> plotted;
     SpectroProbeSetup setup{*s.station, Hooks()};
@@ -72,8 +72,8 @@ protected:
     Kob3Setup() : SpectroSetup(false, "KOB3_K1") {}
 };
 
-svc::Boxes Boxes(std::initializer_list<const char*> texts) {
-    svc::Boxes boxes;
+spectroservice::Boxes Boxes(std::initializer_list<const char*> texts) {
+    spectroservice::Boxes boxes;
     std::size_t i = 0;
     for (const char* t : texts) boxes[i++] = QString::fromUtf8(t);
     return boxes;
@@ -152,10 +152,10 @@ TEST_F(SpectroSetup, ValuesTheWriteCannotCarryAreRefusedByBoxName) {
         const char* text;
         const char* name;
     } cases[] = {
-        {svc::VN, "256", "VN"},      {svc::D1, "-1", "D1"},        {svc::D2, "300", "D2"},
-        {svc::D3, "255.5", "D3"},    {svc::KF, "32768", "KF"},     {svc::KF, "-1", "KF"},
-        {svc::Background, "65535.6", "POZADÍ"}, {svc::Background, "-0.6", "POZADÍ"},
-        {svc::Address, "256", "ADRESA"},
+        {spectroservice::VN, "256", "VN"},      {spectroservice::D1, "-1", "D1"},        {spectroservice::D2, "300", "D2"},
+        {spectroservice::D3, "255.5", "D3"},    {spectroservice::KF, "32768", "KF"},     {spectroservice::KF, "-1", "KF"},
+        {spectroservice::Background, "65535.6", "POZADÍ"}, {spectroservice::Background, "-0.6", "POZADÍ"},
+        {spectroservice::Address, "256", "ADRESA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -210,8 +210,8 @@ TEST_F(SpectroSetup, FirstScanStepWritesTenAndFifteenAndKeepsThreeReadsAtTenToTw
     ASSERT_EQ(arrivals.size(), 4);
     EXPECT_EQ(arrivals[0].body, "W" + Words({9, 10, 15, 30, 100, 1200, 35, 10, 30}));
     EXPECT_EQ(Count('N'), 3);
-    EXPECT_EQ(setup.boxes[svc::D1], "10");
-    EXPECT_EQ(setup.boxes[svc::D2], "15");
+    EXPECT_EQ(setup.boxes[spectroservice::D1], "10");
+    EXPECT_EQ(setup.boxes[spectroservice::D2], "15");
     ASSERT_EQ(plotted.size(), 1);
     EXPECT_EQ(plotted[0], qMakePair(10, 1200.0));
     const auto& scan = devices().SpectroScan;
@@ -241,8 +241,8 @@ TEST_F(SpectroSetup, AWholeScanCoversTenToTwoHundredFiftyAndDrawsThePeak) {
     ASSERT_EQ(plotted.size(), 49);
     EXPECT_EQ(plotted.first().first, 10);
     EXPECT_EQ(plotted.last().first, 250);
-    EXPECT_EQ(setup.boxes[svc::D1], "250");
-    EXPECT_EQ(setup.boxes[svc::D2], "255");
+    EXPECT_EQ(setup.boxes[spectroservice::D1], "250");
+    EXPECT_EQ(setup.boxes[spectroservice::D2], "255");
     const auto& scan = devices().SpectroScan;
     const auto top = std::max_element(scan.begin(), scan.end());
     const int peakChannel = int(top - scan.begin()) + 1;

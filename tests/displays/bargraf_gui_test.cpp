@@ -1,6 +1,7 @@
 #include "cycle/DataCycle.h"
 #include "displays/ui/frm_Bargraf.h"
 #include "support/TempStation.h"
+#include "support/WidgetColours.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <QLabel>
@@ -15,8 +16,8 @@
 
 namespace {
 
-QColor Back(const QWidget* w) { return w->palette().color(QPalette::Window); }
-QColor Fore(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
+using widgetcolours::Back;
+using widgetcolours::Fore;
 
 class BargrafTest : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "sim/ScriptedDevice.h"
 #include "sim/SimServer.h"
 #include "support/ScreenContent.h"
+#include "support/WidgetColours.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -57,7 +58,7 @@ void SaveScreen(QWidget* w, const QString& name) {
     EXPECT_TRUE(w->grab().save(ScreensFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
-QColor Back(const QWidget* w) { return w->palette().color(QPalette::Window); }
+using widgetcolours::Back;
 
 // A site plan drawn for the tests: a fenced site with two buildings and a road.
 QImage SitePlan(int w, int h) {

@@ -1,4 +1,5 @@
 #include "support/StationProcess.h"
+#include "support/E2eFiles.h"
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -13,10 +14,7 @@
 // The demonstration station as the run command starts it: its groups, maps and site plan.
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using e2e::ReadAll;
 
 // The folder as the run command prepares it, by the same script.
 bool PrepareDemoStation(const QString& folder) {

@@ -1,4 +1,5 @@
 #include "support/StationProcess.h"
+#include "support/E2eFiles.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +11,7 @@
 // The real station program on temporary station folders, offscreen and unattended.
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using e2e::ReadAll;
 
 struct Folders {
     QTemporaryDir station, logs;

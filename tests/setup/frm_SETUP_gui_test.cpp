@@ -14,6 +14,7 @@
 #include "sim/SimServer.h"
 #include "support/TempStation.h"
 #include "support/ScreenContent.h"
+#include "support/TwipsToPixels.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -34,7 +35,7 @@
 
 namespace {
 
-int Px(int twips) { return int(twips / 15.0 + 0.5); }
+using testtwips::Px;
 
 QString ScreenFile(const QString& window) {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screens");

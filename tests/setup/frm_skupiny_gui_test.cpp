@@ -4,6 +4,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "support/TempStation.h"
 #include "support/ScreenContent.h"
+#include "support/TwipsToPixels.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,7 +17,7 @@
 
 namespace {
 
-int Px(int twips) { return int(twips / 15.0 + 0.5); }
+using testtwips::Px;
 
 struct GroupsFixture : ::testing::Test {
     TempStation ts;

@@ -4,6 +4,7 @@
 #include "support/TempStation.h"
 #include "support/ShownWindows.h"
 #include "app/ui/WindowCommands.h"
+#include "support/QStringPrinter.h"
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -18,8 +19,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <utility>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -1,16 +1,13 @@
 #include "shell/PcSettingsFile.h"
 #include "support/TempStation.h"
+#include "support/ShellGolden.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray Golden(const char* name) {
-    QFile f(QStringLiteral(ZOLT_TEST_DATA "/shell/") + name);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-}
+using shellgolden::Golden;
 
 QDateTime At(int y, int mo, int d, int h, int mi, int s) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s));

@@ -1,12 +1,11 @@
 #include "shell/ShutdownRoads.h"
 #include "shell/Station.h"
 #include "support/TempStation.h"
+#include "support/QStringPrinter.h"
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -1,11 +1,10 @@
 #include "shell/StartupSequence.h"
 #include "support/TempStation.h"
+#include "support/QStringPrinter.h"
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -1,15 +1,12 @@
 #include "shell/WindowLayoutFile.h"
 #include "support/TempStation.h"
+#include "support/ShellGolden.h"
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray Golden(const char* name) {
-    QFile f(QStringLiteral(ZOLT_TEST_DATA "/shell/") + name);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-}
+using shellgolden::Golden;
 
 WindowLayout GoldenLayout() {
     WindowLayout l;

@@ -1,15 +1,12 @@
 // The simulator's codec against the protocol's own worked examples.
 #include "sim/SimFrame.h"
+#include "support/ByteList.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray bytes;
-    for (int v : values) bytes.append(static_cast<char>(v));
-    return bytes;
-}
+using testbytes::Bytes;
 
 TEST(SimFrame, ChecksumAndFramesMatchTheWorkedExamples) {
     EXPECT_EQ(sim::FrameChecksum(Bytes({1, 0, 1, 'D'})), 70);

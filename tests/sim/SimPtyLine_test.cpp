@@ -3,6 +3,7 @@
 #include "sim/ScriptedDevice.h"
 #include "sim/SimFrame.h"
 #include "sim/SimServer.h"
+#include "support/SimFrames.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -45,8 +46,8 @@ struct SerialEnd {
     QByteArray received;
 };
 
-QByteArray Request(int address, const QByteArray& body) { return sim::EncodeFrame(address, 0, body); }
-QByteArray Answer(int address, const QByteArray& body) { return sim::EncodeFrame(0, address, body); }
+using simframes::Answer;
+using simframes::Request;
 
 struct PtyFixture : ::testing::Test {
     void SetUp() override {

@@ -3,6 +3,7 @@
 #include "sim/ScriptedDevice.h"
 #include "sim/SimFrame.h"
 #include "sim/SimServer.h"
+#include "support/SimFrames.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -39,8 +40,8 @@ struct StationSocket {
     QList<QNetworkDatagram> datagrams;
 };
 
-QByteArray Request(int address, const QByteArray& body) { return sim::EncodeFrame(address, 0, body); }
-QByteArray Answer(int address, const QByteArray& body) { return sim::EncodeFrame(0, address, body); }
+using simframes::Answer;
+using simframes::Request;
 
 TEST(SimServer, GenericDeviceAnswersTheGeneralCodesOverUdp) {
     sim::SimServer server;

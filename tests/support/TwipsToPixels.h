@@ -1,0 +1,8 @@
+#pragma once
+
+namespace testtwips {
+
+// The twips of the original forms as pixels at 96 dpi, rounded to the nearest pixel.
+inline int Px(int twips) { return int(twips / 15.0 + 0.5); }
+
+}  // namespace testtwips
