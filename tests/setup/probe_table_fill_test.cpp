@@ -4,6 +4,7 @@
 #include "support/TempStation.h"
 #include <gtest/gtest.h>
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -22,6 +23,10 @@ struct RowCase {
     bool filled;
     std::function<void(const ProbeRecord&)> check;
 };
+
+// The case's description names the test: printed as bytes, the name would hold addresses and
+// change from one run to the next.
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.what; }
 
 class RowFill : public ::testing::TestWithParam<RowCase> {};
 
