@@ -15,6 +15,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <unistd.h>
 
 // The e-mail window's sending against a real mail server on the loopback: by server mode,
@@ -115,6 +116,9 @@ struct ModeCase {
     const char* mechanism = nullptr;  // the AUTH mechanism the server saw, if any
     bool pop3First = false;
 };
+
+// Printed as bytes, a case would hold addresses, and its test's name would change at every run.
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class SendByServerMode : public ::testing::TestWithParam<ModeCase> {};
 
