@@ -35,7 +35,6 @@ struct BenchStation {
     Station station;
 };
 
-
 // Fifteen probes of 100,000 one-minute records, made once for the run.
 BenchStation& FilledStation() {
     static BenchStation* bench = [] {

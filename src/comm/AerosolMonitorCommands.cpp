@@ -30,7 +30,6 @@ constexpr int ParameterBlockSize = 14;
 
 AerosolReplies& Aerosol(Exchange& ex) { return ex.state.Replies<AerosolReplies>(); }
 
-
 Finished EndAtOnce(Exchange& ex) {
     ex.state.LastResultLine.clear();
     return ex.FinishShown();
@@ -41,7 +40,6 @@ qint32 Counter(Exchange& ex, int k) {
     return qint32(quint32(ex.BodyByte(k)) << 24 | quint32(ex.BodyByte(k + 1)) << 16 |
                   quint32(ex.BodyByte(k + 2)) << 8 | ex.BodyByte(k + 3));
 }
-
 
 // "A: 5 64 0 5 1 120 ... Příkaz : x" and CR LF; Answer := the answer as received.
 void CommandDumpLine(Exchange& ex, const QByteArray& dump) {

@@ -119,7 +119,6 @@ Finished DecodeModuleState(Exchange& ex) {
     return ex.FinishLogged();
 }
 
-
 Finished DecodeModuleClock(Exchange& ex) {
     if (ex.state.ReceiveResult.size() != 12) {
         SetVaskLine(ex, Exchange::Text(u" bez odpovědi na čas !"));

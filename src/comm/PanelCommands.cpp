@@ -28,7 +28,6 @@ constexpr int ConfigBodyLength = 26;
 
 PanelReplies& Panel(Exchange& ex) { return ex.state.Replies<PanelReplies>(); }
 
-
 // A date and time from panel bytes; a panel sending a day or an hour that does not exist is
 // a failure, not a record stamped with an invalid time.
 QDateTime PanelTime(int day, int month, int year, int hour, int minute) {

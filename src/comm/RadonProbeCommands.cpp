@@ -23,8 +23,6 @@ using replytexts::TwoDigits;
 
 RadonReplies& Radon(Exchange& ex) { return ex.state.Replies<RadonReplies>(); }
 
-
-
 Finished DecodeParameters(Exchange& ex) {
     ex.RequireBody(14);
     const qint16 calibration = ex.BodySignedWord(4, "calibration");

@@ -47,6 +47,13 @@ Shape Sized(int w, int h) { return {Shape::Sized, w, h}; }
 const Shape Maximised{Shape::Maximised};
 const Shape Unstated{Shape::Unstated};
 
+// A menu item or toolbar button, and the window it must show in the shape it must have.
+struct ItemOpens {
+    const char* item;
+    const char* window;
+    Shape shape;
+};
+
 // The groups of the demonstration station: five probes on map 1, two on map 2.
 constexpr int Map1Markers = 5;
 constexpr int Map2Markers = 2;
@@ -280,11 +287,7 @@ TEST_F(StationWindows, GroupMenuItemShowsItsMapInNormalState) {
 }
 
 TEST_F(StationWindows, MenuItemsAndToolbarButtonsOpenTheirWindows) {
-    const struct {
-        const char* item;
-        const char* window;
-        Shape shape;
-    } steps[] = {
+    const ItemOpens steps[] = {
         {"m111", "frm_SETUP", Maximised},
         {"m118", "frm_skupiny", Sized(9630, 6120)},
         {"m112", "frm_Kom", Sized(8580, 5445)},
@@ -326,11 +329,7 @@ TEST_F(StationWindows, ModalWindowsOfTheSystemMenu) {
 TEST_F(StationWindows, CommandItemsOpenTheirServiceWindowsWhilePaused) {
     Trigger("m2(0)");
     ASSERT_TRUE(st.cycle.CyclePaused);
-    const struct {
-        const char* item;
-        const char* window;
-        Shape shape;
-    } steps[] = {
+    const ItemOpens steps[] = {
         {"m2(1)", "net_scan", Unstated},
         {"m2(3)", "frm_VASKSERVIS", Unstated},
         {"m2(4)", "frm_QN2000", Sized(8040, 6435)},
