@@ -172,6 +172,14 @@ std::optional<std::uint8_t> ToByte(double value) { return ToWhole<std::uint8_t>(
 std::optional<std::int16_t> ToInt16(double value) { return ToWhole<std::int16_t>(value); }
 std::optional<std::int32_t> ToInt32(double value) { return ToWhole<std::int32_t>(value); }
 
+std::optional<int> TypedWhole(QStringView text, int low, int high) {
+    const std::optional<double> typed = FindLeadingNumber(text);
+    if (!typed) return std::nullopt;
+    const std::optional<std::int32_t> whole = ToInt32(*typed);
+    if (!whole || *whole < low || *whole > high) return std::nullopt;
+    return *whole;
+}
+
 QString FormatExp4(double value) {
     if (value == 0.0 || !std::isfinite(value)) return QStringLiteral("0.0000E+00");
     // d.ddddE+XX (at least two exponent digits)

@@ -40,6 +40,10 @@ std::optional<std::uint8_t> ToByte(double value);
 std::optional<std::int16_t> ToInt16(double value);
 std::optional<std::int32_t> ToInt32(double value);
 
+// A whole number typed into a box: its leading number rounded halves to even, when the text
+// has one and it lies in low..high. A box without a number is no 0.
+std::optional<int> TypedWhole(QStringView text, int low, int high);
+
 // "0.0000E+00": mantissa with four decimals, exponent sign and at least two digits.
 // Minus zero is written as "0.0000E+00".
 QString FormatExp4(double value);

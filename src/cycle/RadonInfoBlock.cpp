@@ -108,9 +108,7 @@ private:
     // A box read as every box of the station is, by its leading number rounded to a whole
     // one, that fits its field; a box without a number, or out of range, is refused by name.
     std::optional<int> Field(Box box, const char* name, int max) {
-        const std::optional<double> typed = numbers::FindLeadingNumber(m_.Boxes[box]);
-        const double value = typed ? numbers::RoundHalfEven(*typed) : -1;
-        if (value >= 0 && value <= max) return int(value);
+        if (const std::optional<int> value = numbers::TypedWhole(m_.Boxes[box], 0, max)) return value;
         st_.status.ShowWarning(QStringLiteral("Parametr %1 musí být celé číslo od 0 do %2, "
                                               "parametry sondy nebyly zapsány !")
                                    .arg(QString::fromUtf8(name))

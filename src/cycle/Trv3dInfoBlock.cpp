@@ -7,7 +7,6 @@
 #include "cycle/InfoBlockTurn.h"
 #include "devices/Trv3dWindow.h"
 #include "shell/Station.h"
-#include <cmath>
 
 namespace {
 
@@ -92,13 +91,13 @@ void ReadParameters(InfoBlockTurn& turn, const AskingWindow& window) {
 // Writes what the box holds when it fits, else shows the refusal; a box always ends showing
 // what the probe holds. Returns whether the value was written.
 bool WriteParameter(InfoBlockTurn& turn, const AskingWindow& window, const Trv3dParameter& parameter,
-                    const Trv3dTyped& typed) {
+                    const std::optional<int>& typed) {
     Station& st = turn.station;
     bool written = false;
-    if (!typed.accepted) {
+    if (!typed) {
         st.status.ShowWarning(QString::fromUtf8(parameter.refusal), RefusalSeconds);
     } else {
-        const qint64 v = qint64(typed.value);
+        const qint64 v = *typed;
         QByteArray request(1, char(parameter.number));
         if (parameter.decimalFloat) {
             const auto encoded = comm::EncodeDecimalFloat16(v);
@@ -121,10 +120,10 @@ bool WriteParameter(InfoBlockTurn& turn, const AskingWindow& window, const Trv3d
 void WriteParameters(InfoBlockTurn& turn, const AskingWindow& window) {
     const auto typedBoxes = window.model.Text1;
     for (const Trv3dParameter& p : Parameters) {
-        const Trv3dTyped typed = ReadTrv3dBox(typedBoxes[size_t(p.number - 1)], p);
+        const std::optional<int> typed = ReadTrv3dBox(typedBoxes[size_t(p.number - 1)], p);
         // The signalling level becomes limit 1 (in memory only) once the probe has it: a
         // refused level would leave every value an alarm.
-        if (WriteParameter(turn, window, p, typed) && p.number == 6) turn.probe.Alarm1 = float(typed.value);
+        if (WriteParameter(turn, window, p, typed) && p.number == 6) turn.probe.Alarm1 = float(*typed);
     }
 }
 
@@ -150,9 +149,8 @@ const Trv3dParameter& Trv3dParameterOf(int number) {
     return Parameters[0];
 }
 
-Trv3dTyped ReadTrv3dBox(const QString& text, const Trv3dParameter& parameter) {
-    const double v = numbers::RoundHalfEven(numbers::LeadingNumber(text));
-    return {v, std::isfinite(v) && v >= parameter.low && v <= parameter.high};
+std::optional<int> ReadTrv3dBox(const QString& text, const Trv3dParameter& parameter) {
+    return numbers::TypedWhole(text, parameter.low, parameter.high);
 }
 
 void RunTrv3dInfoBlock(InfoBlockTurn& turn) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 class InfoBlockTurn;
 
@@ -20,9 +21,5 @@ struct Trv3dParameter {
 const Trv3dParameter& Trv3dParameterOf(int number);
 
 // The whole number a box stands for: its leading number (a point only), halves to even;
-// nothing when the text holds none that fits the parameter's range.
-struct Trv3dTyped {
-    double value;
-    bool accepted;
-};
-Trv3dTyped ReadTrv3dBox(const QString& text, const Trv3dParameter& parameter);
+// nothing when the text holds no number, or none in the parameter's range.
+std::optional<int> ReadTrv3dBox(const QString& text, const Trv3dParameter& parameter);

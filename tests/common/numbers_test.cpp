@@ -52,6 +52,20 @@ TEST(Numbers, WholeNumbersRoundHalfToEvenAndCheckRange) {
     EXPECT_FALSE(ToInt32(2147483648.0).has_value());
 }
 
+// A box holds a whole number only when it begins with one: empty, "?" or a sign alone is
+// none, not 0.
+TEST(Numbers, TypedWholeNumbers) {
+    struct Case {
+        const char* text;
+        std::optional<int> whole;
+    };
+    const Case cases[] = {
+        {"0", 0}, {"255", 255}, {" 12.5x", 12}, {"13.5", 14}, {"256", {}}, {"-1", {}},
+        {"", {}}, {"?", {}}, {"-.", {}}, {"(-.=)", {}}, {"1E+300", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TypedWhole(QString::fromLatin1(c.text), 0, 255), c.whole) << c.text;
+}
+
 TEST(Numbers, FormatExp4) {
     struct Case { double value; const char* text; };
     const Case cases[] = {

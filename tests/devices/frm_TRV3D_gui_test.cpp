@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 // The GM probe window in the main window, filled and written by the running cycle from a
 // simulated TRV3D probe.
@@ -48,6 +49,16 @@ protected:
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, text);
+    }
+    // The warning banner texts shown while `act` runs, in order.
+    QStringList WarningsDuring(const std::function<void()>& act) {
+        QStringList warnings;
+        const auto watch = QObject::connect(&st.status, &StatusModel::warningChanged, &st.status, [&] {
+            if (st.status.WarningVisible()) warnings << st.status.WarningText();
+        });
+        act();
+        QObject::disconnect(watch);
+        return warnings;
     }
     bool ButtonsEnabled() {
         return Button(0)->isEnabled() && Button(1)->isEnabled() && Button(2)->isEnabled();
@@ -102,6 +113,13 @@ TEST_F(Trv3dWindow, OpensTopLeftAndIsFilledInTheNextCycle) {
     EXPECT_EQ(Bodies(kTrvAddress).size(), 6);
 }
 
+// The banner texts refusing parameters 2 to 6, in the order they are written.
+const char* const kRefusals[] = {"Parametr MRTVÁ DOBA je mimo povolený rozsah !",
+                                 "Parametr KALIBRAČNÍ KONSTANTA je mimo povolený rozsah !",
+                                 "Parametr STATISTICKÁ CHYBA je mimo povolený rozsah !",
+                                 "Parametr OFFSET je mimo povolený rozsah !",
+                                 "Parametr SIGNALIZAČNÍ ÚROVEŇ je mimo povolený rozsah !"};
+
 struct WriteCase {
     const char* name;
     QStringList typed;          // boxes 1..5
@@ -111,11 +129,7 @@ struct WriteCase {
 };
 
 TEST_F(Trv3dWindow, WriteChecksEachParameterAndReadsEveryOneBack) {
-    const char* deadTime = "Parametr MRTVÁ DOBA je mimo povolený rozsah !";
-    const char* calibration = "Parametr KALIBRAČNÍ KONSTANTA je mimo povolený rozsah !";
-    const char* error = "Parametr STATISTICKÁ CHYBA je mimo povolený rozsah !";
-    const char* offset = "Parametr OFFSET je mimo povolený rozsah !";
-    const char* level = "Parametr SIGNALIZAČNÍ ÚROVEŇ je mimo povolený rozsah !";
+    const auto [deadTime, calibration, error, offset, level] = kRefusals;
     auto u = [](const char* t) { return QString::fromUtf8(t); };
     const WriteCase cases[] = {
         {"low edges out", {"299", "499", "4", "0", "1500"},
@@ -128,8 +142,11 @@ TEST_F(Trv3dWindow, WriteChecksEachParameterAndReadsEveryOneBack) {
         {"upper edges in", {"700", "600", "30", "1", "1000"},
          {Bytes({2, 2, 188}), Bytes({3, 2, 88}), Bytes({4, 0, 30}), Bytes({5, 0, 1}), Bytes({6, 16, 100})},
          {}, 1000},
+        // A box without a number is no 0: nothing of it reaches the probe or limit 1.
         {"empty boxes", {"", "", "", "", ""},
-         {Bytes({5, 0, 0}), Bytes({6, 0, 0})}, {u(deadTime), u(calibration), u(error)}, 0},
+         {}, {u(deadTime), u(calibration), u(error), u(offset), u(level)}, 500},
+        {"no digits in offset and level", {"450", "550", "10", "(-.=)", "-."},
+         {Bytes({2, 1, 194}), Bytes({3, 2, 38}), Bytes({4, 0, 10})}, {u(offset), u(level)}, 500},
         // A refused level is no limit either: every reading would be an alarm.
         {"negative level", {"450", "550", "10", "0", "-5"},
          {Bytes({2, 1, 194}), Bytes({3, 2, 38}), Bytes({4, 0, 10}), Bytes({5, 0, 0})}, {u(level)}, 500},
@@ -143,12 +160,7 @@ TEST_F(Trv3dWindow, WriteChecksEachParameterAndReadsEveryOneBack) {
         for (int i = 1; i <= 5; ++i) Type(i, c.typed[i - 1]);
         QTest::mouseClick(Button(2), Qt::LeftButton);
         EXPECT_FALSE(ButtonsEnabled());
-        QStringList warnings;
-        const auto watch = QObject::connect(&st.status, &StatusModel::warningChanged, &st.status, [&] {
-            if (st.status.WarningVisible()) warnings << st.status.WarningText();
-        });
-        CycleWithRequestsCleared();
-        QObject::disconnect(watch);
+        const QStringList warnings = WarningsDuring([this] { CycleWithRequestsCleared(); });
         EXPECT_EQ(probe->writes, c.writes);
         EXPECT_EQ(warnings, c.refusals);
         if (!c.refusals.isEmpty()) EXPECT_EQ(st.status.WarningIntervalMs(), 3000);
@@ -170,6 +182,25 @@ TEST_F(Trv3dWindow, FailedParameterReadShowsUnknown) {
     line->addFault(kTrvAddress, "R", sim::SimFault::silence());
     OpenServiceWindow();
     Tick();
+    EXPECT_EQ(BoxTexts(), QStringList(5, QStringLiteral("?")));
+    EXPECT_TRUE(ButtonsEnabled());
+}
+
+// "&Nastavit" after a read that failed: the "?" of every box is refused, the probe keeps
+// its parameters and limit 1 stays, so the readings are not all alarms from then on.
+TEST_F(Trv3dWindow, UnknownParametersAreNotWritten) {
+    line->addFault(kTrvAddress, "R", sim::SimFault::silence());
+    st.probes[kTrvSlot].Alarm1 = 500;
+    OpenServiceWindow();
+    Tick();
+    ASSERT_EQ(BoxTexts(), QStringList(5, QStringLiteral("?")));
+    QTest::mouseClick(Button(2), Qt::LeftButton);
+    const QStringList warnings = WarningsDuring([this] { CycleWithRequestsCleared(); });
+    EXPECT_EQ(probe->writes, QList<QByteArray>{});
+    QStringList expected;
+    for (const char* r : kRefusals) expected << QString::fromUtf8(r);
+    EXPECT_EQ(warnings, expected);
+    EXPECT_EQ(st.probes[kTrvSlot].Alarm1, 500);
     EXPECT_EQ(BoxTexts(), QStringList(5, QStringLiteral("?")));
     EXPECT_TRUE(ButtonsEnabled());
 }
