@@ -6,6 +6,7 @@
 #include "devices/RecordDownloadAsker.h"
 #include "cycle/SlotRoute.h"
 #include "shell/Station.h"
+#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 
@@ -35,6 +36,20 @@ private:
     double savedPeriod_;
     bool timerWasOn_;
 };
+
+// A read-out fills the current archive record for each record it stores; the probe's turn
+// that started it gets the record back as it was when the guard ends, so that nothing of a
+// stored record (a measuring time of 0, its value, its time) passes for the live reading.
+auto LendCurrentRecord(ArchiveState& a) {
+    return qScopeGuard([&a, time = a.RecordTime, value = a.RecordValue, seconds = a.RecordMeasuringTime,
+                        t = a.RecordT, h = a.RecordH] {
+        a.RecordTime = time;
+        a.RecordValue = value;
+        a.RecordMeasuringTime = seconds;
+        a.RecordT = t;
+        a.RecordH = h;
+    });
+}
 
 // The records of one read-out on their way to the probe's database: those the archive
 // refused outright were reported and skipped, and are not waited for.
@@ -83,6 +98,7 @@ std::vector<int> ModuleReaders(const Station& station, const SlotRoute& route, q
 }  // namespace
 
 bool ReadModuleRecords(Station& station, int slot, const SlotRoute& route, int channel) {
+    const auto lent = LendCurrentRecord(station.archive);
     std::optional<ReadOutPause> pause;
     // The records go in together after the last is read, in one transaction: a module's
     // thousands of records, each committed alone, would hold the cycle for minutes.
@@ -128,6 +144,7 @@ void ReadPanelRecords(Station& station, int slot, const SlotRoute& route) {
     if (count <= 0) return;
     station.devices.PanelAddress = address;
     if (!AskRecordDownload(station, count)) return;
+    const auto lent = LendCurrentRecord(station.archive);
     const comm::PanelRecordDownload download =
         comm::ReadPanelRecords(station, route.link, route.port, address, count);
     ArchiveState& a = station.archive;

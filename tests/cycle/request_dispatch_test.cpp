@@ -447,6 +447,21 @@ TEST_F(ModuleRecordsTest, RecordThatCanNeverBeStoredIsSkippedReportedOnceAndTheM
     }
 }
 
+// The channel's live value comes after its records in the same turn and owes them nothing:
+// a last record without measuring time must not make the live value 0 and hide its alarm.
+TEST_F(ModuleRecordsTest, LiveValueAfterTheRecordsIsTheChannelsOwn) {
+    module->records.last().units = 0;  // the last record read in each channel's turn
+    module->channels[4].value = 1230;
+    module->channels[7].value = 2500;
+    for (int slot : {1, 2}) station.probes[slot].Alarm1 = 1000;
+    Cycle();
+    ASSERT_EQ(module->clearRequests, 1) << "the records were read before the live values";
+    EXPECT_DOUBLE_EQ(station.probes[1].Value, 1230);
+    EXPECT_DOUBLE_EQ(station.probes[2].Value, 2500);
+    EXPECT_EQ(station.cycle.StatusOf(1), QLatin1Char('1'));
+    EXPECT_EQ(station.cycle.StatusOf(2), QLatin1Char('1'));
+}
+
 TEST_F(ModuleRecordsTest, ModuleWithoutRecordsIsNeitherPausedForNorCleared) {
     module->records.clear();
     Cycle();
