@@ -161,9 +161,10 @@ namespace {
 template <typename T>
 std::optional<T> ToWhole(double value) {
     const double r = RoundHalfEven(value);
-    if (!std::isfinite(r) || r < static_cast<double>(std::numeric_limits<T>::min()) ||
-        r > static_cast<double>(std::numeric_limits<T>::max()))
-        return std::nullopt;
+    // Bounded above by max + 1, a power of two and exact as a double also where max itself is
+    // not (64 bits: max reads as 2^63, which does not fit). NaN fails both tests.
+    const double above = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    if (!(r >= static_cast<double>(std::numeric_limits<T>::min()) && r < above)) return std::nullopt;
     return static_cast<T>(r);
 }
 }  // namespace
@@ -171,6 +172,7 @@ std::optional<T> ToWhole(double value) {
 std::optional<std::uint8_t> ToByte(double value) { return ToWhole<std::uint8_t>(value); }
 std::optional<std::int16_t> ToInt16(double value) { return ToWhole<std::int16_t>(value); }
 std::optional<std::int32_t> ToInt32(double value) { return ToWhole<std::int32_t>(value); }
+std::optional<std::int64_t> ToInt64(double value) { return ToWhole<std::int64_t>(value); }
 
 std::optional<int> TypedWhole(QStringView text, int low, int high) {
     const std::optional<double> typed = FindLeadingNumber(text);

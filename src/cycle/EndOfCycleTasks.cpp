@@ -5,6 +5,7 @@
 #include "comm/ProbeTransaction.h"
 #include "common/Numbers.h"
 #include "shell/Station.h"
+#include <QStringList>
 #include <cmath>
 
 namespace {
@@ -60,28 +61,38 @@ void FeedDisplayPanels(Station& st) {
     }
 }
 
-void FeedDataPanel(Station& st) {
+// The probes whose data-panel line was not sent, in one status-bar text.
+QString UnsentLinesReport(const QStringList& unsent) {
+    if (unsent.isEmpty()) return {};
+    if (unsent.size() == 1) return QStringLiteral("Hodnotu sondy %1 nelze poslat na datový panel.").arg(unsent.front());
+    return QStringLiteral("Hodnoty sond %1 nelze poslat na datový panel.").arg(unsent.join(QStringLiteral(", ")));
+}
+
+// Returns why lines were not sent, for the operator once the cycle's exchanges are over.
+QString FeedDataPanel(Station& st) {
     const PanelTables& panels = st.panels;
     st.status.SetPanelVisible(DataPanelStatusPanel, panels.DataPanelSendEnabled);
-    if (!panels.DataPanelSendEnabled) return;
+    if (!panels.DataPanelSendEnabled) return {};
     const int n = panels.DataPanelLineCount;
-    if (n <= 0) return;
+    if (n <= 0) return {};
     const int lines = std::min<int>(n, PanelRecord::LineCapacity);
     const PanelRecord& panel = panels.DataPanel;
     const PanelLink link = LinkOf(panel.Port);
     const QString text = PanelStatusText(st, panel, n, AlarmShown::PreAlarmPending);
     SendFeed(st, "S_PANEL", text.toLatin1(), panel.Address, link, QStringLiteral("Stav sond pro panely"));
+    QStringList unsent;
     for (int k = 1; k <= lines; ++k) {
         // A line that names no probe has no value to show: its "P" is all it gets.
         const int slot = PanelLineSlot(panel.Lines[std::size_t(k)]);
         if (!CycleState::IsSlot(slot)) continue;
         const std::optional<QByteArray> telegram = PanelDataTelegram(st, k, slot);
         if (!telegram) {
-            st.status.SetPanelText(1, QStringLiteral("Hodnotu sondy %1 nelze poslat na datový panel.").arg(slot));
+            unsent << QString::number(slot);
             continue;
         }
         SendFeed(st, "D_PANEL", *telegram, panel.Address, link, QStringLiteral("Data sond pro panely"));
     }
+    return UnsentLinesReport(unsent);
 }
 
 void SoundAlarm(Station& st) {
@@ -108,6 +119,14 @@ TypeCode DataPanelType(const ProbeRecord& probe) {
         if (kind == QLatin1String("DAX2_")) return {3, 1000000};
     }
     return {4, 1};
+}
+
+// A number of the telegram, as a whole number in the devices' two-byte form; nothing when it
+// is not a number at all or too large to become a whole one, as when the field cannot hold it.
+std::optional<comm::DecimalFloat16Encoding> TelegramNumber(double number) {
+    const std::optional<std::int64_t> whole = numbers::ToInt64(number);
+    if (!whole) return std::nullopt;
+    return comm::EncodeDecimalFloat16(*whole);
 }
 
 }  // namespace
@@ -143,8 +162,8 @@ std::optional<QByteArray> PanelDataTelegram(const Station& st, int line, int slo
     const ProbeRecord& probe = st.probes[slot];
     const TypeCode type = DataPanelType(probe);
     const double shown = numbers::ParseNumber(st.displays.BarGraph.Row(slot).ValueText);
-    const auto limit = comm::EncodeDecimalFloat16(qint64(numbers::RoundHalfEven(probe.Alarm1)));
-    const auto value = comm::EncodeDecimalFloat16(qint64(numbers::RoundHalfEven(shown * type.scale)));
+    const auto limit = TelegramNumber(probe.Alarm1);
+    const auto value = TelegramNumber(shown * type.scale);
     if (!limit || !value) return std::nullopt;
     QByteArray telegram;
     telegram.append('H');
@@ -158,13 +177,14 @@ std::optional<QByteArray> PanelDataTelegram(const Station& st, int line, int slo
 void FinishCycle(Station& st) {
     RunScheduledTapeShift(st);
     FeedDisplayPanels(st);
-    FeedDataPanel(st);
+    const QString unsentLines = FeedDataPanel(st);
     st.comm.Replies<ModuleRecordReadout>().ClearReadModules(st);
-    // Records left in a module because the archive did not take them: the operator must see
-    // why, after the exchanges' own texts.
-    if (!st.cycle.RecordReadoutError.isEmpty()) {
-        st.status.SetPanelText(1, st.cycle.RecordReadoutError);
-        st.cycle.RecordReadoutError.clear();
-    }
+    // Records left in a module because the archive did not take them, and data-panel lines
+    // not sent: the operator must see why, after the exchanges' own texts.
+    QStringList reports;
+    if (!st.cycle.RecordReadoutError.isEmpty()) reports << st.cycle.RecordReadoutError;
+    if (!unsentLines.isEmpty()) reports << unsentLines;
+    if (!reports.isEmpty()) st.status.SetPanelText(1, reports.join(QLatin1Char(' ')));
+    st.cycle.RecordReadoutError.clear();
     SoundAlarm(st);
 }

@@ -50,6 +50,12 @@ TEST(Numbers, WholeNumbersRoundHalfToEvenAndCheckRange) {
     EXPECT_FALSE(ToByte(-1).has_value());
     EXPECT_EQ(ToInt32(-2147483648.0).value(), INT32_MIN);
     EXPECT_FALSE(ToInt32(2147483648.0).has_value());
+    // 2^63 is the double nearest to the largest 64-bit number, and one beyond it.
+    EXPECT_EQ(ToInt64(-9223372036854775808.0).value(), INT64_MIN);
+    EXPECT_EQ(ToInt64(9223372036854774784.0).value(), 9223372036854774784);
+    EXPECT_FALSE(ToInt64(9223372036854775808.0).has_value());
+    EXPECT_FALSE(ToInt64(INFINITY).has_value());
+    EXPECT_FALSE(ToInt64(NAN).has_value());
 }
 
 // A box holds a whole number only when it begins with one: empty, "?" or a sign alone is

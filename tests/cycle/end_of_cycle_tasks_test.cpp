@@ -4,6 +4,7 @@
 #include "shell/Station.h"
 #include "support/TempStation.h"
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -107,6 +108,34 @@ TEST_F(PanelFeedTest, DataTelegramTypeCodesAndScales) {
     // A value the two-byte number cannot carry is not sent as some other number.
     Probe(9, "TRV3D", true, "-1.0");
     EXPECT_FALSE(PanelDataTelegram(st(), 3, 9));
+}
+
+// Value x scale and limit 1 become whole numbers only when the two-byte number can carry
+// them; one that is too large, infinite or undefined gives no telegram at all.
+TEST_F(PanelFeedTest, DataTelegramOnlyOfNumbersTheFieldCarries) {
+    const float infinite = std::numeric_limits<float>::infinity();
+    const float undefined = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        const char* caption;  // of a TRV3D probe: scale 1000
+        float limit;
+        bool built;
+    };
+    const Case cases[] = {
+        {"value and limit near the top of the field", "9E+14", 9e17f, true},
+        {"value a power of ten beyond it", "1E+15", 250, false},
+        {"value beyond 64 bits", "1E+30", 250, false},
+        {"value beyond a single", "1E+39", 250, false},
+        {"value negative beyond a single", "-1E+39", 250, false},
+        {"limit beyond 64 bits", "0.125", 1e30f, false},
+        {"infinite limit", "0.125", infinite, false},
+        {"undefined limit", "0.125", undefined, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe(9, "TRV3D", true, QString::fromLatin1(c.caption)).Alarm1 = c.limit;
+        EXPECT_EQ(PanelDataTelegram(st(), 3, 9).has_value(), c.built);
+    }
 }
 
 TEST(PanelLines, SlotFromTheFirstTwoCharacters) {

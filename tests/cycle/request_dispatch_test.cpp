@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <limits>
 
 // The cycle's requests by probe type against simulated devices on a loopback UDP line.
 namespace {
@@ -570,6 +571,52 @@ TEST_F(EndOfCycleTest, PanelsGetTheProbeStatesAndTheDataPanelItsValues) {
     Cycle();
     EXPECT_EQ(Bodies(7).size(), 3);
     EXPECT_FALSE(station.status.PanelVisible(7));
+}
+
+// A line whose limit 1 the data panel's number cannot carry is not sent as some other
+// number: the other lines go out as usual, and the operator reads why after the exchanges.
+TEST_F(EndOfCycleTest, DataPanelLinesBeyondTheirNumberAreReportedNotSent) {
+    const float infinite = std::numeric_limits<float>::infinity();
+    const float undefined = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float limit1, limit2;
+        QList<QByteArray> sent;  // the telegrams' line bytes, after the states
+        const char* report;
+    } cases[] = {
+        {"limit beyond 64 bits", 1e30f, 50000, {"H\x02"}, "Hodnotu sondy 1 nelze poslat na datový panel."},
+        {"infinite limit", 50000, infinite, {"H\x01"}, "Hodnotu sondy 2 nelze poslat na datový panel."},
+        {"undefined limit and one beyond the field", undefined, 1e18f, {},
+         "Hodnoty sond 1, 2 nelze poslat na datový panel."},
+        {"both carried", 50000, 50000, {"H\x01", "H\x02"}, ""},
+    };
+    line->addDevice(std::make_unique<sim::ScriptedDevice>(7));
+    Demo(1, false);
+    Demo(2, false);
+    PanelRecord& data = station.panels.DataPanel;
+    data.Address = 7;
+    data.Port = QStringLiteral("127.0.0.2:%1").arg(line->port());
+    data.Lines[1] = "01 : A";
+    data.Lines[2] = "02 : B";
+    station.panels.DataPanelLineCount = 2;
+    station.panels.DataPanelSendEnabled = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        station.probes[1].Alarm1 = c.limit1;
+        station.probes[2].Alarm1 = c.limit2;
+        station.status.SetPanelText(1, QString());
+        Cycle();
+        ASSERT_TRUE(server.waitForRequests(1 + int(c.sent.size())));
+        EXPECT_FALSE(server.waitForRequests(2 + int(c.sent.size()), 200)) << "a line too many";
+        QList<QByteArray> lines = Bodies(7);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.takeFirst().startsWith('D'));
+        for (QByteArray& telegram : lines) telegram.truncate(2);
+        EXPECT_EQ(lines, c.sent);
+        if (*c.report) EXPECT_EQ(station.status.PanelText(1), QString::fromUtf8(c.report));
+        else EXPECT_FALSE(station.status.PanelText(1).contains(QStringLiteral("datový panel")));
+    }
 }
 
 }  // namespace
