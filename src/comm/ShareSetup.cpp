@@ -75,7 +75,8 @@ void CopyArchive(Station& station) {
             continue;
         }
         QDir().mkpath(QFileInfo(target).path());
-        filecopy::CopyReplacing(path, target, nullptr);
+        // The share copier's thread may be copying this very database after a cycle.
+        station.shareCopier.Copy(path, target, nullptr);
     }
 }
 

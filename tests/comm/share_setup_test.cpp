@@ -197,6 +197,46 @@ TEST_F(ShareSetupTest, ShareInsideTheArchiveIsRefused) {
     EXPECT_EQ(Read(ts.File("Klienti/DATABASE/2026/S01_2026.MDB")), "records");
 }
 
+// "NET" copies the archive while the share copier's thread copies the same database after a
+// cycle. One writer at a time per shared file: neither removes the other's copy in the
+// making, neither fails, and no copy in the making is left behind.
+TEST_F(ShareSetupTest, NetAndTheShareCopierNeverWriteOneSharedFileAtOnce) {
+    constexpr int NetPresses = 150;
+    const QString database = ts.File("DATABASE/2026/S01_2026.MDB");
+    // The cycle names the copy after the folder as typed, here with a trailing slash;
+    // "NET" after the folder without it.
+    const QString shared = share + "//DATABASE/2026/S01_2026.MDB";
+    ShareCopier& copier = st().shareCopier;
+    ASSERT_TRUE(QDir().mkpath(share + "/DATABASE/2026"));  // as a cycle's copy finds it
+    std::atomic<bool> pressing{true};
+    // The cycles' batches, one after another for as long as the operator presses "NET".
+    std::thread cycles([&] {
+        while (pressing) {
+            copier.Queue(database, shared);
+            copier.StartBatch();
+            std::this_thread::yield();
+        }
+    });
+    for (int press = 0; press < NetPresses; ++press) {
+        sharesetup::ShareForm form{share + "/", true};
+        ASSERT_TRUE(sharesetup::Net(st(), form));
+    }
+    pressing = false;
+    cycles.join();
+    ASSERT_TRUE(copier.WaitIdle(30000));
+    QStringList failures;
+    int copies = 0;
+    for (const ShareCopier::Result& result : copier.TakeResults()) {
+        ++copies;
+        if (!result.copied) failures << result.error;
+    }
+    EXPECT_GT(copies, 0);
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << copies
+                                    << " copies failed, the first: " << failures.value(0).toStdString();
+    EXPECT_EQ(QDir(share + "/DATABASE/2026").entryList(QDir::Files | QDir::Hidden), QStringList{"S01_2026.MDB"});
+    EXPECT_EQ(Read(shared), "records");
+}
+
 // A client station reads the shared databases while "NET" copies the archive over an
 // earlier copy: every database it opens is whole, and one it held open stays the old one.
 TEST_F(ShareSetupTest, ClientReadingDuringTheCopyFindsEveryDatabaseWhole) {
