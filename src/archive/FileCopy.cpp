@@ -43,8 +43,9 @@ bool CopyReplacing(const QString& sourceName, const QString& destinationName, QS
     }
     // Copied beside the destination (the system clones or copies it in the kernel where
     // it can), then renamed over it in one step.
-    // One station writes a destination (a second instance is refused at start-up), so a
-    // fixed name serves, and a copy cut off by a kill is replaced by the next one.
+    // One writer at a time per destination: within the station every copy into the shared
+    // folder holds the file's lock (ShareCopier::Copy), and a second instance is refused at
+    // start-up. So a fixed name serves, and a copy cut off by a kill is replaced by the next.
     const QString partial = destination + QStringLiteral(".part");
     QFile::remove(partial);
     QFile in(source);
@@ -65,7 +66,7 @@ bool CopyReplacing(const QString& sourceName, const QString& destinationName, QS
 void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
                         std::int32_t& result, std::int16_t report) {
     const bool copied =
-        filecopy::CopyReplacing(filecopy::TrimBlanks(source), filecopy::TrimBlanks(destination), nullptr);
+        station.shareCopier.Copy(filecopy::TrimBlanks(source), filecopy::TrimBlanks(destination), nullptr);
     result = copied ? 1 : 0;
     StatusModel& status = station.status;
     status.SetPanelText(5, QStringLiteral("NET ON"));

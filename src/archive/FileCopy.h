@@ -13,7 +13,8 @@ void CopyFileWithStatus(Station& station, const QString& source, const QString& 
                         std::int32_t& result, std::int16_t report);
 
 namespace filecopy {
-// The copy itself; false and the reason when it was not made.
+// The copy itself; false and the reason when it was not made. It takes no lock: copies into
+// the shared folder go through ShareCopier::Copy, which holds the files' locks.
 bool CopyReplacing(const QString& source, const QString& destination, QString* error);
 // Blanks removed at both ends (spaces only, as the original's Trim).
 QString TrimBlanks(const QString& text);

@@ -1,6 +1,20 @@
 #include "archive/ShareCopier.h"
 #include "archive/FileCopy.h"
+#include "common/StationFolder.h"
+#include <QDir>
+#include <QFileInfo>
 #include <chrono>
+
+namespace {
+// One lock per file whatever spelling of its name a caller uses: its folder as the file system
+// resolves it (links followed), its name in the letter case the copy finds it in.
+QString FileLockKey(const QString& path) {
+    const QFileInfo given(path);
+    const QFileInfo found(StationFolder::FindCaseInsensitive(given.absolutePath(), given.fileName()));
+    const QString folder = QFileInfo(found.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? QDir::cleanPath(found.absolutePath()) : folder) + u'/' + found.fileName();
+}
+}  // namespace
 
 ShareCopier::ShareCopier() : thread_([this] { Run(); }) {}
 
@@ -44,8 +58,9 @@ bool ShareCopier::WaitIdle(int timeoutMs) {
 }
 
 std::shared_ptr<std::mutex> ShareCopier::FileLock(const QString& path) {
+    const QString key = FileLockKey(path);
     std::lock_guard<std::mutex> lock(mutex_);
-    std::shared_ptr<std::mutex>& fileLock = fileLocks_[path];
+    std::shared_ptr<std::mutex>& fileLock = fileLocks_[key];
     if (!fileLock) fileLock = std::make_shared<std::mutex>();
     return fileLock;
 }
@@ -53,6 +68,19 @@ std::shared_ptr<std::mutex> ShareCopier::FileLock(const QString& path) {
 std::unique_lock<std::mutex> ShareCopier::LockForWriting(const QString& path) {
     // The lock object outlives the returned guard: the map keeps every file's mutex.
     return std::unique_lock<std::mutex>(*FileLock(path));
+}
+
+bool ShareCopier::Copy(const QString& source, const QString& destination, QString* error) {
+    const std::shared_ptr<std::mutex> reading = FileLock(source);
+    const std::shared_ptr<std::mutex> writing = FileLock(destination);
+    // A copy onto itself holds the one lock once (and is refused by the copy).
+    if (reading == writing) {
+        std::lock_guard<std::mutex> only(*reading);
+        return filecopy::CopyReplacing(source, destination, error);
+    }
+    // Both at once, in an order that cannot deadlock against another copy.
+    std::scoped_lock both(*reading, *writing);
+    return filecopy::CopyReplacing(source, destination, error);
 }
 
 void ShareCopier::Run() {
@@ -72,11 +100,7 @@ void ShareCopier::Run() {
 
         Result result;
         result.destination = destination;
-        {
-            const std::shared_ptr<std::mutex> fileLock = FileLock(source);
-            std::lock_guard<std::mutex> reading(*fileLock);
-            result.copied = filecopy::CopyReplacing(source, destination, &result.error);
-        }
+        result.copied = Copy(source, destination, &result.error);
 
         lock.lock();
         busy_ = false;

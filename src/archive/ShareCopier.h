@@ -36,6 +36,12 @@ public:
     // Held while a database is written, so that no copy reads it half-written.
     std::unique_lock<std::mutex> LockForWriting(const QString& path);
 
+    // Copies source over destination on the caller's thread, as the copying thread copies:
+    // not while the source is written, and never while another copy writes the same
+    // destination. Every copy into the shared folder goes through here (or the thread), so a
+    // shared file has one writer at a time. false, and the reason in error, when not copied.
+    bool Copy(const QString& source, const QString& destination, QString* error);
+
 private:
     std::shared_ptr<std::mutex> FileLock(const QString& path);
     void Run();

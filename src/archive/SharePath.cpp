@@ -1,4 +1,5 @@
 #include "archive/SharePath.h"
+#include "archive/ShareFolder.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
 #include "shell/Station.h"
@@ -39,6 +40,18 @@ QString FolderField(const QString& folder) {
     return plainReadsBack ? folder : u'"' + folder + u'"';
 }
 
+// A setting that publishes into the station folder itself would copy every file onto itself
+// and fail in every cycle: the station publishes nothing and says why, once, here. The file
+// keeps the operator's setting.
+void StopPublishingIntoTheStationFolder(Station& station) {
+    ArchiveState& archive = station.archive;
+    if (!archive.ShareOn() || !sharefolder::IsStationFolder(station.folder.Root(), archive.SharePath)) return;
+    archive.ShareEnabled[0] = 0;
+    station.status.SetPanelText(1, QStringLiteral("Sdílený adresář %1 je adresář stanice, data se do něj "
+                                                  "nekopírují; sdílení dat je vypnuto.")
+                                       .arg(archive.SharePath));
+}
+
 bool WriteShareFile(Station& station, const QString& path, QString* error) {
     const ArchiveState& archive = station.archive;
     return linefile::WriteAtomically(
@@ -52,7 +65,10 @@ void LoadSaveSharePath(Station& station, int mode) {
     const QString path = station.folder.File(QStringLiteral("CESTY.CFG"));
     QString error;
     if (mode == 1) {
-        if (!ReadShareFile(station, path)) archive.SharePath.clear();
+        if (!ReadShareFile(station, path))
+            archive.SharePath.clear();
+        else
+            StopPublishingIntoTheStationFolder(station);
     } else if (mode == 0) {
         if (!WriteShareFile(station, path, &error)) archive.SharePath.clear();
     }

@@ -1,5 +1,6 @@
 #include "comm/ShareSetup.h"
 #include "archive/FileCopy.h"
+#include "archive/ShareFolder.h"
 #include "archive/SharePath.h"
 #include "common/StationFolder.h"
 #include "shell/Station.h"
@@ -40,20 +41,19 @@ QString ArchiveFolder(const Station& station) {
     return QDir(station.folder.Root()).filePath(QLatin1String(StationFolder::DatabaseFolder));
 }
 
-// The folder as the file system resolves it (links followed as far as it exists), without
-// a trailing separator.
-QString ResolvedFolder(const QString& folder) {
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(QFile::encodeName(folder).toStdString(), error);
-    return QDir::cleanPath(error ? QDir(folder).absolutePath() : QFile::decodeName(resolved.c_str()));
-}
-
-// A share in the station's archive folder or below it would take the copy of the archive
-// into the archive itself, nesting it until the path is too long.
-bool InsideArchive(const Station& station, const QString& folder) {
-    const QString archive = ResolvedFolder(ArchiveFolder(station));
-    const QString share = ResolvedFolder(folder);
-    return share == archive || share.startsWith(archive + u'/');
+// Why "NET" cannot take the folder, nothing when it can. A folder in the archive would take
+// the copy of the archive into the archive itself, nesting it until the path is too long; the
+// station folder would take every copy onto itself, failing in every cycle (without
+// publishing it is the station's own "not shared" setting).
+std::optional<QString> Refusal(const Station& station, const QString& folder, bool publish) {
+    const QString root = station.folder.Root();
+    if (sharefolder::InsideArchive(root, folder))
+        return QStringLiteral("Adresář ") + folder + QStringLiteral(" leží v archivu stanice ") +
+               ArchiveFolder(station) + QStringLiteral(", archiv do něj nelze kopírovat. Zvolte jiný adresář.");
+    if (publish && sharefolder::IsStationFolder(root, folder))
+        return QStringLiteral("Adresář ") + folder + QStringLiteral(" je adresář stanice ") + root +
+               QStringLiteral(", data do něj nelze kopírovat. Zvolte jiný adresář.");
+    return std::nullopt;
 }
 
 // The station's archive into the share, overwriting; never onto itself. Each file is
@@ -75,7 +75,8 @@ void CopyArchive(Station& station) {
             continue;
         }
         QDir().mkpath(QFileInfo(target).path());
-        filecopy::CopyReplacing(path, target, nullptr);
+        // The share copier's thread may be copying this very database after a cycle.
+        station.shareCopier.Copy(path, target, nullptr);
     }
 }
 
@@ -92,13 +93,6 @@ void Publish(Station& station, bool chosen) {
     ArchiveState& archive = station.archive;
     CyclePause pause(station.cycle.CyclePaused);
     const QString root = station.folder.Root();
-    if (SameFolder(archive.SharePath, root)) {
-        // Clients read the station folder itself: there is nothing to copy, and a copy under
-        // another letter case would leave two current-data files side by side.
-        station.status.SetPanelText(1, QStringLiteral("Archiv je nakopírován do adresáře ") +
-                                           archive.ShareDatabasePath);
-        return;
-    }
     QDir().mkpath(archive.SharePath);
     QDir().mkpath(archive.ShareDatabasePath);
     std::int32_t cfgResult = 0, aktResult = 0;
@@ -144,11 +138,8 @@ bool Net(Station& station, ShareForm& form) {
         folder = *picked;
         form.folder = folder;
     }
-    if (InsideArchive(station, folder)) {
-        station.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("Varování"),
-                            QStringLiteral("Adresář ") + folder + QStringLiteral(" leží v archivu stanice ") +
-                                ArchiveFolder(station) +
-                                QStringLiteral(", archiv do něj nelze kopírovat. Zvolte jiný adresář."));
+    if (const std::optional<QString> refusal = Refusal(station, folder, form.publish)) {
+        station.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("Varování"), *refusal);
         return false;
     }
     ArchiveState& archive = station.archive;

@@ -53,6 +53,38 @@ TEST(ShareCopier, NeverCopiesAFileWhileItIsWritten) {
     EXPECT_EQ(Read(shared), "new");
 }
 
+// A copy waits while its destination is being written, however the two name the file: a
+// shared file has one writer at a time.
+TEST(ShareCopier, CopyWaitsForTheWriterOfItsDestinationWhateverItsSpelling) {
+    QTemporaryDir dir, links;
+    const QString source = dir.filePath("S04_2026.MDB"), shared = dir.filePath("shared.MDB");
+    ASSERT_TRUE(QFile::link(dir.path(), links.filePath("share")));
+    const QString spellings[] = {
+        shared,
+        dir.path() + "//shared.MDB",
+        links.filePath("share") + "/shared.MDB",
+        dir.filePath("SHARED.mdb"),  // the file there in another letter case
+    };
+    for (const QString& spelled : spellings) {
+        SCOPED_TRACE(spelled.toStdString());
+        Write(shared, "old");
+        Write(source, "new");
+        ShareCopier copier;
+        {
+            auto writing = copier.LockForWriting(shared);
+            copier.Queue(source, spelled);
+            copier.StartBatch();
+            EXPECT_FALSE(copier.WaitIdle(100));  // the copy waits for the other writer
+            EXPECT_EQ(Read(shared), "old");
+        }
+        ASSERT_TRUE(copier.WaitIdle(Generous));
+        EXPECT_EQ(Read(shared), "new");
+        const auto results = copier.TakeResults();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results[0].copied) << results[0].error.toStdString();
+    }
+}
+
 TEST(ShareCopier, ReportsAFailedCopyAndFinishesQueuedCopiesWhenItEnds) {
     QTemporaryDir dir;
     const QString source = dir.filePath("S03_2026.MDB");

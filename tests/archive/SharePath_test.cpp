@@ -2,6 +2,7 @@
 #include "archive/SharePath.h"
 #include "archive/ArchiveTestSupport.h"
 #include "common/Cp1250.h"
+#include "support/QStringPrinter.h"
 #include <gtest/gtest.h>
 
 using namespace archivetest;
@@ -103,6 +104,48 @@ TEST(SharePath, UnwritableFileLeavesTheFallbackInMemoryAndSaysSo) {
     EXPECT_EQ(ts.station->archive.SharePath, ts.dir.path());
     EXPECT_EQ(ts.station->archive.ShareEnabled[0], 0);
     EXPECT_TRUE(ts.station->status.PanelText(1).contains("CESTY.CFG"));
+}
+
+// A "CESTY.CFG" whose folder is the station folder itself, with sharing on: every copy would
+// be a copy onto itself and fail in every cycle. Nothing is published and the status bar
+// says why; the operator's file stays as written, and the window shows its folder.
+TEST(SharePath, StationFolderWithSharingOnPublishesNothingAndSaysSo) {
+    QTemporaryDir links;
+    struct Case {
+        const char* name;
+        std::function<QString(const QString& root)> folder;
+        bool publishes;
+    } cases[] = {
+        {"as it is", [](const QString& root) { return root; }, false},
+        {"trailing slash", [](const QString& root) { return root + "/"; }, false},
+        {"through a link",
+         [&](const QString& root) {
+             const QString link = links.filePath(QFileInfo(root).fileName());
+             QFile::link(root, link);
+             return link;
+         },
+         false},
+        {"other letter case",
+         [](const QString& root) { return QFileInfo(root).path() + u'/' + QFileInfo(root).fileName().toUpper(); },
+         false},
+        {"a folder in it", [](const QString& root) { return root + "/Klienti"; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempStation ts;
+        const QString folder = c.folder(ts.dir.path());
+        const QByteArray file = cp1250::Encode(folder) + "\r\n 1 \r\n";
+        ts.WriteFile("CESTY.CFG", file);
+        LoadSaveSharePath(*ts.station, 1);
+        const ArchiveState& a = ts.station->archive;
+        EXPECT_EQ(a.ShareOn(), c.publishes);
+        EXPECT_EQ(a.SharePath, folder);
+        EXPECT_EQ(ts.station->status.PanelText(1),
+                  c.publishes ? QString()
+                              : "Sdílený adresář " + folder +
+                                    " je adresář stanice, data se do něj nekopírují; sdílení dat je vypnuto.");
+        EXPECT_EQ(ts.ReadFile("CESTY.CFG"), file);
+    }
 }
 
 class CopyTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "comm/ShareSetup.h"
 #include "archive/ArchiveTestSupport.h"
+#include "support/QStringPrinter.h"
 #include "support/TempStation.h"
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +11,12 @@
 #include <thread>
 
 namespace {
+
+// A folder "NET" must refuse, typed into the box or chosen in the folder dialog.
+struct RefusedFolder {
+    QString folder;
+    bool typed;
+};
 
 struct ShareSetupTest : ::testing::Test {
     void SetUp() override {
@@ -102,14 +109,51 @@ TEST_F(ShareSetupTest, NothingChosenStoresNothing) {
     EXPECT_EQ(ts.ReadFile("CESTY.CFG"), "/kept\r\n 0 \r\n");
 }
 
-TEST_F(ShareSetupTest, ShareEqualToTheStationFolderDestroysNothing) {
-    sharesetup::ShareForm form{ts.dir.path(), true};
-    ASSERT_TRUE(sharesetup::Net(st(), form));
-    EXPECT_EQ(ts.ReadFile("DIDU.AKT"), "13.12.2026 00:00:00MMM\r\n");
-    EXPECT_EQ(ts.ReadFile("DIDU.CFG"), "TRV3D\r\n");
-    EXPECT_EQ(ts.ReadFile("DATABASE/2026/S01_2026.MDB"), "records");
-    EXPECT_FALSE(QFileInfo::exists(ts.File("didu.akt")));  // no second file in another case
-    EXPECT_EQ(st().archive.ShareEnabled[0], 1);
+// The station folder as the shared folder with publishing on: every copy into it would be a
+// copy onto itself, failing in every cycle. Refused with a message however it is spelled;
+// nothing stored, nothing copied, nothing of the station touched. Without publishing it is
+// the station's own "not shared" setting, and is stored.
+TEST_F(ShareSetupTest, StationFolderIsRefusedForPublishing) {
+    const QString root = ts.dir.path();
+    ASSERT_TRUE(QFile::link(root, work.filePath("station")));
+    const QString otherCase = QFileInfo(root).path() + u'/' + QFileInfo(root).fileName().toUpper();
+    ASSERT_NE(otherCase, root);
+    ASSERT_FALSE(QFileInfo::exists(otherCase));
+    const RefusedFolder cases[] = {
+        {root, true},
+        {root + "/", true},
+        {root + "/DATABASE/..", true},
+        {work.filePath("station"), true},  // through a link
+        {work.filePath("station") + "/", true},
+        {otherCase, true},  // a name not there as spelled is the one there in another case
+        {root, false},
+    };
+    for (const RefusedFolder& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString() + (c.typed ? " typed" : " chosen"));
+        ts.WriteFile("CESTY.CFG", "/kept\r\n 0 \r\n");
+        st().archive.SharePath = "/kept";
+        st().archive.ShareEnabled[0] = 0;
+        st().status.SetPanelText(1, QString());
+        sharesetup::ShareForm form{c.typed ? c.folder : QString(), true};
+        if (!c.typed) ts.prompt.files.push_back(c.folder);
+        EXPECT_FALSE(sharesetup::Net(st(), form));
+        ASSERT_FALSE(ts.prompt.told.empty());
+        EXPECT_EQ(ts.prompt.asked.last(), "Varování|Adresář " + c.folder + " je adresář stanice " + root +
+                                              ", data do něj nelze kopírovat. Zvolte jiný adresář.");
+        EXPECT_EQ(ts.prompt.told.back().icon, Prompt::Icon::Exclamation);
+        EXPECT_EQ(ts.ReadFile("CESTY.CFG"), "/kept\r\n 0 \r\n");
+        EXPECT_EQ(st().archive.SharePath, "/kept");
+        EXPECT_EQ(st().archive.ShareEnabled[0], 0);
+        EXPECT_EQ(st().status.PanelText(1), QString());  // no "copied" report
+        EXPECT_FALSE(QFileInfo::exists(otherCase));
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  (QStringList{"CESTY.CFG", "DATABASE", "DIDU.AKT", "DIDU.CFG"}));
+        EXPECT_EQ(ts.ReadFile("DIDU.AKT"), "13.12.2026 00:00:00MMM\r\n");
+        EXPECT_EQ(ts.ReadFile("DATABASE/2026/S01_2026.MDB"), "records");
+    }
+    sharesetup::ShareForm unshared{root, false};
+    ASSERT_TRUE(sharesetup::Net(st(), unshared));
+    EXPECT_EQ(ts.ReadFile("CESTY.CFG"), root.toUtf8() + "\r\n 0 \r\n");
 }
 
 // A share in the archive that would be copied into it: refused with a message, nothing
@@ -118,10 +162,7 @@ TEST_F(ShareSetupTest, ShareInsideTheArchiveIsRefused) {
     const QString archive = ts.File("DATABASE");
     ASSERT_TRUE(QDir().mkpath(work.filePath("link")));
     ASSERT_TRUE(QFile::link(archive, work.filePath("link/archive")));
-    struct Case {
-        QString folder;
-        bool typed;
-    } cases[] = {
+    const RefusedFolder cases[] = {
         {archive, true},
         {archive + "/", true},
         {archive + "/2026", true},
@@ -129,7 +170,7 @@ TEST_F(ShareSetupTest, ShareInsideTheArchiveIsRefused) {
         {work.filePath("link/archive/Sdilena"), true},  // through a link
         {archive + "/2026", false},
     };
-    for (const Case& c : cases) {
+    for (const RefusedFolder& c : cases) {
         SCOPED_TRACE(c.folder.toStdString() + (c.typed ? " typed" : " chosen"));
         ts.WriteFile("CESTY.CFG", "/kept\r\n 0 \r\n");
         st().archive.SharePath = "/kept";
@@ -154,6 +195,46 @@ TEST_F(ShareSetupTest, ShareInsideTheArchiveIsRefused) {
     sharesetup::ShareForm beside{ts.File("Klienti"), true};
     ASSERT_TRUE(sharesetup::Net(st(), beside));
     EXPECT_EQ(Read(ts.File("Klienti/DATABASE/2026/S01_2026.MDB")), "records");
+}
+
+// "NET" copies the archive while the share copier's thread copies the same database after a
+// cycle. One writer at a time per shared file: neither removes the other's copy in the
+// making, neither fails, and no copy in the making is left behind.
+TEST_F(ShareSetupTest, NetAndTheShareCopierNeverWriteOneSharedFileAtOnce) {
+    constexpr int NetPresses = 150;
+    const QString database = ts.File("DATABASE/2026/S01_2026.MDB");
+    // The cycle names the copy after the folder as typed, here with a trailing slash;
+    // "NET" after the folder without it.
+    const QString shared = share + "//DATABASE/2026/S01_2026.MDB";
+    ShareCopier& copier = st().shareCopier;
+    ASSERT_TRUE(QDir().mkpath(share + "/DATABASE/2026"));  // as a cycle's copy finds it
+    std::atomic<bool> pressing{true};
+    // The cycles' batches, one after another for as long as the operator presses "NET".
+    std::thread cycles([&] {
+        while (pressing) {
+            copier.Queue(database, shared);
+            copier.StartBatch();
+            std::this_thread::yield();
+        }
+    });
+    for (int press = 0; press < NetPresses; ++press) {
+        sharesetup::ShareForm form{share + "/", true};
+        ASSERT_TRUE(sharesetup::Net(st(), form));
+    }
+    pressing = false;
+    cycles.join();
+    ASSERT_TRUE(copier.WaitIdle(30000));
+    QStringList failures;
+    int copies = 0;
+    for (const ShareCopier::Result& result : copier.TakeResults()) {
+        ++copies;
+        if (!result.copied) failures << result.error;
+    }
+    EXPECT_GT(copies, 0);
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << copies
+                                    << " copies failed, the first: " << failures.value(0).toStdString();
+    EXPECT_EQ(QDir(share + "/DATABASE/2026").entryList(QDir::Files | QDir::Hidden), QStringList{"S01_2026.MDB"});
+    EXPECT_EQ(Read(shared), "records");
 }
 
 // A client station reads the shared databases while "NET" copies the archive over an

@@ -16,10 +16,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -63,6 +65,11 @@ protected:
     void SetUp() override {
         CopyDemonstrationStation();
         WritePanels();
+        Start();
+    }
+
+    // The main window with main()'s registrations, started by the real start-up.
+    void Start() {
         main = std::make_unique<MDI_hlavni>(st, [this](int first) { RunDataCycle(st, first); });
         RegisterWindowCommands(*main, st);
         StartupSequence startup(st, *main, [this](int first) { RunDataCycle(st, first); });
@@ -250,6 +257,37 @@ protected:
         int first = 0;
         RunDataCycle(st, first);
         Settle();
+    }
+
+    // The shared-folder window the operator's way: the menu opens it, the folder box gets
+    // the text given (or keeps what it shows), publishing is ticked and "NET" pressed.
+    void PressNet(const std::optional<QString>& folder) {
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != QLatin1String("frm_database")) return;
+            if (folder) Control<QLineEdit>(modal, QStringLiteral("Text1"))->setText(*folder);
+            Control<QCheckBox>(modal, QStringLiteral("Check1"))->setChecked(true);
+            Control<QAbstractButton>(modal, QStringLiteral("Command1(1)"))->click();
+            pressed = true;
+        });
+        Trigger("m117");
+        ASSERT_TRUE(pressed) << "the shared-folder window did not open";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the shared-folder window stayed open";
+    }
+
+    // Due ticks of the main timer, one data period apart on the station's clock; after each
+    // the check is called with the tick's number.
+    void RunDueTicks(int count, const std::function<void(int)>& afterTick) {
+        QDateTime now(QDate(2026, 12, 12), QTime(11, 0, 0));
+        for (int tick = 1; tick <= count; ++tick) {
+            ts.clock.Set(now);
+            main->LongTimer1().FireTimer();
+            Settle();
+            ASSERT_EQ(st.cycle.CycleTime, now) << "tick " << tick << " ran no cycle";
+            afterTick(tick);
+            now = now.addSecs(qint64(st.cycle.DataPeriod));
+        }
     }
 
     void Screen(const QString& step) { EXPECT_TRUE(SaveScreen(main.get(), QStringLiteral("station_") + step)); }
@@ -472,6 +510,75 @@ TEST_F(StationWindows, EscapeAndTheCloseBoxPutTheBarGraphAwayAndTheMenuBringsItB
     Settle();
     expectAway("after the close box");
     bringBack("after the close box");
+}
+
+// The station folder as the shared folder: "NET" refuses it, as shown in the box or typed
+// with a trailing slash, and the station goes on not publishing: no "NET OFF" and no
+// banner in the cycles that follow.
+TEST_F(StationWindows, NetRefusesTheStationFolderAsTheSharedFolder) {
+    const QString root = ts.dir.path();
+    const QByteArray stored = ts.ReadFile(QStringLiteral("CESTY.CFG"));  // the start-up's
+    ASSERT_TRUE(stored.startsWith(QFile::encodeName(root) + "\r\n")) << stored.constData();
+    const struct {
+        const char* name;
+        std::optional<QString> typed;
+        QString named;  // the folder the message names
+    } steps[] = {
+        {"as the box shows it", std::nullopt, root},
+        {"typed with a trailing slash", root + "/", root + "/"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        PressNet(s.typed);
+        ASSERT_FALSE(ts.prompt.told.empty());
+        EXPECT_EQ(ts.prompt.told.back().text,
+                  "Adresář " + s.named + " je adresář stanice " + root +
+                      ", data do něj nelze kopírovat. Zvolte jiný adresář.");
+        EXPECT_EQ(ts.prompt.told.back().icon, Prompt::Icon::Exclamation);
+        EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), stored);
+        EXPECT_FALSE(st.status.PanelText(1).startsWith(QStringLiteral("Archiv je nakopírován")));
+    }
+    RunDueTicks(3, [this](int tick) {
+        EXPECT_FALSE(st.status.PanelVisible(6)) << "NET OFF after tick " << tick;
+        EXPECT_FALSE(st.status.PanelVisible(5)) << "NET ON after tick " << tick;
+    });
+    EXPECT_FALSE(st.status.WarningHistory().contains(
+        QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !")));
+}
+
+// A station whose "CESTY.CFG" names its own folder with sharing on, as an older setting may.
+class StationSharingIntoItself : public StationWindows {
+protected:
+    void SetUp() override {
+        CopyDemonstrationStation();
+        WritePanels();
+        ts.WriteFile(QStringLiteral("CESTY.CFG"), QFile::encodeName(ts.dir.path()) + "/\r\n 1 \r\n");
+        QObject::connect(&st.status, &StatusModel::panelChanged, &recorder, [this](int panel) {
+            if (panel == 1) panel1 << st.status.PanelText(1);
+        });
+        Start();
+    }
+    QStringList panel1;  // every text panel 1 showed, in order
+    QObject recorder;
+};
+
+// It publishes nothing and says so once, at the start-up: no copy onto itself fails in the
+// cycles, so neither "NET OFF", nor the banner, nor the copier's errors come back with each.
+TEST_F(StationSharingIntoItself, PublishesNothingAndSaysSoOnce) {
+    const QString note = "Sdílený adresář " + ts.dir.path() +
+                         "/ je adresář stanice, data se do něj nekopírují; sdílení dat je vypnuto.";
+    EXPECT_EQ(panel1.count(note), 1) << panel1.join(" | ").toStdString();
+    RunDueTicks(4, [this](int tick) {
+        EXPECT_FALSE(st.status.PanelVisible(6)) << "NET OFF after tick " << tick;
+        EXPECT_FALSE(st.status.PanelVisible(5)) << "NET ON after tick " << tick;
+        // Whatever the operator saw in panel 1 since, the note is not put back by a cycle.
+        st.status.SetPanelText(1, QString());
+    });
+    EXPECT_EQ(panel1.count(note), 1) << panel1.join(" | ").toStdString();
+    EXPECT_TRUE(panel1.filter(QStringLiteral("Soubor ")).isEmpty()) << panel1.join(" | ").toStdString();
+    EXPECT_FALSE(st.status.WarningHistory().contains(
+        QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !")));
+    EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(ts.dir.path()) + "/\r\n 1 \r\n");
 }
 
 }  // namespace
