@@ -4,9 +4,34 @@
 
 namespace cp1250 {
 
+namespace {
+
+// The 16-bit units of the character that starts at `i`: two for a surrogate pair.
+qsizetype CharacterLength(QStringView text, qsizetype i) {
+    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
+// Character by character: the converter's own stand-in for a character it cannot map is
+// the control byte SUB, and a text that holds one must still give one byte per character.
+QByteArray EncodeEachCharacter(QStringView text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = CharacterLength(text, i);
+        QStringEncoder encoder("windows-1250", QStringConverter::Flag::Stateless);
+        const QByteArray bytes = encoder.encode(text.mid(i, length));
+        out += encoder.hasError() || bytes.size() != 1 ? QByteArray("?") : bytes;
+        i += length;
+    }
+    return out;
+}
+
+}  // namespace
+
 QByteArray Encode(QStringView text) {
-    QStringEncoder encoder("windows-1250", QStringConverter::Flag::Default);
+    QStringEncoder encoder("windows-1250", QStringConverter::Flag::Stateless);
     QByteArray out = encoder.encode(text);
+    if (encoder.hasError()) return EncodeEachCharacter(text);
     return out;
 }
 

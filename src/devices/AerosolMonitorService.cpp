@@ -3,6 +3,7 @@
 #include "comm/AerosolMonitorCommands.h"
 #include "comm/ProbeTransaction.h"
 #include "comm/Wait.h"
+#include "common/Cp1250.h"
 #include "common/Numbers.h"
 #include "devices/AerosolSpectrumFile.h"
 #include "devices/ProbeSearch.h"
@@ -57,9 +58,17 @@ bool IsGain(int index) { return index == 6 || index == 13; }
 struct Sender {
     Station& station;
     const ServiceTarget& target;
+    // The monitor's panes show the command's own traffic: they are emptied when its first
+    // request goes out, not when nothing is sent (no monitor, a refused box), which would
+    // only wipe what the cycle has shown of the slots it served.
+    mutable bool panesCleared = false;
 
     // Answer in: the request's parameter; out: what the transaction left there.
     QByteArray Send(int command, QByteArray answer = {}) const {
+        if (!panesCleared) {
+            station.comm.monitor.ClearPanes();
+            panesCleared = true;
+        }
         QByteArray code = kRequests[command].code;
         QString folder = target.folder;
         ProbeTransaction(station, code, answer, target.address,
@@ -168,7 +177,6 @@ Result Run(Station& station, int command, Boxes& boxes, const Hooks& hooks) {
         result.message = QStringLiteral("BYL-02: probíhá jiná komunikace, příkaz nebyl proveden.");
         return result;
     }
-    station.comm.monitor.ClearPanes();
     const std::optional<ServiceTarget> target =
         FindServiceProbe(station, ProbeTypeIs(QStringLiteral("BLY_02")));
     if (!target) {
@@ -182,7 +190,7 @@ Result Run(Station& station, int command, Boxes& boxes, const Hooks& hooks) {
     switch (command) {
     case DeviceCode:
         station.devices.InfoDeviceCode = sender.Send(command);
-        station.devices.AerosolCaption.Set(QString::fromLatin1(station.devices.InfoDeviceCode));
+        station.devices.AerosolCaption.Set(cp1250::Decode(station.devices.InfoDeviceCode));
         break;
     case Flow: {
         const double flow = WholeNumber(boxes.flow);

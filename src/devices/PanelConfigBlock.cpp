@@ -41,10 +41,11 @@ std::uint8_t SubAddress(const ProbeGrid& grid, int slot) {
                     grid.Cell(slot, ProbeGrid::ColConfiguration).right(2));
 }
 
+// Cut and padded as bytes: a character of two 16-bit units (an emoji) is still one byte on
+// the wire, and a name counted in units would leave its record a byte short.
 QByteArray NameField(const QString& name) {
-    QString text = name.isEmpty() ? QStringLiteral("?") : name;
-    text = text.left(NameLength).leftJustified(NameLength, u' ');
-    return cp1250::Encode(StripAccents(text));
+    const QByteArray bytes = cp1250::Encode(StripAccents(name.isEmpty() ? QStringLiteral("?") : name));
+    return bytes.left(NameLength).leftJustified(NameLength, ' ');
 }
 
 QByteArray ProbeRecord(const ProbeGrid& grid, int channel, int slot) {

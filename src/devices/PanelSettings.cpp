@@ -101,8 +101,10 @@ void PanelSettings::WriteConfiguration(int n) {
     QString error;
     const std::optional<QByteArray> block =
         panelconfig::BuildPanelConfigBlock(station_.setupGrid, tabs_[size_t(n)].Probes, &error);
-    if (!block) {
-        Tell(Prompt::Icon::None, error);
+    if (!block) Tell(Prompt::Icon::None, error);
+    // The panel takes the block record by record: a block of any other length would put
+    // every channel after the fault out of place.
+    if (!block || block->size() % panelconfig::RecordLength != 0) {
         Tell(Prompt::Icon::Critical, QStringLiteral("Něco se nepovedlo, panel nelze nakonfigurovat."));
         return;
     }

@@ -14,6 +14,29 @@ TEST(Cp1250, CzechTextBothWays) {
     EXPECT_EQ(cp1250::Decode(bytes), text);
 }
 
+// One byte per character, whatever the character: fixed-width fields (a panel's channel
+// name) count on it. A character beyond the 16-bit range is one character, not two.
+TEST(Cp1250, ACharacterOutsideTheCodePageBecomesOneQuestionMark) {
+    const struct {
+        const char* name;
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {"emoji between letters", QString::fromUtf8("a\U0001F600b"), "a?b"},
+        {"two emoji", QString::fromUtf8("\U0001F600\U0001F4A1"), "??"},
+        {"CJK letter", QString::fromUtf8("中x"), "?x"},
+        {"lone high surrogate", QString(QChar(0xD83D)) + u'z', "?z"},
+        {"lone low surrogate at the end", QStringLiteral("z") + QChar(0xDE00), "z?"},
+        {"SUB control character stays itself", QString(QChar(0x1A)) + QString::fromUtf8("\U0001F600"),
+         QByteArray("\x1A?", 2)},
+        {"Czech letters and the euro sign", QString::fromUtf8("Čáš€"), "\xC8\xE1\x9A\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cp1250::Encode(c.text), c.bytes);
+    }
+}
+
 TEST(LineFile, WritesCrLfAndReadsAnyLineEnd) {
     QTemporaryDir dir;
     const QString path = dir.filePath("A.CFG");

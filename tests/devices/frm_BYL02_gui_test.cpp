@@ -2,6 +2,7 @@
 #include "archive/ui/ChartComponent.h"
 #include "comm/AerosolMonitorCommands.h"
 #include "comm/FamilyHarness.h"
+#include "common/Cp1250.h"
 #include "devices/ui/frm_BYL02.h"
 #include "displays/ui/DisplayWindows.h"
 #include "shell/ui/MDI_hlavni.h"
@@ -212,6 +213,14 @@ TEST_F(AerosolWindowTest, AFailedCodeReadShowsItsResultCodeAsCaption) {
     frm_BYL02* w = OpenFromCommands();
     Click(w->Command2[0]);
     EXPECT_EQ(w->windowTitle(), "ERR3");
+}
+
+// The device's code is text of the station's code page, as the information window shows it.
+TEST_F(AerosolWindowTest, TheCaptionIsTheCodeInTheStationsCodePage) {
+    monitor->setDeviceCode(cp1250::Encode(QStringLiteral("Měřič č. 7 – BYL")));
+    frm_BYL02* w = OpenFromCommands();
+    Click(w->Command2[0]);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Měřič č. 7 – BYL"));
 }
 
 // The cycle's information step runs command 0 without the window: an open window still

@@ -6,6 +6,7 @@
 #include "devices/ui/frm_panel.h"
 #include "shell/Station.h"
 #include "shell/ui/MyButton.h"
+#include "support/ByteList.h"
 #include "support/ScreenContent.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,6 +150,34 @@ TEST(frm_panel, WritesAndReadsBackTheChannelConfiguration) {
     EXPECT_EQ(w.CodesAt(4).size(), 16);
     EXPECT_EQ(w.station->comm.Replies<PanelReplies>().PanelConfigText, "000000");
     EXPECT_EQ(w.CodesAt(4).count("SR"), 16);
+}
+
+// A probe name typed with an emoji (two 16-bit units, one character) still makes a record
+// of 25 bytes: the panel gets every channel in its place, the emoji as "?".
+TEST(frm_panel, AnEmojiInAProbeNameKeepsEveryChannelInPlace) {
+    PanelWindow w;
+    w.station->cycle.DataPeriod = 30;
+    w.station->setupGrid.SetCell(1, ProbeGrid::ColName, QString::fromUtf8("Komín \U0001F321 venku"));
+    w.SavePanel1({"01 : Sonda 1", "02 : Sonda 2"});
+    w.panels[0]->channelConfig.fill(QByteArray());
+    w.Click("Command1(3)");
+    EXPECT_EQ(w.station->status.PanelText(1), QStringLiteral("PANEL s adresou 4 je nakonfigurován."));
+    EXPECT_TRUE(w.temp.prompt.asked.isEmpty());
+
+    const auto emptyChannel = [](int ch) {
+        return testbytes::Bytes({ch, 0, 0, 0, 0x00, 0x64, 0x00, 0xC8}) + "0?" + QByteArray(14, ' ') + QByteArray(1, '\0');
+    };
+    QList<QByteArray> expected = {
+        testbytes::Bytes({1, 3, 0, 1, 0, 0, 0, 0}) + "1Komin ? venku  " + QByteArray(1, '\0'),
+        testbytes::Bytes({2, 12, 5, 2, 0, 0, 0, 0}) + "1Sonda 2        " + QByteArray(1, '\0'),
+    };
+    for (int ch = 3; ch <= 16; ++ch) expected << emptyChannel(ch);
+    for (int ch = 1; ch <= 16; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_EQ(w.panels[0]->channelConfig[size_t(ch - 1)], expected[ch - 1]);
+        EXPECT_EQ(w.panels[0]->channelPeriod[size_t(ch - 1)], 30);
+    }
+    EXPECT_EQ(w.CodesAt(4), QList<QByteArray>(16, "SW"));
 }
 
 // What is refused sends nothing: an address that is no byte, a period longer than a byte.

@@ -109,6 +109,40 @@ TEST(PanelConfigBlock, AFieldThatDoesNotFitRefusesTheBlock) {
     }
 }
 
+// The name is 15 bytes on the wire however it was typed: a character outside the code page
+// (an emoji is two 16-bit units) is one "?", and the channels after it stay in their place.
+TEST(PanelConfigBlock, NameIsFifteenBytesWhateverItsCharacters) {
+    const struct {
+        const char* name;
+        QString text;
+        QByteArray field;
+    } cases[] = {
+        {"emoji in a short name", QString::fromUtf8("Sonda \U0001F600"), "Sonda ?        "},
+        {"emoji as the 15th character", QString::fromUtf8("ABCDEFGHIJKLMN\U0001F600XYZ"), "ABCDEFGHIJKLMN?"},
+        {"emoji as the 16th character", QString::fromUtf8("ABCDEFGHIJKLMNO\U0001F600"), "ABCDEFGHIJKLMNO"},
+        {"sixteen emoji", QString::fromUtf8("\U0001F600").repeated(16), QByteArray(15, '?')},
+        {"accents and an emoji", QString::fromUtf8("Žluťoučký \U0001F4A1"), "Zlutoucky ?    "},
+        {"letters of no code page 1250", QString::fromUtf8("中文"), "??             "},
+    };
+    Grid g;
+    QByteArray elb;
+    {
+        const QByteArray block = Build(g.grid, {"02 : Modul K05"});
+        ASSERT_EQ(block.size(), 400);
+        elb = block.left(25).mid(1);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g.grid.SetCell(1, ProbeGrid::ColName, c.text);
+        const QByteArray block = Build(g.grid, {"01 : x", "02 : Modul K05"});
+        EXPECT_EQ(block.size(), 400);
+        EXPECT_EQ(block.mid(9, 15), c.field);
+        EXPECT_EQ(block.mid(24, 1), QByteArray(1, '\0'));
+        EXPECT_EQ(block.mid(25, 25), Bytes({2}) + elb);
+        EXPECT_EQ(block.mid(15 * 25), Empty(16));
+    }
+}
+
 TEST(PanelConfigBlock, TypeCodesAndAccentLetters) {
     const std::pair<const char*, int> types[] = {{"TRV3D", 1}, {"QN_ELB8", 2}, {"TRV3D2", 4}, {"DAX2", 5},
                                                  {"KORVIN", 6}, {"TRV4T", 0}, {"trv3d", 0}, {"", 0}};

@@ -97,6 +97,7 @@ void RegisterWindowCommands(MDI_hlavni& window, Station& station) {
     window.SetCommand(QStringLiteral("frm_TAMBO"), [archive] { archive->OpenGenerator(); });
     window.SetCommand(QStringLiteral("frm_Kom"), [&] { frm_Kom::Open(station, window.MdiArea()); });
     window.SetCommand(QStringLiteral("frm_BYL02"), [&] { frm_BYL02::Open(station, window.MdiArea()); });
+    frm_BYL02::OpenOnCodeRead(station, window.MdiArea());
     window.SetCommand(QStringLiteral("frm_KOB2"), [&] { frm_KOB2::Open(station, &window); });
     window.SetCommand(QStringLiteral("frm_database"), [&] { frm_database::Open(station, &window); });
     window.SetCommand(QStringLiteral("frm_IPservr"), [&] { frm_IPservr::Open(station, &window); });

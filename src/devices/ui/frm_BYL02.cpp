@@ -43,7 +43,7 @@ QFont SettingsFont(const QFont& base) {
 frm_BYL02::frm_BYL02(Station& station, QWidget* parent)
     : QWidget(parent), station_(station), model_(station) {
     setObjectName(QStringLiteral("frm_BYL02"));
-    setWindowTitle(QStringLiteral("BYL-02"));
+    setWindowTitle(station.devices.AerosolCaption.Text);
     setFixedSize(twips::Px(WidthTwips), twips::Px(HeightTwips));
     // The form was drawn for an 8 pt face: its captions fill their buttons at that size.
     QFont small = font();
@@ -281,14 +281,27 @@ void frm_BYL02::keyPressEvent(QKeyEvent* event) {
     CloseWindow();
 }
 
-QMdiSubWindow* frm_BYL02::Open(Station& station, QMdiArea* area) {
+QMdiSubWindow* frm_BYL02::Shown(QMdiArea* area) {
     for (QMdiSubWindow* w : area->subWindowList())
         // A window that is closing (hidden, not yet gone) is not the one to show.
-        if (!w->isHidden() && w->widget() && w->widget()->objectName() == QLatin1String("frm_BYL02")) {
-            w->showNormal();
-            area->setActiveSubWindow(w);
+        if (!w->isHidden() && w->widget() && w->widget()->objectName() == QLatin1String("frm_BYL02"))
             return w;
-        }
+    return nullptr;
+}
+
+void frm_BYL02::OpenOnCodeRead(Station& station, QMdiArea* area) {
+    QObject::connect(&station.devices.AerosolCaption, &AerosolMonitorCaption::changed, area,
+                     [&station, area] {
+                         if (!Shown(area)) Open(station, area);
+                     });
+}
+
+QMdiSubWindow* frm_BYL02::Open(Station& station, QMdiArea* area) {
+    if (QMdiSubWindow* w = Shown(area)) {
+        w->showNormal();
+        area->setActiveSubWindow(w);
+        return w;
+    }
     auto* window = new frm_BYL02(station);
     QMdiSubWindow* sub = area->addSubWindow(
         window, Qt::SubWindow | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

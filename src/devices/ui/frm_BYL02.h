@@ -28,6 +28,9 @@ public:
 
     // Shows the window in the area, creating it when it is not there.
     static QMdiSubWindow* Open(Station& station, QMdiArea* area);
+    // A device code read while the window is not open (the cycle's information step) opens
+    // it with the code as its caption; an open window only takes the new caption.
+    static void OpenOnCodeRead(Station& station, QMdiArea* area);
 
     AerosolMonitorWindow& Model() { return model_; }
 
@@ -49,6 +52,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The open window in the area, or none.
+    static QMdiSubWindow* Shown(QMdiArea* area);
     void BuildLeftSide();
     void BuildDetectorBoxes();
     void BuildSpectrumSide();
