@@ -20,8 +20,6 @@ using replytexts::TwoDigits;
 
 DataModuleReplies& Vask(Exchange& ex) { return ex.state.Replies<DataModuleReplies>(); }
 
-QByteArray ModuleAddress(const Exchange& ex) { return QByteArray::number(ex.address); }
-
 // FrameValues(k) as one body byte: rounded half to even, and it must then be a byte.
 char ParameterByte(const Exchange& ex, int k) {
     const double value = ex.state.FrameValues[k];
@@ -61,12 +59,12 @@ void BuildSetClock(Exchange& ex) {
 // The answer dump: every byte of the whole frame, checksum included, with a blank after it.
 Finished DecodeDump(Exchange& ex) {
     ex.answer = replytexts::DecimalCodes(ex.state.ReceiveResult);
-    ex.state.LastResultLine = "A:" + ModuleAddress(ex) + " " + ex.answer + "\r\n";
+    ex.SetPlainResultLine(ex.answer);
     return ex.FinishLogged();
 }
 
 void SetVaskLine(Exchange& ex, const QByteArray& text) {
-    ex.state.LastResultLine = "VASK ADR:" + ModuleAddress(ex) + text + "\r\n";
+    ex.state.LastResultLine = "VASK ADR:" + ex.PlainAddress() + text + "\r\n";
 }
 
 Finished DecodeChannelData(Exchange& ex) {

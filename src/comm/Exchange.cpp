@@ -73,8 +73,14 @@ QByteArray Exchange::SignedAddress() const {
     return address < 0 ? QByteArray::number(address) : " " + QByteArray::number(address);
 }
 
+QByteArray Exchange::PlainAddress() const { return QByteArray::number(address); }
+
 void Exchange::SetResultLine(const QByteArray& text, const QByteArray& separator) {
     state.LastResultLine = "A:" + SignedAddress() + separator + text + "\r\n";
+}
+
+void Exchange::SetPlainResultLine(const QByteArray& text, const QByteArray& separator) {
+    state.LastResultLine = "A:" + PlainAddress() + separator + text + "\r\n";
 }
 
 void Exchange::AppendStatus(const QString& text) {

@@ -69,8 +69,13 @@ public:
     // --- result texts
     // " 5" or "-5": the address with a place for its sign.
     QByteArray SignedAddress() const;
+    // "5": the address alone, as the families whose result lines write it so put it after
+    // "A:" (the spectrometric probes, the display panels, the data-collection module).
+    QByteArray PlainAddress() const;
     // LastResultLine := "A:" & signed address & separator & text & CR LF.
     void SetResultLine(const QByteArray& text, const QByteArray& separator = " ");
+    // The same with the plain address.
+    void SetPlainResultLine(const QByteArray& text, const QByteArray& separator = " ");
     // Status panel 1 gets the text appended (after " - Odp Ok!").
     void AppendStatus(const QString& text);
     // One line to the communication log.
