@@ -38,6 +38,8 @@ enum class TimeoutClass {
 // decoder apply). For framed codes ExpectedLength is set to the body length afterwards; an
 // unframed builder sets ExpectedLength to the expected answer length itself (or leaves the
 // spec's answerLength). A builder that cannot build throws TransactionFault: nothing is sent.
+// One that must not send, having told the operator why, calls Exchange::Withdraw: nothing is
+// sent, shown or logged.
 using Builder = std::function<void(Exchange&)>;
 
 // An answer decoder. It reads the complete answer (Exchange's body accessors check every

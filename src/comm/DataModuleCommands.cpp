@@ -43,10 +43,11 @@ int FromBcd(quint8 byte) { return (byte / 16) * 10 + byte % 16; }
 void BuildSetClock(Exchange& ex) {
     const QDateTime now = ex.station.clock.Now();
     const int year = now.date().year();
+    // The module's clock has no year before 2000; the operator is to set the PC's date first.
     if (year < 2000) {
         ex.station.prompt.Tell(Prompt::Icon::Information, QStringLiteral("ZOLT"),
                                QStringLiteral("Date in your PC is not correct, please set normal date."));
-        Exchange::Fail(QStringLiteral("the PC's date %1 is before 2000").arg(year));
+        Exchange::Withdraw();
     }
     auto& fv = ex.state.FrameValues;
     fv.fill(0);

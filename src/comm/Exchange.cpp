@@ -114,4 +114,6 @@ QByteArray Exchange::Text(QStringView text) { return cp1250::Encode(text); }
 
 void Exchange::Fail(const QString& why) { throw TransactionFault(why); }
 
+void Exchange::Withdraw() { throw RequestWithdrawn(); }
+
 }  // namespace comm

@@ -21,6 +21,11 @@ private:
     QString text_;
 };
 
+// A builder's decision that the request is not to be sent at all, the operator having been
+// told why: the transaction ends there, with nothing sent, shown or logged and Answer as the
+// caller left it. No failure, so it is no TransactionFault.
+class RequestWithdrawn {};
+
 // Proof that a decoder left through one of the transaction's common ends. Only Exchange
 // makes one, so a decoder cannot forget to end.
 class Finished {
@@ -90,6 +95,7 @@ public:
     // Code page 1250 bytes of a text, for answers and result lines with Czech letters.
     static QByteArray Text(QStringView text);
     [[noreturn]] static void Fail(const QString& why);
+    [[noreturn]] static void Withdraw();
 };
 
 }  // namespace comm

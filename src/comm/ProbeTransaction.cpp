@@ -138,6 +138,8 @@ void Transaction::Run() {
         }
         if (!CommonWait()) return;
         Evaluate();
+    } catch (const RequestWithdrawn&) {
+        return;
     } catch (const TransactionFault& fault) {
         FaultHandler(fault.Text());
     } catch (const std::exception& e) {
