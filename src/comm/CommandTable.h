@@ -29,6 +29,7 @@ enum class TimeoutClass {
     Short,      // 1 s in the common wait (a serial line applies Standard in its read loop first)
     NoAnswer,   // return right after sending, nothing decoded, Answer not written (panel feeds)
     Unanswered, // the device never answers: the receive state becomes "T" and the decoder runs
+                // (a serial line is first left quiet for the standard time-out)
 };
 
 // A request builder. It finds in ex.command the code as the caller passed it and replaces it

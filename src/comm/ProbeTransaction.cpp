@@ -256,10 +256,10 @@ void Transaction::SerialReadLoop(SerialPortModule& serial) {
     const CommandSpec& spec = Current();
     const double limit =
         spec.timeout == TimeoutClass::Mechanics ? MechanicsTimeoutMs : double(t_.AnswerTimeout);
-    // A code whose device never answers (or that expects no answer) reads once, without
-    // waiting out a time-out it does not need.
-    const bool readOnce =
-        spec.timeout == TimeoutClass::NoAnswer || spec.timeout == TimeoutClass::Unanswered;
+    // A panel feed reads once. A code the device never answers (a probe's clock set) waits
+    // out the standard time-out like any other: the device may need that quiet pause after
+    // it, and the common wait then gives the no-answer result.
+    const bool readOnce = spec.timeout == TimeoutClass::NoAnswer;
     for (;;) {
         const double wait = readOnce ? 0.0 : limit - ElapsedMs(start);
         // The port is looked up on every test: an event handled during the wait (the data
@@ -290,13 +290,9 @@ void Transaction::SerialReadLoop(SerialPortModule& serial) {
         } else if (!t_.SerialChunk.isEmpty()) {
             AccumulateAnswer(t_, t_.SerialChunk);
         }
-        if (spec.timeout == TimeoutClass::Unanswered) {
-            t_.ReceiveResult = "T";  // as on the other links: the decoder ends it
-            return;
-        }
         // A complete answer stands, even when it completed in the pass the time ran out.
         if (!t_.ReceiveResult.isEmpty()) return;
-        if (spec.timeout == TimeoutClass::NoAnswer) return;
+        if (readOnce) return;
         if (ElapsedMs(start) >= limit || station_.RunState == Station::ProgramEnding) {
             t_.ReceiveResult = spec.timeout == TimeoutClass::Mechanics ? QByteArray("ERR2")
                                                                        : "ERR3 " + t_.SerialChunk;
