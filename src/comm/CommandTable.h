@@ -29,6 +29,7 @@ enum class TimeoutClass {
     Short,      // 1 s in the common wait (a serial line applies Standard in its read loop first)
     NoAnswer,   // return right after sending, nothing decoded, Answer not written (panel feeds)
     Unanswered, // the device never answers: the receive state becomes "T" and the decoder runs
+                // (a serial line is first left quiet for the standard time-out)
 };
 
 // A request builder. It finds in ex.command the code as the caller passed it and replaces it
@@ -38,6 +39,8 @@ enum class TimeoutClass {
 // decoder apply). For framed codes ExpectedLength is set to the body length afterwards; an
 // unframed builder sets ExpectedLength to the expected answer length itself (or leaves the
 // spec's answerLength). A builder that cannot build throws TransactionFault: nothing is sent.
+// One that must not send, having told the operator why, calls Exchange::Withdraw: nothing is
+// sent, shown or logged.
 using Builder = std::function<void(Exchange&)>;
 
 // An answer decoder. It reads the complete answer (Exchange's body accessors check every

@@ -20,8 +20,6 @@ using replytexts::TwoDigits;
 
 DataModuleReplies& Vask(Exchange& ex) { return ex.state.Replies<DataModuleReplies>(); }
 
-QByteArray ModuleAddress(const Exchange& ex) { return QByteArray::number(ex.address); }
-
 // FrameValues(k) as one body byte: rounded half to even, and it must then be a byte.
 char ParameterByte(const Exchange& ex, int k) {
     const double value = ex.state.FrameValues[k];
@@ -45,10 +43,11 @@ int FromBcd(quint8 byte) { return (byte / 16) * 10 + byte % 16; }
 void BuildSetClock(Exchange& ex) {
     const QDateTime now = ex.station.clock.Now();
     const int year = now.date().year();
+    // The module's clock has no year before 2000; the operator is to set the PC's date first.
     if (year < 2000) {
         ex.station.prompt.Tell(Prompt::Icon::Information, QStringLiteral("ZOLT"),
                                QStringLiteral("Date in your PC is not correct, please set normal date."));
-        Exchange::Fail(QStringLiteral("the PC's date %1 is before 2000").arg(year));
+        Exchange::Withdraw();
     }
     auto& fv = ex.state.FrameValues;
     fv.fill(0);
@@ -61,12 +60,12 @@ void BuildSetClock(Exchange& ex) {
 // The answer dump: every byte of the whole frame, checksum included, with a blank after it.
 Finished DecodeDump(Exchange& ex) {
     ex.answer = replytexts::DecimalCodes(ex.state.ReceiveResult);
-    ex.state.LastResultLine = "A:" + ModuleAddress(ex) + " " + ex.answer + "\r\n";
+    ex.SetPlainResultLine(ex.answer);
     return ex.FinishLogged();
 }
 
 void SetVaskLine(Exchange& ex, const QByteArray& text) {
-    ex.state.LastResultLine = "VASK ADR:" + ModuleAddress(ex) + text + "\r\n";
+    ex.state.LastResultLine = "VASK ADR:" + ex.PlainAddress() + text + "\r\n";
 }
 
 Finished DecodeChannelData(Exchange& ex) {

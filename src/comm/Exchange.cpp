@@ -73,8 +73,14 @@ QByteArray Exchange::SignedAddress() const {
     return address < 0 ? QByteArray::number(address) : " " + QByteArray::number(address);
 }
 
+QByteArray Exchange::PlainAddress() const { return QByteArray::number(address); }
+
 void Exchange::SetResultLine(const QByteArray& text, const QByteArray& separator) {
     state.LastResultLine = "A:" + SignedAddress() + separator + text + "\r\n";
+}
+
+void Exchange::SetPlainResultLine(const QByteArray& text, const QByteArray& separator) {
+    state.LastResultLine = "A:" + PlainAddress() + separator + text + "\r\n";
 }
 
 void Exchange::AppendStatus(const QString& text) {
@@ -107,5 +113,7 @@ Finished Exchange::FinishShown() {
 QByteArray Exchange::Text(QStringView text) { return cp1250::Encode(text); }
 
 void Exchange::Fail(const QString& why) { throw TransactionFault(why); }
+
+void Exchange::Withdraw() { throw RequestWithdrawn(); }
 
 }  // namespace comm

@@ -21,6 +21,11 @@ private:
     QString text_;
 };
 
+// A builder's decision that the request is not to be sent at all, the operator having been
+// told why: the transaction ends there, with nothing sent, shown or logged and Answer as the
+// caller left it. No failure, so it is no TransactionFault.
+class RequestWithdrawn {};
+
 // Proof that a decoder left through one of the transaction's common ends. Only Exchange
 // makes one, so a decoder cannot forget to end.
 class Finished {
@@ -69,8 +74,13 @@ public:
     // --- result texts
     // " 5" or "-5": the address with a place for its sign.
     QByteArray SignedAddress() const;
+    // "5": the address alone, as the families whose result lines write it so put it after
+    // "A:" (the spectrometric probes, the display panels, the data-collection module).
+    QByteArray PlainAddress() const;
     // LastResultLine := "A:" & signed address & separator & text & CR LF.
     void SetResultLine(const QByteArray& text, const QByteArray& separator = " ");
+    // The same with the plain address.
+    void SetPlainResultLine(const QByteArray& text, const QByteArray& separator = " ");
     // Status panel 1 gets the text appended (after " - Odp Ok!").
     void AppendStatus(const QString& text);
     // One line to the communication log.
@@ -85,6 +95,7 @@ public:
     // Code page 1250 bytes of a text, for answers and result lines with Czech letters.
     static QByteArray Text(QStringView text);
     [[noreturn]] static void Fail(const QString& why);
+    [[noreturn]] static void Withdraw();
 };
 
 }  // namespace comm

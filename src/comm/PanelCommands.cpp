@@ -43,7 +43,7 @@ QByteArray Exp3(double value) { return QByteArray::number(value, 'E', 3); }
 
 // The result line, and the same without its CR LF in status panel 1.
 void SetLineAndStatus(Exchange& ex, const QByteArray& text) {
-    ex.SetResultLine(text, "   ");
+    ex.SetPlainResultLine(text, "   ");
     ex.station.status.SetPanelText(1, cp1250::Decode(ex.state.LastResultLine.chopped(2)));
 }
 
@@ -71,7 +71,7 @@ Finished DecodeClock(Exchange& ex) {
     Panel(ex).PanelClock = clock;
     const QByteArray text = Number(b1) + "." + Number(b2) + "." + Number(b3 + 2000) + " " +
                             Padded(b4, 2) + ":" + Padded(b5, 2) + " Cas_k=" + Number(b6) + "[s]";
-    ex.SetResultLine(text, "   ");
+    ex.SetPlainResultLine(text, "   ");
     ex.station.status.SetPanelText(1, QStringLiteral("Panel HUR16 čas ") +
                                           cp1250::Decode(ex.state.LastResultLine.chopped(2)));
     return ex.FinishCleared();
@@ -85,7 +85,7 @@ Finished DecodePanelRecordCount(Exchange& ex) {
     const qint16 count = qint16(ex.BodyWord(1));
     Panel(ex).PanelRecordCount = count;
     ex.answer = Exchange::Text(u"Počet záznamů HUR16 Ok");
-    ex.SetResultLine(Exchange::Text(u"Počet záznamů v HUR16 je :") + Number(count), "   ");
+    ex.SetPlainResultLine(Exchange::Text(u"Počet záznamů v HUR16 je :") + Number(count), "   ");
     ex.AppendStatus(QStringLiteral(" je :") + QString::number(count));
     return ex.FinishCleared();
 }
@@ -105,7 +105,7 @@ Finished DecodePanelRecord(Exchange& ex) {
     if (ex.BodyLength() < RecordBodyLength) {
         // The panel's short answers (to the clearing, or for a record it does not hold).
         ex.answer = ex.BodyFrom(1);
-        ex.SetResultLine(ex.answer);
+        ex.SetPlainResultLine(ex.answer);
         return ex.FinishCleared();
     }
     const int b1 = ex.BodyByte(1), b2 = ex.BodyByte(2), b3 = ex.BodyByte(3);
@@ -121,7 +121,7 @@ Finished DecodePanelRecord(Exchange& ex) {
         text += Padded(k, 2) + " - " + Exp3(p.PanelRecordValues[k]) + " , ";
     }
     ex.answer = PanelRecordReadAnswer();
-    ex.SetResultLine(text, "   ");
+    ex.SetPlainResultLine(text, "   ");
     return ex.FinishCleared();
 }
 

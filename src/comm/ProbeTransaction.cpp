@@ -4,6 +4,7 @@
 #include "comm/ConnectionText.h"
 #include "comm/Exchange.h"
 #include "comm/FileLink.h"
+#include "comm/HostAddressCache.h"
 #include "comm/ReplyTexts.h"
 #include "comm/RequestFrame.h"
 #include "comm/SerialPortModule.h"
@@ -75,6 +76,7 @@ private:
     }
     void Build(const CommandSpec& spec);
     bool RunFileLink();
+    QHostAddress RemoteAddress();
     bool RunUdp();
     bool RunSerial();
     void SerialReadLoop(SerialPortModule& serial);
@@ -138,6 +140,8 @@ void Transaction::Run() {
         }
         if (!CommonWait()) return;
         Evaluate();
+    } catch (const RequestWithdrawn&) {
+        return;
     } catch (const TransactionFault& fault) {
         FaultHandler(fault.Text());
     } catch (const std::exception& e) {
@@ -180,6 +184,23 @@ bool Transaction::RunFileLink() {
     return false;
 }
 
+// The device's address: a literal one as it stands; a host name's from the station's cache,
+// or, the first time, looked up while events run, for at most the standard time-out.
+QHostAddress Transaction::RemoteAddress() {
+    HostAddressCache& hosts = t_.Hosts();
+    hosts.Request(link_);
+    if (hosts.Pending(link_)) {
+        WaitUntil(station_, double(t_.AnswerTimeout),
+                  [&hosts, this] { return !hosts.Pending(link_); });
+    }
+    const QHostAddress address = hosts.Address(link_);
+    if (!address.isNull()) return address;
+    const QString reason = hosts.Pending(link_)
+                               ? QStringLiteral("jmenný server neodpověděl včas")
+                               : hosts.Failure(link_);
+    Exchange::Fail(QStringLiteral("Neznámá adresa: %1 (%2)").arg(link_, reason));
+}
+
 bool Transaction::RunUdp() {
     if (port_ <= 0 || port_ > HighestPort) Exchange::Fail(QStringLiteral("UDP port %1").arg(port_));
     if (t_.LocalPort < 0 || t_.LocalPort > HighestPort)
@@ -194,8 +215,14 @@ bool Transaction::RunUdp() {
         setUp = udp.State() == 0;
     }
     QString error;
-    if (setUp && !udp.SetUp(link_, quint16(port_), t_.LocalAddress, quint16(t_.LocalPort), &error))
-        Exchange::Fail(error);
+    if (setUp) {
+        // Closed first: should the device's address not be found, the next request must not
+        // go out through a socket still aimed at the previous device.
+        udp.Close();
+        const QHostAddress remote = RemoteAddress();
+        if (!udp.SetUp(remote, quint16(port_), t_.LocalAddress, quint16(t_.LocalPort), &error))
+            Exchange::Fail(error);
+    }
     // A datagram that came before the request (a late answer to an earlier one) is not its
     // answer: dropped as the emptied receive buffer drops what was read before.
     udp.DiscardPending();
@@ -254,10 +281,10 @@ void Transaction::SerialReadLoop(SerialPortModule& serial) {
     const CommandSpec& spec = Current();
     const double limit =
         spec.timeout == TimeoutClass::Mechanics ? MechanicsTimeoutMs : double(t_.AnswerTimeout);
-    // A code whose device never answers (or that expects no answer) reads once, without
-    // waiting out a time-out it does not need.
-    const bool readOnce =
-        spec.timeout == TimeoutClass::NoAnswer || spec.timeout == TimeoutClass::Unanswered;
+    // A panel feed reads once. A code the device never answers (a probe's clock set) waits
+    // out the standard time-out like any other: the device may need that quiet pause after
+    // it, and the common wait then gives the no-answer result.
+    const bool readOnce = spec.timeout == TimeoutClass::NoAnswer;
     for (;;) {
         const double wait = readOnce ? 0.0 : limit - ElapsedMs(start);
         // The port is looked up on every test: an event handled during the wait (the data
@@ -288,13 +315,9 @@ void Transaction::SerialReadLoop(SerialPortModule& serial) {
         } else if (!t_.SerialChunk.isEmpty()) {
             AccumulateAnswer(t_, t_.SerialChunk);
         }
-        if (spec.timeout == TimeoutClass::Unanswered) {
-            t_.ReceiveResult = "T";  // as on the other links: the decoder ends it
-            return;
-        }
         // A complete answer stands, even when it completed in the pass the time ran out.
         if (!t_.ReceiveResult.isEmpty()) return;
-        if (spec.timeout == TimeoutClass::NoAnswer) return;
+        if (readOnce) return;
         if (ElapsedMs(start) >= limit || station_.RunState == Station::ProgramEnding) {
             t_.ReceiveResult = spec.timeout == TimeoutClass::Mechanics ? QByteArray("ERR2")
                                                                        : "ERR3 " + t_.SerialChunk;

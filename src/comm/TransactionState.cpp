@@ -1,6 +1,7 @@
 #include "comm/TransactionState.h"
 #include "comm/AnswerAssembly.h"
 #include "comm/CommandFamilies.h"
+#include "comm/HostAddressCache.h"
 #include "comm/SerialPortModule.h"
 #include "comm/UdpLink.h"
 
@@ -13,6 +14,11 @@ UdpLink& TransactionState::Udp() {
         udp_ = std::make_unique<UdpLink>(
             [this](const QByteArray& datagram) { comm::AccumulateAnswer(*this, datagram); });
     return *udp_;
+}
+
+HostAddressCache& TransactionState::Hosts() {
+    if (!hosts_) hosts_ = std::make_unique<HostAddressCache>();
+    return *hosts_;
 }
 
 SerialPortModule& TransactionState::Serial() {

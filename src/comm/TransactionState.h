@@ -12,6 +12,7 @@
 
 class UdpLink;
 class SerialPortModule;
+class HostAddressCache;
 
 // The request and reply variables of the device transaction, one instance per station.
 //
@@ -72,6 +73,7 @@ struct TransactionState {
 
     UdpLink& Udp();                 // created on first use
     SerialPortModule& Serial();     // created on first use
+    HostAddressCache& Hosts();      // addresses of the UDP devices named by host name
     bool HasUdp() const { return udp_ != nullptr; }
 
     // Reply variables of a device family live in the family's own struct, created on first
@@ -91,4 +93,5 @@ private:
     std::unordered_map<std::type_index, Holder> replies_;
     std::unique_ptr<UdpLink> udp_;
     std::unique_ptr<SerialPortModule> serial_;
+    std::unique_ptr<HostAddressCache> hosts_;
 };

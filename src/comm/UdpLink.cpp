@@ -1,5 +1,4 @@
 #include "comm/UdpLink.h"
-#include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
@@ -12,23 +11,13 @@ int UdpLink::State() const {
     return socket_ && socket_->state() == QAbstractSocket::BoundState ? 1 : 0;
 }
 
-static QHostAddress Resolve(const QString& host) {
-    QHostAddress address;
-    if (address.setAddress(host)) return address;
-    // A host name: the first IPv4 address it has (the socket is bound to an IPv4 address).
-    const QHostInfo info = QHostInfo::fromName(host);
-    for (const QHostAddress& a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol) return a;
-    return info.addresses().isEmpty() ? QHostAddress() : info.addresses().first();
-}
-
-bool UdpLink::SetUp(const QString& remoteHost, quint16 remotePort, const QString& localAddress,
-                    quint16 localPort, QString* error) {
+bool UdpLink::SetUp(const QHostAddress& remoteAddress, quint16 remotePort,
+                    const QString& localAddress, quint16 localPort, QString* error) {
     Close();
-    remoteAddress_ = Resolve(remoteHost);
+    remoteAddress_ = remoteAddress;
     remotePort_ = remotePort;
     if (remoteAddress_.isNull()) {
-        if (error) *error = QStringLiteral("Neznámá adresa: %1").arg(remoteHost);
+        if (error) *error = QStringLiteral("no remote address");
         return false;
     }
     QHostAddress local;

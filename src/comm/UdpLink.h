@@ -20,9 +20,10 @@ public:
 
     int State() const;  // 0 closed, 1 open (bound)
 
-    // Remote address (a literal address or a host name) and port; then bind to the local
-    // address and port. False with the reason in error when it cannot be done.
-    bool SetUp(const QString& remoteHost, quint16 remotePort, const QString& localAddress,
+    // Remote address and port (a host name is looked up beforehand, see HostAddressCache);
+    // then bind to the local address and port. False with the reason in error when it
+    // cannot be done.
+    bool SetUp(const QHostAddress& remoteAddress, quint16 remotePort, const QString& localAddress,
                quint16 localPort, QString* error);
     // Sends one datagram to the remote address; false with the reason on failure.
     bool Send(const QByteArray& datagram, QString* error);

@@ -8,11 +8,13 @@
 #include <memory>
 
 // A station on a temporary folder that talks only over loopback: its own address is
-// 127.0.0.1 with a free port, and its waits run on the real monotonic clock.
+// 127.0.0.1 with a free port, and its waits run on the real monotonic clock unless the test
+// gives it a clock of its own.
 struct CommStation {
-    CommStation() {
+    CommStation() : CommStation(nullptr) {}
+    explicit CommStation(Clock* ownClock) {
         temp.WriteFile("IP_adresa_S.ini", "127.0.0.1\r\n0\r\n");
-        station = std::make_unique<Station>(temp.dir.path(), clock, temp.prompt);
+        station = std::make_unique<Station>(temp.dir.path(), ownClock ? *ownClock : clock, temp.prompt);
         stationaddress::LoadOrCreate(*station);
         station->comm.AnswerTimeout = 300.0f;
     }

@@ -34,6 +34,19 @@ QList<QByteArray> IndexCodes() {
     return codes;
 }
 
+// What a code is sent with where the "1" in Answer (and FrameValues all 1) will not do.
+struct SendParameters {
+    QByteArray answer;  // the parameter in Answer
+    QString input;      // the operator's reply to the builder's input box; empty: none asked
+};
+
+SendParameters ParametersOf(const QByteArray& code) {
+    if (code == "AW_TEZA") return {"1", QStringLiteral("7")};  // the sampler's new address
+    if (code == "S_BLY02") return {"L", {}};                   // a spectrum side
+    if (code == "WP_BLY02") return {QByteArray(14, '\1'), {}}; // the monitor's whole block
+    return {"1", {}};
+}
+
 }  // namespace
 
 TEST(CommandIndex, EveryCodeOfTheIndexCanBeSent) {
@@ -63,13 +76,19 @@ TEST(CommandIndex, FramingAndTimeoutClassesOfTheCodes) {
     station.comm.FrameValues.fill(1);
     for (const QByteArray& code : IndexCodes()) {
         SCOPED_TRACE(code.toHex().toStdString());
+        const SendParameters parameters = ParametersOf(code);
+        if (!parameters.input.isEmpty()) t.prompt.inputs.push_back(parameters.input);
         QByteArray command = code;
-        QByteArray answer = "1";
+        QByteArray answer = parameters.answer;
         QString folder;
         ProbeTransaction(station, command, answer, 5, QString(), 100, QStringLiteral("RANDOM"), folder);
         const CommandSpec* current = station.comm.commands.Find(station.comm.CurrentCommand);
         ASSERT_NE(current, nullptr);
-        if (answer.isEmpty()) continue;  // a builder that refused the test parameters
+        // A builder that refused what it was given leaves nothing of the code to check.
+        if (answer.isEmpty()) {
+            ADD_FAILURE() << "the builder refused its parameters; nothing of the code was checked";
+            continue;
+        }
         EXPECT_EQ(current->Framed(), !unframed.contains(code));
         if (current->Framed()) EXPECT_TRUE(command.startsWith('@'));
         const TimeoutClass expected =

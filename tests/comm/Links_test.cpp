@@ -165,7 +165,7 @@ TEST(UdpLink, TakesOnlyTheRemoteAndDropsWhatCameBeforeTheRequest) {
     QList<QByteArray> taken;
     UdpLink link([&taken](const QByteArray& d) { taken << d; });
     QString error;
-    ASSERT_TRUE(link.SetUp(QStringLiteral("127.0.0.2"), device.localPort(),
+    ASSERT_TRUE(link.SetUp(QHostAddress(QStringLiteral("127.0.0.2")), device.localPort(),
                            QStringLiteral("127.0.0.1"), 0, &error))
         << error.toStdString();
     ASSERT_EQ(link.State(), 1);

@@ -6,6 +6,7 @@
 #include "comm/UdpLink.h"
 #include "comm/Wait.h"
 #include "comm/CommStation.h"
+#include "common/Cp1250.h"
 #include "sim/GenericDevice.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/SimServer.h"
@@ -391,17 +392,62 @@ TEST_F(UdpTransaction, NoAnswerCodesReturnAfterSending) {
     EXPECT_EQ(Ask("T_TEST").answer, "T");
 }
 
-// Neither code waits: with a ten-minute time-out the test would otherwise run into its limit.
-TEST(SerialNoAnswer, FeedAndUnansweredCodesReadOnceWithoutWaiting) {
-    CommStation s;
+namespace {
+
+// The station's monotonic clock moved on by the event loop alone: a zero-interval timer adds
+// one step on every pass, so a wait of any length ends after a bounded number of passes, and
+// the clock tells how long a transaction waited in the station's own time.
+class EventLoopClock final : public Clock {
+public:
+    EventLoopClock() {
+        QObject::connect(&ticker_, &QTimer::timeout, [this] { ms_ += StepMs; });
+        ticker_.start(0);
+    }
+    QDateTime Now() const override {
+        return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)).addMSecs(ms_);
+    }
+    qint64 MonotonicMs() const override { return ms_; }
+    static constexpr qint64 StepMs = 20;
+
+private:
+    qint64 ms_ = 0;
+    QTimer ticker_;
+};
+
+}  // namespace
+
+// Over a serial line a panel feed is read once and not waited for. The clock codes of the GM
+// probe are never answered either, but the line stays quiet for the whole standard time-out
+// after them (a probe may need that pause after its clock was written) before the no-answer
+// result ends them.
+TEST(SerialNoAnswer, FeedReadsOnceAndClockCodesWaitTheStandardTimeout) {
+    constexpr double timeoutMs = 4000;
+    constexpr double mechanicsMs = 10000;
+    const std::pair<QByteArray, bool> cases[] = {
+        {"FEED_TEST", false}, {"T", true}, {"TW", true}, {"Tw", true}};  // code, waits
+    EventLoopClock clock;
+    CommStation s(&clock);
     AddNoAnswerCodes(s.comm());
-    s.comm().AnswerTimeout = 600000.0f;
+    s.comm().AnswerTimeout = float(timeoutMs);
     sim::SimServer server;
     auto* com = server.addPtyLine(s.Folder(), 2);
     ASSERT_NE(com, nullptr) << server.lastError().toStdString();
-    EXPECT_EQ(Transact(*s.station, "FEED_TEST", QStringLiteral("RS232"), 2, "abc").answer, "abc");
-    EXPECT_EQ(Transact(*s.station, "T_TEST", QStringLiteral("RS232"), 2, "x").answer, "T");
-    ASSERT_TRUE(server.waitForRequests(2, 2000));
+    int sent = 0;
+    for (const auto& [code, waitsTheTimeout] : cases) {
+        SCOPED_TRACE(code.constData());
+        const qint64 before = clock.MonotonicMs();
+        EXPECT_EQ(Transact(*s.station, code, QStringLiteral("RS232"), 2, "kept").answer, "kept");
+        const double waited = double(clock.MonotonicMs() - before);
+        if (waitsTheTimeout) {
+            EXPECT_GE(waited, timeoutMs);
+            EXPECT_LT(waited, mechanicsMs);
+            EXPECT_EQ(s.comm().LastResultLine,
+                      "A: 5" + cp1250::Encode(u"Příkaz 'T' je bez odpovědi !") + "\r\n");
+        } else {
+            EXPECT_LT(waited, timeoutMs);
+        }
+        ASSERT_TRUE(server.waitForRequests(++sent, 2000));
+    }
 }
 
 // --- every failure mode over UDP and over serial lines -----------------------------------

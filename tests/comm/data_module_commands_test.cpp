@@ -119,7 +119,6 @@ TEST(DataModuleCommands, ParametersAndClockThatCannotBeSent) {
         {"halves go to even, up", "D_VASK", {255.5}, {}, {}},
         {"year 2000", "K_VASK", {}, QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)),
          Bytes({'K', 0, 0, 1, 1, 0, 0})},
-        {"year 1999", "K_VASK", {}, QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,13 +133,31 @@ TEST(DataModuleCommands, ParametersAndClockThatCannotBeSent) {
             EXPECT_EQ(r.command, sim::EncodeFrame(5, 0, c.body));
         }
     }
+}
+
+// A PC clock before 2000 cannot be set into the module. The operator is told, and the
+// transaction ends there as if it had not been asked for: nothing goes to the module, to
+// the panes or to the log, and Answer keeps what the caller had in it.
+TEST(DataModuleCommands, ClockBefore2000IsNeitherSentNorLogged) {
     FamilyStation s;
     s.clock.now = QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59));
-    s.Build("K_VASK");
+    s.Answer("K", "K");
+    const Result r = s.Run("K_VASK", "kept");
+    EXPECT_EQ(r.answer, "kept");
     ASSERT_EQ(s.temp.prompt.asked.size(), 1);
     EXPECT_TRUE(s.temp.prompt.asked.front().endsWith(
         QStringLiteral("Date in your PC is not correct, please set normal date.")));
     EXPECT_EQ(s.temp.prompt.told.at(0).icon, Prompt::Icon::Information);
+    EXPECT_EQ(s.comm().monitor.Requests(), QString());
+    EXPECT_EQ(s.comm().monitor.Answers(), QString());
+    EXPECT_EQ(s.comm().monitor.LogHistory(), QStringList());
+    EXPECT_TRUE(s.comm().LastResultLine.isEmpty());
+    s.server.waitForRequests(1, 100);
+    EXPECT_TRUE(s.server.requests().isEmpty());
+
+    // The next transaction is not held up by it.
+    s.clock.now = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
+    EXPECT_EQ(s.Run("K_VASK", "kept").answer, Dump(AnswerFrame(FamilyStation::kAddress, "K")));
 }
 
 // What the Part leaves undecoded, and answers the station cannot hold, end as failures or in

@@ -33,7 +33,7 @@ struct PanelCase {
     QByteArray requestBody;
     QByteArray answerBody;
     QByteArray answer;        // Answer afterwards (the parameter when not written)
-    QByteArray resultLine;    // after "A: 5"; "%" stands for the answer dump
+    QByteArray resultLine;    // after "A:"; "%" stands for the answer dump
     QString status;           // status panel 1 afterwards ("%" the dump); empty: not checked
     std::function<void(FamilyStation&)> check;
 };
@@ -41,22 +41,22 @@ struct PanelCase {
 const QList<PanelCase>& PanelCases() {
     static const QList<PanelCase> cases = {
         {"set the clock", "Hn_HUR16", {}, {}, Bytes({'H', 'n', 5, 3, 26, 14, 7}), "Hn", {},
-         "   %\r\n", QStringLiteral("A: 5   %"), {}},
+         "5   %\r\n", QStringLiteral("A:5   %"), {}},
         {"read the clock", "H_HUR16", {}, {}, "H", Bytes({'H', 5, 3, 26, 14, 7, 60}), {},
-         "   5.3.2026 14:07 Cas_k=60[s]\r\n",
-         QStringLiteral("Panel HUR16 čas A: 5   5.3.2026 14:07 Cas_k=60[s]"),
+         "5   5.3.2026 14:07 Cas_k=60[s]\r\n",
+         QStringLiteral("Panel HUR16 čas A:5   5.3.2026 14:07 Cas_k=60[s]"),
          [](FamilyStation& s) {
              EXPECT_EQ(Panel(s).PanelClock, QDateTime(QDate(2026, 3, 5), QTime(14, 7, 0)));
          }},
         {"record count", "z_HUR16", {}, {}, "z", Bytes({'z', 1, 2}), Cp("Počet záznamů HUR16 Ok"),
-         Cp("   Počet záznamů v HUR16 je :258\r\n"), QStringLiteral("test - Odp Ok! je :258"),
+         Cp("5   Počet záznamů v HUR16 je :258\r\n"), QStringLiteral("test - Odp Ok! je :258"),
          [](FamilyStation& s) { EXPECT_EQ(Panel(s).PanelRecordCount, 258); }},
         {"one record", "Z_HUR16", {},
          [](FamilyStation& s) {
              s.comm().FrameValues[1] = 1;
              s.comm().FrameValues[2] = 4;
          },
-         Bytes({'Z', 1, 4}), RecordBody(), Cp("Záznamy HUR16 Ok"), "   " + RecordText() + "\r\n", {},
+         Bytes({'Z', 1, 4}), RecordBody(), Cp("Záznamy HUR16 Ok"), "5   " + RecordText() + "\r\n", {},
          [](FamilyStation& s) {
              const PanelReplies& p = Panel(s);
              EXPECT_EQ(p.PanelRecordTime, QDateTime(QDate(2026, 3, 5), QTime(14, 0, 0)));
@@ -66,14 +66,15 @@ const QList<PanelCase>& PanelCases() {
          }},
         {"clearing answered shortly", "Z_HUR16", {},
          [](FamilyStation& s) { s.comm().FrameValues[1] = s.comm().FrameValues[2] = 0; },
-         Bytes({'Z', 0, 0}), Bytes({'Z', 'K'}), "K", " K\r\n", {}, {}},
+         Bytes({'Z', 0, 0}), Bytes({'Z', 'K'}), "K", "5 K\r\n", {}, {}},
         {"channel configuration written", "W_HUR16", ConfigRecord() + Bytes({10}), {},
-         "SW" + ConfigRecord() + Bytes({10}), "SW", ConfigRecord() + Bytes({10}), "   %\r\n", {}, {}},
+         "SW" + ConfigRecord() + Bytes({10}), "SW", ConfigRecord() + Bytes({10}), "5   %\r\n", {}, {}},
         {"channel configuration read", "R_HUR16", Bytes({7}), {}, Bytes({'S', 'R', 7}),
-         "R" + ConfigRecord().mid(1) + Bytes({10}), Bytes({7}), "   Adresa:3, Pod-Adresa:1, Typ:12\r\n",
-         QStringLiteral("A: 5   Adresa:3, Pod-Adresa:1, Typ:12"),
+         "R" + ConfigRecord().mid(1) + Bytes({10}), Bytes({7}), "5   Adresa:3, Pod-Adresa:1, Typ:12\r\n",
+         QStringLiteral("A:5   Adresa:3, Pod-Adresa:1, Typ:12"),
          [](FamilyStation& s) { EXPECT_EQ(Panel(s).PanelConfigText, "030112"); }},
-        {"master mode", "X_HUR16", {}, {}, "x", "x", {}, "   %\r\n", {}, {}},
+        // The default decoder's line keeps the place for the sign.
+        {"master mode", "X_HUR16", {}, {}, "x", "x", {}, " 5   %\r\n", {}, {}},
     };
     return cases;
 }
@@ -92,7 +93,7 @@ TEST(PanelCommands, RequestsAndDecodedRepliesOverUdp) {
         const QByteArray dump = Dump(AnswerFrame(FamilyStation::kAddress, c.answerBody));
         QByteArray line = c.resultLine;
         line.replace("%", dump);
-        EXPECT_EQ(s.comm().LastResultLine, "A: 5" + line);
+        EXPECT_EQ(s.comm().LastResultLine, "A:" + line);
         if (!c.status.isEmpty()) {
             QString status = c.status;
             status.replace(u'%', QString::fromLatin1(dump));
