@@ -48,7 +48,7 @@ public:
     QString Text2 = QStringLiteral("10");      // minutes
     bool Check3 = false;                       // "Y- osa MIN/MAX"
     std::array<QString, 2> Text3{QStringLiteral("0"), QStringLiteral("1")};
-    bool Check4 = false;                       // "Y- osa LOG / LIN"
+    // "Y- osa LOG / LIN" shows the value axis switch it flips, the archive's GraphLogScale.
 
     // --- trend variables ---
     bool Recording = false;

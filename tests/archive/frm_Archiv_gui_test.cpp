@@ -1,5 +1,6 @@
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
+#include "archive/ScriptedPrinters.h"
 #include "archive/TestArchiveGenerator.h"
 #include "archive/ui/ArchiveWindows.h"
 #include "archive/ui/ChartComponent.h"
@@ -59,10 +60,7 @@ protected:
             saveAnswers.pop_front();
             return answer;
         };
-        windows->PreparePrinter = [this](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(ts.File("print.pdf"));
-        };
+        windows->Printers = &printers;
     }
     Station& st() { return *ts.station; }
     void Probe(int slot, const char* type, const char* name, const char* unit) {
@@ -118,6 +116,7 @@ protected:
     ArchiveWindows* windows = nullptr;
     std::vector<SaveFileRequest> asked;
     std::deque<std::optional<QString>> saveAnswers;
+    ScriptedPrinters printers{ts.File("print.pdf")};
 };
 
 TEST_F(ArchiveWindowTest, AQueryOverTheTurnOfTheYearShowsItsGridCaptionsAndGraph) {

@@ -383,4 +383,60 @@ TEST_F(LiveDisplays, TheTrendPlotsAndLogsOneLinePerCycle) {
     EXPECT_FALSE(st.forms.IsFormLoaded("frm_prubeh"));
 }
 
+// The recorder outlives its window: a window opened again shows its boxes as the recorder
+// works, ticked or not, and the next recording does what they show.
+TEST_F(LiveDisplays, TheTrendWindowOpenedAgainShowsWhatTheRecorderDoes) {
+    QDir(dir.path()).mkdir("PRUBEH");
+    const TrendRecorder& r = st.displays.Trend;
+    const struct {
+        const char* box;
+        std::vector<const char*> edits;  // enabled while the box is ticked
+        std::function<bool()> recorderDoes;
+    } boxes[] = {
+        {"Check1", {"Text1"}, [&] { return r.Check1; }},
+        {"Check2", {"Text2"}, [&] { return r.Check2; }},
+        {"Check3", {"Text3(0)", "Text3(1)"}, [&] { return r.ManualScale; }},
+        {"Check4", {}, [&] { return st.archive.GraphLogScale; }},
+    };
+    const auto open = [&] {
+        window.Item("mdatag")->trigger();
+        QApplication::processEvents();
+        return qobject_cast<frm_prubeh*>(TopLevel("frm_prubeh"));
+    };
+    const auto logLines = [&] {
+        QFile log(dir.filePath("PRUBEH/Prubeh_.TXT"));
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : 0;
+    };
+    frm_prubeh* trendWindow = open();
+    ASSERT_NE(trendWindow, nullptr);
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        for (const auto& b : boxes) {
+            auto* box = Child<QCheckBox>(trendWindow, b.box);
+            // On the box itself: a short label ends before the middle of its row.
+            if (box->isChecked() != ticked) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        }
+        trendWindow->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        trendWindow = open();
+        ASSERT_NE(trendWindow, nullptr);
+        for (const auto& b : boxes) {
+            SCOPED_TRACE(b.box);
+            EXPECT_EQ(b.recorderDoes(), ticked);
+            EXPECT_EQ(Child<QCheckBox>(trendWindow, b.box)->isChecked(), ticked);
+            for (const char* edit : b.edits) EXPECT_EQ(Child<QLineEdit>(trendWindow, edit)->isEnabled(), ticked) << edit;
+        }
+        // A recording cycle writes its line only when the box says so.
+        Child<QListWidget>(trendWindow, "seznam_p")->item(0)->setCheckState(Qt::Checked);
+        QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(0)"), Qt::LeftButton);
+        ASSERT_TRUE(r.Recording);
+        const qsizetype before = logLines();
+        clock.offset += 60'000;
+        Cycle();
+        EXPECT_EQ(logLines(), before + (ticked ? 1 : 0));
+        QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(1)"), Qt::LeftButton);
+    }
+}
+
 }  // namespace

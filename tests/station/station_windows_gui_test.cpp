@@ -65,14 +65,13 @@ protected:
     void SetUp() override {
         CopyDemonstrationStation();
         WritePanels();
-        Start();
-    }
-
-    // The main window with main()'s registrations, started by the real start-up.
-    void Start() {
+        PrepareStation();
         main = std::make_unique<MDI_hlavni>(st, [this](int first) { RunDataCycle(st, first); });
         RegisterWindowCommands(*main, st);
-        StartupSequence startup(st, *main, [this](int first) { RunDataCycle(st, first); });
+        StartupSequence startup(st, *main, [this](int first) {
+            if (atFirstCycle) atFirstCycle();
+            RunDataCycle(st, first);
+        });
         startup.Run();
         // Cycles run when the test says so, not at the timer's whim.
         main->LongTimer1().SetEnabled(false);
@@ -123,6 +122,11 @@ protected:
         ASSERT_EQ(SaveDataPanelTable(st), "");
         st.panels = {};
     }
+
+    // What a fixture of another station changes in the demonstration station's files.
+    virtual void PrepareStation() {}
+    // Runs as the start-up is about to run the first cycle.
+    std::function<void()> atFirstCycle;
 
     static void Settle() {
         for (int i = 0; i < 3; ++i) {
@@ -549,14 +553,11 @@ TEST_F(StationWindows, NetRefusesTheStationFolderAsTheSharedFolder) {
 // A station whose "CESTY.CFG" names its own folder with sharing on, as an older setting may.
 class StationSharingIntoItself : public StationWindows {
 protected:
-    void SetUp() override {
-        CopyDemonstrationStation();
-        WritePanels();
+    void PrepareStation() override {
         ts.WriteFile(QStringLiteral("CESTY.CFG"), QFile::encodeName(ts.dir.path()) + "/\r\n 1 \r\n");
         QObject::connect(&st.status, &StatusModel::panelChanged, &recorder, [this](int panel) {
             if (panel == 1) panel1 << st.status.PanelText(1);
         });
-        Start();
     }
     QStringList panel1;  // every text panel 1 showed, in order
     QObject recorder;
@@ -579,6 +580,87 @@ TEST_F(StationSharingIntoItself, PublishesNothingAndSaysSoOnce) {
     EXPECT_FALSE(st.status.WarningHistory().contains(
         QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !")));
     EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(ts.dir.path()) + "/\r\n 1 \r\n");
+}
+
+TEST_F(StationWindows, AMinimisedMapIsHiddenUntilItsGroupMenuItemShowsIt) {
+    const struct {
+        int map;
+        const char* item;
+        Shape shape;
+        int markers;
+    } maps[] = {{1, "sku(1)", Sized(15855, 9825), Map1Markers}, {2, "sku(2)", Sized(7050, 5115), Map2Markers}};
+    for (const auto& m : maps) {
+        SCOPED_TRACE(m.item);
+        const QString name = QStringLiteral("frm_Mapa_%1").arg(m.map);
+        Child(name)->showMinimized();
+        Settle();
+        ASSERT_NE(Child(name), nullptr);
+        EXPECT_FALSE(Child(name)->isVisible()) << "left in the area minimised";
+        EXPECT_TRUE(st.forms.IsFormLoaded(name));
+        // The marker refresh shows only a map it had to open again.
+        RunCycle();
+        EXPECT_FALSE(Child(name)->isVisible()) << "shown again by a cycle";
+        Trigger(m.item);
+        ExpectWindow(name, m.shape);
+        EXPECT_EQ(VisibleMarkers(m.map), m.markers);
+    }
+}
+
+// The demonstration station whose ZOLT.INI keeps map 1 minimised.
+class StationWithMinimisedMap : public StationWindows {
+protected:
+    void PrepareStation() override {
+        const char* lines[] = {"[FRM_hlavni WINDOWSTATE]", " 0 ", "[FRM_hlavni TOP]", " 0 ",
+                               "[FRM_hlavni LEFT]", " 0 ", "[FRM_hlavni WIDTH]", " 28500 ",
+                               "[FRM_hlavni HEIGHT]", " 17250 ", "[FRM_bargraf WINDOWSTATE]", " 0 ",
+                               "[FRM_mapa_1 WINDOWSTATE]", " 1 ", "[FRM_mapa_2 WINDOWSTATE]", " 0 ",
+                               "[FRM_hlavni ARRANGE]", " 0 "};
+        QByteArray ini;
+        for (const char* line : lines) ini += QByteArray(line) + "\r\n";
+        ts.WriteFile("ZOLT.INI", ini);
+    }
+};
+
+TEST_F(StationWithMinimisedMap, TheMapRestoredMinimisedIsHiddenUntilItsGroupMenuItemShowsIt) {
+    EXPECT_FALSE(st.status.WarningVisible()) << st.status.WarningText().toStdString();
+    QMdiSubWindow* map1 = Child(QStringLiteral("frm_Mapa_1"));
+    ASSERT_NE(map1, nullptr);
+    EXPECT_TRUE(map1->isMinimized());
+    EXPECT_FALSE(map1->isVisible()) << "left in the area minimised";
+    ExpectWindow(QStringLiteral("frm_Mapa_2"), Sized(7050, 5115));
+    Trigger("sku(1)");
+    ExpectMaps("after the group's menu item");
+}
+
+// The demonstration station whose first group has a name and no members; the second keeps
+// its two probes.
+class StationWithEmptyGroup : public StationWindows {
+protected:
+    void PrepareStation() override {
+        ts.WriteFile("DIDU.SKU", "Are\xe1l\r\nareal.png\r\n 0 \r\n 13200 \r\n 8250 \r\nSklad a vr\xe1tnice\r\n"
+                                 "areal.png\r\n 2 \r\n 2 \r\n 3500 \r\n 600 \r\n 1 \r\n 5300 \r\n 3400 \r\n"
+                                 " 6750 \r\n 4050 \r\n");
+        atFirstCycle = [this] {
+            QMdiSubWindow* map1 = Child(QStringLiteral("frm_Mapa_1"));
+            map1AtFirstCycle = !map1 ? "not open" : map1->isVisible() ? "shown" : "hidden";
+        };
+    }
+    std::string map1AtFirstCycle = "no first cycle";
+};
+
+TEST_F(StationWithEmptyGroup, ItsMapHidesItselfAtOnceWheneverItIsShown) {
+    // The start-up showed it before its panel check and the first cycle.
+    EXPECT_EQ(map1AtFirstCycle, "hidden");
+    QAction* item = main->Item(QStringLiteral("sku(1)"));
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->text(), QStringLiteral("1 Areál"));
+    Trigger("sku(1)");
+    ASSERT_NE(Child(QStringLiteral("frm_Mapa_1")), nullptr);
+    EXPECT_FALSE(Child(QStringLiteral("frm_Mapa_1"))->isVisible()) << "shown by the menu item";
+    RunCycle();
+    EXPECT_FALSE(Child(QStringLiteral("frm_Mapa_1"))->isVisible());
+    ExpectWindow(QStringLiteral("frm_Mapa_2"), Sized(7050, 5115));
+    EXPECT_EQ(VisibleMarkers(2), Map2Markers);
 }
 
 }  // namespace

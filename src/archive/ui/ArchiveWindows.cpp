@@ -95,7 +95,7 @@ void ArchiveWindows::CloseArchive() {
 frm_Archiv* ArchiveWindows::NewArchive() {
     auto* archive = new frm_Archiv(station_);
     archive->AskSave = AskSave;
-    archive->PreparePrinter = PreparePrinter;
+    archive->Printers = Printers;
     QPointer<ArchiveWindows> self(this);
     archive->CurrentOptions = [self]() -> std::optional<ArchiveGraphOptions> {
         frm_Main* dialog = self ? self->Query() : nullptr;

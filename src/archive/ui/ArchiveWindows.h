@@ -1,13 +1,13 @@
 #pragma once
 #include "archive/ArchiveQuery.h"
 #include "archive/ui/SaveFileDialog.h"
+#include "archive/ui/SystemPrinterChoice.h"
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
 class QMdiArea;
 class QMdiSubWindow;
-class QPrinter;
 class Station;
 class frm_Archiv;
 class frm_Main;
@@ -32,9 +32,9 @@ public:
     // "&Export dat": the query again, then the grid into the file the operator names.
     void Export();
 
-    // How a file name is asked for and the printer is set up; tests hand in their own.
+    // How a file name and a printer are asked for; tests hand in their own.
     AskSaveFile AskSave;
-    std::function<void(QPrinter&)> PreparePrinter;
+    PrinterChoice* Printers = &systemPrinters_;
 
 private:
     // The frames the forms have: sizable with a title bar of a tool window, the same of a
@@ -49,5 +49,6 @@ private:
 
     Station& station_;
     QMdiArea* area_;
+    SystemPrinterChoice systemPrinters_;
     QPointer<frm_Archiv> filling_;  // the window shown while the query fills the grid
 };

@@ -239,8 +239,10 @@ bool ChartComponent::SavePicture(const QString& fileName) {
     return saveBmp(fileName);
 }
 
-void ChartComponent::Print(QPrinter& printer) {
+bool ChartComponent::Print(QPrinter& printer) {
     QCPPainter painter(&printer);
+    // A printer that cannot be opened (gone, or a file that cannot be written) gives no page.
+    if (!painter.isActive()) return false;
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     const int w = width() > 0 ? width() : 800;
     const int h = height() > 0 ? height() : 600;
@@ -249,4 +251,5 @@ void ChartComponent::Print(QPrinter& printer) {
     painter.setMode(QCPPainter::pmNoCaching);
     painter.scale(scale, scale);
     toPainter(&painter, w, h);
+    return painter.end();
 }

@@ -56,7 +56,8 @@ public:
 
     void CopyToClipboard();
     bool SavePicture(const QString& fileName);  // .bmp, .png or .jpg by the name
-    void Print(QPrinter& printer);
+    // False when nothing could be printed.
+    bool Print(QPrinter& printer);
 
     int DataSetCount() const { return int(dataSets_.size()); }
     QCPGraph* DataSet(int number) const;  // from 1; nullptr when there is none

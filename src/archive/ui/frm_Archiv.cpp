@@ -6,11 +6,13 @@
 #include "archive/ui/ArchiveGridModel.h"
 #include "archive/ui/ArchiveToolbarPictures.h"
 #include "archive/ui/ChartComponent.h"
+#include "archive/ui/PrinterChoice.h"
 #include "shell/Station.h"
 #include "shell/ui/FormTracking.h"
 #include "shell/ui/Twips.h"
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -245,10 +247,22 @@ void frm_Archiv::SavePicture() {
         station_.status.SetPanelText(1, QStringLiteral("Obrázek grafu nelze uložit do %1").arg(*path));
 }
 
+// The operator picks the printer; a station without one is told so instead of printing
+// nowhere without a word.
 void frm_Archiv::PrintGraph() {
+    if (!Printers || !Printers->HasPrinter()) {
+        station_.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("ZOLT"),
+                             QStringLiteral("Na této stanici není nastavena žádná tiskárna, graf nelze vytisknout."));
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
-    if (PreparePrinter) PreparePrinter(printer);
-    ecGraph1->Print(printer);
+    // The chart is wider than high.
+    printer.setPageOrientation(QPageLayout::Landscape);
+    if (!Printers->Choose(printer, this)) return;
+    if (ecGraph1->Print(printer)) return;
+    const QString target = printer.outputFileName().isEmpty() ? printer.printerName()
+                                                              : QDir::toNativeSeparators(printer.outputFileName());
+    station_.status.SetPanelText(1, QStringLiteral("Graf nelze vytisknout: %1").arg(target));
 }
 
 bool frm_Archiv::eventFilter(QObject* watched, QEvent* event) {

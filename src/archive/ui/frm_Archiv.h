@@ -11,7 +11,7 @@ class ArchiveGridModel;
 class ChartComponent;
 class QAction;
 class QLabel;
-class QPrinter;
+class PrinterChoice;
 class QTabBar;
 class QTableView;
 class QToolBar;
@@ -30,7 +30,7 @@ public:
     // gone, and the redraw takes those of the last query.
     std::function<std::optional<ArchiveGraphOptions>()> CurrentOptions;
     AskSaveFile AskSave;
-    std::function<void(QPrinter&)> PreparePrinter;  // the printer set up before "PRINT"
+    PrinterChoice* Printers = nullptr;  // where "PRINT" prints; none: no printer
 
     // While a query fills the grid: shown with the grid hidden and not read.
     void ShowFilling();

@@ -124,20 +124,23 @@ void frm_Mapa::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     WatchSubWindow();
     picture_->setGeometry(rect());
+    LayOut();
+}
+
+void frm_Mapa::LayOut() {
     if (!OwnsModel()) return;
     ReportSize();
     maps::LayoutMapForm(station_, map_);
 }
 
+// The frame's state changes and its showing lay the map out as a resize does: whoever shows
+// a map, a group without members or a minimised window hides it there and then.
 void frm_Mapa::WatchSubWindow() {
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!sub || watching_) return;
     watching_ = true;
-    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] {
-        if (!OwnsModel()) return;
-        ReportSize();
-        maps::LayoutMapForm(station_, map_);
-    });
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, &frm_Mapa::LayOut);
+    sub->installEventFilter(this);
 }
 
 void frm_Mapa::Render() {
@@ -182,8 +185,8 @@ void frm_Mapa::Render() {
     }
     for (int k = 1; k <= count; ++k) RenderMarker(k);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        if (m.Hidden && !m.Minimized) sub->hide();
-        else if (!m.Hidden && !sub->isVisible() && !sub->isMinimized()) sub->show();
+        if (m.Hidden) sub->hide();
+        else if (!sub->isVisible() && !sub->isMinimized()) sub->show();
     }
 }
 
@@ -207,6 +210,11 @@ void frm_Mapa::PopupDataMenu(const QPoint& globalPos) {
 bool frm_Mapa::eventFilter(QObject* watched, QEvent* event) {
     const auto* w = qobject_cast<QWidget*>(watched);
     const QEvent::Type type = event->type();
+    // Sent once showing is complete, so the layout may hide the frame again.
+    if (watched == parentWidget()) {
+        if (type == QEvent::ShowToParent) LayOut();
+        return QWidget::eventFilter(watched, event);
+    }
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
                        type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
     if (!w || !mouse) return QWidget::eventFilter(watched, event);
@@ -251,9 +259,7 @@ QMdiSubWindow* frm_Mapa::Open(Station& station, QMdiArea* area, int map, QMenu* 
     if (map == 1) sub->resize(RoundedPx(15855), RoundedPx(9825));
     else sub->resize(RoundedPx(7050), RoundedPx(5115));
     sub->move(RoundedPx(120), RoundedPx(465));
+    window->WatchSubWindow();
     sub->show();
-    // Its layout hides a map whose group has no members.
-    window->ReportSize();
-    maps::LayoutMapForm(station, map);
     return sub;
 }

@@ -42,6 +42,7 @@ private:
     void Render();
     void RenderMarker(int k);
     void ReportSize();
+    void LayOut();
     bool OwnsModel() const;
     void LoadPicture();
     void PopupDataMenu(const QPoint& globalPos);

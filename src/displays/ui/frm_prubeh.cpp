@@ -127,26 +127,20 @@ frm_prubeh::frm_prubeh(Station& station, QWidget* parent) : QWidget(parent, Qt::
         auto& items = station_.displays.Trend.Items;
         if (row >= 0 && row < int(items.size())) items[size_t(row)].Checked = item->checkState() == Qt::Checked;
     });
-    connect(command1_[0], &QPushButton::clicked, this, [this] {
-        if (trend::StartTrend(station_)) SetRecordingControls(true);
-    });
-    connect(command1_[1], &QPushButton::clicked, this, [this] {
-        trend::StopTrend(station_);
-        SetRecordingControls(false);
-    });
-    connect(command1_[2], &QPushButton::clicked, this, [this] {
-        trend::NewTrend(station_);
-        seznam_p_->setEnabled(true);
-    });
+    connect(command1_[0], &QPushButton::clicked, this, [this] { trend::StartTrend(station_); });
+    connect(command1_[1], &QPushButton::clicked, this, [this] { trend::StopTrend(station_); });
+    connect(command1_[2], &QPushButton::clicked, this, [this] { trend::NewTrend(station_); });
     connect(command1_[3], &QPushButton::clicked, this, &QWidget::close);
 
     trend::LoadWindow(station_);
     for (const TrendItem& item : r.Items) {
         auto* w = new QListWidgetItem(item.Text, seznam_p_);
         w->setFlags(w->flags() | Qt::ItemIsUserCheckable);
-        w->setCheckState(Qt::Unchecked);
+        w->setCheckState(item.Checked ? Qt::Checked : Qt::Unchecked);
     }
+    connect(&r, &TrendRecorder::changed, this, &frm_prubeh::ShowRecorderState);
     connect(&r, &TrendRecorder::changed, this, &frm_prubeh::RenderChart);
+    ShowRecorderState();
     BuildChart();
 }
 
@@ -160,12 +154,22 @@ void frm_prubeh::closeEvent(QCloseEvent* event) {
     unloaded_ = true;
 }
 
-void frm_prubeh::SetRecordingControls(bool recording) {
-    seznam_p_->setEnabled(!recording);
-    command1_[0]->setEnabled(!recording);
-    command1_[2]->setEnabled(!recording);
-    command1_[3]->setEnabled(!recording);
-    command1_[1]->setEnabled(recording);
+// The recorder outlives the window: a window opened again, or a change made elsewhere (the
+// archive's LOG switches the shared axis), shows what the recorder does.
+void frm_prubeh::ShowRecorderState() {
+    const TrendRecorder& r = station_.displays.Trend;
+    check_[1]->setChecked(r.Check1);
+    text1_->setEnabled(r.Check1);
+    check_[2]->setChecked(r.Check2);
+    text2_->setEnabled(r.Check2);
+    check_[3]->setChecked(r.ManualScale);
+    for (QLineEdit* e : text3_) e->setEnabled(r.ManualScale);
+    check_[4]->setChecked(station_.archive.GraphLogScale);
+    seznam_p_->setEnabled(!r.Recording);
+    command1_[0]->setEnabled(!r.Recording);
+    command1_[2]->setEnabled(!r.Recording);
+    command1_[3]->setEnabled(!r.Recording);
+    command1_[1]->setEnabled(r.Recording);
 }
 
 void frm_prubeh::resizeEvent(QResizeEvent* event) {

@@ -32,7 +32,7 @@ protected:
 
 private:
     void BuildChart();
-    void SetRecordingControls(bool recording);
+    void ShowRecorderState();
 
     Station& station_;
     QListWidget* seznam_p_;

@@ -668,6 +668,9 @@ void MDI_hlavni::ShowMapWindow(int group, OnError onError) {
         // Activated first: the area maximises a window activated while another is maximised.
         if (w->isVisible()) mdi_->setActiveSubWindow(w);
         w->showNormal();
+        // A map its layout had hidden (minimised) is activated only as it shows again, and
+        // is then maximised like the rest.
+        if (w->isMaximized()) w->showNormal();
     }
 }
 
