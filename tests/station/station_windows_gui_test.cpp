@@ -628,6 +628,7 @@ TEST_F(StationWithMinimisedMap, TheMapRestoredMinimisedIsHiddenUntilItsGroupMenu
     EXPECT_TRUE(map1->isMinimized());
     EXPECT_FALSE(map1->isVisible()) << "left in the area minimised";
     ExpectWindow(QStringLiteral("frm_Mapa_2"), Sized(7050, 5115));
+    ExpectWindow(QStringLiteral("frm_Bargraf"), Sized(10605, 8175));
     Trigger("sku(1)");
     ExpectMaps("after the group's menu item");
 }
@@ -661,6 +662,63 @@ TEST_F(StationWithEmptyGroup, ItsMapHidesItselfAtOnceWheneverItIsShown) {
     EXPECT_FALSE(Child(QStringLiteral("frm_Mapa_1"))->isVisible());
     ExpectWindow(QStringLiteral("frm_Mapa_2"), Sized(7050, 5115));
     EXPECT_EQ(VisibleMarkers(2), Map2Markers);
+}
+
+// The station ended from its menu, which keeps the window states in ZOLT.INI, and started
+// again on the same folder by a program of its own: a new station and main window with
+// main()'s registrations.
+class StationStartedAgain : public StationWindows {
+protected:
+    void EndFromTheMenuAndStartAgain() {
+        ts.prompt.answers = {true};
+        main->SetEndProgram([] {});
+        Trigger("m115");
+        ASSERT_TRUE(main->Ended());
+        ASSERT_TRUE(QFile::exists(ts.File(QStringLiteral("ZOLT.INI"))));
+        main.reset();
+        Settle();
+        again = std::make_unique<Station>(ts.dir.path(), ts.clock, ts.prompt);
+        Station& st2 = *again;
+        main = std::make_unique<MDI_hlavni>(st2, [&st2](int first) { RunDataCycle(st2, first); });
+        RegisterWindowCommands(*main, st2);
+        StartupSequence(st2, *main, [&st2](int first) { RunDataCycle(st2, first); }).Run();
+        main->LongTimer1().SetEnabled(false);
+        Settle();
+    }
+    std::unique_ptr<Station> again;
+};
+
+TEST_F(StationStartedAgain, TheBarGraphComesBackInTheStateItWasLeftInAtItsSize) {
+    const struct {
+        const char* name;
+        bool minimised;
+        const char* iniState;  // the bar graph's value line in ZOLT.INI
+    } cases[] = {
+        {"left shown", false, " 0 "},
+        {"left put away", true, " 1 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMdiSubWindow* bars = Child(QStringLiteral("frm_Bargraf"));
+        ASSERT_NE(bars, nullptr);
+        if (c.minimised) bars->close();
+        Settle();
+        EndFromTheMenuAndStartAgain();
+        const QList<QByteArray> ini = ts.ReadFile(QStringLiteral("ZOLT.INI")).split('\n');
+        ASSERT_GE(ini.size(), 12);
+        EXPECT_EQ(ini[11], QByteArray(c.iniState) + "\r");
+        ASSERT_FALSE(again->status.WarningVisible()) << again->status.WarningText().toStdString();
+        bars = Child(QStringLiteral("frm_Bargraf"));
+        ASSERT_NE(bars, nullptr);
+        if (c.minimised) {
+            EXPECT_TRUE(bars->isMinimized());
+            EXPECT_FALSE(bars->isVisible()) << "left in the area minimised";
+            Trigger("mdata");
+        }
+        ExpectWindow(QStringLiteral("frm_Bargraf"), Sized(10605, 8175));
+        ExpectMaps("after the start");
+        Screen(QStringLiteral("started_again_%1").arg(c.minimised ? "away" : "shown"));
+    }
 }
 
 }  // namespace

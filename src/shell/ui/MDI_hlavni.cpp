@@ -48,6 +48,15 @@ Qt::WindowStates WindowStateOf(int code) {
     default: return Qt::WindowNoState;
     }
 }
+
+// Only the minimised and maximised flags change. The area takes any other change of a
+// child's state, such as losing its active flag, for a restore to the normal size it
+// remembered from its last minimise or maximise, and a child never minimised nor maximised
+// remembers none: it would shrink to its title bar.
+void SetChildWindowState(QMdiSubWindow* w, int code) {
+    const Qt::WindowStates kept = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    w->setWindowState(kept | WindowStateOf(code));
+}
 }  // namespace
 
 MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget* parent)
@@ -699,7 +708,7 @@ void MDI_hlavni::ApplyWindowLayout(const WindowLayout& layout) {
         // Setting the state of a window that is not open opens it.
         if (!SubWindow(QString::fromLatin1(name))) Run(QString::fromLatin1(name), OnError::Propagate);
         if (QMdiSubWindow* w = SubWindow(QString::fromLatin1(name)))
-            w->setWindowState(WindowStateOf(*state));
+            SetChildWindowState(w, *state);
     }
 }
 
