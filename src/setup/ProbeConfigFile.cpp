@@ -61,12 +61,23 @@ void PublishToShare(Station& station, const QString& path, const QString& file) 
                        result, 1);
 }
 
-QString LoadProbeConfig(Station& station, const QString& file) {
+constexpr double NoteSeconds = 10;
+
+// note gets what the banner must say about a value that was not taken as it stands.
+QString LoadProbeConfig(Station& station, const QString& file, QString& note) {
     const auto lines = linefile::Read(file);
     const probeconfig::Timing timing = probeconfig::ApplyLines(lines.value_or(QStringList()),
                                                                station.setupGrid);
     station.comm.AnswerTimeout = timing.AnswerTimeout;
     station.cycle.DataPeriod = timing.DataPeriod;
+    // The cycle counts the seconds it covers, period times skipped periods, in whole numbers;
+    // and the tick runs a period of a day or longer once a day anyway.
+    if (timing.DataPeriod > probeconfig::LongestDataPeriod) {
+        station.cycle.DataPeriod = probeconfig::LongestDataPeriod;
+        note = QStringLiteral("Soubor %1: perioda měření %2 s je delší než den, platí %3 s")
+                   .arg(file, lines.value_or(QStringList()).value(probeconfig::CellLines + 1).trimmed())
+                   .arg(probeconfig::LongestDataPeriod);
+    }
     return lines ? QString() : QStringLiteral("Soubor %1 nelze přečíst").arg(file);
 }
 
@@ -74,18 +85,22 @@ QString LoadProbeConfig(Station& station, const QString& file) {
 
 QString LoadSaveProbeConfig(Station& station, int mode, const QString& path) {
     ProbeGrid& grid = station.setupGrid;
-    QString error;
+    QString error, note;
     {
         ProbeGrid::Batch batch(grid);
         grid.SetRowCount(probeconfig::Blocks + 1);
         const QString file = probeconfig::ResolvePath(station.folder.Root(), path);
         if (mode == probeconfig::Save || mode == probeconfig::Load) {
             error = mode == probeconfig::Save ? SaveProbeConfig(station, file)
-                                              : LoadProbeConfig(station, file);
+                                              : LoadProbeConfig(station, file, note);
             if (mode == probeconfig::Save && error.isEmpty()) PublishToShare(station, path, file);
             station.probes.ProbeCount = CountProbes(grid);
         }
     }
-    LoadProbeTableFromGrid(station);
+    const QString rowWarning = LoadProbeTableFromGrid(station);
+    // Shown after the rebuild, whose own warning would replace it.
+    if (!note.isEmpty())
+        station.status.ShowWarning(rowWarning.isEmpty() ? note : rowWarning + QStringLiteral("; ") + note,
+                                   NoteSeconds);
     return error;
 }

@@ -19,6 +19,9 @@ constexpr int LinesPerBlock = 17;
 constexpr int CellLines = Blocks * LinesPerBlock;  // 1105
 constexpr int LineCount = CellLines + 2;           // 1107
 
+// The longest data period a file may give, in seconds: a day.
+constexpr double LongestDataPeriod = 86400;
+
 // The name that stands for the station's own file, in any letter case.
 bool IsStationFileName(const QString& path);
 
@@ -42,11 +45,13 @@ Timing ApplyLines(const QStringList& lines, ProbeGrid& grid);
 
 // Moves the configuration grid to (mode 0) or from (mode 1) a "DIDU.CFG" file, with the
 // answer time-out and the data period, then recounts ProbeCount and rebuilds the probe
-// table from the grid (any other mode only recounts and rebuilds). The grid is given its
+// table from the grid (any other mode only rebuilds the table). The grid is given its
 // spare row 65 first.
 //
-// A file that cannot be read loads as empty: every cell empty and both numbers 0. A save
-// replaces the file in one step, so a failed save leaves the previous file whole.
+// A file that cannot be read loads as empty: every cell empty and both numbers 0. A data
+// period longer than LongestDataPeriod loads as that, and the warning banner names the
+// file. A save replaces the file in one step, so a failed save leaves the previous file
+// whole.
 // Returns "" when the file was read or written, else the reason; the table is rebuilt in
 // either case. Rows that cannot go into the table are reported in the banner by the
 // rebuild.
