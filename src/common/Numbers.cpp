@@ -161,8 +161,10 @@ namespace {
 template <typename T>
 std::optional<T> ToWhole(double value) {
     const double r = RoundHalfEven(value);
-    if (!std::isfinite(r) || r < static_cast<double>(std::numeric_limits<T>::min()) ||
-        r > static_cast<double>(std::numeric_limits<T>::max()))
+    // The largest 64-bit value has no double of its own and reads as the power of two above
+    // it; one past the largest value is exact for every width.
+    const double pastLargest = static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
+    if (!std::isfinite(r) || r < static_cast<double>(std::numeric_limits<T>::min()) || r >= pastLargest)
         return std::nullopt;
     return static_cast<T>(r);
 }
@@ -171,6 +173,7 @@ std::optional<T> ToWhole(double value) {
 std::optional<std::uint8_t> ToByte(double value) { return ToWhole<std::uint8_t>(value); }
 std::optional<std::int16_t> ToInt16(double value) { return ToWhole<std::int16_t>(value); }
 std::optional<std::int32_t> ToInt32(double value) { return ToWhole<std::int32_t>(value); }
+std::optional<std::int64_t> ToInt64(double value) { return ToWhole<std::int64_t>(value); }
 
 QString FormatExp4(double value) {
     if (value == 0.0 || !std::isfinite(value)) return QStringLiteral("0.0000E+00");

@@ -34,11 +34,12 @@ bool IsNumber(QStringView text);
 // Halves to even, as every conversion to a whole number does ("2.5" -> 2, "3.5" -> 4).
 double RoundHalfEven(double value);
 
-// Whole-number conversions with the range checks of 8-, 16- and 32-bit fields; nullopt
+// Whole-number conversions with the range checks of 8-, 16-, 32- and 64-bit fields; nullopt
 // when the rounded value does not fit (or is not finite).
 std::optional<std::uint8_t> ToByte(double value);
 std::optional<std::int16_t> ToInt16(double value);
 std::optional<std::int32_t> ToInt32(double value);
+std::optional<std::int64_t> ToInt64(double value);
 
 // "0.0000E+00": mantissa with four decimals, exponent sign and at least two digits.
 // Minus zero is written as "0.0000E+00".

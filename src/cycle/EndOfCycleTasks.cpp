@@ -143,8 +143,12 @@ std::optional<QByteArray> PanelDataTelegram(const Station& st, int line, int slo
     const ProbeRecord& probe = st.probes[slot];
     const TypeCode type = DataPanelType(probe);
     const double shown = numbers::ParseNumber(st.displays.BarGraph.Row(slot).ValueText);
-    const auto limit = comm::EncodeDecimalFloat16(qint64(numbers::RoundHalfEven(probe.Alarm1)));
-    const auto value = comm::EncodeDecimalFloat16(qint64(numbers::RoundHalfEven(shown * type.scale)));
+    const auto encoded = [](double number) {
+        const auto whole = numbers::ToInt64(number);
+        return whole ? comm::EncodeDecimalFloat16(*whole) : std::nullopt;
+    };
+    const auto limit = encoded(probe.Alarm1);
+    const auto value = encoded(shown * type.scale);
     if (!limit || !value) return std::nullopt;
     QByteArray telegram;
     telegram.append('H');

@@ -50,6 +50,13 @@ TEST(Numbers, WholeNumbersRoundHalfToEvenAndCheckRange) {
     EXPECT_FALSE(ToByte(-1).has_value());
     EXPECT_EQ(ToInt32(-2147483648.0).value(), INT32_MIN);
     EXPECT_FALSE(ToInt32(2147483648.0).has_value());
+    EXPECT_EQ(ToInt32(2147483647.4).value(), INT32_MAX);
+    EXPECT_EQ(ToInt64(-9223372036854775808.0).value(), INT64_MIN);
+    EXPECT_EQ(ToInt64(1e18).value(), 1000000000000000000);
+    // The largest 64-bit value reads as 2^63 in a double, which no 64-bit field holds.
+    EXPECT_FALSE(ToInt64(9223372036854775807.0).has_value());
+    EXPECT_FALSE(ToInt64(1e30).has_value());
+    EXPECT_FALSE(ToInt64(-INFINITY).has_value());
 }
 
 TEST(Numbers, FormatExp4) {
