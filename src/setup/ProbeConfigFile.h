@@ -19,8 +19,10 @@ constexpr int LinesPerBlock = 17;
 constexpr int CellLines = Blocks * LinesPerBlock;  // 1105
 constexpr int LineCount = CellLines + 2;           // 1107
 
-// The longest data period a file may give, in seconds: a day.
+// The two times a file gives are held to a day either way: the data period in seconds, the
+// answer time-out in milliseconds.
 constexpr double LongestDataPeriod = 86400;
+constexpr double LongestAnswerTimeout = 86400 * 1000.0;
 
 // The name that stands for the station's own file, in any letter case.
 bool IsStationFileName(const QString& path);
@@ -34,10 +36,14 @@ QString ResolvePath(const QString& stationRoot, const QString& path);
 QStringList Lines(const ProbeGrid& grid, double answerTimeoutMs, double dataPeriod);
 
 // Puts file lines into rows 1..65, columns 1..17 (a missing line is an empty cell) and
-// reads the two number lines (missing or empty gives 0). Column 0 and row 0 stay.
+// reads the two number lines (missing or empty gives 0, beyond a day either way a day).
+// Column 0 and row 0 stay.
 struct Timing {
     float AnswerTimeout = 0;
     float DataPeriod = 0;
+    // The file's number was longer than a day and was taken as a day.
+    bool AnswerTimeoutHeld = false;
+    bool DataPeriodHeld = false;
 };
 Timing ApplyLines(const QStringList& lines, ProbeGrid& grid);
 
@@ -49,7 +55,7 @@ Timing ApplyLines(const QStringList& lines, ProbeGrid& grid);
 // spare row 65 first.
 //
 // A file that cannot be read loads as empty: every cell empty and both numbers 0. A data
-// period longer than LongestDataPeriod loads as that, and the warning banner names the
+// period or time-out longer than a day loads as a day, and the warning banner names the
 // file. A save replaces the file in one step, so a failed save leaves the previous file
 // whole.
 // Returns "" when the file was read or written, else the reason; the table is rebuilt in

@@ -98,6 +98,9 @@ TEST(ProbeConfigFile, LoadFillsFromWhatTheFileHas) {
         {"period beyond a day", cells(1105) + " 800 \r\n 86401 \r\n", 1105, 800, 86400},
         {"period beyond 32 bits", cells(1105) + " 800 \r\n 3000000000 \r\n", 1105, 800, 86400},
         {"period beyond single precision", cells(1105) + " 800 \r\n 1E+39 \r\n", 1105, 800, 86400},
+        {"time-out beyond a day", cells(1105) + " 9E+07 \r\n 5 \r\n", 1105, 86400000, 5},
+        // Below minus a day nothing is said: the setup's floors make both positive anyway.
+        {"both far below zero", cells(1105) + "-1E+39 \r\n-1E+39 \r\n", 1105, -86400000, -86400},
     };
     for (const Case& c : cases) {
         TempStation t;
@@ -281,6 +284,8 @@ TEST(ProbeSetupLoad, TimingsGetTheirFloors) {
         {"a day kept", " 250 \r\n 86400 \r\n", 250, 86400, false},
         {"beyond 32 bits", " 250 \r\n 3000000000 \r\n", 250, 86400, true},
         {"beyond single precision", " 250 \r\n 1E+39 \r\n", 250, 86400, true},
+        {"time-out beyond single precision", " 1E+39 \r\n 10 \r\n", 86400000, 10, true},
+        {"both far below zero", "-1E+39 \r\n-1E+39 \r\n", 1000, 1, false},
     };
     for (const Case& c : cases) {
         TempStation t;
@@ -301,7 +306,7 @@ TEST(ProbeSetupLoad, TimingsGetTheirFloors) {
         EXPECT_EQ(s.probes[1].Type, c.numbers.isNull() ? "" : "TRV3D") << c.what;
         const QString banner = s.status.WarningHistory().join(u'|');
         EXPECT_EQ(banner.contains("DIDU.CFG"), c.reported) << c.what << ": " << banner.toStdString();
-        if (c.reported) EXPECT_TRUE(s.status.WarningText().contains("86400")) << c.what;
+        if (c.reported) EXPECT_TRUE(s.status.WarningText().contains(" den, platí 86400")) << c.what;
     }
 }
 
