@@ -8,9 +8,17 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 
 namespace fuzzsupport {
+
+// An invariant of the target: when it does not hold, the run ends with what broke it.
+inline void Check(bool ok, const char* target, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "%s: %s\n", target, what);
+    std::abort();
+}
 
 struct FuzzStation {
     FuzzStation()

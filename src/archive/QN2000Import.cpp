@@ -53,7 +53,8 @@ public:
 
     bool Stopped() const { return hooks_.KeepGoing && !hooks_.KeepGoing(); }
 
-    // The rows a file adds reach the shared folder when the run ends.
+    // The rows a file adds reach the shared folder when the run ends: client stations read
+    // the archive there, and no later cycle copies a past year's database.
     void ImportFile(const FileTarget& t) {
         const qint64 storedBefore = report.RowsWritten;
         StoreFile(t);

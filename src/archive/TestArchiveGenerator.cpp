@@ -180,8 +180,9 @@ TestArchiveOutcome GenerateTestArchives(Station& station, const TestArchiveHooks
     }
     if (c01Writing.owns_lock()) c01Writing.unlock();
     if (c02Writing.owns_lock()) c02Writing.unlock();
-    // What the run wrote reaches the shared folder now, not with the next cycle; before the
-    // error is shown, so that "NET ON" of the copies cannot cover it.
+    // What the run wrote reaches the shared folder now, not with the next cycle (which copies
+    // only a slot it archives, and clients read the archive there); before the error is
+    // shown, so that "NET ON" of the copies cannot cover it.
     if (outcome.RowsWritten > 0) {
         NoteSharedCopy(station, c02Path, year);
         NoteSharedCopy(station, c01Path, year);

@@ -8,7 +8,11 @@ namespace linefile {
 std::optional<QStringList> Read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QString text = cp1250::Decode(file.readAll());
+    return Lines(file.readAll());
+}
+
+QStringList Lines(const QByteArray& bytes) {
+    const QString text = cp1250::Decode(bytes);
     QStringList lines;
     QString current;
     bool pending = false;  // characters after the last line break

@@ -12,6 +12,8 @@ enum class LastLine { Terminated, Bare };  // whether the last line carries its 
 // file gives nullopt (callers treat it as empty). A final empty line after the last
 // line break is not returned.
 std::optional<QStringList> Read(const QString& path);
+// The lines of bytes already read, by the same rules.
+QStringList Lines(const QByteArray& bytes);
 
 // Writes the lines in code page 1250 with CR LF; error (when given) gets the reason.
 bool Write(const QString& path, const QStringList& lines, LastLine last = LastLine::Terminated,

@@ -53,6 +53,8 @@ double AerosolValue(CycleState& cycle, const ConversionInput& in) {
     double value = SmoothProbeRate(cycle, in.slot, mem.CountRate);
     if (in.aerosolFlow > 0) {
         const double volume = in.aerosolFlow / 60 * dt / 1000000;  // m3 drawn in the interval
+        // Without "|KF" the factor is 1, as for "OV_1": characters 3 to 12 of the text, read
+        // in its place, hold no factor and would make nearly every activity 0.
         value = value / volume * KfFactor(in.configuration).value_or(1.0);
     }
     mem.LastCounts[c] = in.reading;

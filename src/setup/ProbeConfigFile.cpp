@@ -7,6 +7,7 @@
 #include "setup/ProbeTableFill.h"
 #include "shell/Station.h"
 #include <QDir>
+#include <algorithm>
 
 namespace probeconfig {
 
@@ -30,13 +31,28 @@ QStringList Lines(const ProbeGrid& grid, double answerTimeoutMs, double dataPeri
     return lines;
 }
 
+namespace {
+
+// The cycle and the transaction count these times in whole numbers, a single holds no more
+// than 3.4E+38 of them, and a saved file must read back the same: beyond a day either way
+// the time is taken as a day. held tells when a time above a day was cut.
+float HeldToADay(const QString& text, double day, bool& held) {
+    const double value = numbers::LeadingNumber(text);
+    held = value > day;
+    return static_cast<float>(std::clamp(value, -day, day));
+}
+
+}  // namespace
+
 Timing ApplyLines(const QStringList& lines, ProbeGrid& grid) {
     auto line = [&](int index) { return index < lines.size() ? lines[index] : QString(); };
     for (int row = 1; row <= Blocks; ++row)
         for (int column = 1; column <= LinesPerBlock; ++column)
             grid.SetCell(row, column, line(LinesPerBlock * (row - 1) + column - 1));
-    return {static_cast<float>(numbers::LeadingNumber(line(CellLines))),
-            static_cast<float>(numbers::LeadingNumber(line(CellLines + 1)))};
+    Timing timing;
+    timing.AnswerTimeout = HeldToADay(line(CellLines), LongestAnswerTimeout, timing.AnswerTimeoutHeld);
+    timing.DataPeriod = HeldToADay(line(CellLines + 1), LongestDataPeriod, timing.DataPeriodHeld);
+    return timing;
 }
 
 }  // namespace probeconfig
@@ -61,12 +77,25 @@ void PublishToShare(Station& station, const QString& path, const QString& file) 
                        result, 1);
 }
 
-QString LoadProbeConfig(Station& station, const QString& file) {
+constexpr double NoteSeconds = 10;
+
+// note gets what the banner must say about a time that was not taken as it stands.
+QString LoadProbeConfig(Station& station, const QString& file, QString& note) {
     const auto lines = linefile::Read(file);
-    const probeconfig::Timing timing = probeconfig::ApplyLines(lines.value_or(QStringList()),
-                                                               station.setupGrid);
+    const QStringList read = lines.value_or(QStringList());
+    const probeconfig::Timing timing = probeconfig::ApplyLines(read, station.setupGrid);
     station.comm.AnswerTimeout = timing.AnswerTimeout;
     station.cycle.DataPeriod = timing.DataPeriod;
+    QStringList held;
+    if (timing.AnswerTimeoutHeld)
+        held << QStringLiteral("čekání na odpověď %1 ms je delší než den, platí %2 ms")
+                    .arg(read.value(probeconfig::CellLines).trimmed())
+                    .arg(probeconfig::LongestAnswerTimeout, 0, 'f', 0);
+    if (timing.DataPeriodHeld)
+        held << QStringLiteral("perioda měření %1 s je delší než den, platí %2 s")
+                    .arg(read.value(probeconfig::CellLines + 1).trimmed())
+                    .arg(probeconfig::LongestDataPeriod, 0, 'f', 0);
+    if (!held.isEmpty()) note = QStringLiteral("Soubor %1: ").arg(file) + held.join(QStringLiteral(", "));
     return lines ? QString() : QStringLiteral("Soubor %1 nelze přečíst").arg(file);
 }
 
@@ -74,18 +103,22 @@ QString LoadProbeConfig(Station& station, const QString& file) {
 
 QString LoadSaveProbeConfig(Station& station, int mode, const QString& path) {
     ProbeGrid& grid = station.setupGrid;
-    QString error;
+    QString error, note;
     {
         ProbeGrid::Batch batch(grid);
         grid.SetRowCount(probeconfig::Blocks + 1);
         const QString file = probeconfig::ResolvePath(station.folder.Root(), path);
         if (mode == probeconfig::Save || mode == probeconfig::Load) {
             error = mode == probeconfig::Save ? SaveProbeConfig(station, file)
-                                              : LoadProbeConfig(station, file);
+                                              : LoadProbeConfig(station, file, note);
             if (mode == probeconfig::Save && error.isEmpty()) PublishToShare(station, path, file);
             station.probes.ProbeCount = CountProbes(grid);
         }
     }
-    LoadProbeTableFromGrid(station);
+    const QString rowWarning = LoadProbeTableFromGrid(station);
+    // Shown after the rebuild, whose own warning would replace it.
+    if (!note.isEmpty())
+        station.status.ShowWarning(rowWarning.isEmpty() ? note : rowWarning + QStringLiteral("; ") + note,
+                                   NoteSeconds);
     return error;
 }

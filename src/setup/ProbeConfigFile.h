@@ -19,6 +19,11 @@ constexpr int LinesPerBlock = 17;
 constexpr int CellLines = Blocks * LinesPerBlock;  // 1105
 constexpr int LineCount = CellLines + 2;           // 1107
 
+// The two times a file gives are held to a day either way: the data period in seconds, the
+// answer time-out in milliseconds.
+constexpr double LongestDataPeriod = 86400;
+constexpr double LongestAnswerTimeout = 86400 * 1000.0;
+
 // The name that stands for the station's own file, in any letter case.
 bool IsStationFileName(const QString& path);
 
@@ -31,10 +36,14 @@ QString ResolvePath(const QString& stationRoot, const QString& path);
 QStringList Lines(const ProbeGrid& grid, double answerTimeoutMs, double dataPeriod);
 
 // Puts file lines into rows 1..65, columns 1..17 (a missing line is an empty cell) and
-// reads the two number lines (missing or empty gives 0). Column 0 and row 0 stay.
+// reads the two number lines (missing or empty gives 0, beyond a day either way a day).
+// Column 0 and row 0 stay.
 struct Timing {
     float AnswerTimeout = 0;
     float DataPeriod = 0;
+    // The file's number was longer than a day and was taken as a day.
+    bool AnswerTimeoutHeld = false;
+    bool DataPeriodHeld = false;
 };
 Timing ApplyLines(const QStringList& lines, ProbeGrid& grid);
 
@@ -42,11 +51,13 @@ Timing ApplyLines(const QStringList& lines, ProbeGrid& grid);
 
 // Moves the configuration grid to (mode 0) or from (mode 1) a "DIDU.CFG" file, with the
 // answer time-out and the data period, then recounts ProbeCount and rebuilds the probe
-// table from the grid (any other mode only recounts and rebuilds). The grid is given its
+// table from the grid (any other mode only rebuilds the table). The grid is given its
 // spare row 65 first.
 //
-// A file that cannot be read loads as empty: every cell empty and both numbers 0. A save
-// replaces the file in one step, so a failed save leaves the previous file whole.
+// A file that cannot be read loads as empty: every cell empty and both numbers 0. A data
+// period or time-out longer than a day loads as a day, and the warning banner names the
+// file. A save replaces the file in one step, so a failed save leaves the previous file
+// whole.
 // Returns "" when the file was read or written, else the reason; the table is rebuilt in
 // either case. Rows that cannot go into the table are reported in the banner by the
 // rebuild.

@@ -20,7 +20,9 @@ struct ProbeTable {
     std::int16_t ProbeSlotCount = 64;
 
     // Configured grid rows (a "Typ" longer than 3 characters that is not "HUR16"), counted
-    // on every save and load; the bar-graph window lays out this many rows.
+    // on every save and load. The bar-graph window does not lay out by it: it gives a row to
+    // every slot whose type is longer than 3 characters, since rows counted from slot 1 would
+    // leave out a probe configured below an empty or panel row.
     std::int16_t ProbeCount = 0;
 
 private:

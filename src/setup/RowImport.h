@@ -27,8 +27,8 @@ std::optional<QString> OtherStationFile(const QString& connection);
 void ApplyBlocks(ProbeGrid& grid, int row, const QString& typedAddress, const QStringList& lines);
 
 // The whole import. Without an other station's file nothing is imported and that is no
-// failure. The file is read whole before any cell changes: a short or unreadable file
-// changes nothing and the reason is returned; "" otherwise.
+// failure. The file is read whole before any cell changes: a short or unreadable file, or
+// one above 1 MiB (left unread), changes nothing and the reason is returned; "" otherwise.
 QString ImportRows(Station& station, int row, const QString& typedAddress);
 
 }  // namespace rowimport

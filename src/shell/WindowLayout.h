@@ -7,7 +7,8 @@
 struct WindowLayout {
     // Window states as the file keeps them: 0 normal, 1 minimised, 2 maximised.
     std::optional<int> MainWindowState;
-    // Position and size of the main window in twips (15 twips a pixel).
+    // Position and size of the main window in twips (15 twips a pixel); as read, positions
+    // lie within +-15,000,000 and sizes within 0..15,000,000.
     std::optional<float> MainTop;
     std::optional<float> MainLeft;
     std::optional<float> MainWidth;

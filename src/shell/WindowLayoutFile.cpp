@@ -4,7 +4,6 @@
 #include "shell/SettingsLines.h"
 #include "shell/Station.h"
 #include <QDir>
-#include <cmath>
 
 namespace {
 
@@ -18,16 +17,25 @@ std::optional<int> ReadWhole(SettingsLines& file, int number) {
     return value ? std::optional<int>(*value) : std::nullopt;
 }
 
-std::optional<float> ReadSingle(SettingsLines& file, int number) {
+// A million pixels either way is more than any desktop spans, and in twips it stays far
+// inside what the window code's whole numbers hold.
+constexpr float FarthestTwips = 1e6f * 15;
+
+// A position or size in twips; lowest..FarthestTwips, else noted as bad and left empty.
+std::optional<float> ReadTwips(SettingsLines& file, int number, float lowest) {
     const auto line = file.Line(number);
     if (!line) return std::nullopt;
-    const float value = static_cast<float>(numbers::LeadingNumber(*line));
-    if (!numbers::IsNumber(*line) || !std::isfinite(value)) {
+    const double value = numbers::LeadingNumber(*line);
+    if (!numbers::IsNumber(*line) || !(value >= lowest && value <= FarthestTwips)) {
         file.NoteBadValue(number);
         return std::nullopt;
     }
-    return value;
+    return static_cast<float>(value);
 }
+std::optional<float> ReadPosition(SettingsLines& file, int number) {
+    return ReadTwips(file, number, -FarthestTwips);
+}
+std::optional<float> ReadSize(SettingsLines& file, int number) { return ReadTwips(file, number, 0); }
 
 // True when the folder holds the file under exactly this name, whatever else it holds.
 bool HasExactName(const QString& folder, const QString& name) {
@@ -40,10 +48,10 @@ QString ReadWindowLayoutFile(const QString& path, WindowLayout& layout) {
     SettingsLines file(StationFolder::WindowLayout, linefile::Read(path));
     layout = {};
     layout.MainWindowState = ReadWhole(file, 2);
-    layout.MainTop = ReadSingle(file, 4);
-    layout.MainLeft = ReadSingle(file, 6);
-    layout.MainWidth = ReadSingle(file, 8);
-    layout.MainHeight = ReadSingle(file, 10);
+    layout.MainTop = ReadPosition(file, 4);
+    layout.MainLeft = ReadPosition(file, 6);
+    layout.MainWidth = ReadSize(file, 8);
+    layout.MainHeight = ReadSize(file, 10);
     layout.BarGraphWindowState = ReadWhole(file, 12);
     layout.Map1WindowState = ReadWhole(file, 14);
     layout.Map2WindowState = ReadWhole(file, 16);

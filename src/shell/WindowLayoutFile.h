@@ -7,7 +7,9 @@ class Station;
 // ZOLT.INI: nine header and value pairs (main window state, top, left, width, height; the
 // states of the bar-graph window and the two map windows; the window arrangement).
 
-// Reads the file at path into layout; a value whose line is missing or garbled stays empty.
+// Reads the file at path into layout; a value whose line is missing or garbled stays empty,
+// and so does a position beyond a million pixels either way or a size below 0 or above a
+// million pixels (15,000,000 twips): no screen shows such a window.
 // Returns the text for the warning banner, empty when the file was read whole.
 QString ReadWindowLayoutFile(const QString& path, WindowLayout& layout);
 

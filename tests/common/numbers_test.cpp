@@ -56,6 +56,10 @@ TEST(Numbers, WholeNumbersRoundHalfToEvenAndCheckRange) {
     EXPECT_FALSE(ToInt64(9223372036854775808.0).has_value());
     EXPECT_FALSE(ToInt64(INFINITY).has_value());
     EXPECT_FALSE(ToInt64(NAN).has_value());
+    EXPECT_EQ(ToInt32(2147483647.4).value(), INT32_MAX);
+    EXPECT_EQ(ToInt64(1e18).value(), 1000000000000000000);
+    EXPECT_FALSE(ToInt64(1e30).has_value());
+    EXPECT_FALSE(ToInt64(-INFINITY).has_value());
 }
 
 // A box holds a whole number only when it begins with one: empty, "?" or a sign alone is

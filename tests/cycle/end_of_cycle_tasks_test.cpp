@@ -108,6 +108,11 @@ TEST_F(PanelFeedTest, DataTelegramTypeCodesAndScales) {
     // A value the two-byte number cannot carry is not sent as some other number.
     Probe(9, "TRV3D", true, "-1.0");
     EXPECT_FALSE(PanelDataTelegram(st(), 3, 9));
+    // Nor a limit or a value beyond every whole number the station computes with.
+    Probe(9, "TRV3D", true, "0.5").Alarm1 = 1e30f;
+    EXPECT_FALSE(PanelDataTelegram(st(), 3, 9));
+    Probe(9, "TRV3D", true, "1E+30").Alarm1 = 250;
+    EXPECT_FALSE(PanelDataTelegram(st(), 3, 9));
 }
 
 // Value x scale and limit 1 become whole numbers only when the two-byte number can carry

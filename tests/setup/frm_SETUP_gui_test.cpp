@@ -542,9 +542,62 @@ TEST_F(SetupFixture, RendersFilledWithRealisticData) {
     EXPECT_TRUE(screen::ShowsText(image, Window(), Grid()));
 }
 
+// Answers the next file dialog from inside its own loop: it waits until the dialog is the
+// modal window, then types the name and presses Enter, or cancels. Whatever is still modal
+// after that (a dialog that did not take the name, a message in its place) is closed and
+// counted as a failure, so that no road leaves the test waiting for a hand that never comes.
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(QString typed) : typed_(std::move(typed)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start(20);
+    }
+    ~FileDialogAnswer() {
+        timer_.stop();
+        CloseModals();
+    }
+    FileDialogAnswer(const FileDialogAnswer&) = delete;
+    FileDialogAnswer& operator=(const FileDialogAnswer&) = delete;
+
+    QString title;    // the dialog's title, empty when none came
+    QString failure;  // empty when the dialog was answered as asked
+
+private:
+    void Look() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (answered_) return Fail(QStringLiteral("still open after the answer: ") + modal->windowTitle());
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return Fail(QStringLiteral("another window instead: ") + modal->windowTitle());
+        answered_ = true;
+        title = dialog->windowTitle();
+        if (typed_.isEmpty()) return dialog->reject();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) return Fail(QStringLiteral("no file name box"));
+        name->setText(typed_);
+        // Pressed outside this slot: a message the dialog opens on Enter runs its own loop,
+        // and a timer does not fire again while its slot still runs.
+        QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+    }
+    void Fail(const QString& why) {
+        if (failure.isEmpty()) failure = why;
+        CloseModals();
+    }
+    static void CloseModals() {
+        for (int i = 0; i < 10; ++i) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+            else modal->close();
+        }
+    }
+
+    QString typed_;
+    bool answered_ = false;
+    QTimer timer_;
+};
+
 // The real prompt with Qt's own file dialog, driven as an operator would.
-// Disabled: it hangs in some runs (the dialog is found but its loop does not end); see the
-// helper note. Kept to be mended, not run.
 TEST(SetupFileDialog, LoadButtonTakesTheFileChosenInTheDialog) {
     QTemporaryDir dir;
     ManualClock clock(QDateTime(QDate(2026, 12, 11), QTime(14, 3, 27)));
@@ -561,27 +614,20 @@ TEST(SetupFileDialog, LoadButtonTakesTheFileChosenInTheDialog) {
     ASSERT_TRUE(linefile::Write(file, probeconfig::Lines(g, 700, 6)));
     auto* window = main.MdiArea()->findChild<frm_SETUP*>();
 
-    // The shot fires inside the dialog's own loop, once the dialog is the modal widget.
-    QString title;
-    auto answerDialog = [&](const QString& typed) {
-        QTimer::singleShot(0, [&title, typed] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            title = dialog->windowTitle();
-            if (typed.isEmpty()) return dialog->reject();
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_TRUE(name);
-            name->setText(typed);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-    };
-    answerDialog(QString());
-    window->ClickButton(2);
-    EXPECT_EQ(title, QString::fromUtf8("Načtení souboru DIDU.CFG"));
+    {
+        FileDialogAnswer cancel{QString()};
+        window->ClickButton(2);
+        EXPECT_TRUE(cancel.failure.isEmpty()) << cancel.failure.toStdString();
+        EXPECT_EQ(cancel.title, QString::fromUtf8("Načtení souboru DIDU.CFG"));
+    }
     EXPECT_NE(st.setupGrid.Cell(1, ProbeGrid::ColName), QString::fromUtf8("Brána sever"));
 
-    answerDialog(file);
-    window->ClickButton(2);
+    {
+        FileDialogAnswer choose{file};
+        window->ClickButton(2);
+        EXPECT_TRUE(choose.failure.isEmpty()) << choose.failure.toStdString();
+        EXPECT_EQ(choose.title, QString::fromUtf8("Načtení souboru DIDU.CFG"));
+    }
     EXPECT_EQ(st.setupGrid.Cell(1, ProbeGrid::ColName), QString::fromUtf8("Brána sever"));
     EXPECT_EQ(window->findChild<QLineEdit*>("Text2")->text(), "700");
     EXPECT_EQ(window->findChild<QLineEdit*>("Text3")->text(), "6");

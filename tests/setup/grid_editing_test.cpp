@@ -6,6 +6,7 @@
 #include "support/TempStation.h"
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 
 using gridediting::Editor;
 
@@ -203,6 +204,28 @@ TEST_F(RowImportTest, ShortFileChangesNoCellAndSaysWhy) {
     EXPECT_TRUE(error.contains("1087")) << error.toStdString();
     EXPECT_EQ(grid().Cell(2, ProbeGrid::ColName), "kept");
     EXPECT_EQ(grid().Cell(1, ProbeGrid::ColAddress), "");
+}
+
+// A file far larger than any station writes (a log, an image, a disk image under the
+// wrong name) is refused before it is read whole, however good its first blocks are.
+TEST_F(RowImportTest, FileFarLargerThanAnyStationsIsRefusedUnread) {
+    WriteOtherFile();
+    {
+        QFile f(QDir(other).filePath("DIDU.CFG"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_TRUE(f.write(QByteArray(1024 * 1024, 'x')));
+    }
+    grid().SetCell(5, ProbeGrid::ColConnection, Link());
+    const QString error = gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, "7");
+    EXPECT_TRUE(error.contains("DIDU.CFG") && error.contains("1 MiB")) << error.toStdString();
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColType), "");
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColAddress), "");
+
+    // A station's file of 1 MiB to the byte is still taken.
+    QFile f(QDir(other).filePath("DIDU.CFG"));
+    ASSERT_TRUE(f.resize(1024 * 1024));
+    EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, "7"), "");
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColType), "TRV7");
 }
 
 TEST_F(RowImportTest, WithoutOtherFileTheAddressIsJustTaken) {

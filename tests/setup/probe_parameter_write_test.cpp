@@ -258,7 +258,7 @@ TEST_F(ProbeWriteRun, FailuresAreCountedPerSlotAndTheRunGoesOn) {
     EXPECT_EQ(unknown->limits, (std::array<quint16, 3>{100, 200, 300}));
     // The row without ":" wrote nothing over the link the row before it used.
     EXPECT_EQ(first->channels[1].limit, 10);
-    EXPECT_EQ(last->channels[1].limit, 1000);  // untouched: slot 5 was passed over
+    EXPECT_EQ(last->channels[1].limit, 1000);  // untouched: slot 5 names no port and failed unwritten
     EXPECT_EQ(last->channels[2].limit, 20);    // slot 6 still written
     EXPECT_EQ(trv3d->offset, 5);               // the offset write went through...
     EXPECT_EQ(windows, (QStringList{"FFFFF", "F----"}));  // ...but row 0 needs both

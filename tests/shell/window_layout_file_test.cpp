@@ -96,6 +96,8 @@ TEST(WindowLayoutFile, DamagedFiles) {
     negativeArrangement.WindowArrangement = -1;  // kept as read; the main window clamps it
     WindowLayout commaTop = golden;
     commaTop.MainTop = 1140;  // a comma is not a decimal point here
+    WindowLayout farLeft = golden;
+    farLeft.MainLeft = -15000000;  // a million pixels off to the left: still a place
     const Case cases[] = {
         {"cut after 9 lines", CutAfter(9), firstValues(4), true},
         {"cut in the middle of a pair", CutAfter(3), firstValues(1), true},
@@ -107,6 +109,14 @@ TEST(WindowLayoutFile, DamagedFiles) {
         {"state with a half", WithValue(2, " 2.5 "), halfState, false},
         {"arrangement below 0", WithValue(18, "-1 "), negativeArrangement, false},
         {"decimal comma", WithValue(4, " 1140,7 "), commaTop, false},
+        // Values no screen can show are skipped like garbled ones, so that no window is
+        // sent where no whole number of pixels reaches.
+        {"top far beyond any screen", WithValue(4, " 1E+30 "), without(&WindowLayout::MainTop), true},
+        {"left far before any screen", WithValue(6, "-1.500001E+07 "), without(&WindowLayout::MainLeft),
+         true},
+        {"width far beyond any screen", WithValue(8, " 3E+09 "), without(&WindowLayout::MainWidth), true},
+        {"negative height", WithValue(10, "-15 "), without(&WindowLayout::MainHeight), true},
+        {"left a million pixels off", WithValue(6, "-1.5E+07 "), farLeft, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -216,6 +216,8 @@ void frm_Archiv::Redraw() {
     std::optional<ArchiveGraphOptions> options = CurrentOptions ? CurrentOptions() : std::nullopt;
     if (!options)
         options = ArchiveGraphOptions{a.LastQueryFrom, a.LastQueryTo, a.LastQueryLimitLines, a.LastQueryAxisMode};
+    // The last query's series count, not the list's present selection: the names, units and
+    // points in hand are that query's, and another count would drop some or draw empty ones.
     drawing_ = DrawArchiveGraph(station_, seriesCount_, rowCount_, *options);
     ShowArchiveGraph(*ecGraph1, drawing_);
 }

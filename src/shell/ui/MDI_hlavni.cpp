@@ -727,10 +727,10 @@ WindowLayout MDI_hlavni::CurrentLayout() {
     WindowLayout layout;
     layout.MainWindowState = WindowStateCode(windowState());
     const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
-    layout.MainTop = float(g.top() * twips::PerPixel);
-    layout.MainLeft = float(g.left() * twips::PerPixel);
-    layout.MainWidth = float(g.width() * twips::PerPixel);
-    layout.MainHeight = float(g.height() * twips::PerPixel);
+    layout.MainTop = float(g.top()) * twips::PerPixel;
+    layout.MainLeft = float(g.left()) * twips::PerPixel;
+    layout.MainWidth = float(g.width()) * twips::PerPixel;
+    layout.MainHeight = float(g.height()) * twips::PerPixel;
     if (QMdiSubWindow* w = SubWindow(QStringLiteral("frm_Bargraf")))
         layout.BarGraphWindowState = WindowStateCode(w->windowState());
     if (QMdiSubWindow* w = SubWindow(QStringLiteral("frm_Mapa_1")))
