@@ -6,9 +6,10 @@
 // file with empty lines to a whole one, so that short inputs reach past the line count.
 //
 // Beyond "no crash": the table holds exactly the rows the grid lets in; the data period is
-// at most a day; what a load put into the grid survives the station's own writer (saved and
-// loaded again: the same cells, as code page 1250 keeps them, and the same numbers); a
-// refused import changes no cell, and an accepted one changes only the rows it names.
+// at most the longest an archive record carries; what a load put into the grid survives the
+// station's own writer (saved and loaded again: the same cells, as code page 1250 keeps
+// them, and the same numbers); a refused import changes no cell, and an accepted one
+// changes only the rows it names.
 #include "FuzzSupport.h"
 #include "common/Cp1250.h"
 #include "common/LineFile.h"
@@ -74,7 +75,7 @@ void LoadChosenFile(Harness& h, QByteArrayView bytes) {
     const QString file = OtherFolder(h) + QStringLiteral("/DIDU.CFG");
     Check(LoadSaveProbeConfig(st, probeconfig::Load, file).isEmpty(), "a written file cannot be read");
     Check(st.setupGrid.RowCount() == ProbeGrid::MaxRowCount, "the grid lacks its spare row");
-    Check(!(st.cycle.DataPeriod > probeconfig::LongestDataPeriod), "a data period beyond a day");
+    Check(!(st.cycle.DataPeriod > probeconfig::LongestDataPeriod), "a data period beyond the longest");
     CheckTable(st);
 
     const Cells loaded = Snapshot(st.setupGrid);

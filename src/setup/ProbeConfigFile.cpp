@@ -34,12 +34,12 @@ QStringList Lines(const ProbeGrid& grid, double answerTimeoutMs, double dataPeri
 namespace {
 
 // The cycle and the transaction count these times in whole numbers, a single holds no more
-// than 3.4E+38 of them, and a saved file must read back the same: beyond a day either way
-// the time is taken as a day. held tells when a time above a day was cut.
-float HeldToADay(const QString& text, double day, bool& held) {
+// than 3.4E+38 of them, and a saved file must read back the same: beyond the longest time
+// either way the time is taken as the longest. held tells when a time above it was cut.
+float HeldWithin(const QString& text, double longest, bool& held) {
     const double value = numbers::LeadingNumber(text);
-    held = value > day;
-    return static_cast<float>(std::clamp(value, -day, day));
+    held = value > longest;
+    return static_cast<float>(std::clamp(value, -longest, longest));
 }
 
 }  // namespace
@@ -50,8 +50,8 @@ Timing ApplyLines(const QStringList& lines, ProbeGrid& grid) {
         for (int column = 1; column <= LinesPerBlock; ++column)
             grid.SetCell(row, column, line(LinesPerBlock * (row - 1) + column - 1));
     Timing timing;
-    timing.AnswerTimeout = HeldToADay(line(CellLines), LongestAnswerTimeout, timing.AnswerTimeoutHeld);
-    timing.DataPeriod = HeldToADay(line(CellLines + 1), LongestDataPeriod, timing.DataPeriodHeld);
+    timing.AnswerTimeout = HeldWithin(line(CellLines), LongestAnswerTimeout, timing.AnswerTimeoutHeld);
+    timing.DataPeriod = HeldWithin(line(CellLines + 1), LongestDataPeriod, timing.DataPeriodHeld);
     return timing;
 }
 
@@ -92,7 +92,7 @@ QString LoadProbeConfig(Station& station, const QString& file, QString& note) {
                     .arg(read.value(probeconfig::CellLines).trimmed())
                     .arg(probeconfig::LongestAnswerTimeout, 0, 'f', 0);
     if (timing.DataPeriodHeld)
-        held << QStringLiteral("perioda měření %1 s je delší než den, platí %2 s")
+        held << QStringLiteral("perioda měření %1 s je delší než %2 s, platí %2 s")
                     .arg(read.value(probeconfig::CellLines + 1).trimmed())
                     .arg(probeconfig::LongestDataPeriod, 0, 'f', 0);
     if (!held.isEmpty()) note = QStringLiteral("Soubor %1: ").arg(file) + held.join(QStringLiteral(", "));

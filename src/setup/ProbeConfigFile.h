@@ -19,9 +19,11 @@ constexpr int LinesPerBlock = 17;
 constexpr int CellLines = Blocks * LinesPerBlock;  // 1105
 constexpr int LineCount = CellLines + 2;           // 1107
 
-// The two times a file gives are held to a day either way: the data period in seconds, the
-// answer time-out in milliseconds.
-constexpr double LongestDataPeriod = 86400;
+// The longest times a file or the setup window may give. Every archive record carries the
+// data period in a 16-bit column, so a longer period would make each record of the station
+// fail; the answer time-out is held to a day in milliseconds. Either way below zero they are
+// held as far: the floors of the load then make them positive.
+constexpr double LongestDataPeriod = 32767;
 constexpr double LongestAnswerTimeout = 86400 * 1000.0;
 
 // The name that stands for the station's own file, in any letter case.
@@ -36,12 +38,13 @@ QString ResolvePath(const QString& stationRoot, const QString& path);
 QStringList Lines(const ProbeGrid& grid, double answerTimeoutMs, double dataPeriod);
 
 // Puts file lines into rows 1..65, columns 1..17 (a missing line is an empty cell) and
-// reads the two number lines (missing or empty gives 0, beyond a day either way a day).
+// reads the two number lines (missing or empty gives 0, beyond the longest time either way
+// the longest).
 // Column 0 and row 0 stay.
 struct Timing {
     float AnswerTimeout = 0;
     float DataPeriod = 0;
-    // The file's number was longer than a day and was taken as a day.
+    // The file's number was longer than the longest time and was taken as that.
     bool AnswerTimeoutHeld = false;
     bool DataPeriodHeld = false;
 };
@@ -55,8 +58,8 @@ Timing ApplyLines(const QStringList& lines, ProbeGrid& grid);
 // spare row 65 first.
 //
 // A file that cannot be read loads as empty: every cell empty and both numbers 0. A data
-// period or time-out longer than a day loads as a day, and the warning banner names the
-// file. A save replaces the file in one step, so a failed save leaves the previous file
+// period or time-out longer than the longest loads as the longest, and the warning banner
+// names the file. A save replaces the file in one step, so a failed save leaves the previous file
 // whole.
 // Returns "" when the file was read or written, else the reason; the table is rebuilt in
 // either case. Rows that cannot go into the table are reported in the banner by the

@@ -16,10 +16,16 @@ constexpr double ShortestDataPeriod = 1;
 
 bool MayChangeConfiguration(int accessLevel) { return accessLevel == 1 || accessLevel == 2; }
 
-void ApplyFloors(Station& station) {
+// Typed boxes are held to what a loaded file may give, so the box shows what is stored and
+// the file written reads back the same.
+void ApplyBounds(Station& station) {
     if (!(station.comm.AnswerTimeout > 0)) station.comm.AnswerTimeout = DefaultAnswerTimeoutMs;
+    if (station.comm.AnswerTimeout > probeconfig::LongestAnswerTimeout)
+        station.comm.AnswerTimeout = float(probeconfig::LongestAnswerTimeout);
     if (!(station.cycle.DataPeriod >= ShortestDataPeriod))
         station.cycle.DataPeriod = ShortestDataPeriod;
+    if (station.cycle.DataPeriod > probeconfig::LongestDataPeriod)
+        station.cycle.DataPeriod = float(probeconfig::LongestDataPeriod);
 }
 
 }  // namespace
@@ -50,7 +56,7 @@ QString SaveConfig(Station& station, const QString& timeoutText, const QString& 
     station.comm.AnswerTimeout = float(numbers::LeadingNumber(timeoutText));
     station.cycle.DataPeriod = float(numbers::LeadingNumber(periodText));
     // A time-out of 0 would make every exchange fail at once; the load gives it the same floor.
-    ApplyFloors(station);
+    ApplyBounds(station);
     const QString error =
         LoadSaveProbeConfig(station, probeconfig::Save, QDir(station.folder.Root()).absoluteFilePath(path));
     shown = CurrentTimingTexts(station);
@@ -61,7 +67,7 @@ QString LoadConfig(Station& station, const QString& path, TimingTexts& shown) {
     station.setupGrid.ClearSetupGrid();
     const QString error = LoadSaveProbeConfig(station, probeconfig::Load,
                                               QDir(station.folder.Root()).absoluteFilePath(path));
-    ApplyFloors(station);
+    ApplyBounds(station);
     shown = CurrentTimingTexts(station);
     return error;
 }

@@ -94,13 +94,15 @@ TEST(ProbeConfigFile, LoadFillsFromWhatTheFileHas) {
         {"numbers that are no numbers", cells(1105) + "abc\r\n\r\n", 1105, 0, 0},
         {"negative numbers", cells(1105) + "-1 \r\n-2 \r\n", 1105, -1, -2},
         {"last line without line end", cells(1105) + " 800 \r\n 7 ", 1105, 800, 7},
-        {"period of a day", cells(1105) + " 800 \r\n 86400 \r\n", 1105, 800, 86400},
-        {"period beyond a day", cells(1105) + " 800 \r\n 86401 \r\n", 1105, 800, 86400},
-        {"period beyond 32 bits", cells(1105) + " 800 \r\n 3000000000 \r\n", 1105, 800, 86400},
-        {"period beyond single precision", cells(1105) + " 800 \r\n 1E+39 \r\n", 1105, 800, 86400},
+        // The longest period is the longest an archive record's 16-bit column carries.
+        {"longest period", cells(1105) + " 800 \r\n 32767 \r\n", 1105, 800, 32767},
+        {"period beyond the longest", cells(1105) + " 800 \r\n 32768 \r\n", 1105, 800, 32767},
+        {"period of a day", cells(1105) + " 800 \r\n 86400 \r\n", 1105, 800, 32767},
+        {"period beyond 32 bits", cells(1105) + " 800 \r\n 3000000000 \r\n", 1105, 800, 32767},
+        {"period beyond single precision", cells(1105) + " 800 \r\n 1E+39 \r\n", 1105, 800, 32767},
         {"time-out beyond a day", cells(1105) + " 9E+07 \r\n 5 \r\n", 1105, 86400000, 5},
-        // Below minus a day nothing is said: the setup's floors make both positive anyway.
-        {"both far below zero", cells(1105) + "-1E+39 \r\n-1E+39 \r\n", 1105, -86400000, -86400},
+        // Far below zero nothing is said: the setup's floors make both positive anyway.
+        {"both far below zero", cells(1105) + "-1E+39 \r\n-1E+39 \r\n", 1105, -86400000, -32767},
     };
     for (const Case& c : cases) {
         TempStation t;
@@ -281,9 +283,10 @@ TEST(ProbeSetupLoad, TimingsGetTheirFloors) {
         {"zero time-out, half a second", " 0 \r\n .5 \r\n", 1000, 1, false},
         {"negative time-out", "-20 \r\n 3 \r\n", 1000, 3, false},
         {"values kept", " 250 \r\n 10 \r\n", 250, 10, false},
-        {"a day kept", " 250 \r\n 86400 \r\n", 250, 86400, false},
-        {"beyond 32 bits", " 250 \r\n 3000000000 \r\n", 250, 86400, true},
-        {"beyond single precision", " 250 \r\n 1E+39 \r\n", 250, 86400, true},
+        {"the longest kept", " 250 \r\n 32767 \r\n", 250, 32767, false},
+        {"a day", " 250 \r\n 86400 \r\n", 250, 32767, true},
+        {"beyond 32 bits", " 250 \r\n 3000000000 \r\n", 250, 32767, true},
+        {"beyond single precision", " 250 \r\n 1E+39 \r\n", 250, 32767, true},
         {"time-out beyond single precision", " 1E+39 \r\n 10 \r\n", 86400000, 10, true},
         {"both far below zero", "-1E+39 \r\n-1E+39 \r\n", 1000, 1, false},
     };
@@ -306,7 +309,8 @@ TEST(ProbeSetupLoad, TimingsGetTheirFloors) {
         EXPECT_EQ(s.probes[1].Type, c.numbers.isNull() ? "" : "TRV3D") << c.what;
         const QString banner = s.status.WarningHistory().join(u'|');
         EXPECT_EQ(banner.contains("DIDU.CFG"), c.reported) << c.what << ": " << banner.toStdString();
-        if (c.reported) EXPECT_TRUE(s.status.WarningText().contains(" den, platí 86400")) << c.what;
+        const char* said = c.period == 32767 ? "je delší než 32767 s, platí 32767 s" : "je delší než den, platí 86400000 ms";
+        if (c.reported) EXPECT_TRUE(s.status.WarningText().contains(QString::fromUtf8(said))) << c.what;
     }
 }
 

@@ -36,7 +36,9 @@ TEST(SetupCommands, ButtonRightsByLevel) {
     EXPECT_EQ(WindowOf(Save), "");
 }
 
-TEST(SetupCommands, SaveTakesTheBoxesWithTheirFloors) {
+// Typed times are held between the floors and the longest times a loaded file may give, so
+// the boxes show what is stored.
+TEST(SetupCommands, SaveTakesTheBoxesWithTheirFloorsAndCeilings) {
     const struct {
         const char* timeout;
         const char* period;
@@ -49,6 +51,10 @@ TEST(SetupCommands, SaveTakesTheBoxesWithTheirFloors) {
         {"800", "x5", " 800 ", " 1 "},
         {"0", "300", " 1000 ", " 300 "},
         {"-5", "1.5", " 1000 ", " 1.5 "},
+        {"800", "32767", " 800 ", " 32767 "},
+        {"800", "32768", " 800 ", " 32767 "},
+        {"800", "1E+39", " 800 ", " 32767 "},
+        {"1E+39", "5", " 8.64E+07 ", " 5 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.period);

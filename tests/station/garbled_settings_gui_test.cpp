@@ -4,6 +4,7 @@
 // aside and named in the banner; the station measures, feeds its data panel and leaves a
 // window layout that reads back whole.
 #include "app/ui/WindowCommands.h"
+#include "archive/ArchiveAppend.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
 #include "cycle/DataCycle.h"
@@ -92,7 +93,7 @@ TEST_F(GarbledSettingsStation, UnusableValuesAreSetAsideAndNamedAndTheStationMea
     const QString shown = banner.join(QStringLiteral(" | "));
     EXPECT_TRUE(banner.contains(QString::fromUtf8("Soubor ZOLT.INI: chybná hodnota na řádku 4, 8")))
         << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QString::fromUtf8("DIDU.CFG: perioda měření 1E+39 s je delší než den, platí 86400 s")))
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("DIDU.CFG: perioda měření 1E+39 s je delší než 32767 s, platí 32767 s")))
         << shown.toStdString();
 
     // Without a usable top and width the main window stays where the start-up put it: on
@@ -102,13 +103,17 @@ TEST_F(GarbledSettingsStation, UnusableValuesAreSetAsideAndNamedAndTheStationMea
     EXPECT_TRUE(screen.contains(at.topLeft()) && at.width() <= 4000 && at.height() <= 4000)
         << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
 
-    // A cycle that covers two periods credits each probe two days of measuring.
-    EXPECT_EQ(st.cycle.DataPeriod, 86400);
+    // A cycle that covers two periods credits each probe two of the longest periods.
+    EXPECT_EQ(st.cycle.DataPeriod, 32767);
     st.cycle.ResetProbeCounters();  // what the start-up's own cycle gathered is not counted
     st.cycle.ElapsedPeriods = 2;
     int first = 0;
     RunDataCycle(st, first);
-    EXPECT_EQ(st.archive.RecordMeasuringTime, 2 * 86400);
+    EXPECT_EQ(st.archive.RecordMeasuringTime, 2 * 32767);
+    // Every record carries the period in a 16-bit column: at the longest period it is stored.
+    st.archive.RecordTime = QDateTime::currentDateTime();
+    EXPECT_EQ(AppendArchiveRecord(st, 1, DuplicateCheck::None), AppendResult::Stored)
+        << st.status.PanelText(1).toStdString();
     for (int slot : {1, 2}) {
         const QString value = st.displays.BarGraph.Row(slot).ValueText;
         EXPECT_TRUE(numbers::IsNumber(value)) << slot << ": " << value.toStdString();
