@@ -37,20 +37,27 @@ ServerConfig ReadServerConfig(const QString& folder, const QByteArray& localByte
         out.problem = out.path + QStringLiteral(" nenalezen");
         return out;
     }
-    // The same file as the station's own (a server sharing into this station's folder, or
-    // a copy): nothing to take.
-    if (FileBytes(out.path) == localBytes) return out;
-    const auto lines = linefile::Read(out.path);
-    if (!lines) {
+    QByteArray bytes;
+    switch (probeconfig::ReadOtherStationFile(out.path, bytes)) {
+    case probeconfig::OtherStationRead::Unreadable:
         out.problem = out.path + QStringLiteral(" nelze přečíst");
         return out;
+    case probeconfig::OtherStationRead::TooLarge:
+        out.problem = out.path + QStringLiteral(" je větší než 1 MiB");
+        return out;
+    case probeconfig::OtherStationRead::Read:
+        break;
     }
-    if (lines->size() < ServedBlocks * probeconfig::LinesPerBlock) {
+    // The same file as the station's own (a server sharing into this station's folder, or
+    // a copy): nothing to take.
+    if (bytes == localBytes) return out;
+    const QStringList lines = linefile::Lines(bytes);
+    if (lines.size() < ServedBlocks * probeconfig::LinesPerBlock) {
         out.problem = out.path + QStringLiteral(" je neúplný");
         return out;
     }
     out.grid = std::make_unique<ProbeGrid>();
-    probeconfig::ApplyLines(*lines, *out.grid);
+    probeconfig::ApplyLines(lines, *out.grid);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "setup/ProbeTableFill.h"
 #include "shell/Station.h"
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 
 namespace probeconfig {
@@ -29,6 +30,14 @@ QStringList Lines(const ProbeGrid& grid, double answerTimeoutMs, double dataPeri
             lines << grid.Cell(row, column);
     lines << numbers::PrintNumber(answerTimeoutMs, true) << numbers::PrintNumber(dataPeriod, true);
     return lines;
+}
+
+OtherStationRead ReadOtherStationFile(const QString& path, QByteArray& bytes) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return OtherStationRead::Unreadable;
+    bytes = in.read(LargestStationFile + 1);
+    if (in.error() != QFileDevice::NoError) return OtherStationRead::Unreadable;
+    return bytes.size() > LargestStationFile ? OtherStationRead::TooLarge : OtherStationRead::Read;
 }
 
 namespace {

@@ -26,6 +26,13 @@ constexpr int LineCount = CellLines + 2;           // 1107
 constexpr double LongestDataPeriod = 32767;
 constexpr double LongestAnswerTimeout = 86400 * 1000.0;
 
+// Another station's "DIDU.CFG" is outside input. A station writes a few tens of kilobytes:
+// a file above 1 MiB is something else under the name, refused before it is read whole, so
+// that reading it cannot hold the station.
+constexpr qint64 LargestStationFile = 1024 * 1024;
+enum class OtherStationRead { Read, Unreadable, TooLarge };
+OtherStationRead ReadOtherStationFile(const QString& path, QByteArray& bytes);
+
 // The name that stands for the station's own file, in any letter case.
 bool IsStationFileName(const QString& path);
 

@@ -5,7 +5,6 @@
 #include "setup/ProbeConfigFile.h"
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
-#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -15,9 +14,6 @@ namespace {
 
 constexpr int FolderStart = 5;  // after "FILE:"
 constexpr int NeededLines = ImportedBlocks * probeconfig::LinesPerBlock;
-// A station writes a few tens of kilobytes; a file many times larger is something else
-// under the name, and reading it whole would hold the window while it is read.
-constexpr qint64 LargestStationFile = 1024 * 1024;
 
 QString ImportMark(const QString& line, int block) {
     return line + QStringLiteral(" - FILE:K") + QStringLiteral("%1").arg(block, 2, 10, QChar(u'0'));
@@ -74,12 +70,15 @@ void ApplyBlocks(ProbeGrid& grid, int row, const QString& typedAddress, const QS
 QString ImportRows(Station& station, int row, const QString& typedAddress) {
     const auto file = OtherStationFile(station.setupGrid.Cell(row, ProbeGrid::ColConnection));
     if (!file) return {};
-    QFile in(*file);
-    if (!in.open(QIODevice::ReadOnly)) return QStringLiteral("Soubor %1 nelze přečíst").arg(*file);
-    const QByteArray bytes = in.read(LargestStationFile + 1);
-    if (in.error() != QFileDevice::NoError) return QStringLiteral("Soubor %1 nelze přečíst").arg(*file);
-    if (bytes.size() > LargestStationFile)
+    QByteArray bytes;
+    switch (probeconfig::ReadOtherStationFile(*file, bytes)) {
+    case probeconfig::OtherStationRead::Unreadable:
+        return QStringLiteral("Soubor %1 nelze přečíst").arg(*file);
+    case probeconfig::OtherStationRead::TooLarge:
         return QStringLiteral("Soubor %1 je větší než 1 MiB, takový soubor stanice nepíše").arg(*file);
+    case probeconfig::OtherStationRead::Read:
+        break;
+    }
     const QStringList lines = linefile::Lines(bytes);
     if (lines.size() < NeededLines)
         return QStringLiteral("Soubor %1 je neúplný: %2 řádků z %3")

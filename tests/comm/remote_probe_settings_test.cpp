@@ -93,6 +93,10 @@ TEST_F(RemoteImport, UnusableServerFilesChangeNothingAndAreNamed) {
         {"short",
          [](TempStation& s) { s.WriteFile("DIDU.CFG", s.ReadFile("DIDU.CFG").left(2000)); },
          "neúplný"},
+        // Whole and valid, but far larger than any station writes: refused unread.
+        {"far too large",
+         [](TempStation& s) { s.WriteFile("DIDU.CFG", s.ReadFile("DIDU.CFG") + QByteArray(1024 * 1024, '\n')); },
+         "větší než 1 MiB"},
         {"garbled block",
          [](TempStation& s) {
              QByteArray b = s.ReadFile("DIDU.CFG");
