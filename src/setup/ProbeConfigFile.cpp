@@ -53,6 +53,15 @@ float HeldWithin(const QString& text, double longest, bool& held) {
 
 }  // namespace
 
+void HoldTimings(float& answerTimeoutMs, double& dataPeriod) {
+    constexpr float DefaultAnswerTimeoutMs = 1000;
+    constexpr double ShortestDataPeriod = 1;
+    if (!(answerTimeoutMs > 0)) answerTimeoutMs = DefaultAnswerTimeoutMs;
+    answerTimeoutMs = std::min(answerTimeoutMs, float(LongestAnswerTimeout));
+    if (!(dataPeriod >= ShortestDataPeriod)) dataPeriod = ShortestDataPeriod;
+    dataPeriod = std::min(dataPeriod, LongestDataPeriod);
+}
+
 Timing ApplyLines(const QStringList& lines, ProbeGrid& grid) {
     auto line = [&](int index) { return index < lines.size() ? lines[index] : QString(); };
     for (int row = 1; row <= Blocks; ++row)

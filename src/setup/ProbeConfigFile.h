@@ -57,6 +57,11 @@ struct Timing {
 };
 Timing ApplyLines(const QStringList& lines, ProbeGrid& grid);
 
+// The times the station runs with, from a file or the setup window's boxes: a time-out not
+// above 0 becomes 1000 ms (every exchange would fail at once), a period below 1 s becomes
+// 1 s, and either beyond its longest becomes the longest.
+void HoldTimings(float& answerTimeoutMs, double& dataPeriod);
+
 }  // namespace probeconfig
 
 // Moves the configuration grid to (mode 0) or from (mode 1) a "DIDU.CFG" file, with the

@@ -4,11 +4,6 @@
 #include "shell/Station.h"
 #include <QFileInfo>
 
-namespace {
-constexpr float DefaultAnswerTimeoutMs = 1000;
-constexpr double ShortestDataPeriod = 1;
-}  // namespace
-
 QString LoadProbeSetup(Station& station) {
     station.setupGrid.Prepare();
     station.setupGrid.ClearSetupGrid();
@@ -16,7 +11,6 @@ QString LoadProbeSetup(Station& station) {
                                                   QLatin1String(StationFolder::ProbeConfig));
     const bool present = QFileInfo::exists(file);
     const QString error = LoadSaveProbeConfig(station, probeconfig::Load);
-    if (!(station.comm.AnswerTimeout > 0)) station.comm.AnswerTimeout = DefaultAnswerTimeoutMs;
-    if (!(station.cycle.DataPeriod >= ShortestDataPeriod)) station.cycle.DataPeriod = ShortestDataPeriod;
+    probeconfig::HoldTimings(station.comm.AnswerTimeout, station.cycle.DataPeriod);
     return present ? error : QString();
 }

@@ -11,22 +11,11 @@ namespace setupcommands {
 
 namespace {
 
-constexpr float DefaultAnswerTimeoutMs = 1000;
-constexpr double ShortestDataPeriod = 1;
-
 bool MayChangeConfiguration(int accessLevel) { return accessLevel == 1 || accessLevel == 2; }
 
-// Typed boxes are held to what a loaded file may give, so the box shows what is stored and
-// the file written reads back the same.
-void ApplyBounds(Station& station) {
-    if (!(station.comm.AnswerTimeout > 0)) station.comm.AnswerTimeout = DefaultAnswerTimeoutMs;
-    if (station.comm.AnswerTimeout > probeconfig::LongestAnswerTimeout)
-        station.comm.AnswerTimeout = float(probeconfig::LongestAnswerTimeout);
-    if (!(station.cycle.DataPeriod >= ShortestDataPeriod))
-        station.cycle.DataPeriod = ShortestDataPeriod;
-    if (station.cycle.DataPeriod > probeconfig::LongestDataPeriod)
-        station.cycle.DataPeriod = float(probeconfig::LongestDataPeriod);
-}
+// Typed boxes are held as a loaded file is, so the box shows what is stored and the file
+// written reads back the same.
+void ApplyBounds(Station& station) { probeconfig::HoldTimings(station.comm.AnswerTimeout, station.cycle.DataPeriod); }
 
 }  // namespace
 
