@@ -123,7 +123,7 @@ Finished DecodeDataRecord(Exchange& ex) {
     a.AerosolCountS3P = counts[5];
     a.AerosolMeasuring = ex.BodyByte(33) > 0;
 
-    QByteArray line = "A:" + ex.SignedAddress() + " " + dump + "\r\n BLY02 data : Tm = " +
+    QByteArray line = ex.AddressedText(dump) + "\r\n BLY02 data : Tm = " +
                       Number(a.AerosolMeasuringTime) + " [s] F = " + Number(qint64(a.AerosolFlow)) +
                       " [ml/min] T = " + Number(a.AerosolTemperature) + Exchange::Text(u" [°C] Poč.Záz. = ") +
                       Number(a.AerosolRecordCount) + "\r\n";

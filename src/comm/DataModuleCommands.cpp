@@ -60,7 +60,7 @@ void BuildSetClock(Exchange& ex) {
 // The answer dump: every byte of the whole frame, checksum included, with a blank after it.
 Finished DecodeDump(Exchange& ex) {
     ex.answer = replytexts::DecimalCodes(ex.state.ReceiveResult);
-    ex.SetPlainResultLine(ex.answer);
+    ex.SetResultLine(ex.answer);
     return ex.FinishLogged();
 }
 

@@ -69,18 +69,28 @@ void Exchange::StoreBodyInFrameValues() {
     for (int k = 0; k < len; ++k) state.FrameValues[k] = BodyByte(k);
 }
 
-QByteArray Exchange::SignedAddress() const {
+namespace {
+
+QByteArray Signed(qint16 address) {
     return address < 0 ? QByteArray::number(address) : " " + QByteArray::number(address);
 }
 
-QByteArray Exchange::PlainAddress() const { return QByteArray::number(address); }
+}  // namespace
 
-void Exchange::SetResultLine(const QByteArray& text, const QByteArray& separator) {
-    state.LastResultLine = "A:" + SignedAddress() + separator + text + "\r\n";
+QByteArray AddressedText(qint16 address, const QByteArray& text, const QByteArray& separator) {
+    return "A:" + Signed(address) + separator + text;
 }
 
-void Exchange::SetPlainResultLine(const QByteArray& text, const QByteArray& separator) {
-    state.LastResultLine = "A:" + PlainAddress() + separator + text + "\r\n";
+QByteArray Exchange::SignedAddress() const { return Signed(address); }
+
+QByteArray Exchange::PlainAddress() const { return QByteArray::number(address); }
+
+QByteArray Exchange::AddressedText(const QByteArray& text, const QByteArray& separator) const {
+    return comm::AddressedText(address, text, separator);
+}
+
+void Exchange::SetResultLine(const QByteArray& text, const QByteArray& separator) {
+    state.LastResultLine = AddressedText(text, separator) + "\r\n";
 }
 
 void Exchange::AppendStatus(const QString& text) {

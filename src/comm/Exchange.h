@@ -39,6 +39,10 @@ private:
     End end_;
 };
 
+// "A:" & the address with a place for its sign & separator & text: how every line that
+// begins "A:" names its device, whatever the family ("A: 5 ...", "A:-3 ...").
+QByteArray AddressedText(qint16 address, const QByteArray& text, const QByteArray& separator = " ");
+
 // What a builder and a decoder see of the transaction under way.
 class Exchange {
 public:
@@ -74,13 +78,13 @@ public:
     // --- result texts
     // " 5" or "-5": the address with a place for its sign.
     QByteArray SignedAddress() const;
-    // "5": the address alone, as the families whose result lines write it so put it after
-    // "A:" (the spectrometric probes, the display panels, the data-collection module).
+    // "5": the address alone, for the texts that do not begin "A:" ("VASK ADR:5", the
+    // panel's clock in the status bar).
     QByteArray PlainAddress() const;
-    // LastResultLine := "A:" & signed address & separator & text & CR LF.
+    // comm::AddressedText for this exchange's device.
+    QByteArray AddressedText(const QByteArray& text, const QByteArray& separator = " ") const;
+    // LastResultLine := AddressedText & CR LF.
     void SetResultLine(const QByteArray& text, const QByteArray& separator = " ");
-    // The same with the plain address.
-    void SetPlainResultLine(const QByteArray& text, const QByteArray& separator = " ");
     // Status panel 1 gets the text appended (after " - Odp Ok!").
     void AppendStatus(const QString& text);
     // One line to the communication log.

@@ -27,9 +27,8 @@ Finished DecodeAllInputs(Exchange& ex) {
         values[i - 1] = ex.BodyWord(2 * i - 1);
         lines += " N (" + QByteArray::number(i) + ") =" + replytexts::Padded(values[i - 1], 9) + "\r\n";
     }
-    ex.SetResultLine("QN_ELB8 data\r\n" + lines);
-    // SetResultLine ends with CR LF after the text; the eight lines already end with one.
-    ex.state.LastResultLine.chop(2);
+    // The eight lines end with their own CR LF.
+    ex.state.LastResultLine = ex.AddressedText("QN_ELB8 data\r\n" + lines);
     ex.answer = "QN_ELB8 data Ok.";
     return ex.FinishCleared();
 }

@@ -43,7 +43,7 @@ QByteArray Exp3(double value) { return QByteArray::number(value, 'E', 3); }
 
 // The result line, and the same without its CR LF in status panel 1.
 void SetLineAndStatus(Exchange& ex, const QByteArray& text) {
-    ex.SetPlainResultLine(text, "   ");
+    ex.SetResultLine(text, "   ");
     ex.station.status.SetPanelText(1, cp1250::Decode(ex.state.LastResultLine.chopped(2)));
 }
 
@@ -71,9 +71,10 @@ Finished DecodeClock(Exchange& ex) {
     Panel(ex).PanelClock = clock;
     const QByteArray text = Number(b1) + "." + Number(b2) + "." + Number(b3 + 2000) + " " +
                             Padded(b4, 2) + ":" + Padded(b5, 2) + " Cas_k=" + Number(b6) + "[s]";
-    ex.SetPlainResultLine(text, "   ");
-    ex.station.status.SetPanelText(1, QStringLiteral("Panel HUR16 čas ") +
-                                          cp1250::Decode(ex.state.LastResultLine.chopped(2)));
+    ex.SetResultLine(text, "   ");
+    // A status text, not a result line: the address without the place for a sign.
+    ex.station.status.SetPanelText(1, QStringLiteral("Panel HUR16 čas A:") +
+                                          QString::fromLatin1(ex.PlainAddress() + "   " + text));
     return ex.FinishCleared();
 }
 
@@ -85,7 +86,7 @@ Finished DecodePanelRecordCount(Exchange& ex) {
     const qint16 count = qint16(ex.BodyWord(1));
     Panel(ex).PanelRecordCount = count;
     ex.answer = Exchange::Text(u"Počet záznamů HUR16 Ok");
-    ex.SetPlainResultLine(Exchange::Text(u"Počet záznamů v HUR16 je :") + Number(count), "   ");
+    ex.SetResultLine(Exchange::Text(u"Počet záznamů v HUR16 je :") + Number(count), "   ");
     ex.AppendStatus(QStringLiteral(" je :") + QString::number(count));
     return ex.FinishCleared();
 }
@@ -105,7 +106,7 @@ Finished DecodePanelRecord(Exchange& ex) {
     if (ex.BodyLength() < RecordBodyLength) {
         // The panel's short answers (to the clearing, or for a record it does not hold).
         ex.answer = ex.BodyFrom(1);
-        ex.SetPlainResultLine(ex.answer);
+        ex.SetResultLine(ex.answer);
         return ex.FinishCleared();
     }
     const int b1 = ex.BodyByte(1), b2 = ex.BodyByte(2), b3 = ex.BodyByte(3);
@@ -121,7 +122,7 @@ Finished DecodePanelRecord(Exchange& ex) {
         text += Padded(k, 2) + " - " + Exp3(p.PanelRecordValues[k]) + " , ";
     }
     ex.answer = PanelRecordReadAnswer();
-    ex.SetPlainResultLine(text, "   ");
+    ex.SetResultLine(text, "   ");
     return ex.FinishCleared();
 }
 

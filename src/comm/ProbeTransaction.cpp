@@ -117,8 +117,7 @@ void Transaction::Run() {
         if (!spec || !spec->build) {
             // An unknown code would go out as its own text, framed with whatever length the
             // previous code left behind; it is refused instead.
-            const QByteArray line = "A:" + ex_.SignedAddress() + " " + Bytes(u"Neznámý příkaz: ") +
-                                    command_ + "\r\n";
+            const QByteArray line = ex_.AddressedText(Bytes(u"Neznámý příkaz: ") + command_) + "\r\n";
             Answers(line);
             Log(line);
             answer_ = AnswerResultCodes::UnknownCommand;
@@ -228,7 +227,7 @@ bool Transaction::RunUdp() {
     udp.DiscardPending();
     if (!udp.Send(command_, &error)) Exchange::Fail(error);
     t_.TransactionText = DecimalDump(command_) + "  IP: " + Bytes(link_) + " : " + Num(port_);
-    Requests("A:" + ex_.SignedAddress() + " " + t_.TransactionText + "\r\n");
+    Requests(ex_.AddressedText(t_.TransactionText) + "\r\n");
     t_.ReceiveResult.clear();
     return true;
 }
@@ -257,7 +256,7 @@ bool Transaction::RunSerial() {
     serial.DiscardInput(port_);
     t_.SerialStatus = serial.CommWrite(port_, command_);
     t_.TransactionText = DecimalDump(command_) + "  Port: " + Bytes(link_) + " : " + Num(port_);
-    const QByteArray line = "A:" + ex_.SignedAddress() + " " + t_.TransactionText + "\r\n";
+    const QByteArray line = ex_.AddressedText(t_.TransactionText) + "\r\n";
     Requests(line);
     Log(line);
     if (t_.SerialStatus != command_.size()) {
@@ -380,7 +379,7 @@ void Transaction::Evaluate() {
         t_.OpenPortNumber = 0;
         if (port_ >= 1 && port_ <= SerialPortModule::PortCount) t_.Serial().CommClose(port_);
         if (t_.HasUdp() && t_.Udp().State() != 0) t_.Udp().Close();
-        Log("A:" + ex_.SignedAddress() + " " + t_.TransactionText + "\r\n");
+        Log(ex_.AddressedText(t_.TransactionText) + "\r\n");
         ex_.FinishShown();
         return;
     }
@@ -404,7 +403,7 @@ void Transaction::Decode() {
 void Transaction::DefaultDecoder() {
     if (!t_.ReceiveResult.isEmpty()) {
         t_.TransactionText = replytexts::DecimalCodes(t_.ReceiveResult);
-        t_.LastResultLine = "A:" + ex_.SignedAddress() + "   " + t_.TransactionText + "\r\n";
+        ex_.SetResultLine(t_.TransactionText, "   ");
     }
     ex_.FinishCleared();
 }
@@ -412,7 +411,7 @@ void Transaction::DefaultDecoder() {
 void Transaction::FaultHandler(const QString& why) {
     t_.TransactionText = "Send : " + Bytes(link_) + "(" + Num(port_) + ")" + HexDump(command_) +
                          " ERROR !";
-    Requests("A:" + ex_.SignedAddress() + " " + t_.TransactionText + "\r\n");
+    Requests(ex_.AddressedText(t_.TransactionText) + "\r\n");
     Log(t_.TransactionText);
     const QString error = QStringLiteral("Error: ") + why;
     t_.monitor.AppendAnswer(QStringLiteral(" ") + error + QStringLiteral("\r\n"));
@@ -439,8 +438,8 @@ void ProbeTransaction(Station& station, QByteArray& Command, QByteArray& Answer,
         // Sharing the request and reply variables with the running transaction would corrupt
         // both; the second caller is refused and the first goes on untouched.
         if (!comm::AliasesSharedState(t, Answer)) Answer = AnswerResultCodes::Busy;
-        t.monitor.Log(QStringLiteral("A:%1 %2 odmítnuto, probíhá jiná transakce")
-                          .arg(Address).arg(cp1250::Decode(Command)));
+        t.monitor.Log(cp1250::Decode(comm::AddressedText(Address, Command) +
+                                     comm::Exchange::Text(u" odmítnuto, probíhá jiná transakce")));
         return;
     }
     comm::InProgressGuard guard(t.InProgress);

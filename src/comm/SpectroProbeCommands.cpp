@@ -38,7 +38,7 @@ Finished DecodeActivity(Exchange& ex) {
     ex.station.archive.RecordValue = activity;
     const QByteArray dump = DecimalCodes(ex.state.ReceiveResult);
     ex.answer = dump;
-    ex.SetPlainResultLine("KOB2 A=" + Whole(activity) + " " + dump);
+    ex.SetResultLine("KOB2 A=" + Whole(activity) + " " + dump);
     return ex.FinishCleared();
 }
 
@@ -60,7 +60,7 @@ Finished DecodeCounts(Exchange& ex) {
     ex.station.archive.RecordValue = float(count);
     const QByteArray dump = DecimalCodes(ex.state.ReceiveResult);
     ex.answer = dump;
-    ex.SetPlainResultLine(code.left(4) + " K" + QByteArray::number(channel) + "=" +
+    ex.SetResultLine(code.left(4) + " K" + QByteArray::number(channel) + "=" +
                           Whole(ex.station.archive.RecordValue) + " " + dump);
     return ex.FinishCleared();
 }
@@ -81,7 +81,7 @@ Finished DecodeKob2Parameters(Exchange& ex) {
     s.SpectroKF = qint16(kf);
     s.SpectroBackground = ex.BodyWord(13);
     auto n = [](qint64 v) { return QByteArray::number(v); };
-    ex.SetPlainResultLine("\r\n KOB2 Adresa=" + n(s.SpectroAddress) + "\r\n KOB2 L_roi=" +
+    ex.SetResultLine("\r\n KOB2 Adresa=" + n(s.SpectroAddress) + "\r\n KOB2 L_roi=" +
                               n(s.SpectroD1) + "\r\n KOB2 P_roi=" + n(s.SpectroD2) +
                               "\r\n KOB2 Pp_roi=" + n(s.SpectroD3) + "\r\n KOB2 Vys_N=" +
                               n(s.SpectroVN) + "\r\n KOB2 KF_KOB2=" + n(s.SpectroKF) +
@@ -101,14 +101,16 @@ Finished DecodeKob3Parameters(Exchange& ex) {
     s.SpectroVN = ex.BodyByte(8);
     auto n = [](qint64 v) { return QByteArray::number(v); };
     // This line alone ends without CR LF.
-    ex.state.LastResultLine = "A:" + ex.PlainAddress() + "\r\n KOB3 Adresa=" + n(s.SpectroAddress) +
-                              "\r\n KOB3 L_roi=" + n(s.SpectroD1) + "\r\n KOB3 P_roi=" +
-                              n(s.SpectroD2) + "\r\n KOB3 Vys_N=" + n(s.SpectroVN);
+    ex.state.LastResultLine = ex.AddressedText("\r\n KOB3 Adresa=" + n(s.SpectroAddress) +
+                                                   "\r\n KOB3 L_roi=" + n(s.SpectroD1) +
+                                                   "\r\n KOB3 P_roi=" + n(s.SpectroD2) +
+                                                   "\r\n KOB3 Vys_N=" + n(s.SpectroVN),
+                                               "");
     return ex.FinishLogged();
 }
 
 Finished DecodeWriteAnswer(Exchange& ex) {
-    ex.SetPlainResultLine("KOB2/3 " + DecimalCodes(ex.state.ReceiveResult));
+    ex.SetResultLine("KOB2/3 " + DecimalCodes(ex.state.ReceiveResult));
     return ex.FinishLogged();
 }
 

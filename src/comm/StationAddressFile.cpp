@@ -27,7 +27,7 @@ bool LoadOrCreate(Station& station) {
 bool Save(Station& station) {
     const TransactionState& t = station.comm;
     return linefile::Write(station.folder.File(StationFolder::StationAddress),
-                           {t.LocalAddress, QString::number(t.LocalPort)});
+                           {t.LocalAddress, numbers::PrintInteger(t.LocalPort)});
 }
 
 }  // namespace stationaddress

@@ -2,7 +2,8 @@
 
 class Station;
 
-// "IP_adresa_S.ini": line 1 the station's own IP address, line 2 its UDP port.
+// "IP_adresa_S.ini": line 1 the station's own IP address, line 2 its UDP port, written as
+// every whole-line number is (" 10000 ") and read with or without the blanks.
 namespace stationaddress {
 
 inline constexpr const char* DefaultAddress = "192.168.1.100";  // a private LAN address

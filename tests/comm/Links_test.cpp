@@ -54,7 +54,7 @@ TEST(StationAddressFile, WrittenWithDefaultsWhenMissingAndReadBack) {
     EXPECT_EQ(station.comm.LocalAddress, QString::fromLatin1(stationaddress::DefaultAddress));
     EXPECT_EQ(station.comm.LocalPort, 10000);
     EXPECT_EQ(temp.ReadFile("IP_adresa_S.ini"),
-              QByteArray(stationaddress::DefaultAddress) + "\r\n10000\r\n");
+              QByteArray(stationaddress::DefaultAddress) + "\r\n 10000 \r\n");
     const struct {
         const char* line2;
         int port;

@@ -127,7 +127,7 @@ TEST(StationAddressWindow, ShowsTheAddressAndOkStoresIt) {
     dialog.Text2()->setText("45000");
     dialog.Command1()->click();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.1\r\n45000\r\n");
+    EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.1\r\n 45000 \r\n");
 }
 
 // The port 0 read from IP_adresa_S.ini is shown and stored again as it is: the operator
@@ -143,7 +143,7 @@ TEST(StationAddressWindow, OkKeepsThePort0ReadFromTheFile) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(s.comm().LocalAddress, "127.0.0.2");
     EXPECT_EQ(s.comm().LocalPort, 0);
-    EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.2\r\n0\r\n");
+    EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.2\r\n 0 \r\n");
 }
 
 TEST(ShareWindow, ShowsTheStoredShareAndNetStoresIt) {

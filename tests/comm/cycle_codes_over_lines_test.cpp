@@ -162,7 +162,7 @@ const QList<CycleCase>& CycleCases() {
          [](FamilyStation&, const Result& r, Line) { EXPECT_TRUE(Decoded(r)); }},
         {"panel clock at midnight", "Hn_HUR16", {}, 17, {},
          [](FamilyStation& s, const Result&, Line) {
-             EXPECT_TRUE(s.comm().LastResultLine.startsWith("A:17   "));
+             EXPECT_TRUE(s.comm().LastResultLine.startsWith("A: 17   "));
          }},
         {"panel record count", "z_HUR16", {}, 17,
          [](Bus& b) { b.hur16->records.resize(2); },

@@ -31,7 +31,7 @@ struct VaskCase {
 const QList<VaskCase>& VaskCases() {
     static const QList<VaskCase> cases = {
         {"activation flags (dump)", "A_VASK", {0x80, 0x01}, Bytes({'A', 0x80, 0x01}), Bytes({'A', 0}),
-         "64 0 5 2 65 0 72 ", "A:5 64 0 5 2 65 0 72 \r\n", {}},
+         "64 0 5 2 65 0 72 ", "A: 5 64 0 5 2 65 0 72 \r\n", {}},
         {"channel data", "D_VASK", {3}, Bytes({'D', 3}), Bytes({'D', 3, 2, 0x10, 0x64, 0x10, 0x7B}),
          Cp("Kanál:3 typ:2 limit:1000 data:1230"), Cp("VASK ADR:5 Kanál:3 typ:2 limit:1000 data:1230\r\n"),
          [](FamilyStation& s) {
@@ -39,9 +39,10 @@ const QList<VaskCase>& VaskCases() {
              EXPECT_EQ(s.comm().FrameValues[3], 1000);
              EXPECT_EQ(s.archive().RecordValue, 1230.0f);
          }},
-        {"initialise clock (dump)", "I_VASK", {}, "I", Bytes({'I', 0}), "64 0 5 2 73 0 80 ", {}, {}},
+        {"initialise clock (dump)", "I_VASK", {}, "I", Bytes({'I', 0}), "64 0 5 2 73 0 80 ",
+         "A: 5 64 0 5 2 73 0 80 \r\n", {}},
         {"set the clock from the PC", "K_VASK", {}, Bytes({'K', 0x07, 0x14, 0x05, 0x03, 0x26, 0x09}),
-         Bytes({'K', 0}), "64 0 5 2 75 0 82 ", {},
+         Bytes({'K', 0}), "64 0 5 2 75 0 82 ", "A: 5 64 0 5 2 75 0 82 \r\n",
          [](FamilyStation& s) {
              const double expected[7] = {0, 0x07, 0x14, 0x05, 0x03, 0x26, 0x09};
              for (int k = 0; k < 7; ++k) EXPECT_EQ(s.comm().FrameValues[k], expected[k]);
@@ -53,7 +54,8 @@ const QList<VaskCase>& VaskCases() {
              EXPECT_EQ(s.comm().FrameValues[2], 4500);
              EXPECT_TRUE(s.comm().LastResultLine.isEmpty());
          }},
-        {"clear records (dump)", "R_VASK", {}, "R", Bytes({'R', 0}), "64 0 5 2 82 0 89 ", {}, {}},
+        {"clear records (dump)", "R_VASK", {}, "R", Bytes({'R', 0}), "64 0 5 2 82 0 89 ",
+         "A: 5 64 0 5 2 82 0 89 \r\n", {}},
         {"module state", "S_VASK", {}, "S", Bytes({'S', 0, 0, 0, 0x80, 0x01, 0x00, 0x02, 0x00, 0x04}),
          " stav: 1000000000000001 | 0100000000000000 | 0010000000000000",
          "VASK ADR:5  stav: 1000000000000001 | 0100000000000000 | 0010000000000000\r\n",
@@ -72,7 +74,7 @@ const QList<VaskCase>& VaskCases() {
                        QList<int>({5, 3, 26, 14, 7, 9}));
          }},
         {"channel settings (dump)", "X_VASK", {3, 1, 7, '2'}, Bytes({'X', 3, 1, 7, '2'}),
-         Bytes({'X', 0}), "64 0 5 2 88 0 95 ", {}, {}},
+         Bytes({'X', 0}), "64 0 5 2 88 0 95 ", "A: 5 64 0 5 2 88 0 95 \r\n", {}},
         {"parameter Y (default decoder)", "Y_VASK", {2}, Bytes({'Y', 2}), Bytes({'Y', 0}), {},
          "A: 5   64 0 5 2 89 0 96 \r\n", {}},
         {"record count capped", "Zp_VASK", {0, 0, 1}, Bytes({'Z', 0, 0, 1}), Bytes({'Z', 0x01, 0xF4}),

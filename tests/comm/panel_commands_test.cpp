@@ -41,22 +41,22 @@ struct PanelCase {
 const QList<PanelCase>& PanelCases() {
     static const QList<PanelCase> cases = {
         {"set the clock", "Hn_HUR16", {}, {}, Bytes({'H', 'n', 5, 3, 26, 14, 7}), "Hn", {},
-         "5   %\r\n", QStringLiteral("A:5   %"), {}},
+         " 5   %\r\n", QStringLiteral("A: 5   %"), {}},
         {"read the clock", "H_HUR16", {}, {}, "H", Bytes({'H', 5, 3, 26, 14, 7, 60}), {},
-         "5   5.3.2026 14:07 Cas_k=60[s]\r\n",
+         " 5   5.3.2026 14:07 Cas_k=60[s]\r\n",
          QStringLiteral("Panel HUR16 čas A:5   5.3.2026 14:07 Cas_k=60[s]"),
          [](FamilyStation& s) {
              EXPECT_EQ(Panel(s).PanelClock, QDateTime(QDate(2026, 3, 5), QTime(14, 7, 0)));
          }},
         {"record count", "z_HUR16", {}, {}, "z", Bytes({'z', 1, 2}), Cp("Počet záznamů HUR16 Ok"),
-         Cp("5   Počet záznamů v HUR16 je :258\r\n"), QStringLiteral("test - Odp Ok! je :258"),
+         Cp(" 5   Počet záznamů v HUR16 je :258\r\n"), QStringLiteral("test - Odp Ok! je :258"),
          [](FamilyStation& s) { EXPECT_EQ(Panel(s).PanelRecordCount, 258); }},
         {"one record", "Z_HUR16", {},
          [](FamilyStation& s) {
              s.comm().FrameValues[1] = 1;
              s.comm().FrameValues[2] = 4;
          },
-         Bytes({'Z', 1, 4}), RecordBody(), Cp("Záznamy HUR16 Ok"), "5   " + RecordText() + "\r\n", {},
+         Bytes({'Z', 1, 4}), RecordBody(), Cp("Záznamy HUR16 Ok"), " 5   " + RecordText() + "\r\n", {},
          [](FamilyStation& s) {
              const PanelReplies& p = Panel(s);
              EXPECT_EQ(p.PanelRecordTime, QDateTime(QDate(2026, 3, 5), QTime(14, 0, 0)));
@@ -66,14 +66,14 @@ const QList<PanelCase>& PanelCases() {
          }},
         {"clearing answered shortly", "Z_HUR16", {},
          [](FamilyStation& s) { s.comm().FrameValues[1] = s.comm().FrameValues[2] = 0; },
-         Bytes({'Z', 0, 0}), Bytes({'Z', 'K'}), "K", "5 K\r\n", {}, {}},
+         Bytes({'Z', 0, 0}), Bytes({'Z', 'K'}), "K", " 5 K\r\n", {}, {}},
         {"channel configuration written", "W_HUR16", ConfigRecord() + Bytes({10}), {},
-         "SW" + ConfigRecord() + Bytes({10}), "SW", ConfigRecord() + Bytes({10}), "5   %\r\n", {}, {}},
+         "SW" + ConfigRecord() + Bytes({10}), "SW", ConfigRecord() + Bytes({10}), " 5   %\r\n",
+         QStringLiteral("A: 5   %"), {}},
         {"channel configuration read", "R_HUR16", Bytes({7}), {}, Bytes({'S', 'R', 7}),
-         "R" + ConfigRecord().mid(1) + Bytes({10}), Bytes({7}), "5   Adresa:3, Pod-Adresa:1, Typ:12\r\n",
-         QStringLiteral("A:5   Adresa:3, Pod-Adresa:1, Typ:12"),
+         "R" + ConfigRecord().mid(1) + Bytes({10}), Bytes({7}), " 5   Adresa:3, Pod-Adresa:1, Typ:12\r\n",
+         QStringLiteral("A: 5   Adresa:3, Pod-Adresa:1, Typ:12"),
          [](FamilyStation& s) { EXPECT_EQ(Panel(s).PanelConfigText, "030112"); }},
-        // The default decoder's line keeps the place for the sign.
         {"master mode", "X_HUR16", {}, {}, "x", "x", {}, " 5   %\r\n", {}, {}},
     };
     return cases;

@@ -20,7 +20,7 @@ struct SpectroCase {
     QByteArray requestBody;
     QByteArray answerBody;
     bool answerIsDump;       // Answer holds the decimal dump of the answer frame
-    QByteArray resultLine;   // LastResultLine after "A:5" (no place for a sign); "%" the dump
+    QByteArray resultLine;   // LastResultLine after "A: 5"; "%" the dump
     std::function<void(FamilyStation&)> check;
 };
 
@@ -104,7 +104,7 @@ TEST(SpectroProbeCommands, RequestsAndDecodedRepliesOverUdp) {
         if (!c.resultLine.isEmpty()) {
             QByteArray line = c.resultLine;
             line.replace("%", Dump(frame));
-            EXPECT_EQ(s.comm().LastResultLine, "A:5" + line);
+            EXPECT_EQ(s.comm().LastResultLine, "A: 5" + line);
         }
         if (c.check) c.check(s);
     }
@@ -133,7 +133,7 @@ TEST(SpectroProbeCommands, Kob2ParametersAreAskedAtAddress200) {
     EXPECT_EQ(p.SpectroKF, 32767);
     EXPECT_EQ(p.SpectroBackground, 65535.0f);
     EXPECT_EQ(s.comm().LastResultLine,
-              "A:9\r\n KOB2 Adresa=9\r\n KOB2 L_roi=21\r\n KOB2 P_roi=41\r\n KOB2 Pp_roi=61\r\n"
+              "A: 9\r\n KOB2 Adresa=9\r\n KOB2 L_roi=21\r\n KOB2 P_roi=41\r\n KOB2 Pp_roi=61\r\n"
               " KOB2 Vys_N=200\r\n KOB2 KF_KOB2=32767\r\n KOB2 Poza=65535\r\n");
 
     // What was read goes back unchanged.

@@ -73,7 +73,7 @@ TEST(StationAddressForm, OkTakesEveryPortFrom0To65535) {
         EXPECT_EQ(result.problem, "");
         EXPECT_EQ(s.comm().LocalAddress, "127.0.0.3");
         EXPECT_EQ(s.comm().LocalPort, c.stored);
-        EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.3\r\n" + QByteArray::number(c.stored) + "\r\n");
+        EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.3\r\n " + QByteArray::number(c.stored) + " \r\n");
     }
 }
 
@@ -104,12 +104,12 @@ TEST(StationAddressForm, OkStoresTheAddressAndTheNextRequestUsesIt) {
         stationaddressform::Apply(*s.station, {"127", "0", "0", "1"}, QString::number(newPort));
     EXPECT_TRUE(result.stored);
     EXPECT_EQ(result.problem, "");
-    EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.1\r\n" + QByteArray::number(newPort) + "\r\n");
+    EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.1\r\n " + QByteArray::number(newPort) + " \r\n");
     EXPECT_EQ(ask(), "TRV3D");
     EXPECT_EQ(server.requests().back().peerPort, newPort);
 
     // Back to 0: the socket is bound again, to a free port.
     EXPECT_TRUE(stationaddressform::Apply(*s.station, {"127", "0", "0", "1"}, "0").stored);
-    EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
+    EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.1\r\n 0 \r\n");
     EXPECT_EQ(ask(), "TRV3D");
 }
