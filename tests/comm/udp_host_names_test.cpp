@@ -208,9 +208,11 @@ TEST_F(UdpHostNames, ARequestDoesNotWaitForItsNameToBeLookedUpAgain) {
     EXPECT_EQ(resolver->running, 1);
     EXPECT_EQ(RequestsOn(lineA), 3);
 
-    // The name server still has the same address: the device stays where it was.
+    // A name server out of reach tells nothing of where the device is: its address stays.
+    resolver->names.remove(PanelA);
+    resolver->failures[PanelA] = HostResolver::Failure::ServiceUnreachable;
     resolver->Release();
-    EXPECT_EQ(Ask(PanelA, lineA).answer, "A v 1");
+    EXPECT_EQ(Ask(PanelA, lineA).answer, "A v 1") << s.comm().monitor.Answers().toStdString();
 }
 
 // A name that is not found, or whose lookup does not end within the standard time-out, fails
