@@ -1,6 +1,20 @@
 #include "comm/HostAddressCache.h"
 #include "comm/SystemHostResolver.h"
 
+namespace {
+
+QString FailureText(HostResolver::Failure failure) {
+    switch (failure) {
+    case HostResolver::Failure::None: break;
+    case HostResolver::Failure::NameNotFound: return QStringLiteral("název nebyl nalezen");
+    case HostResolver::Failure::ServiceUnreachable:
+        return QStringLiteral("jmenný server není dostupný");
+    }
+    return {};
+}
+
+}  // namespace
+
 HostAddressCache::HostAddressCache() : resolver_(std::make_unique<SystemHostResolver>()) {}
 
 HostAddressCache::~HostAddressCache() = default;
@@ -17,12 +31,27 @@ void HostAddressCache::Request(const QString& host) {
     entry.failure.clear();
     if (entry.address.setAddress(host)) return;
     if (host.trimmed().isEmpty()) {
-        entry.failure = QStringLiteral("no host name");
+        entry.failure = QStringLiteral("chybí název");
         return;
     }
+    Start(host, entry);
+}
+
+void HostAddressCache::LookUpAgain(const QString& host, qint64 monotonicMs) {
+    const auto it = entries_.find(host);
+    // Only a name whose address was found; a literal address has nothing to look up.
+    if (it == entries_.end() || it->pending || it->address.isNull() || !QHostAddress(host).isNull())
+        return;
+    if (it->lookedUpAgainAtMs && monotonicMs - *it->lookedUpAgainAtMs < LookUpAgainAfterMs) return;
+    it->lookedUpAgainAtMs = monotonicMs;
+    Start(host, *it);
+}
+
+void HostAddressCache::Start(const QString& host, Entry& entry) {
     entry.pending = true;
-    resolver_->Lookup(host, [this, host](const QList<QHostAddress>& addresses, const QString& error) {
-        Found(host, addresses, error);
+    resolver_->Lookup(host, [this, host](const QList<QHostAddress>& addresses,
+                                         HostResolver::Failure failure) {
+        Found(host, addresses, failure);
     });
 }
 
@@ -42,19 +71,25 @@ QString HostAddressCache::Failure(const QString& host) const {
 }
 
 void HostAddressCache::Found(const QString& host, const QList<QHostAddress>& addresses,
-                             const QString& error) {
+                             HostResolver::Failure failure) {
     Entry& entry = entries_[host];
     entry.pending = false;
     // The socket is bound to an IPv4 address of the station: the name's first IPv4 address.
     for (const QHostAddress& a : addresses) {
         if (a.protocol() == QAbstractSocket::IPv4Protocol) {
             entry.address = a;
+            entry.failure.clear();
             return;
         }
     }
     if (!addresses.isEmpty()) {
         entry.address = addresses.first();
+        entry.failure.clear();
         return;
     }
-    entry.failure = error.isEmpty() ? QStringLiteral("no address") : error;
+    // A name that had an address keeps it: a name server out of reach says nothing about
+    // where the device is.
+    entry.failure = FailureText(failure == HostResolver::Failure::None
+                                    ? HostResolver::Failure::NameNotFound
+                                    : failure);
 }

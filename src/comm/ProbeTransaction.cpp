@@ -127,7 +127,8 @@ void Transaction::Run() {
         t_.ReceiveResult.clear();
         t_.AnswerBuffer.clear();
 
-        switch (LinkKindOf(link_)) {
+        const LinkKind kind = LinkKindOf(link_);
+        switch (kind) {
         case LinkKind::SimulatedLink: return;
         case LinkKind::FileLink: RunFileLink(); return;
         case LinkKind::UdpLink:
@@ -138,6 +139,10 @@ void Transaction::Run() {
             break;
         }
         if (!CommonWait()) return;
+        // A named device that went silent may have moved to another address (a replaced
+        // device, a new address lease): its name is looked up again while the station goes on.
+        if (kind == LinkKind::UdpLink && t_.ReceiveResult.startsWith("ERR"))
+            t_.Hosts().LookUpAgain(link_, station_.clock.MonotonicMs());
         Evaluate();
     } catch (const RequestWithdrawn&) {
         return;
@@ -184,14 +189,15 @@ bool Transaction::RunFileLink() {
 }
 
 // The device's address: a literal one as it stands; a host name's from the station's cache,
-// or, the first time, looked up while events run, for at most the standard time-out.
+// or, while none is known, looked up while events run, for at most the standard time-out.
+// A name looked up again in the background is not waited for: its last address serves.
 QHostAddress Transaction::RemoteAddress() {
     HostAddressCache& hosts = t_.Hosts();
     hosts.Request(link_);
-    if (hosts.Pending(link_)) {
-        WaitUntil(station_, double(t_.AnswerTimeout),
-                  [&hosts, this] { return !hosts.Pending(link_); });
-    }
+    const auto known = [&hosts, this] {
+        return !hosts.Address(link_).isNull() || !hosts.Pending(link_);
+    };
+    if (!known()) WaitUntil(station_, double(t_.AnswerTimeout), known);
     const QHostAddress address = hosts.Address(link_);
     if (!address.isNull()) return address;
     const QString reason = hosts.Pending(link_)
@@ -211,7 +217,8 @@ bool Transaction::RunUdp() {
         t_.OpenPortNumber = port_;
         setUp = true;
     } else {
-        setUp = udp.State() == 0;
+        // Also when the name was found at another address since the socket was aimed.
+        setUp = udp.State() == 0 || !udp.RemoteAddress().isEqual(t_.Hosts().Address(link_));
     }
     QString error;
     if (setUp) {
