@@ -125,6 +125,13 @@ void MeasureSlot(Station& st, int slot, int firstCycle) {
     st.comm.AnswerBuffer.clear();
 }
 
+// A run-time error never stops the pass: it is said in panel 1, and the splash goes first,
+// as it would otherwise stay on top of the station until its own time ran out.
+void ReportPassError(Station& st, const std::exception& error) {
+    if (st.displays.CloseWindow) st.displays.CloseWindow(QStringLiteral("frm_Splash"));
+    st.status.SetPanelText(1, QString::fromLocal8Bit(error.what()) + QStringLiteral(" Procedura VASK "));
+}
+
 }  // namespace
 
 void UpdateShownSlots(Station& station) {
@@ -145,9 +152,7 @@ void MeasureAllProbes(Station& station, int& firstCycle) {
         try {
             MeasureSlot(station, slot, firstCycle);
         } catch (const std::exception& error) {
-            // One probe's failure never stops the pass.
-            station.status.SetPanelText(1, QString::fromLocal8Bit(error.what()) +
-                                               QStringLiteral(" Procedura VASK "));
+            ReportPassError(station, error);
         }
     }
     cycle.CurrentProbe = CycleState::SlotCount + 1;
@@ -155,6 +160,6 @@ void MeasureAllProbes(Station& station, int& firstCycle) {
     try {
         FinishCycle(station);
     } catch (const std::exception& error) {
-        station.status.SetPanelText(1, QString::fromLocal8Bit(error.what()) + QStringLiteral(" Procedura VASK "));
+        ReportPassError(station, error);
     }
 }
