@@ -163,7 +163,7 @@ void AddToArchiveSums(Station& st, int slot, double value, const QDateTime& stam
         cycle.AccumulatedValue[slot] += added;
         return;
     }
-    const double cycleSeconds = numbers::RoundHalfEven(cycle.DataPeriod * cycle.ElapsedPeriods);
+    const double cycleSeconds = double(cycle.MeasuringSeconds());
     const double secondsBefore = double(cycle.AccumulatedSeconds[slot]) - cycleSeconds;
     if (std::abs(added) > RecordSumLimit || cycle.AccumulatedValue[slot] == 0 ||
         !WriteRecord(st, slot, stamp.addSecs(-qint64(cycleSeconds)), PeriodSum(st, slot),

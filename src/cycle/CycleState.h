@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Numbers.h"
 #include <QByteArray>
 #include <QChar>
 #include <QDateTime>
@@ -65,11 +66,27 @@ struct CycleState {
     bool CyclePaused = false;    // due ticks only count the period
     bool CycleRunning = false;   // the tick is running RunDataCycle
     qint32 ElapsedPeriods = 1;   // data periods the next cycle covers
+    // Seconds those periods fall short of DataPeriod x ElapsedPeriods: the schedule restarts
+    // at midnight, so for a period that does not divide a day the interval from the day's
+    // last cycle to midnight is shorter than a period. Added by the due tick at midnight.
+    qint64 MidnightShortfall = 0;
     QDateTime CycleTime;         // time of the latest due tick; invalid before the first one
     bool MidnightFlag = false;   // a due tick fell on 00:00:00
     int CurrentProbe = 0;        // slot being served; SlotCount + 1 after a pass
     QDateTime LastCycleEnd;      // when the last cycle's probes were done (daily tasks)
     QString RecordReadoutError;  // why device records stayed unarchived in this cycle
+
+    // The seconds of measuring a cycle credits to a probe served now: the periods it
+    // covers, less what midnight cut off them, as a whole number (halves to even).
+    qint64 MeasuringSeconds() const {
+        return qint64(numbers::RoundHalfEven(DataPeriod * ElapsedPeriods - double(MidnightShortfall)));
+    }
+    // After a cycle, at start-up and when measuring restarts: the next cycle covers one
+    // whole period.
+    void CoverOnePeriod() {
+        ElapsedPeriods = 1;
+        MidnightShortfall = 0;
+    }
 
     // --- status of every slot, published in DIDU.AKT ---
     QString ProbeStatus = QString(SlotCount, QChar(probestatus::None));
@@ -125,7 +142,7 @@ struct CycleState {
         FlowAlarmCycles = 0;
         InfoWindowRequest.fill(false);
         ProbeStatus = QString(SlotCount, QChar(probestatus::None));
-        ElapsedPeriods = 1;
+        CoverOnePeriod();
         MidnightFlag = false;
         CycleRunning = false;
         CyclePaused = false;

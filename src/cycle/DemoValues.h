@@ -11,5 +11,5 @@ struct DemoReading {
     float humidity = 0;
 };
 
-DemoReading MakeDemoReading(std::mt19937& random, float factor, double dataPeriod,
-                            qint32 elapsedPeriods, bool radonProbe);
+DemoReading MakeDemoReading(std::mt19937& random, float factor, qint64 measuringSeconds,
+                            bool radonProbe);

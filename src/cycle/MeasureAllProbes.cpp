@@ -1,5 +1,4 @@
 #include "cycle/MeasureAllProbes.h"
-#include "common/Numbers.h"
 #include "cycle/ArchiveRecordDecision.h"
 #include "cycle/BarRowSetup.h"
 #include "cycle/CycleState.h"
@@ -41,8 +40,8 @@ ProbeReading DemoReadingFor(Station& st, int slot, const SlotRoute& route) {
     st.status.SetPanelText(1, QStringLiteral("DEMO data ") + QString::number(route.port) +
                                   QLatin1Char('/') + route.link);
     const bool radon = st.probes[slot].Type == QLatin1String("KORVIN");
-    const DemoReading demo = MakeDemoReading(cycle.DemoRandom, cycle.DemoFactor[slot],
-                                             cycle.DataPeriod, cycle.ElapsedPeriods, radon);
+    const DemoReading demo =
+        MakeDemoReading(cycle.DemoRandom, cycle.DemoFactor[slot], cycle.MeasuringSeconds(), radon);
     ProbeReading reading;
     reading.requestSent = true;
     reading.answer = st.probes[slot].Type.toLatin1();
@@ -95,8 +94,7 @@ void MeasureSlot(Station& st, int slot, int firstCycle) {
     ShowSwitchedOn(row, route.fileLink);
     model.SetRow(slot, row);
 
-    qint64 seconds = cycle.AccumulatedSeconds[slot] +
-                     static_cast<qint64>(numbers::RoundHalfEven(cycle.DataPeriod * cycle.ElapsedPeriods));
+    qint64 seconds = cycle.AccumulatedSeconds[slot] + cycle.MeasuringSeconds();
     if (seconds > AccumulatedSecondsLimit) seconds = 1;
     cycle.AccumulatedSeconds[slot] = seconds;
 
@@ -127,6 +125,13 @@ void MeasureSlot(Station& st, int slot, int firstCycle) {
     st.comm.AnswerBuffer.clear();
 }
 
+// A run-time error never stops the pass: it is said in panel 1, and the splash goes first,
+// as it would otherwise stay on top of the station until its own time ran out.
+void ReportPassError(Station& st, const std::exception& error) {
+    if (st.displays.CloseWindow) st.displays.CloseWindow(QStringLiteral("frm_Splash"));
+    st.status.SetPanelText(1, QString::fromLocal8Bit(error.what()) + QStringLiteral(" Procedura VASK "));
+}
+
 }  // namespace
 
 void UpdateShownSlots(Station& station) {
@@ -147,9 +152,7 @@ void MeasureAllProbes(Station& station, int& firstCycle) {
         try {
             MeasureSlot(station, slot, firstCycle);
         } catch (const std::exception& error) {
-            // One probe's failure never stops the pass.
-            station.status.SetPanelText(1, QString::fromLocal8Bit(error.what()) +
-                                               QStringLiteral(" Procedura VASK "));
+            ReportPassError(station, error);
         }
     }
     cycle.CurrentProbe = CycleState::SlotCount + 1;
@@ -157,6 +160,6 @@ void MeasureAllProbes(Station& station, int& firstCycle) {
     try {
         FinishCycle(station);
     } catch (const std::exception& error) {
-        station.status.SetPanelText(1, QString::fromLocal8Bit(error.what()) + QStringLiteral(" Procedura VASK "));
+        ReportPassError(station, error);
     }
 }

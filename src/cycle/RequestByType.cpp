@@ -88,8 +88,7 @@ ProbeReading SlotRequest::Run(int firstCycle) {
 
     // Nothing of the probe served before this one may pass for this probe's reading.
     record.RecordValue = 0;
-    record.RecordMeasuringTime =
-        static_cast<qint32>(numbers::RoundHalfEven(cycle.DataPeriod * cycle.ElapsedPeriods));
+    record.RecordMeasuringTime = static_cast<qint32>(cycle.MeasuringSeconds());
     record.RecordT = 0;
     record.RecordH = 0;
     st_.comm.RemoteStatus.clear();

@@ -1,6 +1,5 @@
 #include "devices/DataPanelFile.h"
 #include "common/LineFile.h"
-#include "common/Numbers.h"
 #include "devices/PanelFileLines.h"
 #include "shell/Station.h"
 
@@ -25,11 +24,11 @@ QString LoadDataPanelTable(Station& station) {
         t.DataPanelLineCount = std::int16_t(k);
     }
     t.DataPanelLineCount = *count;
-    const std::optional<QString> last = in.Text();
-    if (!last) return in.Error();
-    const double send = numbers::LeadingNumber(*last);
-    if (send == 1.0) t.DataPanelSendEnabled = true;
-    else if (send == 0.0) t.DataPanelSendEnabled = false;
+    // The switch takes 1 and 0; any other whole number (2, or 70000) leaves it as it was.
+    const std::optional<double> send = in.Whole();
+    if (!send) return in.Error();
+    if (*send == 1) t.DataPanelSendEnabled = true;
+    else if (*send == 0) t.DataPanelSendEnabled = false;
     return {};
 }
 

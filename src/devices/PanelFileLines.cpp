@@ -26,18 +26,24 @@ std::optional<QString> PanelFileLines::Text() {
     return lines_[next_++];
 }
 
-std::optional<std::uint8_t> PanelFileLines::Byte() {
+std::optional<double> PanelFileLines::Whole() {
     const std::optional<QString> line = Text();
     if (!line) return std::nullopt;
-    const auto byte = numbers::ToByte(numbers::LeadingNumber(*line));
+    return numbers::RoundHalfEven(numbers::LeadingNumber(*line));
+}
+
+std::optional<std::uint8_t> PanelFileLines::Byte() {
+    const std::optional<double> whole = Whole();
+    if (!whole) return std::nullopt;
+    const auto byte = numbers::ToByte(*whole);
     if (!byte) error_ = BadNumber(next_);
     return byte;
 }
 
 std::optional<std::int16_t> PanelFileLines::Int16() {
-    const std::optional<QString> line = Text();
-    if (!line) return std::nullopt;
-    const auto value = numbers::ToInt16(numbers::LeadingNumber(*line));
+    const std::optional<double> whole = Whole();
+    if (!whole) return std::nullopt;
+    const auto value = numbers::ToInt16(*whole);
     if (!value) error_ = BadNumber(next_);
     return value;
 }

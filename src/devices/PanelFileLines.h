@@ -18,7 +18,9 @@ public:
 
     // The next whole line; nullopt (and the error "incomplete") past the end.
     std::optional<QString> Text();
-    // The next line's leading number as a byte; nullopt and an error when missing or no byte.
+    // The next line's leading number made whole (halves to even); nullopt past the end.
+    std::optional<double> Whole();
+    // The same as a byte; nullopt and an error when missing or no byte.
     std::optional<std::uint8_t> Byte();
     std::optional<std::int16_t> Int16();
     // Name, address and port of a panel, each stored as soon as it is read.

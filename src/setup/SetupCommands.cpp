@@ -74,7 +74,7 @@ DialogSetup LoadDialog() {
 void ResumeMeasuring(Station& station, SetupWindowHost& host) {
     CycleState& cycle = station.cycle;
     host.MinimiseSetup();
-    cycle.ElapsedPeriods = 1;
+    cycle.CoverOnePeriod();
     cycle.ResetProbeCounters();
     for (int slot = 1; slot <= station.probes.ProbeSlotCount; ++slot) {
         cycle.BarRowLoaded[size_t(slot)] = false;

@@ -15,7 +15,7 @@ class CycleRunningGuard {
 public:
     explicit CycleRunningGuard(CycleState& cycle) : cycle_(cycle) { cycle_.CycleRunning = true; }
     ~CycleRunningGuard() {
-        cycle_.ElapsedPeriods = 1;
+        cycle_.CoverOnePeriod();
         cycle_.CycleRunning = false;
     }
     CycleRunningGuard(const CycleRunningGuard&) = delete;
@@ -47,6 +47,11 @@ bool MainTick::IsDue(qint64 period, const QTime& time) {
     return (time.msecsSinceStartOfDay() / 1000) % period == 0;
 }
 
+qint64 MainTick::LastSlotToMidnight(qint64 period) {
+    if (period <= 0) return 0;
+    return SecondsPerDay - (SecondsPerDay - 1) / period * period;
+}
+
 QString MainTick::ShortPeriodText(double dataPeriod) {
     return QStringLiteral("Perioda měření %1 s je příliš krátká, měření neprobíhá !")
         .arg(numbers::NumberText(dataPeriod, true));
@@ -70,11 +75,18 @@ void MainTick::Tick() {
     // A late timer that lands twice in one second must not run the slot twice.
     const QDateTime second = WholeSecond(now);
     if (second == lastDueSecond_) return;
+    const QDateTime previousDueSecond = lastDueSecond_;
     lastDueSecond_ = second;
 
     cycle.CycleTime = now;
     const QTime t = now.time();
-    if (t.hour() == 0 && t.minute() == 0 && t.second() == 0) cycle.MidnightFlag = true;
+    if (t.hour() == 0 && t.minute() == 0 && t.second() == 0) {
+        cycle.MidnightFlag = true;
+        // Only the interval from the day's last slot, when this tick saw it: the first
+        // cycle after start-up and a slot the timer missed keep their whole period.
+        const qint64 gap = LastSlotToMidnight(*period);
+        if (previousDueSecond == second.addSecs(-gap)) cycle.MidnightShortfall += *period - gap;
+    }
 
     // A service window's request still waiting for its answer: every request of a cycle
     // started now would be refused ("ERR5") and counted as a failure of its probe, so the

@@ -22,9 +22,12 @@ public:
     static std::optional<qint64> WholePeriod(double dataPeriod);
     // Whether a cycle is due at this time of day: every `period` seconds counted from
     // midnight. For periods that divide 60 these are the seconds divisible by the period;
-    // for others the measuring time the cycle credits (DataPeriod x ElapsedPeriods) is the
-    // time that really passed.
+    // for others too the cycles fall one period apart, except across midnight.
     static bool IsDue(qint64 period, const QTime& time);
+    // Seconds from the day's last due slot to midnight: the period itself when it divides a
+    // day, else what is left of the day. The due tick at midnight takes the rest of the
+    // period off the measuring time credited (CycleState::MidnightShortfall).
+    static qint64 LastSlotToMidnight(qint64 period);
 
     static QString ShortPeriodText(double dataPeriod);
 

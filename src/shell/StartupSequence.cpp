@@ -130,7 +130,7 @@ void StartupSequence::Run() {
     st.RunState = 1;
     for (int slot = 1; slot <= st.probes.ProbeSlotCount; ++slot)
         st.probes[slot].DeviceCode = QStringLiteral("?");
-    cycle.ElapsedPeriods = 1;
+    cycle.CoverOnePeriod();
     Step(QStringLiteral("device codes"), [&] { QueryDeviceCodes(st); return QString(); });
 
     Step(QStringLiteral("DIDU.SKU"), [&] {

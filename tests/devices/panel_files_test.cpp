@@ -67,4 +67,50 @@ TEST(PanelFiles, DataPanelFaultsKeepWhatWasReadBefore) {
     }
 }
 
+// Whole numbers of PANEL_S.CFG are rounded with halves to the even neighbour before they
+// are used: the switch then takes 1 and 0, and any other whole number leaves it as it was.
+TEST(PanelFiles, DataPanelSendSwitchTakesTheRoundedNumber) {
+    struct Case {
+        const char* line;
+        std::optional<bool> sets;  // nullopt: the switch stays as it was
+    } cases[] = {
+        {" 1 ", true},     {" 0 ", false},   {" 0.6 ", true},  {" 1.4 ", true},
+        {" 0.5 ", false},  {" 0.4 ", false}, {"-0.4 ", false}, {" 1.5 ", std::nullopt},
+        {" 2 ", std::nullopt}, {" 70000 ", std::nullopt}, {" -1 ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        for (const bool before : {false, true}) {
+            SCOPED_TRACE(std::string(c.line) + (before ? " on" : " off"));
+            TempStation ts;
+            ts.station->panels.DataPanelSendEnabled = before;
+            ts.WriteFile("PANEL_S.CFG", QByteArray("Hala\r\n 9 \r\nRS485:2\r\n 0 \r\n") + c.line + "\r\n");
+            ASSERT_EQ(LoadDataPanelTable(*ts.station), "");
+            EXPECT_EQ(ts.station->panels.DataPanelSendEnabled, c.sets.value_or(before));
+        }
+    }
+}
+
+TEST(PanelFiles, DataPanelAddressAndCountAreRoundedHalvesToEven) {
+    struct Case {
+        const char* address;
+        const char* count;
+        int wantAddress;
+        int wantCount;
+    } cases[] = {
+        {" 8.5 ", " 0.5 ", 8, 0},
+        {" 9.5 ", " 1.5 ", 10, 2},
+        {" 254.6 ", " 1.4 ", 255, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + "|" + c.count);
+        TempStation ts;
+        ts.WriteFile("PANEL_S.CFG", QByteArray("Hala\r\n") + c.address + "\r\nRS485:2\r\n" + c.count +
+                                        "\r\n01 : a\r\n02 : b\r\n 1 \r\n");
+        ASSERT_EQ(LoadDataPanelTable(*ts.station), "");
+        const PanelTables& t = ts.station->panels;
+        EXPECT_EQ(t.DataPanel.Address, c.wantAddress);
+        EXPECT_EQ(t.DataPanelLineCount, c.wantCount);
+    }
+}
+
 }  // namespace

@@ -108,7 +108,7 @@ TEST(AboutWindow, IconAndLabelScaleProbeOnesDemonstrationValues) {
     for (int i = 0; i < 3; ++i) Click(about, "picIcon");
     std::mt19937 random(7);
     for (int i = 0; i < 20; ++i) {
-        const DemoReading r = MakeDemoReading(random, factor, 1.0, 1, false);
+        const DemoReading r = MakeDemoReading(random, factor, 1, false);
         EXPECT_GE(r.value, 1000.0f);
         EXPECT_LE(r.value, 101000.0f);
     }

@@ -1,8 +1,11 @@
+#include "../archive/ArchiveTestSupport.h"
+#include "archive/ArchiveDbFiles.h"
 #include "cycle/DataCycle.h"
 #include "shell/MainTick.h"
 #include "support/TempStation.h"
 #include <QFile>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -18,6 +21,7 @@ struct TickFixture : ::testing::Test {
     int cycles = 0;
     int rightsApplied = 0;
     std::vector<qint32> elapsedSeenByCycle;
+    std::vector<qint64> creditSeenByCycle;  // measuring seconds as the cycle begins
     std::function<void()> cycleBody;
     MainTick tick{st,
                   [this](int firstCycle) {
@@ -25,6 +29,7 @@ struct TickFixture : ::testing::Test {
                       EXPECT_TRUE(st.cycle.CycleRunning);
                       ++cycles;
                       elapsedSeenByCycle.push_back(st.cycle.ElapsedPeriods);
+                      creditSeenByCycle.push_back(st.cycle.MeasuringSeconds());
                       if (cycleBody) cycleBody();
                   },
                   [this] { ++rightsApplied; }};
@@ -149,6 +154,88 @@ TEST_F(TickFixture, ADueTickDuringAServiceTransactionCountsThePeriodAsSkipped) {
     EXPECT_EQ(elapsedSeenByCycle[0], 3);
 }
 
+// The due seconds of one run across midnight, and whether the cycle is paused at each.
+struct DueTick {
+    int day;  // days after 11 December 2026
+    QTime at;
+    bool paused = false;
+};
+QDateTime On(const DueTick& t) { return QDateTime(QDate(2026, 12, 11).addDays(t.day), t.at.addMSecs(5)); }
+
+// Cycles are due every period counted from midnight, so the day's last one can lie closer
+// to midnight than a period: the cycle after it is credited the seconds that passed.
+TEST_F(TickFixture, TheTimeCreditedAcrossMidnightIsTheTimeThatPassed) {
+    const QTime midnight(0, 0, 0);
+    const struct Case {
+        const char* name;
+        double period;
+        std::vector<DueTick> ticks;
+        std::vector<qint64> credited;  // by each cycle that ran
+    } cases[] = {
+        {"13 s: 23:59:58, then 2 s to midnight", 13,
+         {{0, QTime(23, 59, 45)}, {0, QTime(23, 59, 58)}, {1, midnight}, {1, QTime(0, 0, 13)}},
+         {13, 13, 2, 13}},
+        {"12.6 s is scheduled as 13 s", 12.6, {{0, QTime(23, 59, 58)}, {1, midnight}}, {13, 2}},
+        {"32767 s: 18:12:14, then 20866 s to midnight", 32767,
+         {{0, QTime(9, 6, 7)}, {0, QTime(18, 12, 14)}, {1, midnight}, {1, QTime(9, 6, 7)}},
+         {32767, 32767, 20866, 32767}},
+        {"60 s divides a day", 60, {{0, QTime(23, 59, 0)}, {1, midnight}}, {60, 60}},
+        {"7200 s divides a day, not a minute", 7200, {{0, QTime(22, 0, 0)}, {1, midnight}}, {7200, 7200}},
+        {"a day", 86400, {{0, midnight}, {1, midnight}, {2, midnight}}, {86400, 86400, 86400}},
+        {"13 s: midnight skipped, the next cycle covers 2 + 13 s", 13,
+         {{0, QTime(23, 59, 58)}, {1, midnight, true}, {1, QTime(0, 0, 13)}},
+         {13, 15}},
+        {"13 s: paused over midnight", 13,
+         {{0, QTime(23, 59, 32)}, {0, QTime(23, 59, 45), true}, {0, QTime(23, 59, 58), true},
+          {1, midnight, true}, {1, QTime(0, 0, 13)}},
+         {13, 13 + 13 + 2 + 13}},
+        {"32767 s: paused over two midnights", 32767,
+         {{0, QTime(18, 12, 14)}, {1, midnight, true}, {1, QTime(9, 6, 7), true},
+          {1, QTime(18, 12, 14), true}, {2, midnight, true}, {2, QTime(9, 6, 7)}},
+         {32767, 20866 + 86400 + 32767}},
+        // The station started at 23:59:59: its first cycle keeps the whole period.
+        {"13 s: first due tick at midnight", 13, {{1, midnight}, {1, QTime(0, 0, 13)}}, {13, 13}},
+        // The timer missed 23:59:58; a missed slot is not made up, as at any other time.
+        {"13 s: the day's last slot missed", 13, {{0, QTime(23, 59, 45)}, {1, midnight}}, {13, 13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempStation other;
+        Station& s = *other.station;
+        std::vector<qint64> credited;
+        MainTick t(s, [&](int) { credited.push_back(s.cycle.MeasuringSeconds()); }, nullptr);
+        s.cycle.DataPeriod = c.period;
+        for (const DueTick& due : c.ticks) {
+            s.cycle.CyclePaused = due.paused;
+            other.clock.Set(On(due));
+            t.Tick();
+            ASSERT_EQ(s.cycle.CycleTime, On(due)) << "not due: " << due.at.toString().toStdString();
+        }
+        EXPECT_EQ(credited, c.credited);
+        EXPECT_EQ(s.cycle.MeasuringSeconds(), qint64(std::llround(c.period)));  // after a cycle
+    }
+}
+
+// A cycle still running at midnight: the probes it serves after the nested midnight tick
+// are credited from the slot before the day's last one (13 + 2 s), the next cycle 13 s.
+TEST_F(TickFixture, AMidnightTickInsideARunningCycleCreditsTheShortIntervalOnce) {
+    st.cycle.DataPeriod = 13;
+    std::vector<qint64> afterNestedTick;
+    cycleBody = [&] {
+        if (st.clock.Now().time() != QTime(23, 59, 58, 5)) return;
+        ts.clock.Set(On({1, QTime(0, 0, 0)}));
+        tick.Tick();
+        afterNestedTick.push_back(st.cycle.MeasuringSeconds());
+    };
+    for (const DueTick& due : {DueTick{0, QTime(23, 59, 45)}, DueTick{0, QTime(23, 59, 58)},
+                               DueTick{1, QTime(0, 0, 13)}}) {
+        ts.clock.Set(On(due));
+        tick.Tick();
+    }
+    EXPECT_EQ(afterNestedTick, std::vector<qint64>{15});
+    EXPECT_EQ(creditSeenByCycle, (std::vector<qint64>{13, 13, 13}));
+}
+
 TEST_F(TickFixture, TicksNestedInARunningCycleOnlyCountTheirSlots) {
     st.cycle.DataPeriod = 1;
     // A cycle that takes 3 s: the ticks of the next seconds arrive while it waits.
@@ -255,6 +342,38 @@ TEST(MainTickWithCycle, ADueTickRunsTheCycleWrapperWithItsCycleTime) {
     tick.Tick();
     EXPECT_EQ(ts.ReadFile("DIDU.AKT"), line);
     EXPECT_EQ(st.cycle.ElapsedPeriods, 2);
+}
+
+// What the operator finds in the archive: a probe recorded every cycle, with a 13 s period,
+// stores the 2 s from 23:59:58 to midnight as the midnight record's measuring time.
+TEST(MainTickWithCycle, TheMidnightRecordStoresTheSecondsSinceTheDaysLastCycle) {
+    TempStation ts;
+    Station& st = *ts.station;
+    ASSERT_TRUE(QDir(ts.dir.path()).mkdir(QStringLiteral("DATABASE")));
+    ProbeRecord& p = st.probes[1];
+    p.Type = QStringLiteral("TRV3D");
+    p.Connection = QStringLiteral("RANDOM");
+    p.Active = true;
+    p.Name = QStringLiteral("Sonda 1");
+    p.Unit = QStringLiteral("nSv/h");
+    p.RangeMax = 1000;
+    p.Alarm1 = p.Alarm2 = p.Alarm3 = 1e6;
+    p.EmailSignal = QStringLiteral("Ne / Ne");
+    p.NormalPeriod = 0;  // a record every cycle
+    MainTick tick(st, [&st](int firstCycle) { RunDataCycle(st, firstCycle); }, nullptr);
+    st.cycle.DataPeriod = 13;
+    for (const DueTick& due : {DueTick{0, QTime(23, 59, 45)}, DueTick{0, QTime(23, 59, 58)},
+                               DueTick{1, QTime(0, 0, 0)}, DueTick{1, QTime(0, 0, 13)}}) {
+        ts.clock.Set(On(due));
+        tick.Tick();
+    }
+    const auto rows = archivetest::ReadRows(archivefiles::DbFile(ts.dir.path(), 1, 2026));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(daycount::ToDateTime(rows[2].time).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
+              QStringLiteral("12.12.2026 00:00:00"));
+    std::vector<std::optional<qint64>> stored;
+    for (const auto& row : rows) stored.push_back(row.measuringTime);
+    EXPECT_EQ(stored, (std::vector<std::optional<qint64>>{13, 13, 2, 13}));
 }
 
 TEST(WholePeriod, RoundsHalvesToEvenAndCapsAtADay) {

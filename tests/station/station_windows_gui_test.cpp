@@ -11,6 +11,7 @@
 #include "shell/StartupSequence.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
+#include "common/AlarmSoundPlayer.h"
 #include "support/Screens.h"
 #include "support/TempStation.h"
 #include <QAbstractButton>
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -469,6 +471,34 @@ TEST_F(StationWindows, MeasuringBringsTheBarGraphBackAtItsSize) {
     ExpectWindow(QStringLiteral("frm_Bargraf"), Sized(10605, 8175));
     ExpectMaps("after measuring");
     Screen(QStringLiteral("measuring"));
+}
+
+// A sound device that fails as it is opened: a run-time error inside the cycle's pass.
+class BrokenSound final : public AlarmSoundPlayer {
+public:
+    void PlayToEnd(const QString&) override { throw std::runtime_error("Zvukové zařízení nelze otevřít"); }
+};
+
+// The splash stays on top of every window until its own time runs out; an error of the
+// cycle's pass, said in panel 1 under it, closes it as a failed start-up step does.
+TEST_F(StationWindows, AnErrorInTheCyclesPassClosesTheSplash) {
+    st.HasSoundDevice = true;
+    ts.WriteFile(QStringLiteral("alarm.wav"), QByteArray("RIFF"));
+    ProbeRecord& probe = st.probes[1];
+    probe.Connection = QStringLiteral("RANDOM");
+    probe.Active = true;
+    probe.EmailSignal = QStringLiteral("Ne / Ano");  // sound on alarm
+    probe.Alarm1 = probe.Alarm2 = probe.Alarm3 = 1;  // every demonstration value is in alarm
+    main->ShowSplash();
+    Settle();
+    ASSERT_NE(TopLevel(QStringLiteral("frm_Splash")), nullptr);
+
+    BrokenSound broken;
+    st.alarmSound = &broken;
+    RunCycle();
+    st.alarmSound = &main->Sound();
+    EXPECT_EQ(st.status.PanelText(1), QStringLiteral("Zvukové zařízení nelze otevřít Procedura VASK "));
+    EXPECT_EQ(TopLevel(QStringLiteral("frm_Splash")), nullptr) << "the splash stayed on top";
 }
 
 TEST_F(StationWindows, GroupsEditorOkShowsBothMapsWithAllTheirMarkers) {

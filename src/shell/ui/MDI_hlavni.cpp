@@ -100,7 +100,7 @@ MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget
         CloseChild(name);
         Run(name);
     };
-    station_.displays.CloseWindow = [this](const QString& name) { CloseChild(name); };
+    station_.displays.CloseWindow = [this](const QString& name) { CloseWindow(name); };
 }
 
 MDI_hlavni::~MDI_hlavni() {
@@ -492,6 +492,14 @@ void MDI_hlavni::SyncGroupMenu() {
         a->setText(station_.groups.MenuCaption[size_t(g)]);
         a->setEnabled(station_.groups.MenuEnabled[size_t(g)]);
     }
+}
+
+// The splash is a window of its own; every other window logic closes is a child.
+void MDI_hlavni::CloseWindow(const QString& name) {
+    if (name == QLatin1String("frm_Splash"))
+        CloseSplash();
+    else
+        CloseChild(name);
 }
 
 void MDI_hlavni::CloseChild(const QString& name) {

@@ -127,6 +127,8 @@ private:
     void ShowMapWindow(int group, OnError onError);
     QMdiSubWindow* SubWindow(const QString& name) const;
     void CloseChild(const QString& name);
+    // Closes a window by name when it is open, the splash included.
+    void CloseWindow(const QString& name);
 
     Station& station_;
     QMdiArea* mdi_ = nullptr;
