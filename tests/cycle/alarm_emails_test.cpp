@@ -209,14 +209,9 @@ TEST(AlarmEmailStep, MessagesGoInSlotOrderAndTheLogKeepsEachWithItsStatus) {
     ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
     TempStation ts;
     Station& st = *ts.station;
+    SendToServer(st, server);
     MailControls& c = st.mail.c;
-    c.txtServer = QStringLiteral("127.0.0.1");
-    c.Text1 = QString::number(server.SmtpPort());
-    c.txtMailFrom = QStringLiteral("stanice@example.org");
-    c.txtSendTo = QStringLiteral("adresat1@example.org");
     c.txtSendTo2 = QStringLiteral("adresat2@example.org");
-    c.txtMessageSubject = QStringLiteral("Poplach");
-    c.Check1 = true;
     st.mail.SetAuthenticationType(2);
     c.txtUsername = QStringLiteral("stanice");
     c.txtPassword = QStringLiteral("Tajne-Heslo-42");
