@@ -1,6 +1,7 @@
 #include "cycle/AlarmEmails.h"
 #include "common/DateTexts.h"
 #include "cycle/EmailLogFile.h"
+#include "cycle/ValueConversion.h"
 #include "displays/BarRow.h"
 #include "shell/EmailSending.h"
 #include "shell/EmailSettingsFile.h"
@@ -45,18 +46,22 @@ std::optional<int> EmailRecipientOf(const QString& emailSignal) {
     return std::nullopt;
 }
 
-QString EmailLimitText(float limit) { return QString::number(double(limit) / 1000.0, 'f', 3); }
+QString EmailLimitText(float limit, double divisor) {
+    return QString::number(double(limit) / divisor, 'f', 3);
+}
 
 QString AlarmEmailText(AlarmEmailKind kind, const QDateTime& now, int slot,
                        const ProbeRecord& probe, const QString& caption) {
     const QString unit = QStringLiteral(" [") + probe.Unit + QLatin1Char(']');
+    // The limits stand beside the shown value, in the unit the unit text names.
+    const double divisor = ShownUnitDivisor(probe.Type, probe.Unit, probe.Configuration);
     const QStringList lines = {
         (kind == AlarmEmailKind::Alarm ? QStringLiteral("Poplach ! ") : QStringLiteral("Normalni stav. ")) +
             QStringLiteral("Dne: ") + datetexts::DateTime(now),
         QStringLiteral("Sonda c.: ") + QString::number(slot) + QLatin1Char(' ') + probe.Name,
-        QStringLiteral(" A c.1: ") + EmailLimitText(probe.Alarm1) + unit,
-        QStringLiteral(" A c.2: ") + EmailLimitText(probe.Alarm2) + unit,
-        QStringLiteral(" A c.3: ") + EmailLimitText(probe.Alarm3) + unit,
+        QStringLiteral(" A c.1: ") + EmailLimitText(probe.Alarm1, divisor) + unit,
+        QStringLiteral(" A c.2: ") + EmailLimitText(probe.Alarm2, divisor) + unit,
+        QStringLiteral(" A c.3: ") + EmailLimitText(probe.Alarm3, divisor) + unit,
         QStringLiteral(" Merena hodnota = ") + caption + unit,
     };
     return lines.join(QStringLiteral("\r\n"));

@@ -24,5 +24,6 @@ enum class AlarmEmailKind { Alarm, Normal };
 // The six lines of the message, CR LF between them.
 QString AlarmEmailText(AlarmEmailKind kind, const QDateTime& now, int slot,
                        const ProbeRecord& probe, const QString& caption);
-// A limit kept in the probe's base unit, in the displayed unit: "#0.000" with a point.
-QString EmailLimitText(float limit);
+// A limit kept in the probe's stored unit, divided as its value label is (ShownUnitDivisor):
+// "#0.000" with a point.
+QString EmailLimitText(float limit, double divisor);

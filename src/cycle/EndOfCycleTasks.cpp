@@ -101,7 +101,8 @@ void SoundAlarm(Station& st) {
         const ProbeRecord& probe = st.probes[slot];
         if (!probe.EmailSignal.endsWith(QLatin1String("Ano")) || !probe.AlarmActive) continue;
         if (st.HasSoundDevice && st.alarmSound)
-            st.alarmSound->PlayToEnd(st.folder.File(QStringLiteral("alarm.wav")));
+            st.alarmSound->PlayToEnd(
+                StationFolder::FindCaseInsensitive(st.folder.Root(), StationFolder::AlarmSound));
         return;
     }
 }

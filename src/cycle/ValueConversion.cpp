@@ -17,7 +17,6 @@ bool OneOf(const QString& type, std::initializer_list<const char*> codes) {
 struct Outcome {
     double value;
     bool clamp;
-    double divisor;
     CaptionStyle style;
 };
 
@@ -66,7 +65,7 @@ bool IsModuleChannel(const QString& type) { return OneOf(type, {"VASK", "QN_ELB2
 
 // A module channel: the detector's kind (first five characters of the configuration)
 // decides the formula and the caption.
-ConversionResult ModuleChannelValue(CycleState& cycle, const ConversionInput& in) {
+ConversionResult ModuleChannelValue(CycleState& cycle, const ConversionInput& in, double divisor) {
     ConversionResult result;
     result.converted = true;
     const QString kind = in.configuration.left(5);
@@ -82,11 +81,10 @@ ConversionResult ModuleChannelValue(CycleState& cycle, const ConversionInput& in
         double value = in.fileRoad ? reading : live;
         if (dose) value = clamped(value);
         result.value = value;
-        result.caption = dose ? FormatValueCaption(value, Milli, CaptionStyle::Milli)
-                              : FormatValueCaption(value, 1, CaptionStyle::Whole);
+        result.caption = FormatValueCaption(value, divisor, dose ? CaptionStyle::Milli : CaptionStyle::Whole);
     } else if (kind == QLatin1String("EWD_3")) {
         result.value = clamped(in.fileRoad ? reading : live);
-        result.caption = FixedDecimals(result.value / Milli, 3);
+        result.caption = FixedDecimals(result.value / divisor, 3);
     } else if (kind == QLatin1String("TRV3T") || kind == QLatin1String("ZN123") ||
                kind == QLatin1String("OKSE_")) {
         result.value = clamped((in.fileRoad ? reading : live) * kf.value_or(1.0));
@@ -99,18 +97,18 @@ ConversionResult ModuleChannelValue(CycleState& cycle, const ConversionInput& in
             value = corrected - in.background;
         }
         result.value = clamped(value * kf.value_or(1.0));
-        result.caption = FormatValueCaption(result.value, Milli, CaptionStyle::Milli);
+        result.caption = FormatValueCaption(result.value, divisor, CaptionStyle::Milli);
     } else if (kind == QLatin1String("DAX2_")) {
         result.value = clamped(in.fileRoad ? reading : live);
-        result.caption = FormatValueCaption(result.value, Micro, CaptionStyle::Micro5);
+        result.caption = FormatValueCaption(result.value, divisor, CaptionStyle::Micro5);
     } else if (kind == QLatin1String("GMCPS")) {
-        // Stored as the count rate x 1000 (limits are entered so), shown as the rate. A
+        // Shown as the count rate, stored through the divisor (limits are entered so). A
         // served channel of a two-channel module or data module already carries the
         // stored number; a served one-input module publishes the rate itself.
         const bool oneInput = in.type == QLatin1String("QN_ELB1");
         if (in.fileRoad && !oneInput) {
             result.value = clamped(reading);
-            result.caption = FormatValueCaption(result.value, Milli, CaptionStyle::Milli);
+            result.caption = FormatValueCaption(result.value, divisor, CaptionStyle::Milli);
             return result;
         }
         double rate = reading;
@@ -121,8 +119,8 @@ ConversionResult ModuleChannelValue(CycleState& cycle, const ConversionInput& in
         }
         rate = clamped(rate);
         result.caption = FormatValueCaption(rate, 1, CaptionStyle::Milli);
-        // The one-input module sums the stored unit but keeps and publishes the rate.
-        result.value = oneInput ? rate : rate * Milli;
+        // The one-input module sums the rate x 1000 but keeps and publishes the rate.
+        result.value = rate * divisor;
         if (oneInput) result.sumValue = rate * Milli;
     } else {
         result.value = clamped(in.fileRoad ? reading : live);
@@ -149,14 +147,32 @@ bool IsDoseUnit(const QString& unit) {
     return unit.contains(QLatin1String("Sv/h")) || unit.contains(QLatin1String("Gy/h"));
 }
 
+double ShownUnitDivisor(const QString& type, const QString& unit, const QString& configuration) {
+    if (IsModuleChannel(type)) {
+        const QString kind = configuration.left(5);
+        if (kind == QLatin1String("TRV3D")) return IsDoseUnit(unit) ? Milli : 1;
+        if (OneOf(kind, {"EWD_3", "TRV3_", "TRV3V"})) return Milli;
+        if (kind == QLatin1String("DAX2_")) return Micro;
+        // A GM tube's count rate is kept x 1000, except by the one-input module.
+        if (kind == QLatin1String("GMCPS")) return type == QLatin1String("QN_ELB1") ? 1 : Milli;
+        return 1;
+    }
+    if (type == QLatin1String("ZI16")) return Milli;
+    if (OneOf(type, {"TRV3D", "XE14", "QN_OMRA", "TRV3D2"})) return IsDoseUnit(unit) ? Milli : 1;
+    if (type == QLatin1String("QN_OJ1")) return IsDoseUnit(unit) ? Micro : 1;
+    if (type == QLatin1String("DAX2")) return Micro;
+    return 1;
+}
+
 ConversionResult ConvertValue(CycleState& cycle, const ConversionInput& in) {
     ConversionResult result;
     const QString& type = in.type;
     const double reading = in.reading;
     const double live = reading - in.background;
     Outcome out{};
+    const double divisor = ShownUnitDivisor(type, in.unit, in.configuration);
 
-    if (IsModuleChannel(type)) return ModuleChannelValue(cycle, in);
+    if (IsModuleChannel(type)) return ModuleChannelValue(cycle, in, divisor);
     if (type == QLatin1String("HUR16")) {
         result.converted = true;
         result.value = in.previousValue;
@@ -170,41 +186,38 @@ ConversionResult ConvertValue(CycleState& cycle, const ConversionInput& in) {
             result.recordValue = smoothed;
             value = smoothed - in.background;
         }
-        out = {value, true, Milli, CaptionStyle::Milli};
+        out = {value, true, CaptionStyle::Milli};
     } else if (type == QLatin1String("TRV4T")) {
-        out = {in.fileRoad ? reading : reading / in.measuringTime - in.background, true, 1,
+        out = {in.fileRoad ? reading : reading / in.measuringTime - in.background, true,
                CaptionStyle::Rate};
     } else if (type == QLatin1String("QN_ELB8")) {
         double value = reading;
         if (!in.fileRoad) value = reading > 0 ? reading / in.dataPeriod - in.background : 0;
-        out = {value, true, 1, CaptionStyle::Rate};
+        out = {value, true, CaptionStyle::Rate};
     } else if (OneOf(type, {"TRV3D", "XE14", "QN_OMRA", "TRV3D2"})) {
         const bool dose = IsDoseUnit(in.unit);
-        out = {in.fileRoad ? reading : live, dose, Milli,
-               dose ? CaptionStyle::Milli : CaptionStyle::Whole};
+        out = {in.fileRoad ? reading : live, dose, dose ? CaptionStyle::Milli : CaptionStyle::Whole};
     } else if (type == QLatin1String("QN_OJ1")) {
         const bool dose = IsDoseUnit(in.unit);
-        out = {in.fileRoad ? reading : live, dose, Micro,
-               dose ? CaptionStyle::Micro4 : CaptionStyle::Whole};
+        out = {in.fileRoad ? reading : live, dose, dose ? CaptionStyle::Micro4 : CaptionStyle::Whole};
     } else if (type == QLatin1String("BLY_02")) {
         const double value = in.fileRoad ? reading : AerosolValue(cycle, in);
-        out = {value, true, 1, in.aerosolChannel >= 4 ? CaptionStyle::Whole : CaptionStyle::Exp4};
+        out = {value, true, in.aerosolChannel >= 4 ? CaptionStyle::Whole : CaptionStyle::Exp4};
     } else if (OneOf(type, {"GELMA", "TEZA_10"})) {
-        out = {in.fileRoad ? reading : live, true, 1, CaptionStyle::OneDecimal};
+        out = {in.fileRoad ? reading : live, true, CaptionStyle::OneDecimal};
     } else if (type == QLatin1String("KORVIN")) {
-        out = {live, true, 1, CaptionStyle::Whole};
+        out = {live, true, CaptionStyle::Whole};
     } else if (OneOf(type, {"KOB2_A", "KOB2_K1", "KOB2_K2", "KOB2_K3", "KOB3_K1", "KOB3_K2"})) {
-        out = {live, true, 1, CaptionStyle::OneDecimal};
+        out = {live, true, CaptionStyle::OneDecimal};
     } else if (type == QLatin1String("KOB3")) {
         const float difference = static_cast<float>(in.spectroK1 - in.spectroK2);
         result.recordValue = difference;
-        out = {difference - in.background, true, 1, CaptionStyle::OneDecimal};
+        out = {difference - in.background, true, CaptionStyle::OneDecimal};
     } else if (type == QLatin1String("DAX2")) {
-        out = {in.fileRoad ? reading : live, true, Micro, CaptionStyle::Micro5};
+        out = {in.fileRoad ? reading : live, true, CaptionStyle::Micro5};
     } else if (type == QLatin1String("OV_1")) {
         const double value = in.fileRoad ? reading : live;
-        out = {value * KfFactor(in.configuration).value_or(1.0), true, 1,
-               CaptionStyle::OneDecimal};
+        out = {value * KfFactor(in.configuration).value_or(1.0), true, CaptionStyle::OneDecimal};
     } else {
         // Types without a conversion keep their value and caption.
         result.value = in.previousValue;
@@ -214,6 +227,6 @@ ConversionResult ConvertValue(CycleState& cycle, const ConversionInput& in) {
     if (out.clamp && static_cast<float>(out.value) < in.rangeMin) out.value = in.rangeMin;
     result.converted = true;
     result.value = out.value;
-    result.caption = FormatValueCaption(out.value, out.divisor, out.style);
+    result.caption = FormatValueCaption(out.value, divisor, out.style);
     return result;
 }

@@ -48,5 +48,11 @@ std::optional<double> KfFactor(const QString& configuration);
 // Val of a text after "," is read as "." (the station's numbers may carry either).
 double ParseLeadingNumber(const QString& text);
 
+// What a probe's stored value is divided by in its value label, so that its unit text names
+// what is shown: 1000 for dose rates kept in nano-units, 1,000,000 for those of QN_OJ1, DAX2
+// and a DAX2_ module channel, 1 for values shown as stored. Limits, range and background are
+// kept in the same stored unit and are shown through the same divisor.
+double ShownUnitDivisor(const QString& type, const QString& unit, const QString& configuration);
+
 // True for a unit naming a dose rate ("Sv/h" or "Gy/h" anywhere, case-sensitive).
 bool IsDoseUnit(const QString& unit);

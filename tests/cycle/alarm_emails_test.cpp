@@ -1,5 +1,6 @@
 #include "common/Cp1250.h"
 #include "cycle/AlarmEmails.h"
+#include "cycle/ValueConversion.h"
 #include "displays/BarRow.h"
 #include "shell/EmailSending.h"
 #include "shell/EmailSettingsFile.h"
@@ -91,6 +92,7 @@ TEST(AlarmEmailStep, TheNotificationChoiceChoosesTheRecipient) {
 
 TEST(AlarmEmailText, SixLinesWithTheLimitsInTheDisplayedUnit) {
     ProbeRecord p;
+    p.Type = QStringLiteral("TRV3D");
     p.Name = QStringLiteral("Měřicí bod č. 1");
     p.Unit = QStringLiteral("uSv/h");
     p.Alarm1 = 100;
@@ -112,7 +114,90 @@ TEST(AlarmEmailText, SixLinesWithTheLimitsInTheDisplayedUnit) {
     };
     for (const Case& c : {Case{0, "0.000"}, Case{1, "0.001"}, Case{0.4f, "0.000"}, Case{1234.5f, "1.234"},
                           Case{1235.5f, "1.236"}, Case{99999, "99.999"}, Case{-250, "-0.250"}})
-        EXPECT_EQ(EmailLimitText(c.limit), QString::fromLatin1(c.text)) << c.limit;
+        EXPECT_EQ(EmailLimitText(c.limit, 1000), QString::fromLatin1(c.text)) << c.limit;
+}
+
+// Settings that send to the local test server and log every message.
+void SendToServer(Station& st, const MailTestServer& server) {
+    MailControls& c = st.mail.c;
+    c.txtServer = QStringLiteral("127.0.0.1");
+    c.Text1 = QString::number(server.SmtpPort());
+    c.txtMailFrom = QStringLiteral("stanice@example.org");
+    c.txtSendTo = QStringLiteral("adresat1@example.org");
+    c.txtMessageSubject = QStringLiteral("Poplach");
+    c.Check1 = true;
+    ASSERT_EQ(LoadSaveEmailSettings(st, 0), QString());
+}
+
+// The limits are mailed in the unit the unit text names, divided as the probe's value label
+// is: beside the measured value they read on the same scale, whether the probe keeps nano-units
+// (a dose rate), shows its value as kept (a count rate) or divides it by a million (a module's
+// DAX2_ channel). The log keeps the lines as mailed.
+TEST(AlarmEmailStep, LimitsAreMailedOnTheScaleOfTheShownValue) {
+    struct Case {
+        const char* type;
+        const char* configuration;
+        const char* unit;
+        float limits[3];
+        float reading;
+        const char* lines[4];  // the three limits and the measured value
+    };
+    const Case cases[] = {
+        {"TRV3D", "", "uSv/h", {1000, 2500, 10000}, 1500,
+         {" A c.1: 1.000 [uSv/h]", " A c.2: 2.500 [uSv/h]", " A c.3: 10.000 [uSv/h]",
+          " Merena hodnota = 1.50 [uSv/h]"}},
+        {"TRV3D", "", "imp/s", {35, 70, 95}, 60,
+         {" A c.1: 35.000 [imp/s]", " A c.2: 70.000 [imp/s]", " A c.3: 95.000 [imp/s]",
+          " Merena hodnota = 60 [imp/s]"}},
+        {"VASK", "DAX2_  03", "mGy/h", {200000, 500000, 1000000}, 250000,
+         {" A c.1: 0.200 [mGy/h]", " A c.2: 0.500 [mGy/h]", " A c.3: 1.000 [mGy/h]",
+          " Merena hodnota = 0.25000 [mGy/h]"}},
+    };
+    MailTestServer server;
+    ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
+    TempStation ts;
+    Station& st = *ts.station;
+    SendToServer(st, server);
+    QStringList expected;
+    int slot = 0;
+    for (const Case& c : cases) {
+        ++slot;
+        SetProbe(st, slot, "Adr1 / Ne");
+        ProbeRecord& p = st.probes[slot];
+        p.Type = QString::fromLatin1(c.type);
+        p.Configuration = QString::fromLatin1(c.configuration);
+        p.Unit = QString::fromLatin1(c.unit);
+        p.Alarm1 = c.limits[0];
+        p.Alarm2 = c.limits[1];
+        p.Alarm3 = c.limits[2];
+        p.AlarmActive = true;
+        // The caption the cycle's conversion gives the reading.
+        ConversionInput in;
+        in.slot = slot;
+        in.type = p.Type;
+        in.unit = p.Unit;
+        in.configuration = p.Configuration;
+        in.reading = c.reading;
+        BarRow row;
+        row.ValueText = ConvertValue(st.cycle, in).caption.value_or(QString());
+        AlarmEmailStep(st, slot, row);
+        QStringList lines = {QStringLiteral("Poplach ! Dne: 12.12.2026 10:00:00"),
+                             QStringLiteral("Sonda c.: %1 Měřicí bod č. %1").arg(slot)};
+        for (const char* line : c.lines) lines << QString::fromUtf8(line);
+        expected << lines.join(QStringLiteral("\r\n"));
+    }
+    ASSERT_TRUE(server.WaitForMessages(3)) << st.mail.Status().toStdString();
+    WaitUntil([&] { return st.mail.pending.empty(); });
+    const QList<QJsonObject> messages = server.Messages();
+    ASSERT_EQ(messages.size(), 3);
+    const QString log = cp1250::Decode(ts.ReadFile(QStringLiteral("E_mail.log")));
+    const QStringList entries = log.split(QStringLiteral("\r\n\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(entries.size(), 3) << log.toStdString();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(cases[k].unit);
+        EXPECT_EQ(messages[k]["body"].toString(), expected[k]);
+        EXPECT_TRUE(entries[k].startsWith(expected[k] + QStringLiteral("\r\n< 220 "))) << entries[k].toStdString();
+    }
 }
 
 // Two probes entering alarm in one cycle: two messages in slot order, each logged after its
@@ -124,14 +209,9 @@ TEST(AlarmEmailStep, MessagesGoInSlotOrderAndTheLogKeepsEachWithItsStatus) {
     ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
     TempStation ts;
     Station& st = *ts.station;
+    SendToServer(st, server);
     MailControls& c = st.mail.c;
-    c.txtServer = QStringLiteral("127.0.0.1");
-    c.Text1 = QString::number(server.SmtpPort());
-    c.txtMailFrom = QStringLiteral("stanice@example.org");
-    c.txtSendTo = QStringLiteral("adresat1@example.org");
     c.txtSendTo2 = QStringLiteral("adresat2@example.org");
-    c.txtMessageSubject = QStringLiteral("Poplach");
-    c.Check1 = true;
     st.mail.SetAuthenticationType(2);
     c.txtUsername = QStringLiteral("stanice");
     c.txtPassword = QStringLiteral("Tajne-Heslo-42");
@@ -240,12 +320,7 @@ TEST(AlarmEmailStep, AFailedSendIsLoggedWithItsError) {
     ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
     TempStation ts;
     Station& st = *ts.station;
-    st.mail.c.txtServer = QStringLiteral("127.0.0.1");
-    st.mail.c.Text1 = QString::number(server.SmtpPort());
-    st.mail.c.txtMailFrom = QStringLiteral("stanice@example.org");
-    st.mail.c.txtSendTo = QStringLiteral("adresat1@example.org");
-    st.mail.c.Check1 = true;
-    ASSERT_EQ(LoadSaveEmailSettings(st, 0), QString());
+    SendToServer(st, server);
     SetProbe(st, 4, "Adr1 / Ne");
     st.probes[4].AlarmActive = false;
     st.cycle.AlarmCycles[4] = 3;

@@ -530,6 +530,21 @@ TEST_F(EndOfCycleTest, AlarmSoundOncePerCycleForProbesThatAskForIt) {
     }
 }
 
+// A station folder brought over from elsewhere may spell the sound's name in any letter case.
+TEST_F(EndOfCycleTest, TheAlarmSoundIsFoundWhateverItsLetterCase) {
+    Demo(1, true, "Adr1 / Ano");
+    for (const char* name : {"alarm.wav", "ALARM.WAV", "Alarm.Wav"}) {
+        SCOPED_TRACE(name);
+        sound.played.clear();
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        Cycle();
+        EXPECT_EQ(sound.played, QStringList{file.fileName()});
+        file.remove();
+    }
+}
+
 TEST_F(EndOfCycleTest, PanelsGetTheProbeStatesAndTheDataPanelItsValues) {
     // Listeners at the forwarder's and the data panel's addresses; neither answers a feed.
     line->addDevice(std::make_unique<sim::ScriptedDevice>(100));

@@ -1,33 +1,22 @@
+#include "common/ToneWave.h"
 #include "shell/ui/AlarmSound.h"
+#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
 
-// A short mono 8-bit PCM wave file: a quarter second of a 440 Hz square tone.
-QByteArray ShortTone() {
-    constexpr quint32 rate = 8000;
-    QByteArray samples;
-    for (quint32 i = 0; i < rate / 4; ++i) samples.append(char((i * 440 * 2 / rate) % 2 ? 0xC0 : 0x40));
-    auto le32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
-    auto le16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
-    QByteArray wav = "RIFF" + le32(36 + quint32(samples.size())) + "WAVEfmt " + le32(16) + le16(1) +
-                     le16(1) + le32(rate) + le32(rate) + le16(1) + le16(8) + "data" +
-                     le32(quint32(samples.size())) + samples;
-    return wav;
-}
+bool HasSoundOutput() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 TEST(AlarmSound, PlaysTheFileToItsEnd) {
-    if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no sound device";
+    if (!HasSoundOutput()) GTEST_SKIP() << "no sound device";
     QTemporaryDir dir;
     QFile file(dir.filePath("alarm.wav"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ShortTone());
+    file.write(ToneWave({{440, 250}}));
     file.close();
     AlarmSound sound;
     sound.PlayToEnd(file.fileName());
@@ -39,6 +28,18 @@ TEST(AlarmSound, MissingFilePlaysNothingAndReturns) {
     AlarmSound sound;
     sound.PlayToEnd(dir.filePath("alarm.wav"));
     EXPECT_FALSE(sound.PlayedWhole());
+}
+
+// Tones play through the same output as the alarm: heard whole where there is a sound device;
+// without one nothing plays and the call returns at once instead of waiting out the guard
+// time for an end that never comes (200 ms of tones are far within the bound).
+TEST(AlarmSound, TonesPlayWholeWhereThereIsASoundDevice) {
+    AlarmSound sound;
+    QElapsedTimer timer;
+    timer.start();
+    sound.PlayTones({{200, 100}, {100, 100}});
+    EXPECT_EQ(sound.PlayedWhole(), HasSoundOutput());
+    EXPECT_LT(timer.elapsed(), 30000);
 }
 
 }  // namespace

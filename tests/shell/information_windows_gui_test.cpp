@@ -1,3 +1,4 @@
+#include "common/AlarmSoundPlayer.h"
 #include "cycle/DemoValues.h"
 #include "shell/ProgramInfo.h"
 #include "shell/Station.h"
@@ -25,6 +26,15 @@ QString LabelText(QWidget* w, const char* name) {
 void Click(QWidget* w, const char* name) {
     QTest::mouseClick(w->findChild<QWidget*>(QString::fromLatin1(name)), Qt::LeftButton);
 }
+
+// Keeps what the station asks its sound output to play.
+class ToneRecorder final : public AlarmSoundPlayer {
+public:
+    void PlayToEnd(const QString& path) override { files << path; }
+    void PlayTones(const QList<Tone>& asked) override { tones << asked; }
+    QStringList files;
+    QList<QList<Tone>> tones;
+};
 
 // Takes the URLs the desktop would open.
 class UrlCatcher : public QObject {
@@ -135,27 +145,48 @@ TEST(SplashWindow, ShowsItsTextsAndClosesByItself) {
     EXPECT_TRUE(splash.isNull());
 }
 
-TEST(HelpFile, OpensTheManualOrBeepsTwice) {
-    TempStation ts;
-    MDI_hlavni window(*ts.station, [](int) {});
-    int beeps = 0;
-    window.SetBeep([&] { ++beeps; });
+// Without the manual the station sounds two short tones, a high one and then a low one,
+// through the alarm's sound output; without a sound device it stays silent. With the manual
+// the manual opens and nothing sounds.
+TEST(HelpFile, OpensTheManualOrSoundsTwoTones) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    QAction* help = window.findChild<QAction*>(QStringLiteral("m61"));
-    ASSERT_NE(help, nullptr);
-
-    help->trigger();
-    QTest::qWait(200);
-    EXPECT_EQ(beeps, 2);
-    EXPECT_TRUE(catcher.opened.isEmpty());
-
-    ts.WriteFile("MANUAL.chm", "manual");
-    window.findChild<QAction*>(QStringLiteral("Toolbar1_help"))->trigger();
-    QTest::qWait(200);
-    EXPECT_EQ(beeps, 2);
-    ASSERT_EQ(catcher.opened.size(), 1);
-    EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(ts.File("MANUAL.chm")));
+    struct Case {
+        const char* name;
+        bool soundDevice;
+        bool manual;
+        QList<QList<Tone>> tones;
+    };
+    const QList<Tone> twoTones = {{200, 100}, {100, 100}};
+    const Case cases[] = {
+        {"no manual", true, false, {twoTones}},
+        {"no manual, no sound device", false, false, {}},
+        {"the manual", true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempStation ts;
+        if (c.manual) ts.WriteFile("MANUAL.chm", "manual");
+        ts.station->HasSoundDevice = c.soundDevice;
+        MDI_hlavni window(*ts.station, [](int) {});
+        ToneRecorder player;
+        ts.station->alarmSound = &player;
+        catcher.opened.clear();
+        for (const char* item : {"m61", "Toolbar1_help"}) {
+            SCOPED_TRACE(item);
+            player.tones.clear();
+            QAction* help = window.findChild<QAction*>(QString::fromLatin1(item));
+            ASSERT_NE(help, nullptr);
+            help->trigger();
+            EXPECT_EQ(player.tones, c.tones);
+            EXPECT_EQ(player.files, QStringList());
+        }
+        if (c.manual)
+            EXPECT_EQ(catcher.opened, QList<QUrl>(2, QUrl::fromLocalFile(ts.File("MANUAL.chm"))));
+        else
+            EXPECT_TRUE(catcher.opened.isEmpty());
+        ts.station->alarmSound = nullptr;
+    }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 

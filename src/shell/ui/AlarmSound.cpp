@@ -1,6 +1,8 @@
 #include "shell/ui/AlarmSound.h"
 #include <QEventLoop>
+#include <QAudioDevice>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -12,7 +14,9 @@ constexpr int LongestSoundMs = 60000;
 
 void AlarmSound::PlayToEnd(const QString& path) {
     playedWhole_ = false;
-    if (!QFileInfo(path).isFile()) return;
+    // Without an output the sound effect never reports an end: it would hold the caller for
+    // the whole guard time and play nothing.
+    if (!QFileInfo(path).isFile() || QMediaDevices::audioOutputs().isEmpty()) return;
     QSoundEffect effect;
     QEventLoop loop;
     bool started = false;

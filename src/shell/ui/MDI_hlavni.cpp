@@ -610,10 +610,10 @@ void MDI_hlavni::ShowHelp() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
         return;
     }
-    // Two short tones; the second one follows without blocking the window.
-    const auto beep = [this] { beep_ ? beep_() : QApplication::beep(); };
-    beep();
-    QTimer::singleShot(100, this, beep);
+    // Two short tones, a high one and a low one, through the alarm's sound output; a PC
+    // without a sound device stays silent.
+    static const QList<Tone> missingHelpTones = {{200, 100}, {100, 100}};
+    if (station_.HasSoundDevice && station_.alarmSound) station_.alarmSound->PlayTones(missingHelpTones);
 }
 
 void MDI_hlavni::ExitByMenu() {

@@ -36,8 +36,6 @@ public:
 
     // What ends the program once an exit road said so; by default the event loop ends.
     void SetEndProgram(std::function<void()> end) { endProgram_ = std::move(end); }
-    // The tone of the missing help file; the desktop's beep by default.
-    void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
     // Opens a window or runs a command of another subsystem, by the item's name or the
     // window's name ("frm_SETUP", "frm_Mapa_1", "frm_Splash", ...).
     void SetCommand(const QString& name, std::function<void()> command);
@@ -143,7 +141,6 @@ private:
     LongTimer longTimer1_;
     MainTick tick_;
     std::function<void()> endProgram_;
-    std::function<void()> beep_;
     bool startupDone_ = false;
     // Set while the setup window is open: the rights of every tick must not undo the lock,
     // or a second setup command would import settings over the open grid's edits.
