@@ -179,7 +179,7 @@ TEST(ShareCopier, ASingleFileHangingInTheShareHoldsUpNeitherItsCallerNorTheArchi
         ASSERT_TRUE(pending->WaitFor(std::chrono::milliseconds(Generous)));
         EXPECT_TRUE(pending->Outcome().copied) << pending->Outcome().error.toStdString();
     }
-    EXPECT_EQ(hanging.Finished(), 2);
+    EXPECT_EQ(hanging.Finished(), 3);  // the database, and the current data twice
     EXPECT_EQ(Read(sharedCurrent), "cycle 3");
     EXPECT_TRUE(copier.TakeResults().empty());  // a caller's file is the caller's to report
 }
@@ -187,20 +187,20 @@ TEST(ShareCopier, ASingleFileHangingInTheShareHoldsUpNeitherItsCallerNorTheArchi
 // The station must be able to end while the share hangs: the copier waits for its copies as
 // long as it was told, then leaves the hung one behind.
 TEST(ShareCopier, EndsWhileAWriteStillHangsInTheShare) {
-    QTemporaryDir dir;
+    QTemporaryDir dir, shared;
     const QString source = dir.filePath("DIDU.AKT");
     Write(source, "OFF");
     HangingShare share;
     {
         ShareCopier copier(100);
         copier.UseWriter(share.Writer());
-        copier.Send(source, dir.filePath("didu.akt"));
+        copier.Send(source, shared.filePath("didu.akt"));
         ASSERT_TRUE(share.WaitHanging());
     }
     EXPECT_FALSE(share.Expired());
     share.Release();
     ASSERT_TRUE(share.WaitFinished(1));  // the thread left behind finishes its copy
-    EXPECT_EQ(Read(dir.filePath("didu.akt")), "OFF");
+    EXPECT_EQ(Read(shared.filePath("didu.akt")), "OFF");
 }
 
 // Whatever is left at the copy's scratch name beside the destination, the copy replaces the
@@ -217,8 +217,8 @@ TEST(ShareCopier, WritesBesideTheDestinationWhateverIsLeftThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
-        QTemporaryDir dir, other;
-        const QString source = dir.filePath("DIDU.AKT"), shared = dir.filePath("didu.akt");
+        QTemporaryDir station, dir, other;
+        const QString source = station.filePath("DIDU.AKT"), shared = dir.filePath("didu.akt");
         const QString elsewhere = other.filePath("precious");
         Write(source, "current");
         Write(shared, "former");
@@ -229,7 +229,7 @@ TEST(ShareCopier, WritesBesideTheDestinationWhateverIsLeftThere) {
         EXPECT_TRUE(copier.Copy(source, shared, &error)) << error.toStdString();
         EXPECT_EQ(Read(shared), "current");
         EXPECT_EQ(Read(elsewhere), "keep me");
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), (QStringList{"DIDU.AKT", "didu.akt"}));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList{"didu.akt"});
     }
 }
 
