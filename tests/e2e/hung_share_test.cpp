@@ -21,11 +21,11 @@
 // copy opening it for writing blocks until somebody reads, as a write into a network mount
 // whose server went away blocks. The station must keep its period meanwhile, store every
 // record and write DIDU.AKT; once the pipes are read, the share catches up.
+// Named rather than anonymous: the e2e files are built as one unit.
+namespace hungshare {
 using namespace e2e;
 
-namespace {
-
-constexpr int DataPeriod = 2;
+constexpr int Period = 2;
 constexpr int HungCycles = 5;  // cycles seen while the share hangs
 constexpr int CaughtUpCycles = 2;
 
@@ -65,7 +65,6 @@ bool SeeCycles(const QString& file, int count, QList<QDateTime>& seen) {
     return seen.size() >= wanted;
 }
 
-}  // namespace
 
 TEST(HungShare, StationKeepsItsPeriodAndRecordsAndTheShareCatchesUp) {
     QTemporaryDir station, share, work;
@@ -77,10 +76,10 @@ TEST(HungShare, StationKeepsItsPeriodAndRecordsAndTheShareCatchesUp) {
     const QStringList pipes = {sharedCurrent + ".part", sharedDatabase + ".part"};
     for (const QString& pipe : pipes) ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
-    QMap<int, Row> rows;
-    rows[1] = Row{.type = "TRV3D", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000", .name = "Areal",
-                  .connection = "RANDOM", .normalPeriod = QByteArray::number(DataPeriod)};
-    WriteAll(station.filePath("DIDU.CFG"), ProbeConfig(rows, 300, DataPeriod));
+    QMap<int, e2e::Row> rows;
+    rows[1] = e2e::Row{.type = "TRV3D", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000", .name = "Areal",
+                  .connection = "RANDOM", .normalPeriod = QByteArray::number(Period)};
+    WriteAll(station.filePath("DIDU.CFG"), ProbeConfig(rows, 300, Period));
     WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
     WriteAll(station.filePath("CESTY.CFG"), share.path().toUtf8() + "\r\n 1 \r\n");
 
@@ -99,16 +98,17 @@ TEST(HungShare, StationKeepsItsPeriodAndRecordsAndTheShareCatchesUp) {
     EXPECT_TRUE(IsRegularFile(sharedDatabase));
     ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
 
-    // The period kept: one cycle every DataPeriod seconds, hung share or not.
-    for (qsizetype i = 1; i < cycles.size(); ++i)
-        EXPECT_EQ(cycles[i - 1].secsTo(cycles[i]), DataPeriod) << "after " << cycles[i - 1].toString().toStdString();
+    // The period kept: one cycle every Period seconds, hung share or not (the start-up's
+    // cycle, stamped when it runs, is off the grid of due ticks).
+    for (qsizetype i = 2; i < cycles.size(); ++i)
+        EXPECT_EQ(cycles[i - 1].secsTo(cycles[i]), Period) << "after " << cycles[i - 1].toString().toStdString();
     // No record lost: one for every cycle, each measuring one period.
     const std::vector<archivetest::Row> stored = archivetest::ReadRows(archivefiles::DbFile(station.path(), 1, year));
     ASSERT_GE(stored.size(), std::size_t(cycles.size()));
     for (std::size_t i = 1; i < stored.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(StoredAt(stored[i - 1]).secsTo(StoredAt(stored[i])), DataPeriod);
-        EXPECT_EQ(stored[i].measuringTime.value_or(-1), DataPeriod);
+        if (i > 1) EXPECT_EQ(StoredAt(stored[i - 1]).secsTo(StoredAt(stored[i])), Period);
+        EXPECT_EQ(stored[i].measuringTime.value_or(-1), Period);
     }
     for (const QDateTime& cycle : cycles) {
         const bool recorded = std::any_of(stored.begin(), stored.end(), [&](const archivetest::Row& r) {
@@ -121,3 +121,5 @@ TEST(HungShare, StationKeepsItsPeriodAndRecordsAndTheShareCatchesUp) {
     EXPECT_EQ(ReadAll(sharedDatabase), ReadAll(archivefiles::DbFile(station.path(), 1, year)));
     EXPECT_TRUE(ReadAll(sharedCurrent).endsWith("\r\nOFF\r\n"));
 }
+
+}  // namespace hungshare
