@@ -1,7 +1,6 @@
 #include "../archive/ArchiveTestSupport.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/DayCount.h"
-#include <algorithm>
 #include "support/CurrentDataFile.h"
 #include "support/E2eFiles.h"
 #include "support/StationProcess.h"
@@ -11,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
