@@ -2,7 +2,6 @@
 #include "archive/ArchiveAppendBatch.h"
 #include "archive/ArchiveDbFiles.h"
 #include "shell/Station.h"
-#include <QDir>
 #include <QFileInfo>
 
 void ShowArchiveWriteError(Station& station, const QString& text) {
@@ -55,14 +54,11 @@ bool PublishArchiveCopiesNow(Station& station, int timeoutMs) {
 }
 
 void NoteSharedCopy(Station& station, const QString& dbPath, int year) {
-    ArchiveState& archive = station.archive;
+    const ArchiveState& archive = station.archive;
     if (!archive.ShareOn()) return;
-    const QString shareYear = archivefiles::YearFolder(archive.SharePath, year);
-    if (!QFileInfo(shareYear).isDir() && !QDir().mkdir(shareYear)) {
-        ShowArchiveWriteError(station, QStringLiteral("Složku %1 nelze vytvořit.").arg(shareYear));
-        return;
-    }
-    // Copied once when the cycle or the operation ends, off its thread: a cycle of many
-    // records into large databases would otherwise outlast its period.
-    station.shareCopier.Queue(dbPath, shareYear + u'/' + QFileInfo(dbPath).fileName());
+    // Copied once when the cycle or the operation ends, off its thread, which also makes the
+    // year's folder in the share: a cycle of many records into large databases would
+    // otherwise outlast its period, and a share that stops answering would stop it.
+    station.shareCopier.Queue(dbPath, archivefiles::YearFolder(archive.SharePath, year) + u'/' +
+                                          QFileInfo(dbPath).fileName());
 }

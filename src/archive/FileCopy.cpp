@@ -1,11 +1,15 @@
 #include "archive/FileCopy.h"
 #include "common/StationFolder.h"
 #include "shell/Station.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace filecopy {
 namespace {
@@ -27,46 +31,95 @@ QString TrimBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-bool CopyReplacing(const QString& sourceName, const QString& destinationName, QString* error) {
+bool ReadWhole(const QString& sourceName, QByteArray* bytes, QString* error) {
     const QString source = ExistingSpelling(sourceName);
-    const QString destination = ExistingSpelling(destinationName);
-    const QFileInfo sourceInfo(source);
-    if (!sourceInfo.isFile()) {
+    QFile in(source);
+    if (!QFileInfo(source).isFile()) {
         if (error) *error = QStringLiteral("Soubor %1 neexistuje.").arg(sourceName);
         return false;
     }
-    const QFileInfo destinationInfo(destination);
-    if (destinationInfo.exists() &&
-        destinationInfo.canonicalFilePath() == sourceInfo.canonicalFilePath()) {
-        if (error) *error = QStringLiteral("Soubor %1 nelze kopírovat sám na sebe.").arg(sourceName);
-        return false;
-    }
-    // Copied beside the destination (the system clones or copies it in the kernel where
-    // it can), then renamed over it in one step.
-    // One writer at a time per destination: within the station every copy into the shared
-    // folder holds the file's lock (ShareCopier::Copy), and a second instance is refused at
-    // start-up. So a fixed name serves, and a copy cut off by a kill is replaced by the next.
-    const QString partial = destination + QStringLiteral(".part");
-    QFile::remove(partial);
-    QFile in(source);
-    if (!in.copy(partial)) {
+    if (!in.open(QIODevice::ReadOnly)) {
         if (error) *error = in.errorString();
-        QFile::remove(partial);
         return false;
     }
-    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) != 0) {
-        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(partial);
+    *bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        if (error) *error = in.errorString();
         return false;
     }
     return true;
 }
+
+bool SameFile(const QString& sourceName, const QString& destinationName) {
+    const QFileInfo source(ExistingSpelling(sourceName));
+    const QFileInfo destination(ExistingSpelling(destinationName));
+    return source.exists() && destination.exists() && source.canonicalFilePath() == destination.canonicalFilePath();
+}
+
+bool WriteReplacing(const QByteArray& bytes, const QString& destinationName, QString* error) {
+    const QString destination = ExistingSpelling(destinationName);
+    // Written beside the destination, then renamed over it in one step: readers never see
+    // half a file. One writer at a time per destination: within the station every copy into
+    // the shared folder holds the file's lock (ShareCopier), and a second instance is refused
+    // at start-up. So a fixed name serves, and one left by a copy cut off is written over.
+    const QByteArray partial = QFile::encodeName(destination + QStringLiteral(".part"));
+    const auto failed = [&] {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(partial.constData());
+        return false;
+    };
+    const auto open = [&] {
+        // Never through a link: the share is written by others too.
+        return ::open(partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    };
+    int fd = open();
+    if (fd < 0 && errno == ELOOP && ::unlink(partial.constData()) == 0) fd = open();
+    if (fd < 0) return failed();
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            const int cause = errno;
+            ::close(fd);
+            errno = cause;
+            return failed();
+        }
+        done += written;
+    }
+    if (::close(fd) != 0) return failed();
+    if (::rename(partial.constData(), QFile::encodeName(destination).constData()) != 0) return failed();
+    return true;
+}
 }  // namespace filecopy
+
+namespace {
+// A copy into the shared folder is waited for this long at most: a quarter of the data
+// period, so that a cycle keeps its period whatever the share does, and at most 2 s.
+double CopyWaitMs(const Station& station) {
+    constexpr double Longest = 2000;
+    const double period = station.cycle.DataPeriod;
+    return period > 0 ? std::min(Longest, period * 1000.0 / 4) : Longest;
+}
+
+// The station's events go on meanwhile (it has one thread); the time is measured on the
+// station's monotonic clock, and the wait ends at once when the program is ending.
+bool AwaitCopy(Station& station, ShareCopier::Pending& copy, double timeoutMs) {
+    constexpr std::chrono::milliseconds Poll(5);
+    const qint64 start = station.clock.MonotonicMs();
+    for (;;) {
+        if (copy.WaitFor(Poll)) return true;
+        QCoreApplication::processEvents();
+        if (station.RunState == Station::ProgramEnding) return copy.WaitFor(std::chrono::milliseconds(0));
+        if (double(station.clock.MonotonicMs() - start) >= timeoutMs) return false;
+    }
+}
+}  // namespace
 
 void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
                         std::int32_t& result, std::int16_t report) {
-    const bool copied =
-        station.shareCopier.Copy(filecopy::TrimBlanks(source), filecopy::TrimBlanks(destination), nullptr);
+    const std::shared_ptr<ShareCopier::Pending> copy =
+        station.shareCopier.Send(filecopy::TrimBlanks(source), filecopy::TrimBlanks(destination));
+    const bool copied = AwaitCopy(station, *copy, CopyWaitMs(station)) && copy->Outcome().copied;
     result = copied ? 1 : 0;
     StatusModel& status = station.status;
     status.SetPanelText(5, QStringLiteral("NET ON"));

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -9,13 +10,21 @@ class Station;
 // warning banner. result: 1 copied, 0 not. Both names are trimmed of blanks; the copy
 // replaces the destination in one step (readers never see half a file), and a copy of a
 // file onto itself is refused. No error escapes.
+// The copy runs on the share copier's thread while the caller's events go on; a copy the
+// share has not finished within a quarter of the data period (2 s at most) counts as not
+// made, and goes on behind the caller: a share that stops answering must not stop the
+// cycle.
 void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
                         std::int32_t& result, std::int16_t report);
 
 namespace filecopy {
-// The copy itself; false and the reason when it was not made. It takes no lock: copies into
-// the shared folder go through ShareCopier::Copy, which holds the files' locks.
-bool CopyReplacing(const QString& source, const QString& destination, QString* error);
+// The two halves of a copy into the shared folder, which ShareCopier runs with the files'
+// locks: the source read whole (a local file, quick), then the bytes written over the
+// destination in one step. Each false with the reason when it failed.
+bool ReadWhole(const QString& source, QByteArray* bytes, QString* error);
+bool WriteReplacing(const QByteArray& bytes, const QString& destination, QString* error);
+// Both names are one file that exists (a copy of it onto itself would destroy it).
+bool SameFile(const QString& source, const QString& destination);
 // Blanks removed at both ends (spaces only, as the original's Trim).
 QString TrimBlanks(const QString& text);
 }  // namespace filecopy

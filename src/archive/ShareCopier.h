@@ -1,16 +1,26 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
-// Publishes changed archive databases into the shared folder on a thread of its own, so a
-// cycle that appends to many large databases does not wait for their copies. Each database
-// changed in a cycle is copied once, after the cycle, replacing the shared copy in one step;
-// a copy never reads a database while a record is being written into it.
+// Publishes files into the shared folder on threads of its own, so that neither a cycle that
+// appends to many large databases nor a share that stops answering (a network mount whose
+// server went away) holds up the station.
+//
+// Every copy reads its source whole while holding the source's lock, which the appends take
+// too, and only then writes into the shared folder, holding the destination's lock alone: a
+// write that hangs in the share never keeps a database from the next record. A shared file
+// has one writer at a time, whichever road its copy took.
+//
+// Two lanes, each one thread: the archive's databases, noted during a cycle and copied once
+// after it; and single files (the current data, the configuration) that a caller waits for
+// as long as it chooses. A copy that hangs holds up only its own lane.
 class ShareCopier {
 public:
     struct Result {
@@ -19,41 +29,69 @@ public:
         QString error;  // why not, when not copied
     };
 
-    ShareCopier();
-    ~ShareCopier();  // finishes the copies handed over, then ends the thread
+    // A copy handed to the single-file lane; the caller waits for it as long as it chooses.
+    class Pending {
+    public:
+        // Waits at most the time given; true once the copy is done, made or not.
+        bool WaitFor(std::chrono::milliseconds time);
+        // The outcome; meaningful once WaitFor said it is done.
+        Result Outcome();
+
+    private:
+        friend class ShareCopier;
+        void Finish(Result result);
+        std::mutex mutex_;
+        std::condition_variable finished_;
+        bool done_ = false;
+        Result result_;
+    };
+
+    // Puts a file's bytes into the shared folder under a name; false and the reason when it
+    // did not. Tests stand a share that hangs in for a network one with it.
+    using Writer = std::function<bool(const QByteArray& bytes, const QString& destination, QString* error)>;
+
+    // endWaitMs: how long the end waits for the copies handed over (see the destructor).
+    explicit ShareCopier(int endWaitMs = 20000);
+    // Finishes the copies handed over; a copy still hanging in a share that stopped answering
+    // after endWaitMs is left to the end of the process, which must be able to end.
+    ~ShareCopier();
     ShareCopier(const ShareCopier&) = delete;
     ShareCopier& operator=(const ShareCopier&) = delete;
 
-    // Notes a database to copy with the next batch (one copy however often it changes).
+    // Notes a database to copy with the next batch (one copy however often it changes). The
+    // destination's own folder is made when it is missing, and only that level: a missing
+    // level above it means the share is not there (an unmounted one), a failed copy.
     void Queue(const QString& source, const QString& destination);
-    // Hands the noted databases to the copying thread.
+    // Hands the noted databases to the archive lane.
     void StartBatch();
-    // Copies finished since the last call, in the order they finished.
+    // Archive copies finished since the last call, in the order they finished.
     std::vector<Result> TakeResults();
-    // Waits until every copy handed over is done; false when it took longer than timeoutMs.
+    // Waits until every archive copy handed over is done; false when it took longer than
+    // timeoutMs.
     bool WaitIdle(int timeoutMs);
 
-    // Held while a database is written, so that no copy reads it half-written.
+    // Held while a database is written, so that no copy reads it half-written. A copy holds
+    // it only while it reads the file, never while it writes into the share.
     std::unique_lock<std::mutex> LockForWriting(const QString& path);
 
-    // Copies source over destination on the caller's thread, as the copying thread copies:
-    // not while the source is written, and never while another copy writes the same
-    // destination. Every copy into the shared folder goes through here (or the thread), so a
-    // shared file has one writer at a time. false, and the reason in error, when not copied.
+    // Copies source over destination on the caller's thread, as the lanes copy. false, and
+    // the reason in error, when not copied.
     bool Copy(const QString& source, const QString& destination, QString* error);
 
-private:
-    std::shared_ptr<std::mutex> FileLock(const QString& path);
-    void Run();
+    // Hands one file to the single-file lane. A copy to the same destination still waiting
+    // there takes this source instead and answers both callers.
+    std::shared_ptr<Pending> Send(const QString& source, const QString& destination);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::map<QString, QString> noted_;    // destination -> source, main thread's batch
-    std::map<QString, QString> pending_;  // handed to the thread
-    std::vector<Result> results_;
-    std::map<QString, std::shared_ptr<std::mutex>> fileLocks_;
-    bool busy_ = false;
-    bool ending_ = false;
-    std::thread thread_;
+    // Replaces how the bytes go into the shared folder; before the first copy.
+    void UseWriter(Writer writer);
+
+private:
+    struct Files;
+    class Lane;
+    std::shared_ptr<Files> files_;
+    std::shared_ptr<Lane> archive_;
+    std::shared_ptr<Lane> single_;
+    std::mutex notedMutex_;
+    std::map<QString, QString> noted_;  // destination -> source, the cycle's batch
+    int endWaitMs_;
 };

@@ -270,6 +270,8 @@ TEST_F(AppendShareTest, MissingDatabaseFolderInTheShareMeansNoCopy) {
     // The failed copy is shown, but the record is stored: its sums must not be kept.
     EXPECT_EQ(AppendArchiveRecord(station(), 7, 0), AppendResult::Stored);
     EXPECT_EQ(ReadRows(Db(7, 2026)).size(), 1u);
+    // The copier, not the append, finds the share wanting: the cycle never waits on it.
+    ASSERT_TRUE(PublishArchiveCopiesNow(station(), 30000));
     EXPECT_FALSE(QFileInfo::exists(share.filePath("DATABASE")));
     EXPECT_TRUE(station().status.PanelText(1).contains("DATABASE"));
     EXPECT_TRUE(NetOff());

@@ -1,4 +1,5 @@
 #include "../archive/ArchiveTestSupport.h"
+#include "archive/ArchiveAppend.h"
 #include "archive/ArchiveDbFiles.h"
 #include "cycle/DataCycle.h"
 #include "cycle/MeasureAllProbes.h"
@@ -8,6 +9,9 @@
 #include "displays/BarRow.h"
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
+#include "support/E2eFiles.h"
+#include "support/HangingShare.h"
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
@@ -323,6 +327,56 @@ TEST_F(MeasureAllProbesTest, CurrentDataFileGoesToTheSharedFolder) {
     Cycle();
     EXPECT_FALSE(st().status.PanelVisible(5));
     EXPECT_FALSE(st().status.PanelVisible(6));
+}
+
+// A share that stops answering (a network mount whose server went away) holds up no cycle:
+// each one stores its record, writes DIDU.AKT and says the share failed; once the share
+// answers again, it catches up with both.
+TEST_F(MeasureAllProbesTest, ShareThatStopsAnsweringHoldsUpNoCycle) {
+    QTemporaryDir share;
+    ASSERT_TRUE(QDir(share.path()).mkdir("DATABASE"));
+    st().archive.SharePath = share.path();
+    st().archive.ShareEnabled[0] = 1;
+    HangingShare hanging;
+    st().shareCopier.UseWriter(hanging.Writer());
+    ProbeRecord& p = Probe(1, "TRV3D", QStringLiteral("RANDOM"));
+    p.NormalPeriod = 1;  // a record every cycle
+    const QString database = archivefiles::DbFile(temp.dir.path(), 1, 2026);
+    const QString sharedDatabase = archivefiles::DbFile(share.path(), 1, 2026);
+    const QString failed = QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !");
+    const QDateTime start = temp.clock.now;
+    constexpr int Cycles = 3;
+    int cycle = 0;
+    const auto nextCycle = [&] {
+        temp.clock.now = start.addSecs(60 * cycle++);
+        st().cycle.CycleTime = temp.clock.now;
+        Cycle();
+        return temp.clock.now.toString("dd.MM.yyyy hh:mm:ss");
+    };
+    for (int i = 1; i <= Cycles; ++i) {
+        SCOPED_TRACE(i);
+        const QString stamp = nextCycle();
+        EXPECT_TRUE(Line().startsWith(stamp)) << Line().left(19).toStdString();
+        EXPECT_EQ(archivetest::ReadRows(database).size(), std::size_t(i));
+        EXPECT_FALSE(st().status.PanelVisible(5));
+        EXPECT_TRUE(st().status.PanelVisible(6));
+        EXPECT_EQ(st().status.WarningHistory().count(failed), i);
+    }
+    // The current data's copy and the database's hang at once, each on its own thread.
+    EXPECT_TRUE(hanging.WaitHanging(2));
+    EXPECT_FALSE(hanging.Expired()) << "a cycle waited for the share";
+    EXPECT_FALSE(QFileInfo::exists(share.filePath("didu.akt")));
+
+    hanging.Release();
+    ASSERT_TRUE(hanging.WaitFinished(4));  // the two hung and the two handed over meanwhile
+    ASSERT_TRUE(PublishArchiveCopiesNow(st(), 30000));
+    const QString stamp = nextCycle();
+    ASSERT_TRUE(PublishArchiveCopiesNow(st(), 30000));
+    EXPECT_TRUE(st().status.PanelVisible(5));
+    EXPECT_FALSE(st().status.PanelVisible(6));
+    EXPECT_TRUE(QString::fromLatin1(e2e::ReadAll(share.filePath("didu.akt"))).startsWith(stamp));
+    EXPECT_EQ(archivetest::ReadRows(sharedDatabase).size(), std::size_t(Cycles + 1));
+    EXPECT_EQ(e2e::ReadAll(sharedDatabase), e2e::ReadAll(database));
 }
 
 TEST_F(MeasureAllProbesTest, ProbeServedByAnotherStationTakesItsValueAndCode) {

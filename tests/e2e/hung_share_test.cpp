@@ -1,0 +1,125 @@
+#include "../archive/ArchiveTestSupport.h"
+#include "archive/ArchiveDbFiles.h"
+#include "archive/DayCount.h"
+#include "support/CurrentDataFile.h"
+#include "support/E2eFiles.h"
+#include "support/StationProcess.h"
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The real station publishing into a shared folder whose writes hang. A named pipe stands
+// where each copy writes beside its shared file (the current data, probe 1's database): a
+// copy opening it for writing blocks until somebody reads, as a write into a network mount
+// whose server went away blocks. The station must keep its period meanwhile, store every
+// record and write DIDU.AKT; once the pipes are read, the share catches up.
+// Named rather than anonymous: the e2e files are built as one unit.
+namespace hungshare {
+using namespace e2e;
+
+constexpr int Period = 2;
+constexpr int HungCycles = 5;  // cycles seen while the share hangs
+constexpr int CaughtUpCycles = 2;
+
+// A record's time to the second, as DIDU.AKT shows a cycle's.
+QDateTime StoredAt(const archivetest::Row& row) {
+    const QDateTime t = daycount::ToDateTime(row.time);
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
+bool IsRegularFile(const QString& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error);
+}
+
+// The share answers again: a writer blocked on the pipe goes on, and what it writes is read
+// to its end. Nobody there to write: nothing waits.
+void ReadPipeToItsEnd(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    char buffer[65536];
+    while (::read(fd, buffer, sizeof buffer) > 0) {
+    }
+    ::close(fd);
+}
+
+// The stamps of the cycles DIDU.AKT shows until `count` more were seen; false after a minute.
+bool SeeCycles(const QString& file, int count, QList<QDateTime>& seen) {
+    const qsizetype wanted = seen.size() + count;
+    QElapsedTimer t;
+    t.start();
+    while (seen.size() < wanted && t.elapsed() < 60000) {
+        if (const auto published = ParsePublished(ReadAll(file)))
+            if (seen.isEmpty() || seen.last() != published->stamp) seen << published->stamp;
+        QThread::msleep(100);
+    }
+    return seen.size() >= wanted;
+}
+
+
+TEST(HungShare, StationKeepsItsPeriodAndRecordsAndTheShareCatchesUp) {
+    QTemporaryDir station, share, work;
+    ASSERT_TRUE(station.isValid() && share.isValid() && work.isValid());
+    const int year = QDate::currentDate().year();
+    ASSERT_TRUE(QDir().mkpath(archivefiles::YearFolder(share.path(), year)));
+    const QString sharedCurrent = share.filePath("didu.akt");
+    const QString sharedDatabase = archivefiles::DbFile(share.path(), 1, year);
+    const QStringList pipes = {sharedCurrent + ".part", sharedDatabase + ".part"};
+    for (const QString& pipe : pipes) ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    QMap<int, e2e::Row> rows;
+    rows[1] = e2e::Row{.type = "TRV3D", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000", .name = "Areal",
+                  .connection = "RANDOM", .normalPeriod = QByteArray::number(Period)};
+    WriteAll(station.filePath("DIDU.CFG"), ProbeConfig(rows, 300, Period));
+    WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
+    WriteAll(station.filePath("CESTY.CFG"), share.path().toUtf8() + "\r\n 1 \r\n");
+
+    StationProcess zolt(station.path(), work.filePath("prompts.log"));
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+    QList<QDateTime> cycles;
+    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), HungCycles, cycles)) << zolt.Errors().toStdString();
+    EXPECT_FALSE(IsRegularFile(sharedCurrent));  // nothing got through meanwhile
+    EXPECT_FALSE(IsRegularFile(sharedDatabase));
+
+    for (const QString& pipe : pipes) ReadPipeToItsEnd(pipe);
+    // Each pipe was renamed over its file by the copy that wrote into it; the copies handed
+    // over meanwhile replace it with the file.
+    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), CaughtUpCycles, cycles));
+    EXPECT_TRUE(IsRegularFile(sharedCurrent));
+    EXPECT_TRUE(IsRegularFile(sharedDatabase));
+    ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
+
+    // The period kept: one cycle every Period seconds, hung share or not (the start-up's
+    // cycle, stamped when it runs, is off the grid of due ticks).
+    for (qsizetype i = 2; i < cycles.size(); ++i)
+        EXPECT_EQ(cycles[i - 1].secsTo(cycles[i]), Period) << "after " << cycles[i - 1].toString().toStdString();
+    // No record lost: one for every cycle, each measuring one period.
+    const std::vector<archivetest::Row> stored = archivetest::ReadRows(archivefiles::DbFile(station.path(), 1, year));
+    ASSERT_GE(stored.size(), std::size_t(cycles.size()));
+    for (std::size_t i = 1; i < stored.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 1) EXPECT_EQ(StoredAt(stored[i - 1]).secsTo(StoredAt(stored[i])), Period);
+        EXPECT_EQ(stored[i].measuringTime.value_or(-1), Period);
+    }
+    for (const QDateTime& cycle : cycles) {
+        const bool recorded = std::any_of(stored.begin(), stored.end(), [&](const archivetest::Row& r) {
+            return StoredAt(r) == cycle;
+        });
+        EXPECT_TRUE(recorded) << cycle.toString().toStdString();
+    }
+    // Caught up: the shared database is the station's, and the shared current data says the
+    // station is off.
+    EXPECT_EQ(ReadAll(sharedDatabase), ReadAll(archivefiles::DbFile(station.path(), 1, year)));
+    EXPECT_TRUE(ReadAll(sharedCurrent).endsWith("\r\nOFF\r\n"));
+}
+
+}  // namespace hungshare

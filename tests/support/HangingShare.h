@@ -1,0 +1,88 @@
+#pragma once
+// A shared folder whose writes hang, as they do on a network mount whose server went away:
+// each write it takes waits until the test releases the share. So that a test of a fault
+// still ends, a write also goes on once a watchdog gives up waiting, which the test sees as
+// Expired(). The writes then go into the folder as the station's own do.
+#include "archive/FileCopy.h"
+#include "archive/ShareCopier.h"
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class HangingShare {
+public:
+    static constexpr std::chrono::seconds Watchdog{20};
+
+    // hangs: which destinations hang; every one when not given.
+    explicit HangingShare(std::function<bool(const QString&)> hangs = nullptr)
+        : state_(std::make_shared<State>()) {
+        state_->hangs = std::move(hangs);
+    }
+    ~HangingShare() { Release(); }
+    HangingShare(const HangingShare&) = delete;
+    HangingShare& operator=(const HangingShare&) = delete;
+
+    // The writer for ShareCopier::UseWriter. It holds the share's state itself: a copier's
+    // thread may outlive the test's share object.
+    ShareCopier::Writer Writer() const {
+        return [state = state_](const QByteArray& bytes, const QString& destination, QString* error) {
+            state->Hang(destination);
+            const bool written = filecopy::WriteReplacing(bytes, destination, error);
+            state->Count([&] { ++state->finished; });
+            return written;
+        };
+    }
+
+    // Waits until `count` writes hang at once; false when the watchdog gave up first.
+    bool WaitHanging(int count = 1) const {
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        return state_->changed.wait_for(lock, Watchdog, [&] { return state_->hanging >= count; });
+    }
+    // Waits until `count` writes have ended, hung ones included.
+    bool WaitFinished(int count) const {
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        return state_->changed.wait_for(lock, Watchdog, [&] { return state_->finished >= count; });
+    }
+    int Finished() const {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->finished;
+    }
+    // The share answers again: hung writes go on, later ones do not hang.
+    void Release() { state_->Count([&] { state_->released = true; }); }
+    // A write went on because the watchdog gave up, not because the test released it.
+    bool Expired() const {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->expired;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::function<bool(const QString&)> hangs;
+        bool released = false;
+        bool expired = false;
+        int hanging = 0;
+        int finished = 0;
+
+        void Count(const std::function<void()>& change) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                change();
+            }
+            changed.notify_all();
+        }
+        void Hang(const QString& destination) {
+            if (hangs && !hangs(destination)) return;
+            std::unique_lock<std::mutex> lock(mutex);
+            ++hanging;
+            changed.notify_all();
+            if (!changed.wait_for(lock, Watchdog, [this] { return released; })) expired = released = true;
+            --hanging;
+            changed.notify_all();
+        }
+    };
+    std::shared_ptr<State> state_;
+};
