@@ -125,6 +125,7 @@ private:
     QMdiSubWindow* ShowInNormalSize(const QString& window, bool topLeft,
                                     OnError onError = OnError::Banner);
     void ShowMapWindow(int group, OnError onError);
+    void ApplyMainPlacement(const WindowLayout& layout);
     QMdiSubWindow* SubWindow(const QString& name) const;
     void CloseChild(const QString& name);
 
