@@ -1,3 +1,4 @@
+#include "app/ui/QtTranslations.h"
 #include "app/ui/WindowCommands.h"
 #include "cycle/DataCycle.h"
 #include "devices/ui/frm_Dialog.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     // the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    InstallQtCzechTranslations(app);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 2) {
         std::fprintf(stderr, "usage: zolt [STATION_FOLDER]\n");
