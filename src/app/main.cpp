@@ -35,9 +35,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Set by the end-to-end tests: nobody sits at the screen, so messages go to this file
-    // and questions are answered No.
-    DialogPrompt prompt(qEnvironmentVariable("ZOLT_PROMPT_LOG"));
+    // Set by the end-to-end tests and for unattended runs: nobody sits at the screen, so
+    // messages go to this file and questions are answered No. An operator who set it by
+    // mistake would see no question at all: the standard error says why.
+    const QString promptLog = qEnvironmentVariable("ZOLT_PROMPT_LOG");
+    if (!promptLog.isEmpty())
+        std::fprintf(stderr,
+                     "zolt: ZOLT_PROMPT_LOG is set: every question is answered No, the exit "
+                     "question too, and every message is written to %s\n",
+                     qPrintable(promptLog));
+    DialogPrompt prompt(promptLog);
 
     SingleInstance instance(folder);
     if (!instance.TryLock()) {
@@ -52,7 +59,7 @@ int main(int argc, char** argv) {
     // The panel record question has its own window with a countdown; unattended, the
     // prompt logs it and answers No instead.
     DialogRecordDownloadAsker recordAsker;
-    if (qEnvironmentVariable("ZOLT_PROMPT_LOG").isEmpty()) station.devices.recordAsker = &recordAsker;
+    if (promptLog.isEmpty()) station.devices.recordAsker = &recordAsker;
     MDI_hlavni window(station, [&station](int firstCycle) { RunDataCycle(station, firstCycle); });
     prompt.SetParent(&window);
     // The splash stays on top of everything: a message box of the start-up would be hidden
