@@ -37,12 +37,13 @@ int main(int argc, char** argv) {
 
     // Set by the end-to-end tests and for unattended runs: nobody sits at the screen, so
     // messages go to this file and questions are answered No. An operator who set it by
-    // mistake would see no question at all: the standard error says why.
+    // mistake would see no question at all: the standard error says why (in a line of its
+    // own form: "zolt: " begins the banner's texts there).
     const QString promptLog = qEnvironmentVariable("ZOLT_PROMPT_LOG");
     if (!promptLog.isEmpty())
         std::fprintf(stderr,
-                     "zolt: ZOLT_PROMPT_LOG is set: every question is answered No, the exit "
-                     "question too, and every message is written to %s\n",
+                     "ZOLT_PROMPT_LOG is set: zolt answers every question No, the exit "
+                     "question too, and writes every message to %s\n",
                      qPrintable(promptLog));
     DialogPrompt prompt(promptLog);
 

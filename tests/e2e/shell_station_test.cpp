@@ -94,7 +94,7 @@ TEST(ShellStation, AnsweringQuestionsByThePromptLogIsAnnouncedAtStart) {
         StationProcess zolt(f.station.path(), c.promptLog ? f.Log() : QString());
         ASSERT_TRUE(zolt.WaitRunning()) << c.promptLog << ": " << zolt.Errors().toStdString();
         const QByteArray errors = zolt.Errors();
-        EXPECT_EQ(errors.contains("ZOLT_PROMPT_LOG is set: every question is answered No"),
+        EXPECT_EQ(errors.contains("ZOLT_PROMPT_LOG is set: zolt answers every question No"),
                   c.announced)
             << errors.toStdString();
         if (c.announced) EXPECT_TRUE(errors.contains(f.Log().toUtf8())) << errors.toStdString();
