@@ -1,3 +1,4 @@
+#include "app/ui/QtTranslations.h"
 #include "app/ui/WindowCommands.h"
 #include "cycle/DataCycle.h"
 #include "devices/ui/frm_Dialog.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     // the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    InstallQtCzechTranslations(app);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 2) {
         std::fprintf(stderr, "usage: zolt [STATION_FOLDER]\n");
@@ -33,9 +35,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Set by the end-to-end tests: nobody sits at the screen, so messages go to this file
-    // and questions are answered No.
-    DialogPrompt prompt(qEnvironmentVariable("ZOLT_PROMPT_LOG"));
+    // Set by the end-to-end tests and for unattended runs: nobody sits at the screen, so
+    // messages go to this file and questions are answered No. An operator who set it by
+    // mistake would see no question at all: the standard error says why (in a line of its
+    // own form: "zolt: " begins the banner's texts there).
+    const QString promptLog = qEnvironmentVariable("ZOLT_PROMPT_LOG");
+    if (!promptLog.isEmpty())
+        std::fprintf(stderr,
+                     "ZOLT_PROMPT_LOG is set: zolt answers every question No, the exit "
+                     "question too, and writes every message to %s\n",
+                     qPrintable(promptLog));
+    DialogPrompt prompt(promptLog);
 
     SingleInstance instance(folder);
     if (!instance.TryLock()) {
@@ -50,7 +60,7 @@ int main(int argc, char** argv) {
     // The panel record question has its own window with a countdown; unattended, the
     // prompt logs it and answers No instead.
     DialogRecordDownloadAsker recordAsker;
-    if (qEnvironmentVariable("ZOLT_PROMPT_LOG").isEmpty()) station.devices.recordAsker = &recordAsker;
+    if (promptLog.isEmpty()) station.devices.recordAsker = &recordAsker;
     MDI_hlavni window(station, [&station](int firstCycle) { RunDataCycle(station, firstCycle); });
     prompt.SetParent(&window);
     // The splash stays on top of everything: a message box of the start-up would be hidden

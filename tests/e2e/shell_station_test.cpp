@@ -78,6 +78,30 @@ TEST(ShellStation, ASecondInstanceOnTheSameFolderEndsAndAnotherFolderRuns) {
     EXPECT_EQ(again.Stop(), 0);
 }
 
+// Started with a prompt log, the station says on its standard error that nobody will be
+// asked; started without one (a station folder that needs no message at start), it does not.
+TEST(ShellStation, AnsweringQuestionsByThePromptLogIsAnnouncedAtStart) {
+    const struct {
+        bool promptLog;
+        bool announced;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        Folders f;
+        e2e::WriteAll(f.File("ZOLT_PC.CFG"),
+                      "[Casove zobrazeni archivu Od.. Do..]\r\n01.12.2026 00:00:00\r\n"
+                      "02.12.2026 00:00:00\r\n[Nastaveni modu BREN]\r\nFalse\r\n"
+                      "[Nacteni mapy a poloh z NET]\r\nFalse\r\n");
+        StationProcess zolt(f.station.path(), c.promptLog ? f.Log() : QString());
+        ASSERT_TRUE(zolt.WaitRunning()) << c.promptLog << ": " << zolt.Errors().toStdString();
+        const QByteArray errors = zolt.Errors();
+        EXPECT_EQ(errors.contains("ZOLT_PROMPT_LOG is set: zolt answers every question No"),
+                  c.announced)
+            << errors.toStdString();
+        if (c.announced) EXPECT_TRUE(errors.contains(f.Log().toUtf8())) << errors.toStdString();
+        EXPECT_EQ(zolt.Stop(), 0);
+    }
+}
+
 TEST(ShellStation, AFileThatCannotBeWrittenIsReportedAndTheStationStillStarts) {
     Folders f;
     ASSERT_TRUE(QDir(f.station.path()).mkdir("AERO.CFG"));  // a folder where the file belongs

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -274,6 +275,42 @@ TEST_F(WindowFixture, AnUnattendedUnloadEndsWithoutAQuestionAndWithoutTheLayout)
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(QFileInfo::exists(ts.File("ZOLT.INI")));
     EXPECT_EQ(ts.ReadFile("DIDU.AKT"), "14:03:27 11.12.2026\r\nOFF\r\n");
+}
+
+// A layout whose file gave only some of the main window's four values moves or sizes the
+// window by those, and leaves the other coordinates as the window has them.
+TEST_F(WindowFixture, EachPlacementValueOfTheLayoutIsAppliedOnItsOwn) {
+    const QRect before(40, 60, 700, 500);
+    struct Case {
+        const char* given;
+        std::optional<float> WindowLayout::*value;
+        float twips;
+        QRect expected;
+    } cases[] = {
+        {"left", &WindowLayout::MainLeft, 1500, QRect(100, 60, 700, 500)},
+        {"top", &WindowLayout::MainTop, 3000, QRect(40, 200, 700, 500)},
+        {"width", &WindowLayout::MainWidth, 12000, QRect(40, 60, 800, 500)},
+        {"height", &WindowLayout::MainHeight, 9000, QRect(40, 60, 700, 600)},
+    };
+    window.show();
+    for (const Case& c : cases) {
+        window.setGeometry(before);
+        WindowLayout layout;
+        layout.MainWindowState = 0;
+        layout.*c.value = c.twips;
+        window.ApplyWindowLayout(layout);
+        EXPECT_EQ(window.geometry(), c.expected) << c.given;
+    }
+
+    // Maximised, the window keeps its place and size whatever the file gives.
+    window.setGeometry(before);
+    WindowLayout maximised;
+    maximised.MainWindowState = 2;
+    maximised.MainLeft = 1500;
+    maximised.MainWidth = 12000;
+    window.ApplyWindowLayout(maximised);
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_EQ(window.normalGeometry(), before);
 }
 
 TEST_F(WindowFixture, ArrangingPutsTheChildWindowsSideBySideOrOneAboveTheOther) {

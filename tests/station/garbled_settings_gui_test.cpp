@@ -96,12 +96,14 @@ TEST_F(GarbledSettingsStation, UnusableValuesAreSetAsideAndNamedAndTheStationMea
     EXPECT_TRUE(shown.contains(QString::fromUtf8("DIDU.CFG: perioda měření 1E+39 s je delší než 32767 s, platí 32767 s")))
         << shown.toStdString();
 
-    // Without a usable top and width the main window stays where the start-up put it: on
-    // the screen, no larger than a desktop.
+    // Without a usable top and width the main window keeps the top and width the start-up
+    // gave it: on the screen, no larger than a desktop. The usable left and height hold.
     const QRect screen = main->screen()->availableGeometry();
     const QRect at = main->geometry();
     EXPECT_TRUE(screen.contains(at.topLeft()) && at.width() <= 4000 && at.height() <= 4000)
         << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    EXPECT_EQ(at.x(), 1500 / 15);
+    EXPECT_EQ(at.height(), 9000 / 15);
 
     // A cycle that covers two periods credits each probe two of the longest periods.
     EXPECT_EQ(st.cycle.DataPeriod, 32767);

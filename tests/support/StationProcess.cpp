@@ -6,7 +6,8 @@ StationProcess::StationProcess(const QString& folder, const QString& promptLog,
                                const QMap<QString, QString>& environment) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZOLT_PROMPT_LOG", promptLog);
+    if (promptLog.isEmpty()) env.remove("ZOLT_PROMPT_LOG");
+    else env.insert("ZOLT_PROMPT_LOG", promptLog);
     for (auto it = environment.cbegin(); it != environment.cend(); ++it) env.insert(it.key(), it.value());
     process_.setProcessEnvironment(env);
     process_.start(qEnvironmentVariable("ZOLT_BIN"), {folder});

@@ -5,8 +5,9 @@
 #include <QString>
 
 // The real station program (ZOLT_BIN) on a station folder, offscreen and unattended: its
-// questions go to the prompt log instead of a window. A program still running at the end
-// is killed.
+// questions go to the prompt log instead of a window. Without a prompt log it is attended:
+// a question or message then waits for a click nobody gives. A program still running at
+// the end is killed.
 class StationProcess {
 public:
     // environment: variables set for the program beside the inherited ones.

@@ -696,6 +696,20 @@ void MDI_hlavni::EnableGroupMenu(int group) {
     SyncGroupMenu();
 }
 
+// Each of the four values is applied on its own: one the file could not give leaves its
+// coordinate as the window has it, not the other three. A minimised or maximised window is
+// neither moved nor sized.
+void MDI_hlavni::ApplyMainPlacement(const WindowLayout& layout) {
+    if (isMaximized() || isMinimized()) return;
+    QRect g = geometry();
+    const auto px = [](float value) { return int(value / twips::PerPixel); };
+    if (layout.MainLeft) g.moveLeft(px(*layout.MainLeft));
+    if (layout.MainTop) g.moveTop(px(*layout.MainTop));
+    if (layout.MainWidth) g.setWidth(px(*layout.MainWidth));
+    if (layout.MainHeight) g.setHeight(px(*layout.MainHeight));
+    if (g != geometry()) setGeometry(g);
+}
+
 void MDI_hlavni::ApplyWindowLayout(const WindowLayout& layout) {
     if (layout.MainWindowState) {
         const Qt::WindowStates s = WindowStateOf(*layout.MainWindowState);
@@ -703,10 +717,7 @@ void MDI_hlavni::ApplyWindowLayout(const WindowLayout& layout) {
         else if (s == Qt::WindowMinimized) showMinimized();
         else showNormal();
     }
-    if (!isMaximized() && !isMinimized() && layout.MainLeft && layout.MainTop &&
-        layout.MainWidth && layout.MainHeight)
-        setGeometry(int(*layout.MainLeft / twips::PerPixel), int(*layout.MainTop / twips::PerPixel),
-                    int(*layout.MainWidth / twips::PerPixel), int(*layout.MainHeight / twips::PerPixel));
+    ApplyMainPlacement(layout);
     const std::pair<const char*, std::optional<int>> children[] = {
         {"frm_Bargraf", layout.BarGraphWindowState},
         {"frm_Mapa_1", layout.Map1WindowState},

@@ -123,6 +123,7 @@ private:
     QMdiSubWindow* ShowInNormalSize(const QString& window, bool topLeft,
                                     OnError onError = OnError::Banner);
     void ShowMapWindow(int group, OnError onError);
+    void ApplyMainPlacement(const WindowLayout& layout);
     QMdiSubWindow* SubWindow(const QString& name) const;
     void CloseChild(const QString& name);
     // Closes a window by name when it is open, the splash included.
