@@ -180,6 +180,7 @@ TEST_F(ShareSetupTest, FolderTheSettingsFileCannotHoldIsRefused) {
         sharesetup::ShareForm form{c.typed ? c.folder : QString(), c.publish};
         if (!c.typed) ts.prompt.files.push_back(c.folder);
         EXPECT_FALSE(sharesetup::Net(st(), form));
+        ASSERT_FALSE(ts.prompt.told.empty());
         EXPECT_EQ(ts.prompt.asked.last(), "Varování|Adresář " + c.folder + QString::fromUtf8(" má v názvu znaky ") +
                                               c.letters +
                                               QString::fromUtf8(", které soubor CESTY.CFG nemůže uložit. "
