@@ -28,6 +28,19 @@ struct ShareSetupTest : ::testing::Test {
         share = work.filePath("Share");
     }
     Station& st() { return *ts.station; }
+    // The setting a refused "NET" must leave as it was, in the file and in the station.
+    void StoreKeptSetting() {
+        ts.WriteFile("CESTY.CFG", "/kept\r\n 0 \r\n");
+        st().archive.SharePath = "/kept";
+        st().archive.ShareEnabled[0] = 0;
+        st().status.SetPanelText(1, QString());
+    }
+    void ExpectKeptSetting() {
+        EXPECT_EQ(ts.ReadFile("CESTY.CFG"), "/kept\r\n 0 \r\n");
+        EXPECT_EQ(st().archive.SharePath, "/kept");
+        EXPECT_EQ(st().archive.ShareEnabled[0], 0);
+        EXPECT_EQ(st().status.PanelText(1), QString());  // no "copied" report
+    }
     QByteArray Read(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -130,10 +143,7 @@ TEST_F(ShareSetupTest, StationFolderIsRefusedForPublishing) {
     };
     for (const RefusedFolder& c : cases) {
         SCOPED_TRACE(c.folder.toStdString() + (c.typed ? " typed" : " chosen"));
-        ts.WriteFile("CESTY.CFG", "/kept\r\n 0 \r\n");
-        st().archive.SharePath = "/kept";
-        st().archive.ShareEnabled[0] = 0;
-        st().status.SetPanelText(1, QString());
+        StoreKeptSetting();
         sharesetup::ShareForm form{c.typed ? c.folder : QString(), true};
         if (!c.typed) ts.prompt.files.push_back(c.folder);
         EXPECT_FALSE(sharesetup::Net(st(), form));
@@ -141,10 +151,7 @@ TEST_F(ShareSetupTest, StationFolderIsRefusedForPublishing) {
         EXPECT_EQ(ts.prompt.asked.last(), "Varování|Adresář " + c.folder + " je adresář stanice " + root +
                                               ", data do něj nelze kopírovat. Zvolte jiný adresář.");
         EXPECT_EQ(ts.prompt.told.back().icon, Prompt::Icon::Exclamation);
-        EXPECT_EQ(ts.ReadFile("CESTY.CFG"), "/kept\r\n 0 \r\n");
-        EXPECT_EQ(st().archive.SharePath, "/kept");
-        EXPECT_EQ(st().archive.ShareEnabled[0], 0);
-        EXPECT_EQ(st().status.PanelText(1), QString());  // no "copied" report
+        ExpectKeptSetting();
         EXPECT_FALSE(QFileInfo::exists(otherCase));
         EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   (QStringList{"CESTY.CFG", "DATABASE", "DIDU.AKT", "DIDU.CFG"}));
@@ -173,10 +180,7 @@ TEST_F(ShareSetupTest, FolderTheSettingsFileCannotHoldIsRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.toStdString() + (c.typed ? " typed" : " chosen"));
-        ts.WriteFile("CESTY.CFG", "/kept\r\n 0 \r\n");
-        st().archive.SharePath = "/kept";
-        st().archive.ShareEnabled[0] = 0;
-        st().status.SetPanelText(1, QString());
+        StoreKeptSetting();
         sharesetup::ShareForm form{c.typed ? c.folder : QString(), c.publish};
         if (!c.typed) ts.prompt.files.push_back(c.folder);
         EXPECT_FALSE(sharesetup::Net(st(), form));
@@ -186,10 +190,7 @@ TEST_F(ShareSetupTest, FolderTheSettingsFileCannotHoldIsRefused) {
                                               QString::fromUtf8(", které soubor CESTY.CFG nemůže uložit. "
                                                                 "Zvolte jiný adresář."));
         EXPECT_EQ(ts.prompt.told.back().icon, Prompt::Icon::Exclamation);
-        EXPECT_EQ(ts.ReadFile("CESTY.CFG"), "/kept\r\n 0 \r\n");
-        EXPECT_EQ(st().archive.SharePath, "/kept");
-        EXPECT_EQ(st().archive.ShareEnabled[0], 0);
-        EXPECT_EQ(st().status.PanelText(1), QString());
+        ExpectKeptSetting();
         EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
     const QString czech = work.filePath(QString::fromUtf8("Sdílená data"));
@@ -215,18 +216,14 @@ TEST_F(ShareSetupTest, ShareInsideTheArchiveIsRefused) {
     };
     for (const RefusedFolder& c : cases) {
         SCOPED_TRACE(c.folder.toStdString() + (c.typed ? " typed" : " chosen"));
-        ts.WriteFile("CESTY.CFG", "/kept\r\n 0 \r\n");
-        st().archive.SharePath = "/kept";
-        st().archive.ShareEnabled[0] = 0;
+        StoreKeptSetting();
         sharesetup::ShareForm form{c.typed ? c.folder : QString(), true};
         if (!c.typed) ts.prompt.files.push_back(c.folder);
         EXPECT_FALSE(sharesetup::Net(st(), form));
         EXPECT_EQ(ts.prompt.asked.last(),
                   "Varování|Adresář " + c.folder + " leží v archivu stanice " + archive +
                       ", archiv do něj nelze kopírovat. Zvolte jiný adresář.");
-        EXPECT_EQ(ts.ReadFile("CESTY.CFG"), "/kept\r\n 0 \r\n");
-        EXPECT_EQ(st().archive.SharePath, "/kept");
-        EXPECT_EQ(st().archive.ShareEnabled[0], 0);
+        ExpectKeptSetting();
         QStringList inArchive;
         for (QDirIterator it(archive, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
              it.hasNext();)
