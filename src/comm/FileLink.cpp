@@ -7,6 +7,7 @@
 #include "common/DateTexts.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
+#include "setup/ProbeConfigFile.h"
 #include "shell/Station.h"
 #include <QFileInfo>
 #include <optional>
@@ -48,13 +49,18 @@ qint32 WholeActivity(float value) {
                                      std::numeric_limits<qint32>::max()));
 }
 
-// The serving station's data period: the last line of its probe configuration, else a
-// minute.
+// The serving station's data period: the last line of its probe configuration, held as that
+// station holds its own; a minute when the file cannot be read, is refused or names no period.
 double ServerPeriodSeconds(const QString& folder) {
     const QString cfg = StationFolder::FindCaseInsensitive(folder, StationFolder::ProbeConfig);
-    const QStringList lines = linefile::Read(cfg).value_or(QStringList());
-    const double period = lines.isEmpty() ? 0 : numbers::LeadingNumber(lines.last());
-    return period > 0 ? period : ServerFreshness::FallbackPeriodSeconds;
+    QByteArray bytes;
+    if (probeconfig::ReadConfigFile(cfg, bytes) != linefile::BoundedRead::Read)
+        return ServerFreshness::FallbackPeriodSeconds;
+    const QStringList lines = linefile::Lines(bytes);
+    double period = lines.isEmpty() ? 0 : numbers::LeadingNumber(lines.last());
+    if (!(period > 0)) return ServerFreshness::FallbackPeriodSeconds;
+    probeconfig::HoldDataPeriod(period);
+    return period;
 }
 
 void ShowNetOff(Station& station) {
@@ -79,7 +85,10 @@ void ReadRemoteValue(Station& station, const QString& path, int slot, float& val
     t.monitor.AppendRequest(QStringLiteral("Dotaz na data ze souboru ...") + path +
                             QStringLiteral("\r\n"));
     t.RemoteStamp = QDateTime();
-    const QStringList lines = linefile::Read(path).value_or(QStringList());
+    QByteArray bytes;
+    const QStringList lines = linefile::ReadAtMost(path, LargestCurrentDataFile, bytes) == linefile::BoundedRead::Read
+                                  ? linefile::Lines(bytes)
+                                  : QStringList();
     const QString line = lines.value(0);
     auto failed = [&](QByteArray newStatus) {
         status = std::move(newStatus);

@@ -8,12 +8,18 @@ class Station;
 // file ("DIDU.AKT": the time stamp, 64 status characters, then 64 "|" and value fields).
 namespace comm {
 
+// A current-data file is one line of under a kilobyte (two after a shut-down). One far
+// larger is something else under the name: it is a failed read, never read whole, as the
+// file is read for every served probe in every cycle.
+constexpr qint64 LargestCurrentDataFile = 16 * 1024;
+
 // Reads slot `slot` (1..64) of the file into value and status. Also sets RecordValue, the
 // radon activity, RemoteStamp (the other station's time of the value) and AnswerBuffer
 // ("Ok" or "ERR"), and writes to the monitor. A server that has shut down gives status
 // "S"; a line that is short or unreadable, a stamp or value that is no number, or a slot
 // outside 1..64 gives status "P". A stamp that stood unchanged for over three of the
-// server's periods is shown as stale data.
+// server's periods is shown as stale data. A file above LargestCurrentDataFile is left
+// unread and gives status "P" as an unreadable one does.
 void ReadRemoteValue(Station& station, const QString& path, int slot, float& value,
                      QByteArray& status);
 

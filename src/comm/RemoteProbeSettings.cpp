@@ -38,14 +38,14 @@ ServerConfig ReadServerConfig(const QString& folder, const QByteArray& localByte
         return out;
     }
     QByteArray bytes;
-    switch (probeconfig::ReadOtherStationFile(out.path, bytes)) {
-    case probeconfig::OtherStationRead::Unreadable:
+    switch (probeconfig::ReadConfigFile(out.path, bytes)) {
+    case linefile::BoundedRead::Unreadable:
         out.problem = out.path + QStringLiteral(" nelze přečíst");
         return out;
-    case probeconfig::OtherStationRead::TooLarge:
+    case linefile::BoundedRead::TooLarge:
         out.problem = out.path + QStringLiteral(" je větší než 1 MiB");
         return out;
-    case probeconfig::OtherStationRead::Read:
+    case linefile::BoundedRead::Read:
         break;
     }
     // The same file as the station's own (a server sharing into this station's folder, or

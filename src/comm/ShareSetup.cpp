@@ -2,6 +2,7 @@
 #include "archive/FileCopy.h"
 #include "archive/ShareFolder.h"
 #include "archive/SharePath.h"
+#include "common/Cp1250.h"
 #include "common/StationFolder.h"
 #include "shell/Station.h"
 #include <QDir>
@@ -44,12 +45,18 @@ QString ArchiveFolder(const Station& station) {
 // Why "NET" cannot take the folder, nothing when it can. A folder in the archive would take
 // the copy of the archive into the archive itself, nesting it until the path is too long; the
 // station folder would take every copy onto itself, failing in every cycle (without
-// publishing it is the station's own "not shared" setting).
+// publishing it is the station's own "not shared" setting). A folder that the settings file
+// cannot hold is refused with publishing on or off: either way it would be lost.
 std::optional<QString> Refusal(const Station& station, const QString& folder, bool publish) {
     const QString root = station.folder.Root();
     if (sharefolder::InsideArchive(root, folder))
         return QStringLiteral("Adresář ") + folder + QStringLiteral(" leží v archivu stanice ") +
                ArchiveFolder(station) + QStringLiteral(", archiv do něj nelze kopírovat. Zvolte jiný adresář.");
+    // "CESTY.CFG" is in code page 1250: a letter it has no byte for would be stored as "?",
+    // and from the next start every copy would go to a folder that is not there.
+    if (const QString lost = cp1250::Unencodable(folder); !lost.isEmpty())
+        return QStringLiteral("Adresář ") + folder + QStringLiteral(" má v názvu znaky ") + lost +
+               QStringLiteral(", které soubor CESTY.CFG nemůže uložit. Zvolte jiný adresář.");
     if (publish && sharefolder::IsStationFolder(root, folder))
         return QStringLiteral("Adresář ") + folder + QStringLiteral(" je adresář stanice ") + root +
                QStringLiteral(", data do něj nelze kopírovat. Zvolte jiný adresář.");

@@ -27,9 +27,10 @@ std::optional<QString> ChooseFolder(Station& station);
 // with the cycle paused meanwhile (the pause state found is restored after). A failed
 // current-data copy switches publishing off when the folder was chosen here, and is
 // shown in the banner when it was typed. Then "CESTY.CFG" is written. form.folder shows
-// the folder taken. A folder in the station's archive folder (or that folder itself), and
-// with publishing on the station folder itself, are refused with a message. Returns false
-// when nothing was stored.
+// the folder taken. A folder in the station's archive folder (or that folder itself), one
+// whose name has a character that code page 1250 (the settings file's) has not, and with
+// publishing on the station folder itself, are refused with a message. Returns false when
+// nothing was stored.
 bool Net(Station& station, ShareForm& form);
 
 }  // namespace sharesetup

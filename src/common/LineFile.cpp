@@ -11,6 +11,14 @@ std::optional<QStringList> Read(const QString& path) {
     return Lines(file.readAll());
 }
 
+BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return BoundedRead::Unreadable;
+    bytes = file.read(largest + 1);
+    if (file.error() != QFileDevice::NoError) return BoundedRead::Unreadable;
+    return bytes.size() > largest ? BoundedRead::TooLarge : BoundedRead::Read;
+}
+
 QStringList Lines(const QByteArray& bytes) {
     const QString text = cp1250::Decode(bytes);
     QStringList lines;

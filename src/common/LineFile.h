@@ -15,6 +15,12 @@ std::optional<QStringList> Read(const QString& path);
 // The lines of bytes already read, by the same rules.
 QStringList Lines(const QByteArray& bytes);
 
+// Files of other stations and files a user picks are outside input: a file longer than its
+// kind is ever written is refused after reading one byte past the bound, never read whole,
+// so that a wrong file under the name cannot hold the station.
+enum class BoundedRead { Read, Unreadable, TooLarge };
+BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes);
+
 // Writes the lines in code page 1250 with CR LF; error (when given) gets the reason.
 bool Write(const QString& path, const QStringList& lines, LastLine last = LastLine::Terminated,
            QString* error = nullptr);

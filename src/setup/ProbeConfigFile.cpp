@@ -32,12 +32,18 @@ QStringList Lines(const ProbeGrid& grid, double answerTimeoutMs, double dataPeri
     return lines;
 }
 
-OtherStationRead ReadOtherStationFile(const QString& path, QByteArray& bytes) {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return OtherStationRead::Unreadable;
-    bytes = in.read(LargestStationFile + 1);
-    if (in.error() != QFileDevice::NoError) return OtherStationRead::Unreadable;
-    return bytes.size() > LargestStationFile ? OtherStationRead::TooLarge : OtherStationRead::Read;
+linefile::BoundedRead ReadConfigFile(const QString& path, QByteArray& bytes) {
+    return linefile::ReadAtMost(path, LargestStationFile, bytes);
+}
+
+QString ReadRefusal(const QString& file, linefile::BoundedRead result) {
+    switch (result) {
+    case linefile::BoundedRead::Unreadable: return QStringLiteral("Soubor %1 nelze přečíst").arg(file);
+    case linefile::BoundedRead::TooLarge:
+        return QStringLiteral("Soubor %1 je větší než 1 MiB, takový soubor stanice nepíše").arg(file);
+    case linefile::BoundedRead::Read: break;
+    }
+    return {};
 }
 
 namespace {
@@ -53,13 +59,17 @@ float HeldWithin(const QString& text, double longest, bool& held) {
 
 }  // namespace
 
-void HoldTimings(float& answerTimeoutMs, double& dataPeriod) {
-    constexpr float DefaultAnswerTimeoutMs = 1000;
+void HoldDataPeriod(double& dataPeriod) {
     constexpr double ShortestDataPeriod = 1;
-    if (!(answerTimeoutMs > 0)) answerTimeoutMs = DefaultAnswerTimeoutMs;
-    answerTimeoutMs = std::min(answerTimeoutMs, float(LongestAnswerTimeout));
     if (!(dataPeriod >= ShortestDataPeriod)) dataPeriod = ShortestDataPeriod;
     dataPeriod = std::min(dataPeriod, LongestDataPeriod);
+}
+
+void HoldTimings(float& answerTimeoutMs, double& dataPeriod) {
+    constexpr float DefaultAnswerTimeoutMs = 1000;
+    if (!(answerTimeoutMs > 0)) answerTimeoutMs = DefaultAnswerTimeoutMs;
+    answerTimeoutMs = std::min(answerTimeoutMs, float(LongestAnswerTimeout));
+    HoldDataPeriod(dataPeriod);
 }
 
 Timing ApplyLines(const QStringList& lines, ProbeGrid& grid) {
@@ -99,8 +109,10 @@ constexpr double NoteSeconds = 10;
 
 // note gets what the banner must say about a time that was not taken as it stands.
 QString LoadProbeConfig(Station& station, const QString& file, QString& note) {
-    const auto lines = linefile::Read(file);
-    const QStringList read = lines.value_or(QStringList());
+    QByteArray bytes;
+    const linefile::BoundedRead result = probeconfig::ReadConfigFile(file, bytes);
+    const QStringList read =
+        result == linefile::BoundedRead::Read ? linefile::Lines(bytes) : QStringList();
     const probeconfig::Timing timing = probeconfig::ApplyLines(read, station.setupGrid);
     station.comm.AnswerTimeout = timing.AnswerTimeout;
     station.cycle.DataPeriod = timing.DataPeriod;
@@ -114,7 +126,7 @@ QString LoadProbeConfig(Station& station, const QString& file, QString& note) {
                     .arg(read.value(probeconfig::CellLines + 1).trimmed())
                     .arg(probeconfig::LongestDataPeriod, 0, 'f', 0);
     if (!held.isEmpty()) note = QStringLiteral("Soubor %1: ").arg(file) + held.join(QStringLiteral(", "));
-    return lines ? QString() : QStringLiteral("Soubor %1 nelze přečíst").arg(file);
+    return probeconfig::ReadRefusal(file, result);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/LineFile.h"
 #include <QString>
 #include <QStringList>
 
@@ -26,12 +27,14 @@ constexpr int LineCount = CellLines + 2;           // 1107
 constexpr double LongestDataPeriod = 32767;
 constexpr double LongestAnswerTimeout = 86400 * 1000.0;
 
-// Another station's "DIDU.CFG" is outside input. A station writes a few tens of kilobytes:
-// a file above 1 MiB is something else under the name, refused before it is read whole, so
-// that reading it cannot hold the station.
+// Every "DIDU.CFG" read (the station's own, one picked in the setup window, another
+// station's) is outside input. A station writes a few tens of kilobytes: a file above 1 MiB
+// is something else under the name, refused before it is read whole, so that reading it
+// cannot hold the station.
 constexpr qint64 LargestStationFile = 1024 * 1024;
-enum class OtherStationRead { Read, Unreadable, TooLarge };
-OtherStationRead ReadOtherStationFile(const QString& path, QByteArray& bytes);
+linefile::BoundedRead ReadConfigFile(const QString& path, QByteArray& bytes);
+// Why a read of file failed, for a message ("" when it was read).
+QString ReadRefusal(const QString& file, linefile::BoundedRead result);
 
 // The name that stands for the station's own file, in any letter case.
 bool IsStationFileName(const QString& path);
@@ -61,6 +64,9 @@ Timing ApplyLines(const QStringList& lines, ProbeGrid& grid);
 // above 0 becomes 1000 ms (every exchange would fail at once), a period below 1 s becomes
 // 1 s, and either beyond its longest becomes the longest.
 void HoldTimings(float& answerTimeoutMs, double& dataPeriod);
+// The period alone, as HoldTimings holds it: another station's period read from its file is
+// the one that station runs with.
+void HoldDataPeriod(double& dataPeriod);
 
 }  // namespace probeconfig
 
@@ -69,10 +75,10 @@ void HoldTimings(float& answerTimeoutMs, double& dataPeriod);
 // table from the grid (any other mode only rebuilds the table). The grid is given its
 // spare row 65 first.
 //
-// A file that cannot be read loads as empty: every cell empty and both numbers 0. A data
-// period or time-out longer than the longest loads as the longest, and the warning banner
-// names the file. A save replaces the file in one step, so a failed save leaves the previous file
-// whole.
+// A file that cannot be read, or one above 1 MiB (left unread), loads as empty: every cell
+// empty and both numbers 0. A data period or time-out longer than the longest loads as the
+// longest, and the warning banner names the file. A save replaces the file in one step, so a
+// failed save leaves the previous file whole.
 // Returns "" when the file was read or written, else the reason; the table is rebuilt in
 // either case. Rows that cannot go into the table are reported in the banner by the
 // rebuild.

@@ -71,14 +71,8 @@ QString ImportRows(Station& station, int row, const QString& typedAddress) {
     const auto file = OtherStationFile(station.setupGrid.Cell(row, ProbeGrid::ColConnection));
     if (!file) return {};
     QByteArray bytes;
-    switch (probeconfig::ReadOtherStationFile(*file, bytes)) {
-    case probeconfig::OtherStationRead::Unreadable:
-        return QStringLiteral("Soubor %1 nelze přečíst").arg(*file);
-    case probeconfig::OtherStationRead::TooLarge:
-        return QStringLiteral("Soubor %1 je větší než 1 MiB, takový soubor stanice nepíše").arg(*file);
-    case probeconfig::OtherStationRead::Read:
-        break;
-    }
+    const QString refusal = probeconfig::ReadRefusal(*file, probeconfig::ReadConfigFile(*file, bytes));
+    if (!refusal.isEmpty()) return refusal;
     const QStringList lines = linefile::Lines(bytes);
     if (lines.size() < NeededLines)
         return QStringLiteral("Soubor %1 je neúplný: %2 řádků z %3")

@@ -2,6 +2,7 @@
 #include "comm/ProbeTransaction.h"
 #include "comm/CommStation.h"
 #include "common/Numbers.h"
+#include "setup/ProbeConfigFile.h"
 #include "support/TempStation.h"
 #include <QDir>
 #include <gtest/gtest.h>
@@ -103,6 +104,34 @@ TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
     }
 }
 
+// The file is read for every served probe in every cycle: one far larger than a current-data
+// line (a log or an image under the name) is a failed read, left unread, however good its
+// first line; up to the bound it is read as ever.
+TEST_F(FileLinkTest, AFileFarLargerThanALineIsAFailedRead) {
+    const QByteArray good = CurrentDataLine() + "\r\n";
+    const struct {
+        const char* name;
+        qint64 size;
+        const char* status;
+        const char* buffer;
+    } cases[] = {
+        {"at the bound", comm::LargestCurrentDataFile, "M", "Ok"},
+        {"a byte over it", comm::LargestCurrentDataFile + 1, "P", "ERR"},
+        {"tens of KiB", 64 * 1024, "P", "ERR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteServer(good + QByteArray(c.size - good.size(), ' '));
+        s.comm().monitor.ClearPanes();
+        status = "?";
+        comm::ReadRemoteValue(*s.station, ServerFile(), 3, value, status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(s.comm().AnswerBuffer, c.buffer);
+        EXPECT_EQ(s.comm().monitor.Answers().contains(QStringLiteral("Chybná odpověď !")),
+                  QByteArray(c.status) == "P");
+    }
+}
+
 TEST_F(FileLinkTest, TransactionServesOnlyTheCodesAFileCanAnswer) {
     WriteServer(CurrentDataLine() + "\r\n");
     s.station->cycle.CurrentProbe = 2;
@@ -174,4 +203,40 @@ TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
     // A new stamp is fresh again.
     ts.WriteFile("fast/DIDU.AKT", "12.12.2026 10:21:30" + CurrentDataLine().mid(19) + "\r\n");
     EXPECT_FALSE(read("fast"));
+}
+
+// The server's period comes from its "DIDU.CFG" as that station holds its own: from 1 s to
+// the longest period. A period far beyond (1E+39) must not switch the warning off for good,
+// and a file above 1 MiB is left unread (the minute of an unknown period holds).
+TEST(ServerStaleness, TheServersPeriodIsHeldAndItsFileReadBounded) {
+    TempStation ts;
+    Station& st = *ts.station;
+    const QString stale = QStringLiteral("Data ze servru jsou zastaralá.");
+    const QByteArray oversized = QByteArray(probeconfig::LargestStationFile, ' ') + "\r\n 10 \r\n";
+    const struct {
+        const char* folder;
+        QByteArray cfg;
+        qint64 freshForMs;  // the stamp may stand this long and no longer
+    } cases[] = {
+        {"beyond", "TRV3D\r\n 1000 \r\n 1E+39 \r\n", qint64(3 * probeconfig::LongestDataPeriod * 1000)},
+        {"tiny", "TRV3D\r\n 1000 \r\n 0.001 \r\n", 3 * 1000},
+        {"oversized", oversized, 3 * 60 * 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        QDir(ts.dir.path()).mkdir(c.folder);
+        ts.WriteFile(QString(c.folder) + "/DIDU.AKT", CurrentDataLine() + "\r\n");
+        ts.WriteFile(QString(c.folder) + "/DIDU.CFG", c.cfg);
+        auto staleAfter = [&](qint64 advanceMs) {
+            ts.clock.Advance(advanceMs);
+            st.status.HideWarning();
+            float value = 0;
+            QByteArray status;
+            comm::ReadRemoteValue(st, ts.File(QString(c.folder) + "/DIDU.AKT"), 3, value, status);
+            return st.status.WarningVisible() && st.status.WarningText() == stale;
+        };
+        EXPECT_FALSE(staleAfter(0));  // the first read of this server
+        EXPECT_FALSE(staleAfter(c.freshForMs));
+        EXPECT_TRUE(staleAfter(1));
+    }
 }

@@ -28,6 +28,19 @@ struct ShareSetupTest : ::testing::Test {
         share = work.filePath("Share");
     }
     Station& st() { return *ts.station; }
+    // The setting a refused "NET" must leave as it was, in the file and in the station.
+    void StoreKeptSetting() {
+        ts.WriteFile("CESTY.CFG", "/kept\r\n 0 \r\n");
+        st().archive.SharePath = "/kept";
+        st().archive.ShareEnabled[0] = 0;
+        st().status.SetPanelText(1, QString());
+    }
+    void ExpectKeptSetting() {
+        EXPECT_EQ(ts.ReadFile("CESTY.CFG"), "/kept\r\n 0 \r\n");
+        EXPECT_EQ(st().archive.SharePath, "/kept");
+        EXPECT_EQ(st().archive.ShareEnabled[0], 0);
+        EXPECT_EQ(st().status.PanelText(1), QString());  // no "copied" report
+    }
     QByteArray Read(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -130,10 +143,7 @@ TEST_F(ShareSetupTest, StationFolderIsRefusedForPublishing) {
     };
     for (const RefusedFolder& c : cases) {
         SCOPED_TRACE(c.folder.toStdString() + (c.typed ? " typed" : " chosen"));
-        ts.WriteFile("CESTY.CFG", "/kept\r\n 0 \r\n");
-        st().archive.SharePath = "/kept";
-        st().archive.ShareEnabled[0] = 0;
-        st().status.SetPanelText(1, QString());
+        StoreKeptSetting();
         sharesetup::ShareForm form{c.typed ? c.folder : QString(), true};
         if (!c.typed) ts.prompt.files.push_back(c.folder);
         EXPECT_FALSE(sharesetup::Net(st(), form));
@@ -141,10 +151,7 @@ TEST_F(ShareSetupTest, StationFolderIsRefusedForPublishing) {
         EXPECT_EQ(ts.prompt.asked.last(), "Varování|Adresář " + c.folder + " je adresář stanice " + root +
                                               ", data do něj nelze kopírovat. Zvolte jiný adresář.");
         EXPECT_EQ(ts.prompt.told.back().icon, Prompt::Icon::Exclamation);
-        EXPECT_EQ(ts.ReadFile("CESTY.CFG"), "/kept\r\n 0 \r\n");
-        EXPECT_EQ(st().archive.SharePath, "/kept");
-        EXPECT_EQ(st().archive.ShareEnabled[0], 0);
-        EXPECT_EQ(st().status.PanelText(1), QString());  // no "copied" report
+        ExpectKeptSetting();
         EXPECT_FALSE(QFileInfo::exists(otherCase));
         EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   (QStringList{"CESTY.CFG", "DATABASE", "DIDU.AKT", "DIDU.CFG"}));
@@ -154,6 +161,43 @@ TEST_F(ShareSetupTest, StationFolderIsRefusedForPublishing) {
     sharesetup::ShareForm unshared{root, false};
     ASSERT_TRUE(sharesetup::Net(st(), unshared));
     EXPECT_EQ(ts.ReadFile("CESTY.CFG"), root.toUtf8() + "\r\n 0 \r\n");
+}
+
+// "CESTY.CFG" is in code page 1250: a folder named with a letter it has not would be stored
+// with "?" in its place, and from the next start every copy would go nowhere. Refused with a
+// message on both roads, publishing on or off; nothing stored, nothing made, nothing copied.
+// Czech names are stored and read back as they are.
+TEST_F(ShareSetupTest, FolderTheSettingsFileCannotHoldIsRefused) {
+    const struct {
+        QString folder;
+        bool typed;
+        bool publish;
+        QString letters;  // the ones the message names
+    } cases[] = {
+        {work.filePath(QString::fromUtf8("Общий")), true, true, QString::fromUtf8("Общий")},
+        {work.filePath(QString::fromUtf8("Data/Ωmega/")), true, false, QString::fromUtf8("Ω")},
+        {work.filePath(QString::fromUtf8("Sdílená/Данные")), false, true, QString::fromUtf8("Даные")},  // each letter once
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString() + (c.typed ? " typed" : " chosen"));
+        StoreKeptSetting();
+        sharesetup::ShareForm form{c.typed ? c.folder : QString(), c.publish};
+        if (!c.typed) ts.prompt.files.push_back(c.folder);
+        EXPECT_FALSE(sharesetup::Net(st(), form));
+        ASSERT_FALSE(ts.prompt.told.empty());
+        EXPECT_EQ(ts.prompt.asked.last(), "Varování|Adresář " + c.folder + QString::fromUtf8(" má v názvu znaky ") +
+                                              c.letters +
+                                              QString::fromUtf8(", které soubor CESTY.CFG nemůže uložit. "
+                                                                "Zvolte jiný adresář."));
+        EXPECT_EQ(ts.prompt.told.back().icon, Prompt::Icon::Exclamation);
+        ExpectKeptSetting();
+        EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+    const QString czech = work.filePath(QString::fromUtf8("Sdílená data"));
+    sharesetup::ShareForm form{czech, true};
+    ASSERT_TRUE(sharesetup::Net(st(), form));
+    EXPECT_EQ(Read(czech + "/didu.akt"), "13.12.2026 00:00:00MMM\r\n");
+    EXPECT_EQ(sharesetup::Load(st()).folder, czech);
 }
 
 // A share in the archive that would be copied into it: refused with a message, nothing
@@ -172,18 +216,14 @@ TEST_F(ShareSetupTest, ShareInsideTheArchiveIsRefused) {
     };
     for (const RefusedFolder& c : cases) {
         SCOPED_TRACE(c.folder.toStdString() + (c.typed ? " typed" : " chosen"));
-        ts.WriteFile("CESTY.CFG", "/kept\r\n 0 \r\n");
-        st().archive.SharePath = "/kept";
-        st().archive.ShareEnabled[0] = 0;
+        StoreKeptSetting();
         sharesetup::ShareForm form{c.typed ? c.folder : QString(), true};
         if (!c.typed) ts.prompt.files.push_back(c.folder);
         EXPECT_FALSE(sharesetup::Net(st(), form));
         EXPECT_EQ(ts.prompt.asked.last(),
                   "Varování|Adresář " + c.folder + " leží v archivu stanice " + archive +
                       ", archiv do něj nelze kopírovat. Zvolte jiný adresář.");
-        EXPECT_EQ(ts.ReadFile("CESTY.CFG"), "/kept\r\n 0 \r\n");
-        EXPECT_EQ(st().archive.SharePath, "/kept");
-        EXPECT_EQ(st().archive.ShareEnabled[0], 0);
+        ExpectKeptSetting();
         QStringList inArchive;
         for (QDirIterator it(archive, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
              it.hasNext();)

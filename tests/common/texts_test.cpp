@@ -15,25 +15,31 @@ TEST(Cp1250, CzechTextBothWays) {
 }
 
 // One byte per character, whatever the character: fixed-width fields (a panel's channel
-// name) count on it. A character beyond the 16-bit range is one character, not two.
+// name) count on it. A character beyond the 16-bit range is one character, not two. The
+// characters so lost are the ones named as outside the code page, each once.
 TEST(Cp1250, ACharacterOutsideTheCodePageBecomesOneQuestionMark) {
     const struct {
         const char* name;
         QString text;
         QByteArray bytes;
+        QString unencodable;
     } cases[] = {
-        {"emoji between letters", QString::fromUtf8("a\U0001F600b"), "a?b"},
-        {"two emoji", QString::fromUtf8("\U0001F600\U0001F4A1"), "??"},
-        {"CJK letter", QString::fromUtf8("中x"), "?x"},
-        {"lone high surrogate", QString(QChar(0xD83D)) + u'z', "?z"},
-        {"lone low surrogate at the end", QStringLiteral("z") + QChar(0xDE00), "z?"},
+        {"emoji between letters", QString::fromUtf8("a\U0001F600b"), "a?b", QString::fromUtf8("\U0001F600")},
+        {"two emoji", QString::fromUtf8("\U0001F600\U0001F4A1"), "??", QString::fromUtf8("\U0001F600\U0001F4A1")},
+        {"CJK letter", QString::fromUtf8("中x"), "?x", QString::fromUtf8("中")},
+        {"Cyrillic letters, some twice", QString::fromUtf8("/srv/ФотоФ"), "/srv/?????", QString::fromUtf8("Фот")},
+        {"Greek letter", QString::fromUtf8("/mnt/Ωmega"), "/mnt/?mega", QString::fromUtf8("Ω")},
+        {"lone high surrogate", QString(QChar(0xD83D)) + u'z', "?z", QString(QChar(0xD83D))},
+        {"lone low surrogate at the end", QStringLiteral("z") + QChar(0xDE00), "z?", QString(QChar(0xDE00))},
         {"SUB control character stays itself", QString(QChar(0x1A)) + QString::fromUtf8("\U0001F600"),
-         QByteArray("\x1A?", 2)},
-        {"Czech letters and the euro sign", QString::fromUtf8("Čáš€"), "\xC8\xE1\x9A\x80"},
+         QByteArray("\x1A?", 2), QString::fromUtf8("\U0001F600")},
+        {"a question mark of its own is no loss", QStringLiteral("kde?"), "kde?", QString()},
+        {"Czech letters and the euro sign", QString::fromUtf8("Čáš€"), "\xC8\xE1\x9A\x80", QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cp1250::Encode(c.text), c.bytes);
+        EXPECT_EQ(cp1250::Unencodable(c.text), c.unencodable);
     }
 }
 

@@ -439,6 +439,25 @@ TEST_F(SetupFixture, ButtonsObeyTheLevelAndReachTheirWindows) {
     EXPECT_FALSE(st.status.WarningVisible()) << st.status.WarningText().toStdString();
 }
 
+// A file picked by mistake (an archive, an image) is refused unread; the operator is told
+// why, not left with a grid read from whatever the file held.
+TEST_F(SetupFixture, LoadButtonTellsWhyAFileAboveOneMiBIsNotLoaded) {
+    Load();
+    ShowSetup();
+    WriteCfg("VELKY.CFG", 700, 6);
+    {
+        QFile f(ts.File("VELKY.CFG"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_TRUE(f.write(QByteArray(probeconfig::LargestStationFile, 'x')));
+    }
+    ts.prompt.files.push_back(ts.File("VELKY.CFG"));
+    QTest::mouseClick(Find("Command1(2)"), Qt::LeftButton);
+    EXPECT_EQ(LastMessage(), QString::fromUtf8("ZOLT|Zápis do CFG souboru - Soubor ") + ts.File("VELKY.CFG") +
+                                 QString::fromUtf8(" je větší než 1 MiB, takový soubor stanice nepíše"));
+    EXPECT_EQ(LastIcon(), Prompt::Icon::Critical);
+    EXPECT_NE(Cell(1, ProbeGrid::ColName), QString::fromUtf8("Brána sever"));
+}
+
 TEST_F(SetupFixture, MeasuringPutsTheWindowAwayAndTheNextTickMeasures) {
     WriteCfg("DIDU.CFG", 1000, 1, false);  // nobody is asked for a code
     Load();

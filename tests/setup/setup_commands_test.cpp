@@ -99,6 +99,44 @@ TEST(SetupCommands, LoadShowsTheLoadedTimingWithTheFloors) {
     EXPECT_EQ(temp.station->probes.ProbeCount, 1);
 }
 
+// A picked file is outside input as another station's is: one above 1 MiB (anything but a
+// configuration, under its name) is refused unread, with the reason for the message, and
+// loads as an unreadable file does; one of 1 MiB to the byte is still a configuration.
+TEST(SetupCommands, LoadRefusesAFileAboveOneMiBUnread) {
+    const struct {
+        const char* name;
+        qint64 size;
+        bool refused;
+    } cases[] = {
+        {"1 MiB to the byte", probeconfig::LargestStationFile, false},
+        {"a byte more", probeconfig::LargestStationFile + 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempStation temp;
+        ProbeGrid source;
+        source.SetRowCount(66);
+        source.SetCell(3, 1, "TRV4T");
+        source.SetCell(3, 2, "4");
+        QByteArray bytes = linefile::Join(probeconfig::Lines(source, 700, 6), linefile::LastLine::Terminated);
+        bytes += QByteArray(c.size - bytes.size(), ' ');
+        temp.WriteFile("VELKY.CFG", bytes);
+        TimingTexts shown;
+        const QString error = LoadConfig(*temp.station, temp.File("VELKY.CFG"), shown);
+        if (c.refused) {
+            EXPECT_EQ(error, "Soubor " + temp.File("VELKY.CFG") +
+                                 QString::fromUtf8(" je větší než 1 MiB, takový soubor stanice nepíše"));
+            EXPECT_EQ(temp.station->probes.ProbeCount, 0);
+            EXPECT_EQ(temp.station->setupGrid.Cell(3, 1), "");
+            EXPECT_EQ(shown.dataPeriod, "1");
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(temp.station->probes[3].Type, "TRV4T");
+            EXPECT_EQ(shown.dataPeriod, "6");
+        }
+    }
+}
+
 // Records the steps of "&Měření" with the cycle's pause flag as each one saw it.
 class RecordingHost : public SetupWindowHost {
 public:

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -546,32 +547,39 @@ TEST_F(StationWindows, EscapeAndTheCloseBoxPutTheBarGraphAwayAndTheMenuBringsItB
     bringBack("after the close box");
 }
 
-// The station folder as the shared folder: "NET" refuses it, as shown in the box or typed
-// with a trailing slash, and the station goes on not publishing: no "NET OFF" and no
+// Folders "NET" cannot publish into: the station folder (as shown in the box or typed with a
+// trailing slash), where every copy would go onto itself, and a folder whose name code page
+// 1250 cannot hold, which "CESTY.CFG" would keep with "?" in its place. "NET" refuses them,
+// the setting stays as stored, and the station goes on not publishing: no "NET OFF" and no
 // banner in the cycles that follow.
-TEST_F(StationWindows, NetRefusesTheStationFolderAsTheSharedFolder) {
+TEST_F(StationWindows, NetRefusesFoldersItCannotPublishInto) {
     const QString root = ts.dir.path();
     const QByteArray stored = ts.ReadFile(QStringLiteral("CESTY.CFG"));  // the start-up's
     ASSERT_TRUE(stored.startsWith(QFile::encodeName(root) + "\r\n")) << stored.constData();
+    const QString cyrillic = root + QString::fromUtf8("/Общий");
     const struct {
         const char* name;
         std::optional<QString> typed;
-        QString named;  // the folder the message names
+        QString message;
     } steps[] = {
-        {"as the box shows it", std::nullopt, root},
-        {"typed with a trailing slash", root + "/", root + "/"},
+        {"the station folder as the box shows it", std::nullopt,
+         "Adresář " + root + " je adresář stanice " + root + ", data do něj nelze kopírovat. Zvolte jiný adresář."},
+        {"the station folder typed with a trailing slash", root + "/",
+         "Adresář " + root + "/ je adresář stanice " + root + ", data do něj nelze kopírovat. Zvolte jiný adresář."},
+        {"a Cyrillic folder", cyrillic,
+         "Adresář " + cyrillic + QString::fromUtf8(" má v názvu znaky Общий, které soubor CESTY.CFG nemůže uložit. "
+                                                   "Zvolte jiný adresář.")},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
         PressNet(s.typed);
         ASSERT_FALSE(ts.prompt.told.empty());
-        EXPECT_EQ(ts.prompt.told.back().text,
-                  "Adresář " + s.named + " je adresář stanice " + root +
-                      ", data do něj nelze kopírovat. Zvolte jiný adresář.");
+        EXPECT_EQ(ts.prompt.told.back().text, s.message);
         EXPECT_EQ(ts.prompt.told.back().icon, Prompt::Icon::Exclamation);
         EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), stored);
         EXPECT_FALSE(st.status.PanelText(1).startsWith(QStringLiteral("Archiv je nakopírován")));
     }
+    EXPECT_FALSE(QFileInfo::exists(cyrillic));
     RunDueTicks(3, [this](int tick) {
         EXPECT_FALSE(st.status.PanelVisible(6)) << "NET OFF after tick " << tick;
         EXPECT_FALSE(st.status.PanelVisible(5)) << "NET ON after tick " << tick;
