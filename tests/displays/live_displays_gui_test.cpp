@@ -400,7 +400,7 @@ TEST_F(LiveDisplays, TheTrendWindowOpenedAgainShowsWhatTheRecorderDoes) {
         {"Check1", {"Text1"}, [&] { return r.Check1; }},
         {"Check2", {"Text2"}, [&] { return r.Check2; }},
         {"Check3", {"Text3(0)", "Text3(1)"}, [&] { return r.ManualScale; }},
-        {"Check4", {}, [&] { return st.archive.GraphLogScale; }},
+        {"Check4", {}, [&] { return bool(st.archive.GraphLogScale); }},
     };
     const auto open = [&] {
         window.Item("mdatag")->trigger();
