@@ -67,7 +67,11 @@ QString Fixed(double value, int decimals) {
 }
 
 QString Single(double value) {
-    return QString::number(double(float(value)), 'g', 7);
+    // Seven significant digits, in scientific notation below 1E-04 and from 1E+07 on, with
+    // the capital "E" of the original's number texts.
+    const float single = float(value);
+    if (single == 0.0f) return QStringLiteral("0");
+    return QString::number(double(single), 'g', 7).toUpper();
 }
 }  // namespace archivetext
 

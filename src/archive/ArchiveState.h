@@ -1,5 +1,6 @@
 #pragma once
 #include "archive/ArchiveGrid.h"
+#include "archive/GraphLogSwitch.h"
 #include <QDateTime>
 #include <QString>
 #include <array>
@@ -64,5 +65,5 @@ struct ArchiveState {
 
     // --- graph settings shared by the archive graph, the spectra and the live trend ---
     double GraphYMax = 0;
-    bool GraphLogScale = false;
+    GraphLogSwitch GraphLogScale;
 };

@@ -1,4 +1,5 @@
 #include "common/DateTexts.h"
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace datetexts {
@@ -7,6 +8,45 @@ QString DateTime(const QDateTime& t) { return t.toString(QStringLiteral("dd.MM.y
 QString TimeDate(const QDateTime& t) { return t.toString(QStringLiteral("hh:mm:ss dd.MM.yyyy")); }
 QString LogStamp(const QDateTime& t) { return t.toString(QStringLiteral("dd.MM.yy hh:mm:ss")); }
 QString Time(const QDateTime& t) { return t.toString(QStringLiteral("hh:mm:ss")); }
+
+namespace {
+// The picture in Qt's terms: months "M", minutes "m", every character that Qt would read
+// as a field of its own (an "a" would be AM/PM) quoted as text.
+QString QtPicture(QStringView picture) {
+    QString out;
+    QString literal;
+    const auto flushLiteral = [&] {
+        if (literal.isEmpty()) return;
+        out += u'\'' + literal + u'\'';
+        literal.clear();
+    };
+    for (const QChar c : picture) {
+        const char16_t field = c == u'm' || c == u'M' ? u'M'
+                               : c == u'n' || c == u'N' ? u'm'
+                               : c == u'd' || c == u'D' ? u'd'
+                               : c == u'y' || c == u'Y' ? u'y'
+                               : c == u'h' || c == u'H' ? u'H'
+                               : c == u's' || c == u'S' ? u's'
+                               : u'\0';
+        if (field) {
+            flushLiteral();
+            out += QChar(field);
+        } else if (c == u'\'') {
+            literal += QStringLiteral("''");
+        } else {
+            literal += c == u'/' ? QChar(u'.') : c;
+        }
+    }
+    flushLiteral();
+    return out;
+}
+}  // namespace
+
+QString Picture(const QDateTime& t, QStringView picture) {
+    // The station's texts are Czech; so are the month names its pictures write.
+    static const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+    return czech.toString(t, QtPicture(picture));
+}
 
 std::optional<QDateTime> ParseDateTime(QStringView text) {
     static const QRegularExpression pattern(QStringLiteral(

@@ -14,6 +14,11 @@ public:
     enum class Icon { None, Information, Exclamation, Critical };
 
     virtual ~Prompt() = default;
+    // The titles of the station's message boxes where a box has no title of its own: a
+    // question asks under "Dotaz", a warning or an error is told under "Varování".
+    static QString QuestionTitle() { return QStringLiteral("Dotaz"); }
+    static QString WarningTitle() { return QStringLiteral("Varování"); }
+
     // A question with Yes and No, No the default; true for Yes.
     virtual bool Ask(const QString& title, const QString& text) = 0;
     // The same question with Yes the default, for a step the operator normally goes on with.

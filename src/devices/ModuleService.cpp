@@ -16,7 +16,6 @@ namespace moduleservice {
 
 namespace {
 
-QString WarningTitle() { return QStringLiteral("Varování"); }
 constexpr int HighestByte = 255;
 
 // The module the dialog names. Every request of a command goes here, whatever the shared
@@ -55,7 +54,7 @@ public:
         return false;
     }
     void Refuse(const QString& text) {
-        ReportServiceResult(station_, WarningTitle(), {ServiceOutcome::Refused, text});
+        ReportServiceResult(station_, {ServiceOutcome::Refused, text});
         refused_ = true;
     }
     bool Refused() const { return refused_; }
@@ -290,9 +289,8 @@ Outcome Ok(Station& station, const BoxTexts& boxes) {
     // Only one transaction at a time: a request started now would be refused ("ERR5") in
     // the middle of the running one's wait.
     if (station.comm.InProgress) {
-        ReportServiceResult(station, WarningTitle(),
-                            {ServiceOutcome::Busy,
-                             QStringLiteral("VASK: probíhá jiná komunikace, příkaz nebyl proveden.")});
+        ReportServiceResult(station, {ServiceOutcome::Busy,
+                                      QStringLiteral("VASK: probíhá jiná komunikace, příkaz nebyl proveden.")});
         return Outcome::StayOpen;
     }
     // Checked as the number typed: converted to an int first, a port like 1e10 would not fit.

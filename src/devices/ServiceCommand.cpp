@@ -33,7 +33,7 @@ void SendServiceRequest(Station& station, const ServiceTarget& target, const QBy
                      folder);
 }
 
-void ReportServiceResult(Station& station, const QString& title, const ServiceResult& result) {
+void ReportServiceResult(Station& station, const ServiceResult& result) {
     switch (result.outcome) {
     case ServiceOutcome::Sent:
         return;
@@ -42,7 +42,7 @@ void ReportServiceResult(Station& station, const QString& title, const ServiceRe
         return;
     case ServiceOutcome::NoProbe:
     case ServiceOutcome::Refused:
-        station.prompt.Tell(Prompt::Icon::Exclamation, title, result.message);
+        station.prompt.Tell(Prompt::Icon::Exclamation, Prompt::WarningTitle(), result.message);
         return;
     }
 }

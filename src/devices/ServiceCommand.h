@@ -33,5 +33,5 @@ void SendServiceRequest(Station& station, const ServiceTarget& target, const QBy
                         QByteArray& answer, const QString& statusText);
 
 // Tells the operator why a click sent nothing: a busy line in the banner (it clears by
-// itself), a missing device or a refused box in a message box.
-void ReportServiceResult(Station& station, const QString& title, const ServiceResult& result);
+// itself), a missing device or a refused box in a warning box.
+void ReportServiceResult(Station& station, const ServiceResult& result);

@@ -31,7 +31,7 @@ SpectroProbeSetup::Result SpectroProbeSetup::Refuse(Outcome outcome, const QStri
 }
 
 SpectroProbeSetup::Result SpectroProbeSetup::Report(const ServiceResult& service) {
-    ReportServiceResult(station_, QStringLiteral("Setup KOB2 / KOB3"), service);
+    ReportServiceResult(station_, service);
     switch (service.outcome) {
     case ServiceOutcome::Sent: return {};
     case ServiceOutcome::Busy: return {Outcome::Busy, service.message};

@@ -225,7 +225,7 @@ void MoveOverPicture(Station& st, int n, double x, double y) {
 
 void DoubleClickPicture(Station& st, int n) {
     if (st.forms.IsFormLoaded(InfoForm) || st.displays.Info.Open || st.AccessLevel != 1) return;
-    if (!st.prompt.Ask(QStringLiteral("ZOLT"),
+    if (!st.prompt.Ask(Prompt::QuestionTitle(),
                        QStringLiteral("Přejete si přesunout sondy do základní polohy ?")))
         return;
     st.groups.CurrentMap = n;

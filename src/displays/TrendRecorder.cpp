@@ -126,12 +126,12 @@ bool StartTrend(Station& st) {
     r.SeriesCount = int(chosen.size());
     st.archive.GraphYMax = 0;
     if (chosen.empty()) {
-        st.prompt.Tell(Prompt::Icon::Critical, QStringLiteral("ZOLT"), QStringLiteral("Nemáte vybranou žádnou sondu !"));
+        st.prompt.Tell(Prompt::Icon::Critical, Prompt::WarningTitle(), QStringLiteral("Nemáte vybranou žádnou sondu !"));
         return false;
     }
     const QString fileName = TrendFileNameFor(r.Text1);
     if (fileName.isEmpty()) {
-        st.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("ZOLT"),
+        st.prompt.Tell(Prompt::Icon::Exclamation, Prompt::WarningTitle(),
                        QStringLiteral("Název souboru nesmí obsahovat složku (\"/\" nebo \"\\\") !"));
         return false;
     }
@@ -141,7 +141,7 @@ bool StartTrend(Station& st) {
         r.PointCount = 0;
         r.TickCount = 0;
     } else if (chosen != ChartSlots(r) ||
-               !st.prompt.Ask(QStringLiteral("ZOLT"), QStringLiteral("Přejete si pokračovat v měření ?"))) {
+               !st.prompt.Ask(Prompt::QuestionTitle(), QStringLiteral("Přejete si pokračovat v měření ?"))) {
         // A kept chart serves only the probes it was built for.
         ResetTrendGraph(st);
         r.PointCount = 0;
@@ -216,7 +216,7 @@ void SetManualScale(Station& st, bool checked) {
     r.Changed();
 }
 
-void ToggleLogScale(Station& st) { st.archive.GraphLogScale = !st.archive.GraphLogScale; }
+void ToggleLogScale(Station& st) { st.archive.GraphLogScale.Flip(); }
 
 void TrendStep(Station& st) {
     TrendRecorder& r = st.displays.Trend;

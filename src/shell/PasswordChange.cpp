@@ -2,12 +2,11 @@
 #include "shell/Station.h"
 #include "shell/UserPasswords.h"
 
-const char* const PasswordChange::Title = "Změna hesla";
 const char* const PasswordChange::Mismatch = "Hesla se neshodují !";
 const char* const PasswordChange::Empty = "Heslo nesmí být prázdné !";
 
 bool PasswordChange::Refuse(const char* text) {
-    station_.prompt.Tell(Prompt::Icon::Exclamation, QString::fromUtf8(Title), QString::fromUtf8(text));
+    station_.prompt.Tell(Prompt::Icon::Exclamation, Prompt::WarningTitle(), QString::fromUtf8(text));
     return false;
 }
 

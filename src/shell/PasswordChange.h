@@ -12,12 +12,11 @@ public:
         : station_(station), userName_(userName) {}
 
     // "&Ok": puts the new password into the first slot with the user's name. False, after
-    // a message titled "Změna hesla", when the two texts differ or are empty; the old
+    // a warning, when the two texts differ or are empty; the old
     // password then stays and the window stays open.
     bool Apply(const QString& typed, const QString& repeated);
 
     static constexpr int MaxLength = 15;
-    static const char* const Title;
     static const char* const Mismatch;
     static const char* const Empty;
 

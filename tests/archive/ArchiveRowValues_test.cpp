@@ -108,8 +108,17 @@ TEST(ArchiveRowValues, NumberPictures) {
     EXPECT_EQ(archivetext::Fixed(0.2, 3), "0.200");
     EXPECT_EQ(archivetext::Fixed(-0.0001, 3), "0.000");
     EXPECT_EQ(archivetext::Fixed(1234567.25, 1), "1234567.3");
-    EXPECT_EQ(archivetext::Single(21.5), "21.5");
-    EXPECT_EQ(archivetext::Single(0.1f), "0.1");
+    // A 32-bit float as the original writes one: seven significant digits, scientific with
+    // a capital E below 1E-04 and from 1E+07 on, no trailing zeros.
+    const struct {
+        double value;
+        const char* text;
+    } singles[] = {
+        {21.5, "21.5"}, {0.1f, "0.1"}, {1e7, "1E+07"}, {1.5e-5, "1.5E-05"}, {123456, "123456"},
+        {1234567, "1234567"}, {12345678, "1.234568E+07"}, {0.0001, "0.0001"}, {0, "0"}, {-0.0, "0"},
+        {-2.25, "-2.25"}, {-3e-8, "-3E-08"}, {1e38, "1E+38"},
+    };
+    for (const auto& c : singles) EXPECT_EQ(archivetext::Single(c.value), c.text) << c.value;
 }
 }  // namespace
 
@@ -129,6 +138,15 @@ TEST(AxisLabels, DateAndNumberPictures) {
         {0, "0.00E+00", "0.00E+00"},
         {7.6, "0", "8"},
         {2.5, "", "2.5"},
+        // The blank of the radon spectrum's and the scaled archive axis's picture stays.
+        {2000, "0.0 E+00", "2.0 E+03"},
+        {0.00015, "0.0 E+00", "1.5 E-04"},
+        {0, "0.0 E+00", "0.0 E+00"},
+        {-96, "0.0 E+00", "-9.6 E+01"},
+        {99.96, "0.00E+00", "1.00E+02"},
+        {1.5e123, "0.000E+00", "1.500E+123"},
+        // Month names are Czech.
+        {noon, "h:nn\nmmm dd", "12:05\nbře 07"},
     };
     for (const Case& c : cases) EXPECT_EQ(axislabel::Format(c.value, c.picture), QString::fromUtf8(c.text)) << c.picture;
 }

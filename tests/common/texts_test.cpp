@@ -82,6 +82,30 @@ TEST(DateTexts, FormatsAndParses) {
     EXPECT_EQ(s, "01/02/2026");
 }
 
+// The date pictures of the charts: the station's separators, minutes as "n", and the Czech
+// month names of the original's Czech system.
+TEST(DateTexts, PicturesWriteCzechMonthNames) {
+    const auto at = [](int month, int day, int hour, int minute) {
+        return QDateTime(QDate(2026, month, day), QTime(hour, minute, 9));
+    };
+    const struct {
+        QDateTime time;
+        const char* picture;
+        const char* text;
+    } cases[] = {
+        {at(3, 7, 9, 5), "h:nn\nmmm dd", "9:05\nbře 07"},
+        {at(1, 31, 0, 0), "mmm dd", "led 31"},
+        {at(7, 1, 0, 0), "mmm dd", "čvc 01"},
+        {at(12, 24, 0, 0), "mmm dd", "pro 24"},
+        {at(3, 7, 16, 5), "dd/mm/yyyy hh:nn:ss", "07.03.2026 16:05:09"},
+        {at(3, 7, 16, 5), "dd..mm.yy", "07..03.26"},
+        // Letters that are no field of the picture stand for themselves (to Qt, "ap" is a field).
+        {at(3, 7, 16, 5), "[hh:nn] ap 'x'", "[16:05] ap 'x'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(datetexts::Picture(c.time, QString::fromUtf8(c.picture)), QString::fromUtf8(c.text)) << c.picture;
+}
+
 TEST(StationFolder, FindsFilesWhateverTheCaseAndKeepsNamesInside) {
     QTemporaryDir dir;
     QFile f(dir.filePath("didu.akt"));

@@ -180,13 +180,33 @@ TEST_F(ServiceWindows, ModuleInputWindowSendsTheBoxParameter) {
 
 // Without a device the operator is told which type is missing; a click while another
 // transaction runs is refused in the banner. Nothing is sent either way.
+// The warning has the station's warning title, not the window's caption.
 TEST_F(ServiceWindows, AClickWithoutItsDeviceOrWhileTheLineIsBusySendsNothing) {
-    s.station->probes[kInputSlot].Connection = QStringLiteral("RS485");
-    QMdiSubWindow* sub = OpenByMenu("m2(11)", "frm_QNOJ1");
-    Click(sub, "Command1");
-    ASSERT_EQ(s.temp.prompt.asked.size(), 1);
-    EXPECT_TRUE(s.temp.prompt.asked[0].startsWith("QN_OJ1|"));
-    EXPECT_TRUE(s.temp.prompt.asked[0].contains("typu QN_OJ1"));
+    const struct {
+        int slot;
+        const char* item;
+        const char* form;
+        const char* button;
+        const char* type;
+    } windows[] = {
+        {kGelmaSlot, "m2(9)", "frm_VENTRIK", "Command2", "GELMA"},
+        {kTezaSlot, "m2(10)", "frm_TEZA10", "Command1(0)", "TEZA_10"},
+        {kInputSlot, "m2(11)", "frm_QNOJ1", "Command1", "QN_OJ1"},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.form);
+        const QString connection = s.station->probes[w.slot].Connection;
+        s.station->probes[w.slot].Connection = QStringLiteral("RS485");
+        s.temp.prompt.asked.clear();
+        QMdiSubWindow* sub = OpenByMenu(w.item, w.form);
+        ASSERT_NE(sub, nullptr);
+        Click(sub, w.button);
+        ASSERT_EQ(s.temp.prompt.asked.size(), 1);
+        EXPECT_TRUE(s.temp.prompt.asked[0].startsWith(QString::fromUtf8("Varování|"))) << s.temp.prompt.asked[0].toStdString();
+        EXPECT_TRUE(s.temp.prompt.asked[0].contains(QStringLiteral("typu ") + QLatin1String(w.type)))
+            << s.temp.prompt.asked[0].toStdString();
+        s.station->probes[w.slot].Connection = connection;
+    }
 
     QMdiSubWindow* sampler = OpenByMenu("m2(10)", "frm_TEZA10");
     s.comm().InProgress = true;

@@ -168,7 +168,7 @@ TEST_F(SpectroSetup, ValuesTheWriteCannotCarryAreRefusedByBoxName) {
         EXPECT_TRUE(r.message.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.name))))
             << r.message.toStdString();
         ASSERT_FALSE(s.temp.prompt.asked.isEmpty());
-        EXPECT_EQ(s.temp.prompt.asked.last(), "Setup KOB2 / KOB3|" + r.message);
+        EXPECT_EQ(s.temp.prompt.asked.last(), QString::fromUtf8("Varování|") + r.message);
         EXPECT_TRUE(arrivals.isEmpty());
         EXPECT_EQ(replies().SpectroVN, 0);  // nothing taken from the boxes
     }
@@ -186,7 +186,7 @@ TEST_F(SpectroSetup, NoProbeOrABusyLineSendsNothing) {
     SpectroProbeSetup::Result r = setup.WriteParameters();
     EXPECT_EQ(r.outcome, Outcome::NoProbe);
     EXPECT_TRUE(r.message.contains("KOB2 / KOB3"));
-    EXPECT_EQ(s.temp.prompt.asked.last(), "Setup KOB2 / KOB3|" + r.message);
+    EXPECT_EQ(s.temp.prompt.asked.last(), QString::fromUtf8("Varování|") + r.message);
     EXPECT_EQ(setup.StartScan().outcome, Outcome::NoProbe);
     EXPECT_FALSE(setup.Scanning());
 

@@ -1,4 +1,6 @@
 #include "app/ui/WindowCommands.h"
+#include "archive/ui/frm_Archiv.h"
+#include "archive/ui/frm_Main.h"
 #include "archive/ui/ChartComponent.h"
 #include "common/Numbers.h"
 #include "cycle/DataCycle.h"
@@ -11,6 +13,7 @@
 #include "displays/ui/frm_prubeh.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
+#include "shell/ui/MyButton.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/SimServer.h"
 #include "support/ScreenContent.h"
@@ -31,6 +34,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 // The live displays in the main window, fed by real cycles over demonstration probes, a
@@ -322,7 +326,7 @@ TEST_F(LiveDisplays, TheTrendPlotsAndLogsOneLinePerCycle) {
 
     // Start without a probe: the message, still stopped.
     QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(0)"), Qt::LeftButton);
-    EXPECT_EQ(prompt.asked, QStringList({"ZOLT|Nemáte vybranou žádnou sondu !"}));
+    EXPECT_EQ(prompt.asked, QStringList({"Varování|Nemáte vybranou žádnou sondu !"}));
     EXPECT_EQ(prompt.IconOf("Nemáte vybranou"), Prompt::Icon::Critical);
     EXPECT_FALSE(st.displays.Trend.Recording);
 
@@ -373,7 +377,7 @@ TEST_F(LiveDisplays, TheTrendPlotsAndLogsOneLinePerCycle) {
     prompt.asked.clear();
     prompt.answers = {true};
     QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(0)"), Qt::LeftButton);
-    EXPECT_EQ(prompt.asked, QStringList({"ZOLT|Přejete si pokračovat v měření ?"}));
+    EXPECT_EQ(prompt.asked, QStringList({"Dotaz|Přejete si pokračovat v měření ?"}));
     EXPECT_EQ(st.displays.Trend.Series[0].V.size(), 3u);
 
     // The close box stops the recording.
@@ -396,7 +400,7 @@ TEST_F(LiveDisplays, TheTrendWindowOpenedAgainShowsWhatTheRecorderDoes) {
         {"Check1", {"Text1"}, [&] { return r.Check1; }},
         {"Check2", {"Text2"}, [&] { return r.Check2; }},
         {"Check3", {"Text3(0)", "Text3(1)"}, [&] { return r.ManualScale; }},
-        {"Check4", {}, [&] { return st.archive.GraphLogScale; }},
+        {"Check4", {}, [&] { return bool(st.archive.GraphLogScale); }},
     };
     const auto open = [&] {
         window.Item("mdatag")->trigger();
@@ -440,3 +444,56 @@ TEST_F(LiveDisplays, TheTrendWindowOpenedAgainShowsWhatTheRecorderDoes) {
 }
 
 }  // namespace
+
+// The value-axis switch is shared with the archive chart: whatever changes it while the trend
+// window stands stopped, the trend's box shows it, and a click on the box flips what it shows.
+TEST_F(LiveDisplays, TheTrendsLogBoxFollowsTheArchiveChartsSwitch) {
+    window.Item("mdatag")->trigger();
+    QApplication::processEvents();
+    auto* trendWindow = qobject_cast<frm_prubeh*>(TopLevel("frm_prubeh"));
+    ASSERT_NE(trendWindow, nullptr);
+    ASSERT_FALSE(st.displays.Trend.Recording);
+    auto* box = Child<QCheckBox>(trendWindow, "Check4");
+
+    window.Item("march")->trigger();
+    QApplication::processEvents();
+    const auto subWidget = [&](const char* name) -> QWidget* {
+        for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
+            if (w->widget() && w->widget()->objectName() == QLatin1String(name)) return w->widget();
+        return nullptr;
+    };
+    auto* query = qobject_cast<frm_Main*>(subWidget("frm_Main"));
+    ASSERT_NE(query, nullptr);
+    query->seznam->item(0)->setCheckState(Qt::Checked);
+    const auto runQuery = [&] {
+        QTest::mouseClick(query->Command1, Qt::LeftButton);
+        QApplication::processEvents();
+        auto* archive = qobject_cast<frm_Archiv*>(subWidget("frm_Archiv"));
+        EXPECT_NE(archive, nullptr);
+        return archive;
+    };
+    frm_Archiv* archive = runQuery();
+    ASSERT_NE(archive, nullptr);
+    const auto tool = [&](const char* key) { archive->Toolbar1->findChild<QAction*>(key)->trigger(); };
+
+    tool("LOG");
+    ASSERT_TRUE(st.archive.GraphLogScale);
+    EXPECT_TRUE(box->isChecked());
+    trendWindow->raise();
+    SaveScreen(trendWindow, "frm_prubeh_after_archive_LOG");
+    tool("UP");  // linear again
+    EXPECT_FALSE(box->isChecked());
+    tool("LOG");
+    archive = runQuery();  // every query starts linear
+    ASSERT_FALSE(st.archive.GraphLogScale);
+    EXPECT_FALSE(box->isChecked());
+
+    // Box and switch agree, so a click leaves them agreeing.
+    tool("LOG");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_FALSE(st.archive.GraphLogScale);
+    EXPECT_FALSE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_TRUE(st.archive.GraphLogScale);
+    EXPECT_TRUE(box->isChecked());
+}

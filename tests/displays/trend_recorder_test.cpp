@@ -212,7 +212,7 @@ TEST_F(TrendTest, CyclesAreCountedWhileStoppedOnlyWithTheWindowLoaded) {
 TEST_F(TrendTest, StartAsksToContinueOnlyWhenTheChartHoldsTheSameProbes) {
     Choose({});
     EXPECT_FALSE(trend::StartTrend(st));
-    EXPECT_EQ(ts.prompt.asked, QStringList({"ZOLT|Nemáte vybranou žádnou sondu !"}));
+    EXPECT_EQ(ts.prompt.asked, QStringList({"Varování|Nemáte vybranou žádnou sondu !"}));
     EXPECT_EQ(ts.prompt.IconOf("Nemáte vybranou"), Prompt::Icon::Critical);
 
     Choose({1, 2});
@@ -239,7 +239,7 @@ TEST_F(TrendTest, StartAsksToContinueOnlyWhenTheChartHoldsTheSameProbes) {
         Choose(c.choice);
         ASSERT_TRUE(trend::StartTrend(st));
         EXPECT_EQ(ts.prompt.asked.size(), c.asked ? 1 : 0);
-        if (c.asked) EXPECT_EQ(ts.prompt.asked[0], "ZOLT|Přejete si pokračovat v měření ?");
+        if (c.asked) EXPECT_EQ(ts.prompt.asked[0], "Dotaz|Přejete si pokračovat v měření ?");
         EXPECT_EQ(r.Series[0].V.size(), c.kept ? points : 0u);
         if (c.kept) EXPECT_EQ(r.PointCount, r.TickCount);
         trend::StopTrend(st);

@@ -346,9 +346,9 @@ TEST_F(UserWindowFixture, ARefusedNewPasswordChangesNothing) {
         QString message;  // empty: accepted
     };
     const Case cases[] = {
-        {"two different texts", "jedno", "druhe", "Změna hesla|Hesla se neshodují !"},
-        {"empty", "", "", "Změna hesla|Heslo nesmí být prázdné !"},
-        {"typed once only", "jedno", "", "Změna hesla|Hesla se neshodují !"},
+        {"two different texts", "jedno", "druhe", "Varování|Hesla se neshodují !"},
+        {"empty", "", "", "Varování|Heslo nesmí být prázdné !"},
+        {"typed once only", "jedno", "", "Varování|Hesla se neshodují !"},
         {"cut at 15 characters", "0123456789abcdefgh", "0123456789abcdefXY", ""},
     };
     st.AccessLevel = 1;

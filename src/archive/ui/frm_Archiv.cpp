@@ -224,7 +224,7 @@ void frm_Archiv::Redraw() {
 
 void frm_Archiv::ToolbarClick(const QString& key) {
     if (key == QLatin1String("LOG")) {
-        station_.archive.GraphLogScale = !station_.archive.GraphLogScale;
+        station_.archive.GraphLogScale.Flip();
         Redraw();
     } else if (key == QLatin1String("UP") || key == QLatin1String("DOWN")) {
         ScaleArchiveGraph(station_, drawing_, key == QLatin1String("UP") ? 2.0 : 0.5);

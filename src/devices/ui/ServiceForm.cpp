@@ -18,7 +18,7 @@ void ServiceForm::RunCommand(const std::function<ServiceResult()>& command) {
     running_ = true;
     const ServiceResult result = command();
     running_ = false;
-    ReportServiceResult(station_, windowTitle(), result);
+    ReportServiceResult(station_, result);
     if (closeWhenDone_) CloseWindow();
 }
 

@@ -140,6 +140,9 @@ frm_prubeh::frm_prubeh(Station& station, QWidget* parent) : QWidget(parent, Qt::
     }
     connect(&r, &TrendRecorder::changed, this, &frm_prubeh::ShowRecorderState);
     connect(&r, &TrendRecorder::changed, this, &frm_prubeh::RenderChart);
+    // The archive's "LOG", "UP", "DOWN" and each new query change the switch too, recording
+    // or not: the box shows the switch that its click flips.
+    connect(&station_.archive.GraphLogScale, &GraphLogSwitch::changed, check_[4], &QCheckBox::setChecked);
     ShowRecorderState();
     BuildChart();
 }
@@ -154,8 +157,7 @@ void frm_prubeh::closeEvent(QCloseEvent* event) {
     unloaded_ = true;
 }
 
-// The recorder outlives the window: a window opened again, or a change made elsewhere (the
-// archive's LOG switches the shared axis), shows what the recorder does.
+// The recorder outlives the window: a window opened again shows what the recorder does.
 void frm_prubeh::ShowRecorderState() {
     const TrendRecorder& r = station_.displays.Trend;
     check_[1]->setChecked(r.Check1);
