@@ -73,7 +73,7 @@ private:
     QAbstractEventDispatcher* waiter_ = nullptr;
 };
 
-OtherStationFiles::OtherStationFiles() = default;
+OtherStationFiles::OtherStationFiles() : outstanding_(std::make_shared<std::atomic<int>>(0)) {}
 
 // Reads still hanging keep their own Pending alive and are left to the end of the process.
 OtherStationFiles::~OtherStationFiles() = default;
@@ -84,11 +84,16 @@ std::shared_ptr<OtherStationFiles::Pending> OtherStationFiles::Start(const QStri
     if (const auto it = underWay_.find(key); it != underWay_.end() && !it->second->Done()) return nullptr;
     std::erase_if(underWay_, [](const auto& entry) { return entry.second->Done(); });
     auto pending = std::make_shared<Pending>();
+    ++*outstanding_;
     try {
-        std::thread([pending, folder, name, largest] { pending->Finish(ReadNow(folder, name, largest)); })
-            .detach();
+        std::thread([pending, outstanding = outstanding_, folder, name, largest] {
+            ServedFile file = ReadNow(folder, name, largest);
+            --*outstanding;  // before Finish, so that a caller that sees the read done counts it back
+            pending->Finish(std::move(file));
+        }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: the file is not read this time.
+        --*outstanding_;
         pending->Finish(NotBack(folder, name));
         return pending;
     }
@@ -96,11 +101,7 @@ std::shared_ptr<OtherStationFiles::Pending> OtherStationFiles::Start(const QStri
     return pending;
 }
 
-int OtherStationFiles::Outstanding() const {
-    int count = 0;
-    for (const auto& [key, pending] : underWay_) count += pending->Done() ? 0 : 1;
-    return count;
-}
+int OtherStationFiles::Outstanding() const { return *outstanding_; }
 
 ServedFile ReadOtherStationFile(Station& station, const QString& folder, const QString& name, qint64 largest) {
     const std::shared_ptr<OtherStationFiles::Pending> read =

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -47,6 +48,7 @@ public:
 
 private:
     std::map<QString, std::shared_ptr<Pending>> underWay_;  // by file
+    std::shared_ptr<std::atomic<int>> outstanding_;         // shared with the reads' threads
 };
 
 // Reads the file on its own thread and waits for it while the station's events run, for at

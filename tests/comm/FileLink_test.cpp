@@ -317,6 +317,7 @@ TEST(HungServedFolder, FailsItsOwnProbeOnlyAndComesBack) {
         EXPECT_EQ(s.comm().OtherStations().Outstanding(), 1);
 
         const ProbeRead good = ServeProbe(s, 2, goodFolder);
+        EXPECT_LT(good.ms, timeoutMs);  // a read back is taken at once, not waited out
         EXPECT_EQ(good.status, "M");
         EXPECT_FLOAT_EQ(good.value, 0.5f);
         EXPECT_EQ(good.buffer, "Ok");

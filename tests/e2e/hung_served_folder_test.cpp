@@ -16,7 +16,7 @@ namespace hungservedfolder {
 using namespace e2e;
 
 constexpr int Period = 2;
-constexpr int Cycles = 4;
+constexpr int Cycles = 5;
 
 TEST(HungServedFolder, ClientKeepsItsPeriodAndRecordsAndEnds) {
     QTemporaryDir station, server, work;
