@@ -1,5 +1,6 @@
 #include "comm/FileLink.h"
 #include "comm/FlowTransducerCommands.h"
+#include "comm/OtherStationFiles.h"
 #include "comm/RadonProbeCommands.h"
 #include "comm/SamplerCommands.h"
 #include "comm/TransactionState.h"
@@ -7,6 +8,7 @@
 #include "common/DateTexts.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
+#include "common/StationFolder.h"
 #include "setup/ProbeConfigFile.h"
 #include "shell/Station.h"
 #include <QFileInfo>
@@ -50,13 +52,13 @@ qint32 WholeActivity(float value) {
 }
 
 // The serving station's data period: the last line of its probe configuration, held as that
-// station holds its own; a minute when the file cannot be read, is refused or names no period.
-double ServerPeriodSeconds(const QString& folder) {
-    const QString cfg = StationFolder::FindCaseInsensitive(folder, StationFolder::ProbeConfig);
-    QByteArray bytes;
-    if (probeconfig::ReadConfigFile(cfg, bytes) != linefile::BoundedRead::Read)
-        return ServerFreshness::FallbackPeriodSeconds;
-    const QStringList lines = linefile::Lines(bytes);
+// station holds its own; a minute when the file cannot be read in time, is refused or names
+// no period.
+double ServerPeriodSeconds(Station& station, const QString& folder) {
+    const ServedFile cfg = ReadOtherStationFile(station, folder, QLatin1String(StationFolder::ProbeConfig),
+                                                probeconfig::LargestStationFile);
+    if (cfg.result != ServedRead::Read) return ServerFreshness::FallbackPeriodSeconds;
+    const QStringList lines = linefile::Lines(cfg.bytes);
     double period = lines.isEmpty() ? 0 : numbers::LeadingNumber(lines.last());
     if (!(period > 0)) return ServerFreshness::FallbackPeriodSeconds;
     probeconfig::HoldDataPeriod(period);
@@ -71,24 +73,21 @@ void ShowNetOff(Station& station) {
 void WarnWhenStale(Station& station, const QString& path, const QDateTime& stamp) {
     const QString folder = QFileInfo(path).absolutePath();
     const bool stale = station.comm.servers.Stale(folder, stamp, station.clock.MonotonicMs(),
-                                                  [&] { return ServerPeriodSeconds(folder); });
+                                                  [&] { return ServerPeriodSeconds(station, folder); });
     if (!stale) return;
     ShowNetOff(station);
     station.status.ShowWarning(QStringLiteral("Data ze servru jsou zastaralá."), StaleWarningSeconds);
 }
 
-}  // namespace
-
-void ReadRemoteValue(Station& station, const QString& path, int slot, float& value,
-                     QByteArray& status) {
+// The value of a slot in a current-data file as read. A file that could not be read, in time
+// or at all, reads as an empty line.
+void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& value, QByteArray& status) {
     TransactionState& t = station.comm;
+    const QString& path = file.path;
     t.monitor.AppendRequest(QStringLiteral("Dotaz na data ze souboru ...") + path +
                             QStringLiteral("\r\n"));
     t.RemoteStamp = QDateTime();
-    QByteArray bytes;
-    const QStringList lines = linefile::ReadAtMost(path, LargestCurrentDataFile, bytes) == linefile::BoundedRead::Read
-                                  ? linefile::Lines(bytes)
-                                  : QStringList();
+    const QStringList lines = file.result == ServedRead::Read ? linefile::Lines(file.bytes) : QStringList();
     const QString line = lines.value(0);
     auto failed = [&](QByteArray newStatus) {
         status = std::move(newStatus);
@@ -139,17 +138,31 @@ void ReadRemoteValue(Station& station, const QString& path, int slot, float& val
     WarnWhenStale(station, path, *stamp);
 }
 
-void ReadRemoteProbe(Station& station, const QString& currentDataPath) {
+}  // namespace
+
+void ReadRemoteValue(Station& station, const QString& path, int slot, float& value,
+                     QByteArray& status) {
+    const QFileInfo file(path);
+    TakeRemoteValue(station,
+                    ReadOtherStationFile(station, file.path(), file.fileName(), LargestCurrentDataFile),
+                    slot, value, status);
+}
+
+bool ReadRemoteProbe(Station& station, const QString& folder) {
+    const ServedFile currentData = ReadOtherStationFile(
+        station, folder, QLatin1String(StationFolder::CurrentData), LargestCurrentDataFile);
+    if (currentData.result == ServedRead::Missing) return false;
     TransactionState& t = station.comm;
     const QString cell =
         station.setupGrid.Cell(station.cycle.CurrentProbe, ProbeGrid::ColConfiguration);
     const double slot = numbers::LeadingNumber(QStringView(cell).right(2));
-    ReadRemoteValue(station, currentDataPath, int(std::clamp(slot, -1.0, 1000.0)), t.RemoteValue,
+    TakeRemoteValue(station, currentData, int(std::clamp(slot, -1.0, 1000.0)), t.RemoteValue,
                     t.RemoteStatus);
     if (t.CurrentCommand.contains("GELMA"))
         t.Replies<FlowTransducerReplies>().StackFlow = station.archive.RecordValue;
     if (t.CurrentCommand.contains("TEZA"))
         t.Replies<SamplerReplies>().SamplerFlow = station.archive.RecordValue;
+    return true;
 }
 
 }  // namespace comm

@@ -19,13 +19,15 @@ constexpr qint64 LargestCurrentDataFile = 16 * 1024;
 // "S"; a line that is short or unreadable, a stamp or value that is no number, or a slot
 // outside 1..64 gives status "P". A stamp that stood unchanged for over three of the
 // server's periods is shown as stale data. A file above LargestCurrentDataFile is left
-// unread and gives status "P" as an unreadable one does.
+// unread, and one whose folder does not answer within the answer time-out is given up (see
+// OtherStationFiles): either gives status "P" as an unreadable one does.
 void ReadRemoteValue(Station& station, const QString& path, int slot, float& value,
                      QByteArray& status);
 
-// The file-link step of a transaction whose folder holds a current-data file: the remote
-// slot is the number in the last two characters of the configuration cell of the probe
-// being served (CurrentProbe); flow codes also take the value into their reply variable.
-void ReadRemoteProbe(Station& station, const QString& currentDataPath);
+// The file-link step of a transaction: reads the current-data file in the other station's
+// folder; the remote slot is the number in the last two characters of the configuration cell
+// of the probe being served (CurrentProbe); flow codes also take the value into their reply
+// variable. false, and nothing done, when the folder holds no current-data file.
+bool ReadRemoteProbe(Station& station, const QString& folder);
 
 }  // namespace comm

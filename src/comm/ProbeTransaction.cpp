@@ -13,7 +13,6 @@
 #include "comm/Wait.h"
 #include "common/Cp1250.h"
 #include "shell/Station.h"
-#include <QFileInfo>
 #include <QSerialPort>
 
 namespace comm {
@@ -179,12 +178,8 @@ bool Transaction::RunFileLink() {
             WarningSeconds);
         return false;
     }
-    const QString akt = StationFolder::FindCaseInsensitive(fileFolder_, StationFolder::CurrentData);
-    if (!QFileInfo::exists(akt)) {
+    if (!ReadRemoteProbe(station_, fileFolder_))
         station_.status.ShowWarning(fileFolder_ + QStringLiteral(" NOT exist !"), WarningSeconds);
-        return false;
-    }
-    ReadRemoteProbe(station_, akt);
     return false;
 }
 

@@ -2,6 +2,7 @@
 #include "comm/AnswerAssembly.h"
 #include "comm/CommandFamilies.h"
 #include "comm/HostAddressCache.h"
+#include "comm/OtherStationFiles.h"
 #include "comm/SerialPortModule.h"
 #include "comm/UdpLink.h"
 
@@ -19,6 +20,11 @@ UdpLink& TransactionState::Udp() {
 HostAddressCache& TransactionState::Hosts() {
     if (!hosts_) hosts_ = std::make_unique<HostAddressCache>();
     return *hosts_;
+}
+
+comm::OtherStationFiles& TransactionState::OtherStations() {
+    if (!otherStations_) otherStations_ = std::make_unique<comm::OtherStationFiles>();
+    return *otherStations_;
 }
 
 SerialPortModule& TransactionState::Serial() {

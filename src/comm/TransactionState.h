@@ -13,6 +13,9 @@
 class UdpLink;
 class SerialPortModule;
 class HostAddressCache;
+namespace comm {
+class OtherStationFiles;
+}
 
 // The request and reply variables of the device transaction, one instance per station.
 //
@@ -74,6 +77,7 @@ struct TransactionState {
     UdpLink& Udp();                 // created on first use
     SerialPortModule& Serial();     // created on first use
     HostAddressCache& Hosts();      // addresses of the UDP devices named by host name
+    comm::OtherStationFiles& OtherStations();  // reads of other stations' files under way
     bool HasUdp() const { return udp_ != nullptr; }
 
     // Reply variables of a device family live in the family's own struct, created on first
@@ -94,4 +98,5 @@ private:
     std::unique_ptr<UdpLink> udp_;
     std::unique_ptr<SerialPortModule> serial_;
     std::unique_ptr<HostAddressCache> hosts_;
+    std::unique_ptr<comm::OtherStationFiles> otherStations_;
 };

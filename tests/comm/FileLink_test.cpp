@@ -1,10 +1,15 @@
 #include "comm/FileLink.h"
 #include "comm/ProbeTransaction.h"
 #include "comm/CommStation.h"
+#include "comm/OtherStationFiles.h"
 #include "common/Numbers.h"
 #include "setup/ProbeConfigFile.h"
+#include "support/BlockingFifo.h"
 #include "support/TempStation.h"
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -239,4 +244,130 @@ TEST(ServerStaleness, TheServersPeriodIsHeldAndItsFileReadBounded) {
         EXPECT_FALSE(staleAfter(c.freshForMs));
         EXPECT_TRUE(staleAfter(1));
     }
+}
+
+namespace {
+
+// One served probe's transaction as the cycle runs it, and what it left.
+struct ProbeRead {
+    qint64 ms;  // how long the transaction took
+    QByteArray status, buffer;
+    float value;
+    bool garbled;  // "Chybná odpověď !" in the monitor
+    bool banner;
+};
+
+ProbeRead ServeProbe(CommStation& s, int probe, const QString& folder) {
+    Station& st = *s.station;
+    st.cycle.CurrentProbe = probe;
+    st.comm.monitor.ClearPanes();
+    st.comm.RemoteValue = -1;
+    st.comm.RemoteStatus = "?";
+    st.status.HideWarning();
+    QByteArray command = "D_QN_OJ1", answer;
+    QString fileFolder;
+    QElapsedTimer took;
+    took.start();
+    ProbeTransaction(st, command, answer, 5, "x", 100, "FILE:" + folder, fileFolder);
+    return ProbeRead{took.elapsed(), st.comm.RemoteStatus, st.comm.AnswerBuffer, st.comm.RemoteValue,
+                      st.comm.monitor.Answers().contains(QStringLiteral("Chybná odpověď !")),
+                      st.status.WarningVisible()};
+}
+
+bool AllReadsBack(Station& station) {
+    QElapsedTimer t;
+    t.start();
+    while (station.comm.OtherStations().Outstanding() > 0 && t.elapsed() < 5000) QThread::msleep(10);
+    return station.comm.OtherStations().Outstanding() == 0;
+}
+
+}  // namespace
+
+// Another station's folder that stopped answering (its current data a pipe nobody writes to,
+// as a dead network mount blocks): its probe fails within the answer time-out as an unreadable
+// file does, the next probe of the cycle is read as ever, later cycles neither wait nor start
+// another read of that file, and the value is back once the folder answers again.
+TEST(HungServedFolder, FailsItsOwnProbeOnlyAndComesBack) {
+    CommStation s;
+    s.comm().AnswerTimeout = 500;
+    const qint64 timeoutMs = 500;
+    QDir(s.Folder()).mkdir("hung");
+    QDir(s.Folder()).mkdir("good");
+    s.temp.WriteFile("good/DIDU.AKT", CurrentDataLine() + "\r\n");
+    BlockingFifo hung(s.Folder() + "/hung/DIDU.AKT");
+    ASSERT_TRUE(hung.Made());
+    s.station->setupGrid.SetCell(1, ProbeGrid::ColConfiguration, "TRV3D - FILE:K03");
+    s.station->setupGrid.SetCell(2, ProbeGrid::ColConfiguration, "TRV3D - FILE:K05");
+    const QString hungFolder = s.Folder() + "/hung", goodFolder = s.Folder() + "/good";
+
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        const ProbeRead stuck = ServeProbe(s, 1, hungFolder);
+        if (cycle == 1) {
+            EXPECT_GE(stuck.ms, timeoutMs);
+            EXPECT_LT(stuck.ms, 3 * timeoutMs);
+        } else {
+            EXPECT_LT(stuck.ms, timeoutMs);  // the stuck read is not waited for again
+        }
+        EXPECT_EQ(stuck.status, "P");
+        EXPECT_EQ(stuck.buffer, "ERR");
+        EXPECT_EQ(stuck.value, -1.0f);
+        EXPECT_TRUE(stuck.garbled);
+        EXPECT_FALSE(stuck.banner);  // the file is there: no " NOT exist !"
+        EXPECT_EQ(s.comm().OtherStations().Outstanding(), 1);
+
+        const ProbeRead good = ServeProbe(s, 2, goodFolder);
+        EXPECT_LT(good.ms, timeoutMs);  // a read back is taken at once, not waited out
+        EXPECT_EQ(good.status, "M");
+        EXPECT_FLOAT_EQ(good.value, 0.5f);
+        EXPECT_EQ(good.buffer, "Ok");
+        EXPECT_EQ(s.comm().OtherStations().Outstanding(), 1);
+    }
+
+    hung.Serve(CurrentDataLine() + "\r\n");
+    ASSERT_TRUE(AllReadsBack(*s.station));
+    const ProbeRead back = ServeProbe(s, 1, hungFolder);
+    EXPECT_EQ(back.status, "M");
+    EXPECT_FLOAT_EQ(back.value, 0.3f);
+    EXPECT_EQ(back.buffer, "Ok");
+    EXPECT_FALSE(hung.Expired());
+}
+
+// The serving station's configuration, read for its period once its stamp stands, that does
+// not answer: given up within the answer time-out, the value still taken, and the period that
+// of an unreadable file (a minute, so stale after three).
+TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable) {
+    ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(11, 0)));
+    CommStation s(&clock);
+    s.comm().AnswerTimeout = 500;
+    QDir(s.Folder()).mkdir("server");
+    s.temp.WriteFile("server/DIDU.AKT", CurrentDataLine() + "\r\n");
+    BlockingFifo cfg(s.Folder() + "/server/DIDU.CFG");
+    ASSERT_TRUE(cfg.Made());
+    // The station's clock moves by hand only: events advance it while a read is waited for.
+    QTimer ticking;
+    ticking.callOnTimeout([&clock] { clock.Advance(100); });
+    ticking.start(10);
+
+    const QString stale = QStringLiteral("Data ze servru jsou zastaralá.");
+    auto read = [&](qint64 advanceMs, qint64* tookMs = nullptr) {
+        clock.Advance(advanceMs);
+        s.station->status.HideWarning();
+        float value = -1;
+        QByteArray status;
+        QElapsedTimer took;
+        took.start();
+        comm::ReadRemoteValue(*s.station, s.Folder() + "/server/DIDU.AKT", 3, value, status);
+        if (tookMs) *tookMs = took.elapsed();
+        EXPECT_FLOAT_EQ(value, 0.3f);
+        EXPECT_EQ(s.comm().AnswerBuffer, "Ok");
+        return s.station->status.WarningVisible() && s.station->status.WarningText() == stale;
+    };
+    EXPECT_FALSE(read(0));
+    qint64 tookMs = 0;
+    EXPECT_FALSE(read(0, &tookMs));  // the stamp stands: the period is asked for
+    EXPECT_LT(tookMs, 5000);
+    EXPECT_FALSE(read(170000));
+    EXPECT_TRUE(read(20000));
+    EXPECT_FALSE(cfg.Expired());
 }

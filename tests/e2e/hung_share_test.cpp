@@ -1,16 +1,11 @@
-#include "../archive/ArchiveTestSupport.h"
+#include "KeptPeriod.h"
 #include "archive/ArchiveDbFiles.h"
-#include "archive/DayCount.h"
-#include "support/CurrentDataFile.h"
 #include "support/E2eFiles.h"
 #include "support/StationProcess.h"
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -29,12 +24,6 @@ constexpr int Period = 2;
 constexpr int HungCycles = 5;  // cycles seen while the share hangs
 constexpr int CaughtUpCycles = 2;
 
-// A record's time to the second, as DIDU.AKT shows a cycle's.
-QDateTime StoredAt(const archivetest::Row& row) {
-    const QDateTime t = daycount::ToDateTime(row.time);
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
-}
-
 bool IsRegularFile(const QString& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error);
@@ -50,19 +39,6 @@ void ReadPipeToItsEnd(const QString& path) {
     while (::read(fd, buffer, sizeof buffer) > 0) {
     }
     ::close(fd);
-}
-
-// The stamps of the cycles DIDU.AKT shows until `count` more were seen; false after a minute.
-bool SeeCycles(const QString& file, int count, QList<QDateTime>& seen) {
-    const qsizetype wanted = seen.size() + count;
-    QElapsedTimer t;
-    t.start();
-    while (seen.size() < wanted && t.elapsed() < 60000) {
-        if (const auto published = ParsePublished(ReadAll(file)))
-            if (seen.isEmpty() || seen.last() != published->stamp) seen << published->stamp;
-        QThread::msleep(100);
-    }
-    return seen.size() >= wanted;
 }
 
 
@@ -98,24 +74,7 @@ TEST(HungShare, StationKeepsItsPeriodAndRecordsAndTheShareCatchesUp) {
     EXPECT_TRUE(IsRegularFile(sharedDatabase));
     ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
 
-    // The period kept: one cycle every Period seconds, hung share or not (the start-up's
-    // cycle, stamped when it runs, is off the grid of due ticks).
-    for (qsizetype i = 2; i < cycles.size(); ++i)
-        EXPECT_EQ(cycles[i - 1].secsTo(cycles[i]), Period) << "after " << cycles[i - 1].toString().toStdString();
-    // No record lost: one for every cycle, each measuring one period.
-    const std::vector<archivetest::Row> stored = archivetest::ReadRows(archivefiles::DbFile(station.path(), 1, year));
-    ASSERT_GE(stored.size(), std::size_t(cycles.size()));
-    for (std::size_t i = 1; i < stored.size(); ++i) {
-        SCOPED_TRACE(i);
-        if (i > 1) EXPECT_EQ(StoredAt(stored[i - 1]).secsTo(StoredAt(stored[i])), Period);
-        EXPECT_EQ(stored[i].measuringTime.value_or(-1), Period);
-    }
-    for (const QDateTime& cycle : cycles) {
-        const bool recorded = std::any_of(stored.begin(), stored.end(), [&](const archivetest::Row& r) {
-            return StoredAt(r) == cycle;
-        });
-        EXPECT_TRUE(recorded) << cycle.toString().toStdString();
-    }
+    ExpectPeriodKeptAndEveryCycleRecorded(cycles, archivefiles::DbFile(station.path(), 1, year), Period);
     // Caught up: the shared database is the station's, and the shared current data says the
     // station is off.
     EXPECT_EQ(ReadAll(sharedDatabase), ReadAll(archivefiles::DbFile(station.path(), 1, year)));
