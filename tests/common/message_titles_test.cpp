@@ -9,6 +9,7 @@
 #include "displays/SituationMaps.h"
 #include "displays/TrendRecorder.h"
 #include "shell/PasswordChange.h"
+#include "support/QStringPrinter.h"
 #include "support/TempStation.h"
 #include <QDir>
 #include <gtest/gtest.h>
@@ -38,21 +39,21 @@ TEST(MessageTitles, BoxesWithoutATitleOfTheirOwnAskUnderDotazAndWarnUnderVarovan
              st.AccessLevel = 1;
              maps::DoubleClickPicture(st, 1);
          },
-         QStringLiteral("Dotaz|Přejete si přesunout sondy do základní polohy ?")},
+         {QStringLiteral("Dotaz|Přejete si přesunout sondy do základní polohy ?")}},
         {"trend started without a probe",
          [](Station& st) {
              st.probes[1].Name = QStringLiteral("Vrátnice");
              trend::LoadWindow(st);
              trend::StartTrend(st);
          },
-         QStringLiteral("Varování|Nemáte vybranou žádnou sondu !")},
+         {QStringLiteral("Varování|Nemáte vybranou žádnou sondu !")}},
         {"trend file name with a folder",
          [&](Station& st) {
              chooseFirstTrendProbe(st);
              st.displays.Trend.Text1 = QStringLiteral("../x");
              trend::StartTrend(st);
          },
-         QStringLiteral("Varování|Název souboru nesmí obsahovat složku (\"/\" nebo \"\\\") !")},
+         {QStringLiteral("Varování|Název souboru nesmí obsahovat složku (\"/\" nebo \"\\\") !")}},
         {"trend started again after two points",
          [&](Station& st) {
              QDir(st.folder.Root()).mkdir(QStringLiteral("PRUBEH"));
@@ -64,20 +65,21 @@ TEST(MessageTitles, BoxesWithoutATitleOfTheirOwnAskUnderDotazAndWarnUnderVarovan
              trend::StopTrend(st);
              trend::StartTrend(st);
          },
-         QStringLiteral("Dotaz|Přejete si pokračovat v měření ?")},
+         {QStringLiteral("Dotaz|Přejete si pokračovat v měření ?")}},
         {"password typed twice differently",
          [](Station& st) { PasswordChange(st, st.users[1].Name).Apply(QStringLiteral("a"), QStringLiteral("b")); },
-         QStringLiteral("Varování|Hesla se neshodují !")},
+         {QStringLiteral("Varování|Hesla se neshodují !")}},
         {"empty password",
          [](Station& st) { PasswordChange(st, st.users[1].Name).Apply({}, {}); },
-         QStringLiteral("Varování|Heslo nesmí být prázdné !")},
+         {QStringLiteral("Varování|Heslo nesmí být prázdné !")}},
         {"spectrometric probe window without its probe",
          [](Station& st) { SpectroProbeSetup(st, {}).Load(); },
-         QStringLiteral("Varování|") + NoServiceProbeText(QStringLiteral("KOB2 / KOB3"))},
+         {QStringLiteral("Varování|") + NoServiceProbeText(QStringLiteral("KOB2 / KOB3"))}},
         {"archive database over an existing file",
          [](Station& st) {
-             QFile(st.folder.File(QStringLiteral("S01_2026.MDB"))).open(QIODevice::WriteOnly);
-             CreateArchiveDb(st, 1, st.folder.File(QStringLiteral("S01_2026.MDB")));
+             QFile existing(st.folder.File(QStringLiteral("S01_2026.MDB")));
+             ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+             CreateArchiveDb(st, 1, existing.fileName());
          },
          {QStringLiteral("Varování|Soubor %STATION%/S01_2026.MDB již existuje.")}},
         {"archive query of more probes than the graph holds",
@@ -117,7 +119,8 @@ TEST(MessageTitles, BoxesWithoutATitleOfTheirOwnAskUnderDotazAndWarnUnderVarovan
          {QStringLiteral("Varování|Tato funkce není přístupná !")}},
         {"shared folder chosen",
          [](Station& st) { sharesetup::ChooseFolder(st); },
-         {QStringLiteral("Varování|Adresář byl vybrán a je to : %STATION%/sdilena")},
+         {QStringLiteral("Výběr adresáře|"),
+          QStringLiteral("Varování|Adresář byl vybrán a je to : %STATION%/sdilena")},
          QStringLiteral("%STATION%/sdilena")},
     };
     for (const auto& r : roads) {
