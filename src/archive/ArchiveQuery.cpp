@@ -234,7 +234,7 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
         return outcome;
     }
     if (int(ticked.size()) > ArchiveState::GraphSeriesCount) {
-        station.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("ZOLT"),
+        station.prompt.Tell(Prompt::Icon::Exclamation, Prompt::WarningTitle(),
                             QStringLiteral("Vybráno je %1 sond; zobrazí se jen prvních %2.")
                                 .arg(ticked.size())
                                 .arg(ArchiveState::GraphSeriesCount));

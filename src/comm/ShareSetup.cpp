@@ -24,7 +24,7 @@ std::optional<QString> AskFolder(Station& station, const QString& message) {
     const std::optional<QString> folder =
         station.prompt.ChooseFolder({QStringLiteral("Výběr adresáře"), station.folder.Root(), {}, {}});
     if (!folder) return std::nullopt;
-    station.prompt.Tell(Prompt::Icon::Information, QStringLiteral("ZOLT"), message + *folder);
+    station.prompt.Tell(Prompt::Icon::Information, Prompt::WarningTitle(), message + *folder);
     return folder;
 }
 

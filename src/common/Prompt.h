@@ -15,7 +15,7 @@ public:
 
     virtual ~Prompt() = default;
     // The titles of the station's message boxes where a box has no title of its own: a
-    // question asks under "Dotaz", a warning or an error is told under "Varování".
+    // question asks under "Dotaz"; a warning, an error or a notice is told under "Varování".
     static QString QuestionTitle() { return QStringLiteral("Dotaz"); }
     static QString WarningTitle() { return QStringLiteral("Varování"); }
 

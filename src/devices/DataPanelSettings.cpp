@@ -52,5 +52,5 @@ bool DataPanelSettings::Save() {
 }
 
 void DataPanelSettings::Tell(Prompt::Icon icon, const QString& text) {
-    station_.prompt.Tell(icon, QStringLiteral("ZOLT"), text);
+    station_.prompt.Tell(icon, Prompt::WarningTitle(), text);
 }

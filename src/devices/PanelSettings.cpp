@@ -105,7 +105,9 @@ void PanelSettings::WriteConfiguration(int n) {
     // The panel takes the block record by record: a block of any other length would put
     // every channel after the fault out of place.
     if (!block || block->size() % panelconfig::RecordLength != 0) {
-        Tell(Prompt::Icon::Critical, QStringLiteral("Něco se nepovedlo, panel nelze nakonfigurovat."));
+        // This one box carries the program's name as its title.
+        station_.prompt.Tell(Prompt::Icon::Critical, QStringLiteral("ZOLT"),
+                             QStringLiteral("Něco se nepovedlo, panel nelze nakonfigurovat."));
         return;
     }
     const qint16 address = station_.devices.PanelAddress;
@@ -140,5 +142,5 @@ void PanelSettings::SetClock(int n) { Simple(n, "Hn_HUR16", QStringLiteral("Nast
 void PanelSettings::MasterMode(int n) { Simple(n, "X_HUR16", QStringLiteral("Nastavení modu MASTER modulu HUR16")); }
 
 void PanelSettings::Tell(Prompt::Icon icon, const QString& text) {
-    station_.prompt.Tell(icon, QStringLiteral("ZOLT"), text);
+    station_.prompt.Tell(icon, Prompt::WarningTitle(), text);
 }

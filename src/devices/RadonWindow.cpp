@@ -58,7 +58,7 @@ void PressNewGraph(Station& st) {
 }
 
 void PressHiddenWrite(Station& st) {
-    st.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("ZOLT"), QStringLiteral("Tato funkce není přístupná !"));
+    st.prompt.Tell(Prompt::Icon::Exclamation, Prompt::WarningTitle(), QStringLiteral("Tato funkce není přístupná !"));
 }
 
 void PressClose(Station& st) {

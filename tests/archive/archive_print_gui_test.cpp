@@ -100,6 +100,7 @@ TEST_F(ArchivePrint, PrintOffersTheDialogAndPrintsOnlyWhatTheOperatorConfirms) {
         SCOPED_TRACE(c.name);
         QFile::remove(ts.File("graf.pdf"));
         ts.prompt.told.clear();
+        ts.prompt.asked.clear();
         st.status.SetPanelText(1, QString());
         printers.hasPrinter = c.hasPrinter;
         printers.print = c.print;
@@ -112,6 +113,7 @@ TEST_F(ArchivePrint, PrintOffersTheDialogAndPrintsOnlyWhatTheOperatorConfirms) {
             EXPECT_TRUE(ts.prompt.told.empty());
         } else {
             EXPECT_EQ(ts.prompt.told.size(), 1u);
+            EXPECT_EQ(ts.prompt.asked, QStringList{"Varování|" + c.told});
             EXPECT_EQ(ts.prompt.IconOf(c.told), Prompt::Icon::Exclamation);
         }
         if (c.status.isEmpty())

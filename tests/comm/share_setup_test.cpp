@@ -78,7 +78,7 @@ TEST_F(ShareSetupTest, NetPublishesIntoTheTypedOrChosenFolder) {
         EXPECT_EQ(st().archive.ShareEnabled[0], 1);
         EXPECT_FALSE(st().cycle.CyclePaused);
         EXPECT_EQ(ts.ReadFile("CESTY.CFG"), (typed ? share + "/" : share).toUtf8() + "\r\n 1 \r\n");
-        if (!typed) EXPECT_EQ(ts.prompt.asked.last(), "ZOLT|Vybraný adresář : " + share);
+        if (!typed) EXPECT_EQ(ts.prompt.asked.last(), "Varování|Vybraný adresář : " + share);
         if (!typed) EXPECT_EQ(ts.prompt.told.back().icon, Prompt::Icon::Information);
     }
 }

@@ -448,7 +448,7 @@ TEST_F(RadonInfoBlockTest, EscapeResumesThePausedCycle) {
 TEST_F(RadonInfoBlockTest, HiddenWriteButtonOnlySaysItIsNotAvailable) {
     radon::OpenWindow(st());
     radon::PressHiddenWrite(st());
-    EXPECT_EQ(s.temp.prompt.asked.last(), "ZOLT|Tato funkce není přístupná !");
+    EXPECT_EQ(s.temp.prompt.asked.last(), "Varování|Tato funkce není přístupná !");
     EXPECT_EQ(s.temp.prompt.told.back().icon, Prompt::Icon::Exclamation);
     EXPECT_EQ(st().devices.ServiceRequest, 1);
 }

@@ -214,7 +214,7 @@ TEST_F(SetupFixture, CloseIsRefusedAndMinimisingHides) {
     Sub()->close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(Sub()->isVisible());
-    EXPECT_EQ(LastMessage(), QString::fromUtf8("ZOLT|Toto okno lze zavřít pouze pomocí tlačítka 'MĚŘENÍ' !"));
+    EXPECT_EQ(LastMessage(), QString::fromUtf8("Varování|Toto okno lze zavřít pouze pomocí tlačítka 'MĚŘENÍ' !"));
     EXPECT_EQ(LastIcon(), Prompt::Icon::Information);
     EXPECT_EQ(st.status.PanelText(1), "Komunikace je vypnuta.");
     Sub()->showMinimized();

@@ -400,7 +400,7 @@ TEST_F(WindowFixture, AnUnregisteredWindowIsReportedWhereItsRoadSays) {
     Item("m2(0)")->trigger();
     Item("m2(6)")->trigger();  // "&Příkazy": a message box
     EXPECT_EQ(ts.prompt.asked,
-              QStringList({"ZOLT|" + MDI_hlavni::UnregisteredCommandText("frm_KOB2")}));
+              QStringList({"Varování|" + MDI_hlavni::UnregisteredCommandText("frm_KOB2")}));
     EXPECT_EQ(ts.prompt.IconOf(MDI_hlavni::UnregisteredCommandText("frm_KOB2")),
               Prompt::Icon::Critical);  // the stop sign
 

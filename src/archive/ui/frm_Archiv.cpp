@@ -253,7 +253,7 @@ void frm_Archiv::SavePicture() {
 // nowhere without a word.
 void frm_Archiv::PrintGraph() {
     if (!Printers || !Printers->HasPrinter()) {
-        station_.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("ZOLT"),
+        station_.prompt.Tell(Prompt::Icon::Exclamation, Prompt::WarningTitle(),
                              QStringLiteral("Na této stanici není nastavena žádná tiskárna, graf nelze vytisknout."));
         return;
     }

@@ -40,6 +40,8 @@ constexpr int CommandButtonHeight = 375;
 constexpr int GridMargin = 120;
 constexpr int MeasureMargin = 75;
 
+// The failures of the command handlers and the summary of the probe write carry the
+// program's name; the window's other boxes use the station's common titles.
 const char* const ApplicationTitle = "ZOLT";
 
 // Rows 0 and column 0 look like the fixed cells of the grid they are.
@@ -268,7 +270,7 @@ void frm_SETUP::ShowMaximised() {
 
 void frm_SETUP::closeEvent(QCloseEvent* event) {
     event->ignore();
-    station_.prompt.Tell(Prompt::Icon::Information, QLatin1String(ApplicationTitle),
+    station_.prompt.Tell(Prompt::Icon::Information, Prompt::WarningTitle(),
                          QString::fromUtf8("Toto okno lze zavřít pouze pomocí tlačítka 'MĚŘENÍ' !"));
 }
 

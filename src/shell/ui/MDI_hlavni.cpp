@@ -426,7 +426,7 @@ void MDI_hlavni::ReportCommandFailure(const QString& text, OnError onError) {
         break;
     case OnError::MessageBox:
         CloseSplash();
-        station_.prompt.Tell(Prompt::Icon::Critical, QStringLiteral("ZOLT"), text);
+        station_.prompt.Tell(Prompt::Icon::Critical, Prompt::WarningTitle(), text);
         break;
     case OnError::Ignore:
     case OnError::Propagate:
