@@ -75,7 +75,7 @@ bool CreateArchiveDb(Station& station, std::int16_t /*slotNumber*/, const QStrin
 }
 
 void ShowArchiveDbNotMade(Station& station, const QString& error) {
-    station.prompt.Tell(Prompt::Icon::Critical, Prompt::WarningTitle(), error);
+    station.prompt.Tell(Prompt::Icon::Critical, Prompt::ProgramTitle(), error);
 }
 
 void UpgradeArchiveDb(const QString& dbPath) {

@@ -18,6 +18,8 @@ public:
     // question asks under "Dotaz"; a warning, an error or a notice is told under "Varování".
     static QString QuestionTitle() { return QStringLiteral("Dotaz"); }
     static QString WarningTitle() { return QStringLiteral("Varování"); }
+    // A box told under the default title carries the program's name.
+    static QString ProgramTitle() { return QStringLiteral("ZOLT"); }
 
     // A question with Yes and No, No the default; true for Yes.
     virtual bool Ask(const QString& title, const QString& text) = 0;

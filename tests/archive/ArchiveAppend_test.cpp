@@ -381,7 +381,7 @@ TEST(AppendBoxTest, DatabaseNotMadeShowsItsBoxWithTheFileFree) {
     station.archive.RecordValue = 5;
     EXPECT_EQ(AppendArchiveRecord(station, 7, 0), AppendResult::NotStored);
     ASSERT_FALSE(box.told.isEmpty());
-    EXPECT_TRUE(box.told.first().startsWith("Varování|Soubor " + db + " nelze vytvořit")) << box.told.first().toStdString();
+    EXPECT_TRUE(box.told.first().startsWith("ZOLT|Soubor " + db + " nelze vytvořit")) << box.told.first().toStdString();
     EXPECT_TRUE(fileFree);
     EXPECT_EQ(nested, AppendResult::Stored);
     const std::vector<Row> rows = ReadRows(db);

@@ -141,7 +141,7 @@ TEST(frm_QN2000, TakesTheLoggerFilesIntoTheProbeDatabases) {
 
         // The last run stored the rows, or found them all stored by the run before.
         const std::size_t stored = c.importTimes == 1 ? c.rows.size() : 0;
-        QStringList expected{QStringLiteral("Varování|Trasport dat z archivu QN2000 dokončen .\nUloženo záznamů: %1\n"
+        QStringList expected{QStringLiteral("ZOLT|Trasport dat z archivu QN2000 dokončen .\nUloženo záznamů: %1\n"
                                             "Vynecháno již uložených záznamů: %2")
                                  .arg(stored)
                                  .arg(c.rows.size() - stored)};

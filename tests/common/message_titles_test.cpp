@@ -21,7 +21,7 @@ namespace {
 
 // A message box whose text comes with no title of its own asks under "Dotaz" and tells
 // everything else (a warning, an error, a notice) under "Varování", whichever part of the
-// station shows it.
+// station shows it. A box told under the default title carries the program's name.
 TEST(MessageTitles, BoxesWithoutATitleOfTheirOwnAskUnderDotazAndWarnUnderVarovani) {
     const auto chooseFirstTrendProbe = [](Station& st) {
         st.probes[1].Name = QStringLiteral("Vrátnice");
@@ -75,13 +75,13 @@ TEST(MessageTitles, BoxesWithoutATitleOfTheirOwnAskUnderDotazAndWarnUnderVarovan
         {"spectrometric probe window without its probe",
          [](Station& st) { SpectroProbeSetup(st, {}).Load(); },
          {QStringLiteral("Varování|") + NoServiceProbeText(QStringLiteral("KOB2 / KOB3"))}},
-        {"archive database over an existing file",
+        {"archive database over an existing file, under the default title",
          [](Station& st) {
              QFile existing(st.folder.File(QStringLiteral("S01_2026.MDB")));
              ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
              CreateArchiveDb(st, 1, existing.fileName());
          },
-         {QStringLiteral("Varování|Soubor %STATION%/S01_2026.MDB již existuje.")}},
+         {QStringLiteral("ZOLT|Soubor %STATION%/S01_2026.MDB již existuje.")}},
         {"archive query of more probes than the graph holds",
          [](Station& st) {
              std::vector<int> ticked(ArchiveState::GraphSeriesCount + 1);

@@ -92,5 +92,5 @@ void frm_QN2000::Transport() {
     const QN2000ImportReport report = ImportQN2000Data(station, hooks);
     if (self) self->Command1[0]->setEnabled(true);
     if (report.AlreadyRunning) return;
-    station.prompt.Tell(Prompt::Icon::None, Prompt::WarningTitle(), report.Message());
+    station.prompt.Tell(Prompt::Icon::None, Prompt::ProgramTitle(), report.Message());
 }
