@@ -1,4 +1,5 @@
 #include "comm/RemoteProbeSettings.h"
+#include "comm/OtherStationFiles.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
 #include "common/StationFolder.h"
@@ -7,7 +8,6 @@
 #include "setup/ProbeTableFill.h"
 #include "shell/Station.h"
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <map>
 #include <memory>
@@ -30,24 +30,30 @@ struct ServerConfig {
     QString problem;
 };
 
-ServerConfig ReadServerConfig(const QString& folder, const QByteArray& localBytes) {
+// The server's folder is usually a network mount: read off the station's thread, so that a
+// mount whose server went away leaves its probes as they are instead of holding the station.
+ServerConfig ReadServerConfig(Station& station, const QString& folder, const QByteArray& localBytes) {
     ServerConfig out;
-    out.path = StationFolder::FindCaseInsensitive(folder, QLatin1String(StationFolder::ProbeConfig));
-    if (!QFileInfo::exists(out.path)) {
+    const comm::ServedFile served = comm::ReadOtherStationFile(
+        station, folder, QLatin1String(StationFolder::ProbeConfig), probeconfig::LargestStationFile);
+    out.path = served.path;
+    switch (served.result) {
+    case comm::ServedRead::Missing:
         out.problem = out.path + QStringLiteral(" nenalezen");
         return out;
-    }
-    QByteArray bytes;
-    switch (probeconfig::ReadConfigFile(out.path, bytes)) {
-    case linefile::BoundedRead::Unreadable:
+    case comm::ServedRead::Unreadable:
         out.problem = out.path + QStringLiteral(" nelze přečíst");
         return out;
-    case linefile::BoundedRead::TooLarge:
+    case comm::ServedRead::TooLarge:
         out.problem = out.path + QStringLiteral(" je větší než 1 MiB");
         return out;
-    case linefile::BoundedRead::Read:
+    case comm::ServedRead::NotBack:
+        out.problem = out.path + QStringLiteral(" neodpovídá");
+        return out;
+    case comm::ServedRead::Read:
         break;
     }
+    const QByteArray& bytes = served.bytes;
     // The same file as the station's own (a server sharing into this station's folder, or
     // a copy): nothing to take.
     if (bytes == localBytes) return out;
@@ -104,7 +110,7 @@ QString ImportRemoteProbeSettings(Station& station) {
         const QString folder = FolderOf(probe.Connection);
         auto it = servers.find(folder);
         if (it == servers.end()) {
-            it = servers.emplace(folder, ReadServerConfig(folder, localBytes)).first;
+            it = servers.emplace(folder, ReadServerConfig(station, folder, localBytes)).first;
             if (!it->second.problem.isEmpty()) problems << it->second.problem;
         }
         const ServerConfig& server = it->second;

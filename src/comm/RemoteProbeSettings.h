@@ -9,7 +9,7 @@ class Station;
 // range, limits, name and background of the local probe record, when its type matches.
 // The configuration grid and the local file stay as they are.
 //
-// A server file that is missing, shorter than 64 blocks or garbled in the block asked
-// changes nothing; the problems are returned in one text ("" when there were none) for the
+// A server file that is missing, shorter than 64 blocks or garbled in the block asked, or
+// whose folder does not answer within the answer time-out, changes nothing; the problems are returned in one text ("" when there were none) for the
 // caller's banner. A server file byte for byte equal to the local one is skipped.
 QString ImportRemoteProbeSettings(Station& station);

@@ -1,6 +1,7 @@
 #include "comm/RemoteProbeSettings.h"
 #include "setup/ProbeConfigFile.h"
 #include "setup/ProbeGrid.h"
+#include "support/BlockingFifo.h"
 #include "support/TempStation.h"
 #include <QDir>
 #include <QFile>
@@ -136,4 +137,23 @@ TEST_F(RemoteImport, ProbeWithoutTheServersSlotIsLeftAlone) {
         EXPECT_EQ(ImportRemoteProbeSettings(*client.station), "");
         ExpectUnchanged();
     }
+}
+
+// A server's folder on a mount whose server went away: the import gives it up after the
+// answer time-out instead of holding the start-up, names it, and changes nothing.
+TEST_F(RemoteImport, ServerFolderThatDoesNotAnswerIsGivenUpAndNamed) {
+    QFile::remove(server.File("DIDU.CFG"));
+    BlockingFifo hung(server.File("DIDU.CFG"));
+    ASSERT_TRUE(hung.Made());
+    client.station->comm.AnswerTimeout = 500;
+    QTimer clockRuns;  // the client's hand-set clock goes on while its events run
+    QObject::connect(&clockRuns, &QTimer::timeout, [this] { client.clock.Advance(100); });
+    clockRuns.start(20);
+    QElapsedTimer took;
+    took.start();
+    const QString problem = ImportRemoteProbeSettings(*client.station);
+    EXPECT_LT(took.elapsed(), 3000) << "the import waited for the hung folder";
+    EXPECT_FALSE(hung.Expired());
+    EXPECT_TRUE(problem.contains(server.dir.path() + "/DIDU.CFG neodpovídá")) << problem.toStdString();
+    ExpectUnchanged();
 }
