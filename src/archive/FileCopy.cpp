@@ -2,6 +2,7 @@
 #include "common/StationFolder.h"
 #include "shell/Station.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace filecopy {
 namespace {
@@ -21,6 +23,34 @@ QString ExistingSpelling(const QString& path) {
     const QFileInfo info(path);
     return StationFolder::FindCaseInsensitive(info.path(), info.fileName());
 }
+
+// Copies what is left of `in` to the end of `out`: in the kernel where both files allow it,
+// else through a buffer. false with errno set when it failed.
+bool CopyAll(int in, int out) {
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (copied == 0) return true;
+        if (copied > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) break;
+        return false;
+    }
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written = ::write(out, buffer.data() + done, size_t(got - done));
+            if (written < 0 && errno == EINTR) continue;
+            if (written < 0) return false;
+            done += written;
+        }
+    }
+}
 }  // namespace
 
 QString TrimBlanks(const QString& text) {
@@ -31,20 +61,27 @@ QString TrimBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-bool ReadWhole(const QString& sourceName, QByteArray* bytes, QString* error) {
+bool Snapshot(const QString& sourceName, QTemporaryFile& snapshot, QString* error) {
     const QString source = ExistingSpelling(sourceName);
-    QFile in(source);
     if (!QFileInfo(source).isFile()) {
         if (error) *error = QStringLiteral("Soubor %1 neexistuje.").arg(sourceName);
         return false;
     }
+    QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error) *error = in.errorString();
         return false;
     }
-    *bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        if (error) *error = in.errorString();
+    // In the temporary folder, not beside the source: the archive's folders are published
+    // whole ("NET"), and a snapshot there would be published with them. The kernel copies
+    // without our buffers where the two file systems allow it.
+    snapshot.setFileTemplate(QDir::temp().filePath(QStringLiteral("zolt-share-XXXXXX")));
+    if (!snapshot.open()) {
+        if (error) *error = snapshot.errorString();
+        return false;
+    }
+    if (!CopyAll(in.handle(), snapshot.handle())) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     return true;
@@ -56,7 +93,7 @@ bool SameFile(const QString& sourceName, const QString& destinationName) {
     return source.exists() && destination.exists() && source.canonicalFilePath() == destination.canonicalFilePath();
 }
 
-bool WriteReplacing(const QByteArray& bytes, const QString& destinationName, QString* error) {
+bool WriteReplacing(const QString& snapshot, const QString& destinationName, QString* error) {
     const QString destination = ExistingSpelling(destinationName);
     // Written beside the destination, then renamed over it in one step: readers never see
     // half a file. One writer at a time per destination: within the station every copy into
@@ -75,16 +112,12 @@ bool WriteReplacing(const QByteArray& bytes, const QString& destinationName, QSt
     int fd = open();
     if (fd < 0 && errno == ELOOP && ::unlink(partial.constData()) == 0) fd = open();
     if (fd < 0) return failed();
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) {
-            const int cause = errno;
-            ::close(fd);
-            errno = cause;
-            return failed();
-        }
-        done += written;
+    QFile in(snapshot);
+    if (!in.open(QIODevice::ReadOnly) || !CopyAll(in.handle(), fd)) {
+        const int cause = errno;
+        ::close(fd);
+        errno = cause;
+        return failed();
     }
     if (::close(fd) != 0) return failed();
     if (::rename(partial.constData(), QFile::encodeName(destination).constData()) != 0) return failed();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryFile>
 #include <cstdint>
 
 class Station;
@@ -19,10 +20,11 @@ void CopyFileWithStatus(Station& station, const QString& source, const QString& 
 
 namespace filecopy {
 // The two halves of a copy into the shared folder, which ShareCopier runs with the files'
-// locks: the source read whole (a local file, quick), then the bytes written over the
-// destination in one step. Each false with the reason when it failed.
-bool ReadWhole(const QString& source, QByteArray* bytes, QString* error);
-bool WriteReplacing(const QByteArray& bytes, const QString& destination, QString* error);
+// locks: the source copied into `snapshot` in the temporary folder (a local copy, quick), then the
+// snapshot written over the destination in one step. Both copy in the kernel where it can.
+// Each false with the reason when it failed.
+bool Snapshot(const QString& source, QTemporaryFile& snapshot, QString* error);
+bool WriteReplacing(const QString& snapshot, const QString& destination, QString* error);
 // Both names are one file that exists (a copy of it onto itself would destroy it).
 bool SameFile(const QString& source, const QString& destination);
 // Blanks removed at both ends (spaces only, as the original's Trim).

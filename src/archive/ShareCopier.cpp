@@ -3,6 +3,7 @@
 #include "common/StationFolder.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <thread>
 
 namespace {
@@ -48,16 +49,16 @@ struct ShareCopier::Files {
             if (error) *error = QStringLiteral("Soubor %1 nelze kopírovat sám na sebe.").arg(source);
             return false;
         }
-        QByteArray bytes;
+        QTemporaryFile snapshot;
         {
             const std::shared_ptr<std::mutex> reading = Lock(source);
             std::lock_guard<std::mutex> held(*reading);
-            if (!filecopy::ReadWhole(source, &bytes, error)) return false;
+            if (!filecopy::Snapshot(source, snapshot, error)) return false;
         }
         if (makeFolder && !MakeOwnFolder(destination, error)) return false;
         const std::shared_ptr<std::mutex> writing = Lock(destination);
         std::lock_guard<std::mutex> held(*writing);
-        return CurrentWriter()(bytes, destination, error);
+        return CurrentWriter()(snapshot.fileName(), destination, error);
     }
 };
 

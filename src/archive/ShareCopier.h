@@ -1,5 +1,4 @@
 #pragma once
-#include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <condition_variable>
@@ -13,8 +12,8 @@
 // appends to many large databases nor a share that stops answering (a network mount whose
 // server went away) holds up the station.
 //
-// Every copy reads its source whole while holding the source's lock, which the appends take
-// too, and only then writes into the shared folder, holding the destination's lock alone: a
+// Every copy snapshots its source locally while holding the source's lock, which the
+// appends take too, and only then writes the snapshot into the shared folder, holding the destination's lock alone: a
 // write that hangs in the share never keeps a database from the next record. A shared file
 // has one writer at a time, whichever road its copy took.
 //
@@ -46,9 +45,9 @@ public:
         Result result_;
     };
 
-    // Puts a file's bytes into the shared folder under a name; false and the reason when it
-    // did not. Tests stand a share that hangs in for a network one with it.
-    using Writer = std::function<bool(const QByteArray& bytes, const QString& destination, QString* error)>;
+    // Puts a local snapshot of a file into the shared folder under a name; false and the
+    // reason when it did not. Tests stand a share that hangs in for a network one with it.
+    using Writer = std::function<bool(const QString& snapshot, const QString& destination, QString* error)>;
 
     // endWaitMs: how long the end waits for the copies handed over (see the destructor).
     explicit ShareCopier(int endWaitMs = 20000);
