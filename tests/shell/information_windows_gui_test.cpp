@@ -154,19 +154,20 @@ TEST(HelpFile, OpensTheManualOrSoundsTwoTones) {
     struct Case {
         const char* name;
         bool soundDevice;
-        bool manual;
+        const char* manual;  // the help file's name in the station folder, if there is one
         QList<QList<Tone>> tones;
     };
     const QList<Tone> twoTones = {{200, 100}, {100, 100}};
     const Case cases[] = {
-        {"no manual", true, false, {twoTones}},
-        {"no manual, no sound device", false, false, {}},
-        {"the manual", true, true, {}},
+        {"no manual", true, nullptr, {twoTones}},
+        {"no manual, no sound device", false, nullptr, {}},
+        {"the manual", true, "MANUAL.chm", {}},
+        {"the manual brought over in capitals", true, "MANUAL.CHM", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempStation ts;
-        if (c.manual) ts.WriteFile("MANUAL.chm", "manual");
+        if (c.manual) ts.WriteFile(c.manual, "manual");
         ts.station->HasSoundDevice = c.soundDevice;
         MDI_hlavni window(*ts.station, [](int) {});
         ToneRecorder player;
@@ -182,7 +183,7 @@ TEST(HelpFile, OpensTheManualOrSoundsTwoTones) {
             EXPECT_EQ(player.files, QStringList());
         }
         if (c.manual)
-            EXPECT_EQ(catcher.opened, QList<QUrl>(2, QUrl::fromLocalFile(ts.File("MANUAL.chm"))));
+            EXPECT_EQ(catcher.opened, QList<QUrl>(2, QUrl::fromLocalFile(ts.File(c.manual))));
         else
             EXPECT_TRUE(catcher.opened.isEmpty());
         ts.station->alarmSound = nullptr;

@@ -605,7 +605,8 @@ void MDI_hlavni::OpenSetup(bool closePorts) {
 }
 
 void MDI_hlavni::ShowHelp() {
-    const QString manual = station_.folder.File(StationFolder::Manual);
+    const QString manual =
+        StationFolder::FindCaseInsensitive(station_.folder.Root(), QLatin1String(StationFolder::Manual));
     if (QFileInfo::exists(manual)) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
         return;
