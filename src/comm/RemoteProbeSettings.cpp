@@ -30,6 +30,18 @@ struct ServerConfig {
     QString problem;
 };
 
+// What the banner says of a server file that could not be read.
+QString WhyNotRead(comm::ServedRead result) {
+    switch (result) {
+    case comm::ServedRead::Missing: return QStringLiteral(" nenalezen");
+    case comm::ServedRead::Unreadable: return QStringLiteral(" nelze přečíst");
+    case comm::ServedRead::TooLarge: return QStringLiteral(" je větší než 1 MiB");
+    case comm::ServedRead::NotBack: return QStringLiteral(" neodpovídá");
+    case comm::ServedRead::Read: break;
+    }
+    return {};
+}
+
 // The server's folder is usually a network mount: read off the station's thread, so that a
 // mount whose server went away leaves its probes as they are instead of holding the station.
 ServerConfig ReadServerConfig(Station& station, const QString& folder, const QByteArray& localBytes) {
@@ -37,21 +49,9 @@ ServerConfig ReadServerConfig(Station& station, const QString& folder, const QBy
     const comm::ServedFile served = comm::ReadOtherStationFile(
         station, folder, QLatin1String(StationFolder::ProbeConfig), probeconfig::LargestStationFile);
     out.path = served.path;
-    switch (served.result) {
-    case comm::ServedRead::Missing:
-        out.problem = out.path + QStringLiteral(" nenalezen");
+    if (served.result != comm::ServedRead::Read) {
+        out.problem = out.path + WhyNotRead(served.result);
         return out;
-    case comm::ServedRead::Unreadable:
-        out.problem = out.path + QStringLiteral(" nelze přečíst");
-        return out;
-    case comm::ServedRead::TooLarge:
-        out.problem = out.path + QStringLiteral(" je větší než 1 MiB");
-        return out;
-    case comm::ServedRead::NotBack:
-        out.problem = out.path + QStringLiteral(" neodpovídá");
-        return out;
-    case comm::ServedRead::Read:
-        break;
     }
     const QByteArray& bytes = served.bytes;
     // The same file as the station's own (a server sharing into this station's folder, or
