@@ -126,9 +126,8 @@ bool WriteReplacing(const QString& snapshot, const QString& destinationName, QSt
 }  // namespace filecopy
 
 namespace {
-// A copy into the shared folder is waited for this long at most: a quarter of the data
-// period, so that a cycle keeps its period whatever the share does, and at most 2 s.
-double CopyWaitMs(const Station& station) {
+double CopyWaitMs(const Station& station, CopyWait wait) {
+    if (wait == CopyWait::ToItsEnd) return OwnCopyLimitMs;
     constexpr double Longest = 2000;
     const double period = station.cycle.DataPeriod;
     return period > 0 ? std::min(Longest, period * 1000.0 / 4) : Longest;
@@ -149,10 +148,10 @@ bool AwaitCopy(Station& station, ShareCopier::Pending& copy, double timeoutMs) {
 }  // namespace
 
 void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
-                        std::int32_t& result, std::int16_t report) {
+                        std::int32_t& result, std::int16_t report, CopyWait wait) {
     const std::shared_ptr<ShareCopier::Pending> copy =
         station.shareCopier.Send(filecopy::TrimBlanks(source), filecopy::TrimBlanks(destination));
-    const bool copied = AwaitCopy(station, *copy, CopyWaitMs(station)) && copy->Outcome().copied;
+    const bool copied = AwaitCopy(station, *copy, CopyWaitMs(station, wait)) && copy->Outcome().copied;
     result = copied ? 1 : 0;
     StatusModel& status = station.status;
     status.SetPanelText(5, QStringLiteral("NET ON"));

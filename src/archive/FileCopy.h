@@ -6,17 +6,27 @@
 
 class Station;
 
+// How long a caller waits for its copy into the shared folder.
+enum class CopyWait {
+    // The cycle: a quarter of the data period, 2 s at most, so that a share that stops
+    // answering never stops the cycle.
+    Cycle,
+    // An operator's or the end's own copy ("NET", the saved configuration, the end's "OFF"):
+    // to its end, so that a slow share that works is never reported as failed, within
+    // OwnCopyLimitMs, so that a share that does not answer is left.
+    ToItsEnd,
+};
+constexpr int OwnCopyLimitMs = 20000;
+
 // Copies a file into the shared folder and shows the result in the status bar: panel 5
 // "NET ON" after a copy, panel 6 "NET OFF" after a failure; with report 1 also in the
 // warning banner. result: 1 copied, 0 not. Both names are trimmed of blanks; the copy
 // replaces the destination in one step (readers never see half a file), and a copy of a
 // file onto itself is refused. No error escapes.
-// The copy runs on the share copier's thread while the caller's events go on; a copy the
-// share has not finished within a quarter of the data period (2 s at most) counts as not
-// made, and goes on behind the caller: a share that stops answering must not stop the
-// cycle.
+// The copy runs on the share copier's thread while the caller's events go on, for as long as
+// `wait` says; a copy not finished by then counts as not made, and goes on behind the caller.
 void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
-                        std::int32_t& result, std::int16_t report);
+                        std::int32_t& result, std::int16_t report, CopyWait wait = CopyWait::Cycle);
 
 namespace filecopy {
 // The two halves of a copy into the shared folder, which ShareCopier runs with the files'

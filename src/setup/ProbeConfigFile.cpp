@@ -102,7 +102,7 @@ void PublishToShare(Station& station, const QString& path, const QString& file) 
     if (!probeconfig::IsStationFileName(path) || !station.archive.ShareOn()) return;
     std::int32_t result = 0;
     CopyFileWithStatus(station, file, station.archive.SharePath + QStringLiteral("/didu.cfg"),
-                       result, 1);
+                       result, 1, CopyWait::ToItsEnd);
 }
 
 constexpr double NoteSeconds = 10;

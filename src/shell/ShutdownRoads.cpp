@@ -43,10 +43,10 @@ void PublishOffFile(Station& station, ExitRoad road) {
     const QString source = station.folder.File(StationFolder::CurrentData);
     if (road == ExitRoad::Menu)
         CopyFileWithStatus(station, source, archive.SharePath + QStringLiteral("/didu.akt"),
-                           archive.ShareCopyResult, 1);
+                           archive.ShareCopyResult, 1, CopyWait::ToItsEnd);
     else
         CopyFileWithStatus(station, source, archive.SharePathCopy + QStringLiteral("/didu.akt"),
-                           archive.ExitCopyResult, 0);
+                           archive.ExitCopyResult, 0, CopyWait::ToItsEnd);
 }
 
 void CloseUdpSocket(Station& station) {
