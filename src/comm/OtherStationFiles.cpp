@@ -103,12 +103,13 @@ std::shared_ptr<OtherStationFiles::Pending> OtherStationFiles::Start(const QStri
 
 int OtherStationFiles::Outstanding() const { return *outstanding_; }
 
-ServedFile ReadOtherStationFile(Station& station, const QString& folder, const QString& name, qint64 largest) {
+ServedFile ReadOtherStationFile(Station& station, const QString& folder, const QString& name, qint64 largest,
+                                double timeoutMs) {
     const std::shared_ptr<OtherStationFiles::Pending> read =
         station.comm.OtherStations().Start(folder, name, largest);
     if (!read) return NotBack(folder, name);
     read->WakeWhenDone(QAbstractEventDispatcher::instance());
-    const bool back = WaitUntil(station, double(station.comm.AnswerTimeout), [&read] { return read->Done(); });
+    const bool back = WaitUntil(station, timeoutMs < 0 ? double(station.comm.AnswerTimeout) : timeoutMs, [&read] { return read->Done(); });
     read->WakeWhenDone(nullptr);
     return back ? read->Outcome() : NotBack(folder, name);
 }

@@ -52,9 +52,9 @@ private:
 };
 
 // Reads the file on its own thread and waits for it while the station's events run, for at
-// most the answer time-out; NotBack when it is not back by then, at once while an earlier
-// read of it still hangs, and when the program is ending.
+// most timeoutMs (the answer time-out when not given); NotBack when it is not back by then, at
+// once while an earlier read of it still hangs, and when the program is ending.
 ServedFile ReadOtherStationFile(Station& station, const QString& folder, const QString& name,
-                                qint64 largest);
+                                qint64 largest, double timeoutMs = -1);
 
 }  // namespace comm
