@@ -31,3 +31,7 @@ private:
     QProcess fs_;
     QString error_;
 };
+
+// A test that needs the slow share is skipped where it cannot be mounted.
+#define SKIP_WITHOUT_SLOW_SHARE() \
+    if (!SlowShare::Available()) GTEST_SKIP() << "no FUSE here or zolt-slowfs not built"

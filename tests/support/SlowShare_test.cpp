@@ -1,6 +1,7 @@
 #include "support/SlowShare.h"
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -13,9 +14,6 @@ namespace {
 
 constexpr int DelayMs = 300;
 constexpr int HeldMs = 500;  // how long a hung operation is watched not to return
-
-#define SKIP_WITHOUT_SLOW_SHARE() \
-    if (!SlowShare::Available()) GTEST_SKIP() << "no FUSE here or zolt-slowfs not built"
 
 // From the kernel's table: a stat of a mount left hung would never return.
 bool Mounted(const QString& path) {
@@ -77,6 +75,21 @@ TEST(SlowShare, HungOperationsWaitUntilReleased) {
     share.Release();
     EXPECT_TRUE(stat.WaitDone(10000));
     EXPECT_TRUE(stat.Found());
+}
+
+// As on a network mount, a program held by the hang can still be killed: a station must be
+// able to end while its share hangs.
+TEST(SlowShare, AProgramHeldByTheHangCanBeKilled) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    share.Hang();
+    QProcess held;
+    held.start("stat", {share.Path() + "/d.txt"});
+    ASSERT_TRUE(held.waitForStarted());
+    EXPECT_FALSE(held.waitForFinished(HeldMs));
+    held.kill();
+    EXPECT_TRUE(held.waitForFinished(10000));
 }
 
 TEST(SlowShare, EndingWhileHungLeavesNoMountBehind) {

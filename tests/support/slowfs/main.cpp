@@ -10,7 +10,7 @@
 //                  --delay-ms)
 //   read_delay_ms  milliseconds each read waits (overrides --read-delay-ms)
 //   hang           while this file exists every operation, lookups and reads included, waits
-//                  until it is removed
+//                  until it is removed, or until the process that asked is killed
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -63,24 +63,48 @@ bool Hung() {
     return ::stat((settings.control + "/hang").c_str(), &st) == 0;
 }
 
+// Whether the thread that asked is being killed (its process ends): a network mount's
+// waits end for a fatal signal, and so must ours, or a station could not end while its share
+// hangs. Other signals leave the wait as it is.
+bool RequesterDying() {
+    const std::string path = "/proc/" + std::to_string(fuse_get_context()->pid) + "/status";
+    FILE* file = std::fopen(path.c_str(), "re");
+    if (!file) return true;  // gone already
+    bool dying = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, file)) {
+        unsigned long long pending = 0;
+        if ((std::sscanf(line, "SigPnd: %llx", &pending) == 1 || std::sscanf(line, "ShdPnd: %llx", &pending) == 1) &&
+            (pending & (1ull << (SIGKILL - 1))))
+            dying = true;
+    }
+    std::fclose(file);
+    return dying;
+}
+
 // Polled rather than signalled: a waiter sees the release whatever thread it is on, and the
-// switch can be thrown by hand with touch and rm.
-void WaitWhileHung() {
-    while (Hung()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// switch can be thrown by hand with touch and rm. 0, or -EINTR when the asker is killed.
+int WaitWhileHung() {
+    while (Hung()) {
+        if (fuse_interrupted() && RequesterDying()) return -EINTR;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
 }
 
 enum class Kind { Other, Slow, Read };
 
-// Every operation passes here first.
-void Gate(Kind kind) {
-    WaitWhileHung();
+// Every operation passes here first; not 0 when it must fail instead.
+int Gate(Kind kind) {
+    if (const int rc = WaitWhileHung()) return rc;
     int ms = 0;
     if (kind == Kind::Slow) ms = ControlNumber("delay_ms", settings.delayMs);
     if (kind == Kind::Read) ms = ControlNumber("read_delay_ms", settings.readDelayMs);
     if (ms > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        WaitWhileHung();  // a hang thrown meanwhile holds this one too
+        return WaitWhileHung();  // a hang thrown meanwhile holds this one too
     }
+    return 0;
 }
 
 // FUSE paths begin with '/'; the backing folder's own entry is ".".
@@ -103,18 +127,18 @@ void* Init(struct fuse_conn_info*, struct fuse_config* config) {
 }
 
 int GetAttr(const char* path, struct stat* st, struct fuse_file_info* fi) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     if (fi) return Result(::fstat(static_cast<int>(fi->fh), st));
     return Result(::fstatat(settings.backingFd, Relative(path), st, AT_SYMLINK_NOFOLLOW));
 }
 
 int Access(const char* path, int mask) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     return Result(::faccessat(settings.backingFd, Relative(path), mask, 0));
 }
 
 int ReadLink(const char* path, char* buffer, size_t size) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     const ssize_t n = ::readlinkat(settings.backingFd, Relative(path), buffer, size - 1);
     if (n < 0) return -errno;
     buffer[n] = '\0';
@@ -123,7 +147,7 @@ int ReadLink(const char* path, char* buffer, size_t size) {
 
 int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, struct fuse_file_info*,
             enum fuse_readdir_flags) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     const int fd = ::openat(settings.backingFd, Relative(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -errno;
     DIR* dir = ::fdopendir(fd);
@@ -143,57 +167,57 @@ int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, struct 
 }
 
 int MkNod(const char* path, mode_t mode, dev_t device) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     if (S_ISFIFO(mode)) return Result(::mkfifoat(settings.backingFd, Relative(path), mode));
     return Result(::mknodat(settings.backingFd, Relative(path), mode, device));
 }
 
 int MkDir(const char* path, mode_t mode) {
-    Gate(Kind::Slow);
+    if (const int rc = Gate(Kind::Slow)) return rc;
     return Result(::mkdirat(settings.backingFd, Relative(path), mode));
 }
 
 int Unlink(const char* path) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     return Result(::unlinkat(settings.backingFd, Relative(path), 0));
 }
 
 int RmDir(const char* path) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     return Result(::unlinkat(settings.backingFd, Relative(path), AT_REMOVEDIR));
 }
 
 int SymLink(const char* target, const char* path) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     return Result(::symlinkat(target, settings.backingFd, Relative(path)));
 }
 
 int Rename(const char* from, const char* to, unsigned int flags) {
-    Gate(Kind::Slow);
+    if (const int rc = Gate(Kind::Slow)) return rc;
     if (flags == 0) return Result(::renameat(settings.backingFd, Relative(from), settings.backingFd, Relative(to)));
     return Result(static_cast<int>(::syscall(SYS_renameat2, settings.backingFd, Relative(from),
                                              settings.backingFd, Relative(to), flags)));
 }
 
 int Link(const char* from, const char* to) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     return Result(::linkat(settings.backingFd, Relative(from), settings.backingFd, Relative(to), 0));
 }
 
 int ChMod(const char* path, mode_t mode, struct fuse_file_info* fi) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     if (fi) return Result(::fchmod(static_cast<int>(fi->fh), mode));
     return Result(::fchmodat(settings.backingFd, Relative(path), mode, 0));
 }
 
 int ChOwn(const char* path, uid_t uid, gid_t gid, struct fuse_file_info* fi) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     if (fi) return Result(::fchown(static_cast<int>(fi->fh), uid, gid));
     return Result(::fchownat(settings.backingFd, Relative(path), uid, gid, AT_SYMLINK_NOFOLLOW));
 }
 
 int Truncate(const char* path, off_t size, struct fuse_file_info* fi) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     if (fi) return Result(::ftruncate(static_cast<int>(fi->fh), size));
     const int fd = ::openat(settings.backingFd, Relative(path), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return -errno;
@@ -203,13 +227,13 @@ int Truncate(const char* path, off_t size, struct fuse_file_info* fi) {
 }
 
 int UtimeNs(const char* path, const struct timespec times[2], struct fuse_file_info* fi) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     if (fi) return Result(::futimens(static_cast<int>(fi->fh), times));
     return Result(::utimensat(settings.backingFd, Relative(path), times, AT_SYMLINK_NOFOLLOW));
 }
 
 int Create(const char* path, mode_t mode, struct fuse_file_info* fi) {
-    Gate(Kind::Slow);
+    if (const int rc = Gate(Kind::Slow)) return rc;
     const int fd = ::openat(settings.backingFd, Relative(path), fi->flags | O_CLOEXEC, mode);
     if (fd < 0) return -errno;
     fi->fh = static_cast<uint64_t>(fd);
@@ -217,7 +241,7 @@ int Create(const char* path, mode_t mode, struct fuse_file_info* fi) {
 }
 
 int Open(const char* path, struct fuse_file_info* fi) {
-    Gate(Kind::Slow);
+    if (const int rc = Gate(Kind::Slow)) return rc;
     const int fd = ::openat(settings.backingFd, Relative(path), fi->flags | O_CLOEXEC);
     if (fd < 0) return -errno;
     fi->fh = static_cast<uint64_t>(fd);
@@ -225,24 +249,24 @@ int Open(const char* path, struct fuse_file_info* fi) {
 }
 
 int Read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
-    Gate(Kind::Read);
+    if (const int rc = Gate(Kind::Read)) return rc;
     const ssize_t n = ::pread(static_cast<int>(fi->fh), buffer, size, offset);
     return n < 0 ? -errno : static_cast<int>(n);
 }
 
 int Write(const char*, const char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
-    Gate(Kind::Slow);
+    if (const int rc = Gate(Kind::Slow)) return rc;
     const ssize_t n = ::pwrite(static_cast<int>(fi->fh), buffer, size, offset);
     return n < 0 ? -errno : static_cast<int>(n);
 }
 
 int StatFs(const char*, struct statvfs* st) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     return Result(::fstatvfs(settings.backingFd, st));
 }
 
 int Flush(const char*, struct fuse_file_info* fi) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     // The backing file's close reports its own write errors; the descriptor stays for release.
     const int copy = ::dup(static_cast<int>(fi->fh));
     if (copy < 0) return -errno;
@@ -250,13 +274,13 @@ int Flush(const char*, struct fuse_file_info* fi) {
 }
 
 int Release(const char*, struct fuse_file_info* fi) {
-    Gate(Kind::Other);
+    Gate(Kind::Other);  // closed in any case: nobody is left to close it later
     ::close(static_cast<int>(fi->fh));
     return 0;
 }
 
 int FSync(const char*, int dataOnly, struct fuse_file_info* fi) {
-    Gate(Kind::Other);
+    if (const int rc = Gate(Kind::Other)) return rc;
     const int fd = static_cast<int>(fi->fh);
     return Result(dataOnly ? ::fdatasync(fd) : ::fsync(fd));
 }
