@@ -60,6 +60,26 @@ private:
     qint64 offset_ = 0;
 };
 
+// The standard time-out made an hour, and after 5 s the station's clock moved past it: only a
+// transaction that waits (for a name, or an answer that does not come) sees it.
+class WaitGuard {
+public:
+    WaitGuard(CommStation& s, SteppedClock& clock) {
+        s.comm().AnswerTimeout = 3600.0f * 1000.0f;
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &clock] {
+            waited_ = true;
+            clock.Advance(2 * 3600 * 1000);
+        });
+        timer_.start(5000);
+    }
+    bool StationWaited() const { return waited_; }
+
+private:
+    QTimer timer_;
+    bool waited_ = false;
+};
+
 struct Call {
     QByteArray command;
     QByteArray answer;
@@ -98,6 +118,13 @@ protected:
         int n = 0;
         for (const sim::SimRequest& r : server.requests()) n += r.line == line->name();
         return n;
+    }
+    // A request that expects no answer, to PanelA.
+    void Feed(const QByteArray& code, const QByteArray& parameter, int port) {
+        QByteArray command = code;
+        QByteArray answer = parameter;
+        QString folder;
+        ProbeTransaction(*s.station, command, answer, 5, QStringLiteral("Panel"), port, PanelA, folder);
     }
     // Lets the lookups under way answer.
     void LetLookupsEnd() {
@@ -195,18 +222,10 @@ TEST_F(UdpHostNames, ARequestDoesNotWaitForItsNameToBeLookedUpAgain) {
     ASSERT_EQ(Ask(PanelA, lineA).answer, "ERR3");
     ASSERT_EQ(resolver->running, 1);
 
-    s.comm().AnswerTimeout = 3600.0f * 1000.0f;
-    bool stationWaited = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        stationWaited = true;
-        clock.Advance(2 * 3600 * 1000);
-    });
-    guard.start(5000);
+    const WaitGuard guard(s, clock);
     EXPECT_EQ(Ask(PanelB, lineB).answer, "B v 1");
     EXPECT_EQ(Ask(PanelA, lineA).answer, "A v 1");
-    EXPECT_FALSE(stationWaited);
+    EXPECT_FALSE(guard.StationWaited());
     EXPECT_EQ(resolver->running, 1);
     EXPECT_EQ(RequestsOn(lineA), 3);
 
@@ -272,13 +291,7 @@ TEST_F(UdpHostNames, AFedPanelWhoseNameMovedIsFedAtItsNewAddressAfterAMinute) {
         InstallResolver();
         MovingPanel panel;
         ASSERT_TRUE(panel.Bound());
-        const auto feed = [&] {
-            QByteArray command = c.code;
-            QByteArray parameter = c.parameter;
-            QString folder;
-            ProbeTransaction(*s.station, command, parameter, 5, QStringLiteral("Panel"),
-                             panel.Port(), PanelA, folder);
-        };
+        const auto feed = [&] { Feed(c.code, c.parameter, panel.Port()); };
         feed();
         EXPECT_EQ(panel.Received(), std::pair(1, 0));
         resolver->names[PanelA] = QHostAddress(QStringLiteral("127.0.0.3"));
@@ -307,13 +320,7 @@ TEST_F(UdpHostNames, AFedPanelWhoseNameMovedIsFedAtItsNewAddressAfterAMinute) {
 TEST_F(UdpHostNames, AFeedDoesNotWaitForItsNameToBeLookedUpAgain) {
     MovingPanel panel;
     ASSERT_TRUE(panel.Bound());
-    const auto feed = [&] {
-        QByteArray command = "S_PANEL";
-        QByteArray parameter = "PAL";
-        QString folder;
-        ProbeTransaction(*s.station, command, parameter, 5, QStringLiteral("Panel"), panel.Port(),
-                         PanelA, folder);
-    };
+    const auto feed = [&] { Feed("S_PANEL", "PAL", panel.Port()); };
     feed();
     ASSERT_EQ(panel.Received(), std::pair(1, 0));
     ASSERT_EQ(Ask(PanelB, lineB).answer, "B v 1");
@@ -321,20 +328,12 @@ TEST_F(UdpHostNames, AFeedDoesNotWaitForItsNameToBeLookedUpAgain) {
     resolver->holdAnswers = true;
     clock.Advance(HostAddressCache::LookUpAgainAfterMs);
 
-    s.comm().AnswerTimeout = 3600.0f * 1000.0f;
-    bool stationWaited = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        stationWaited = true;
-        clock.Advance(2 * 3600 * 1000);
-    });
-    guard.start(5000);
+    const WaitGuard guard(s, clock);
     feed();
     EXPECT_EQ(resolver->running, 1);
     ASSERT_EQ(Ask(PanelB, lineB).answer, "B v 1");
     feed();
-    EXPECT_FALSE(stationWaited);
+    EXPECT_FALSE(guard.StationWaited());
     EXPECT_EQ(panel.Received(), std::pair(3, 0));
     EXPECT_EQ(resolver->running, 1);
 
