@@ -11,6 +11,8 @@ LinkKind LinkKindOf(const QString& link) {
     return LinkKind::UdpLink;
 }
 
+QString FileLinkFolder(const QString& link) { return link.mid(5); }
+
 int PortNumber(QStringView text) {
     const auto port = numbers::ToInt32(numbers::LeadingNumber(text));
     return port && *port <= HighestPort ? *port : 0;

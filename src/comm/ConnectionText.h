@@ -9,6 +9,10 @@ enum class LinkKind { SerialLink, FileLink, SimulatedLink, UdpLink };
 // By the first four characters of the link: "RAND", "FILE", "RS48"/"RS23", anything else UDP.
 LinkKind LinkKindOf(const QString& link);
 
+// The folder of another station that a "FILE:" link names: the text after its first five
+// characters, as written.
+QString FileLinkFolder(const QString& link);
+
 struct ConnectionParts {
     QString link;     // RequestLink
     int port = 0;     // RequestPort

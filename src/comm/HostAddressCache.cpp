@@ -25,7 +25,7 @@ void HostAddressCache::SetResolver(std::unique_ptr<HostResolver> resolver) {
     entries_.clear();
 }
 
-void HostAddressCache::Request(const QString& host) {
+void HostAddressCache::Request(const QString& host, qint64 monotonicMs) {
     Entry& entry = entries_[host];
     if (entry.pending || !entry.address.isNull()) return;
     entry.failure.clear();
@@ -34,21 +34,31 @@ void HostAddressCache::Request(const QString& host) {
         entry.failure = QStringLiteral("chybí název");
         return;
     }
-    Start(host, entry);
+    Start(host, entry, monotonicMs);
+}
+
+bool HostAddressCache::HasNameAddress(const QString& host, const Entry& entry) const {
+    return !entry.pending && !entry.address.isNull() && QHostAddress(host).isNull();
 }
 
 void HostAddressCache::LookUpAgain(const QString& host, qint64 monotonicMs) {
     const auto it = entries_.find(host);
-    // Only a name whose address was found; a literal address has nothing to look up.
-    if (it == entries_.end() || it->pending || it->address.isNull() || !QHostAddress(host).isNull())
-        return;
+    if (it == entries_.end() || !HasNameAddress(host, *it)) return;
     if (it->lookedUpAgainAtMs && monotonicMs - *it->lookedUpAgainAtMs < LookUpAgainAfterMs) return;
     it->lookedUpAgainAtMs = monotonicMs;
-    Start(host, *it);
+    Start(host, *it, monotonicMs);
 }
 
-void HostAddressCache::Start(const QString& host, Entry& entry) {
+void HostAddressCache::LookUpWhenOld(const QString& host, qint64 monotonicMs) {
+    const auto it = entries_.find(host);
+    if (it == entries_.end() || !HasNameAddress(host, *it)) return;
+    if (monotonicMs - it->lookedUpAtMs < LookUpAgainAfterMs) return;
+    Start(host, *it, monotonicMs);
+}
+
+void HostAddressCache::Start(const QString& host, Entry& entry, qint64 monotonicMs) {
     entry.pending = true;
+    entry.lookedUpAtMs = monotonicMs;
     resolver_->Lookup(host, [this, host](const QList<QHostAddress>& addresses,
                                          HostResolver::Failure failure) {
         Found(host, addresses, failure);

@@ -10,12 +10,15 @@
 // and its address kept, so that several devices on different names do not send the station
 // to the name server at every transaction. Lookups run beside the event loop, so a slow name
 // server holds up at most the transaction that waits for a new name, never the station. A
-// name that was not found is looked up again when it is next asked for; a name whose device
-// stopped answering is looked up again in the background (LookUpAgain), since the device may
-// have moved to another address.
+// name that was not found is looked up again when it is next asked for. A device may move to
+// another address under its name: a name whose device stopped answering is looked up again
+// in the background (LookUpAgain), and so is the name of a device that never answers (a
+// display panel, only fed) once its address is old (LookUpWhenOld), since its silence says
+// nothing.
 class HostAddressCache {
 public:
-    // A name is looked up again for a silent device at most this often.
+    // A name is looked up again for a silent device at most this often, and for a device
+    // that never answers this long after its last lookup.
     static constexpr qint64 LookUpAgainAfterMs = 60 * 1000;
 
     HostAddressCache();  // with the system's name service
@@ -27,13 +30,16 @@ public:
     void SetResolver(std::unique_ptr<HostResolver> resolver);
 
     // Starts looking the host up unless its address is known or a lookup of it runs. A
-    // literal address is known at once.
-    void Request(const QString& host);
+    // literal address is known at once. monotonicMs: the station's monotonic clock.
+    void Request(const QString& host, qint64 monotonicMs);
     // The device on a host name gave no answer: looks the name up again unless a lookup of it
     // runs or the last one started less than a minute ago (monotonicMs: the station's
     // monotonic clock). The address kept is used until the answer comes, and kept when the
     // name server cannot tell another one.
     void LookUpAgain(const QString& host, qint64 monotonicMs);
+    // A request that expects no answer went to the host: looks the name up again, in the
+    // background as LookUpAgain does, when its last lookup started a minute ago or earlier.
+    void LookUpWhenOld(const QString& host, qint64 monotonicMs);
     bool Pending(const QString& host) const;
     // The address found for the host; a null address while none is.
     QHostAddress Address(const QString& host) const;
@@ -46,9 +52,12 @@ private:
         bool pending = false;
         QHostAddress address;
         QString failure;
-        std::optional<qint64> lookedUpAgainAtMs;
+        qint64 lookedUpAtMs = 0;                  // the last lookup's start, any lookup
+        std::optional<qint64> lookedUpAgainAtMs;  // the last one's after a silence
     };
-    void Start(const QString& host, Entry& entry);
+    // A name whose address was found; a literal address or a failed name has none to renew.
+    bool HasNameAddress(const QString& host, const Entry& entry) const;
+    void Start(const QString& host, Entry& entry, qint64 monotonicMs);
     void Found(const QString& host, const QList<QHostAddress>& addresses,
                HostResolver::Failure failure);
 

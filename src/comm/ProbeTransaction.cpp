@@ -80,6 +80,7 @@ private:
     bool RunSerial();
     void SerialReadLoop(SerialPortModule& serial);
     bool CommonWait();  // false: the code expects no answer, the transaction ends here
+    void KeepDeviceAddressFresh();
     void Evaluate();
     void Decode();
     void DefaultDecoder();
@@ -137,11 +138,9 @@ void Transaction::Run() {
             if (!RunSerial()) return;
             break;
         }
-        if (!CommonWait()) return;
-        // A named device that went silent may have moved to another address (a replaced
-        // device, a new address lease): its name is looked up again while the station goes on.
-        if (kind == LinkKind::UdpLink && t_.ReceiveResult.startsWith("ERR"))
-            t_.Hosts().LookUpAgain(link_, station_.clock.MonotonicMs());
+        const bool answerExpected = CommonWait();
+        if (kind == LinkKind::UdpLink) KeepDeviceAddressFresh();
+        if (!answerExpected) return;
         Evaluate();
     } catch (const RequestWithdrawn&) {
         return;
@@ -166,7 +165,7 @@ void Transaction::Build(const CommandSpec& spec) {
 
 bool Transaction::RunFileLink() {
     if (link_.size() < 5) Exchange::Fail(QStringLiteral("no folder in the link %1").arg(link_));
-    fileFolder_ = link_.mid(5);
+    fileFolder_ = FileLinkFolder(link_);
     if (fileFolder_.endsWith(u'\\') || fileFolder_.endsWith(u'/')) fileFolder_.chop(1);
     if (fileFolder_.isEmpty()) return false;
     const QByteArray& cc = t_.CurrentCommand;
@@ -188,7 +187,7 @@ bool Transaction::RunFileLink() {
 // A name looked up again in the background is not waited for: its last address serves.
 QHostAddress Transaction::RemoteAddress() {
     HostAddressCache& hosts = t_.Hosts();
-    hosts.Request(link_);
+    hosts.Request(link_, station_.clock.MonotonicMs());
     const auto known = [&hosts, this] {
         return !hosts.Address(link_).isNull() || !hosts.Pending(link_);
     };
@@ -349,6 +348,19 @@ bool Transaction::CommonWait() {
     if (!t_.ReceiveResult.isEmpty()) return true;
     t_.ReceiveResult = spec.timeout == TimeoutClass::Mechanics ? QByteArray("ERR2") : QByteArray("ERR2 ");
     return true;
+}
+
+// A named device may move to another address (a replaced device, a new address lease). One
+// that went silent has its name looked up again while the station goes on; one that never
+// answers (a display panel is only fed) cannot fall silent, so its name is looked up again
+// once its address is old.
+void Transaction::KeepDeviceAddressFresh() {
+    const qint64 now = station_.clock.MonotonicMs();
+    const TimeoutClass timeout = Current().timeout;
+    if (timeout == TimeoutClass::NoAnswer || timeout == TimeoutClass::Unanswered)
+        t_.Hosts().LookUpWhenOld(link_, now);
+    else if (t_.ReceiveResult.startsWith("ERR"))
+        t_.Hosts().LookUpAgain(link_, now);
 }
 
 void Transaction::Evaluate() {

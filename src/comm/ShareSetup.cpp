@@ -2,8 +2,8 @@
 #include "archive/FileCopy.h"
 #include "archive/ShareFolder.h"
 #include "archive/SharePath.h"
-#include "common/Cp1250.h"
 #include "common/StationFolder.h"
+#include "common/UnstorableText.h"
 #include "shell/Station.h"
 #include <QDir>
 #include <QDirIterator>
@@ -52,11 +52,11 @@ std::optional<QString> Refusal(const Station& station, const QString& folder, bo
     if (sharefolder::InsideArchive(root, folder))
         return QStringLiteral("Adresář ") + folder + QStringLiteral(" leží v archivu stanice ") +
                ArchiveFolder(station) + QStringLiteral(", archiv do něj nelze kopírovat. Zvolte jiný adresář.");
-    // "CESTY.CFG" is in code page 1250: a letter it has no byte for would be stored as "?",
-    // and from the next start every copy would go to a folder that is not there.
-    if (const QString lost = cp1250::Unencodable(folder); !lost.isEmpty())
-        return QStringLiteral("Adresář ") + folder + QStringLiteral(" má v názvu znaky ") + lost +
-               QStringLiteral(", které soubor CESTY.CFG nemůže uložit. Zvolte jiný adresář.");
+    // From the next start every copy would go to a folder that is not there.
+    if (QString unstorable = unstorabletext::FolderRefusal(
+            folder, QLatin1String(StationFolder::SharePaths));
+        !unstorable.isEmpty())
+        return unstorable;
     if (publish && sharefolder::IsStationFolder(root, folder))
         return QStringLiteral("Adresář ") + folder + QStringLiteral(" je adresář stanice ") + root +
                QStringLiteral(", data do něj nelze kopírovat. Zvolte jiný adresář.");

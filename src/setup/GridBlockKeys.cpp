@@ -27,6 +27,25 @@ QStringList ClipboardRows(const QString& text) {
     return rows;
 }
 
+struct CellText {
+    int row = 0;
+    int column = 0;
+    QString text;
+};
+
+// The clipboard's cells (tabs and line breaks between them) that fall into the block, from
+// its top left corner.
+QList<CellText> ClipboardCells(const GridBlockKeys::Block& block, const QString& clipboard) {
+    QList<CellText> cells;
+    const QStringList rows = ClipboardRows(clipboard);
+    for (int i = 0; i < rows.size() && block.Top() + i <= block.Bottom(); ++i) {
+        const QStringList texts = rows[i].split(u'\t');
+        for (int j = 0; j < texts.size() && block.Left() + j <= block.Right(); ++j)
+            cells.append({block.Top() + i, block.Left() + j, texts[j]});
+    }
+    return cells;
+}
+
 }  // namespace
 
 QString GridBlockKeys::Copy(const ProbeGrid& grid, const Block& selection) {
@@ -45,32 +64,29 @@ GridBlockKeys::Result GridBlockKeys::Paste(ProbeGrid& grid, int accessLevel,
                                            const Block& selection, int currentRow,
                                            int currentColumn, const QString& clipboard) const {
     Result result;
+    QList<CellText> cells;
     if (selection.SingleCell()) {
         result.block = CutToGrid(grid, {currentRow, currentColumn, currentRow + copiedRows_ - 1,
                                         currentColumn + copiedColumns_ - 1});
-        if (!MayChangeBlock(grid, accessLevel, result.block)) {
-            result.refusal = gridediting::RefusalText();
-            return result;
-        }
-        const QStringList rows = ClipboardRows(clipboard);
-        ProbeGrid::Batch batch(grid);
-        for (int i = 0; i < rows.size() && result.block.Top() + i <= result.block.Bottom(); ++i) {
-            const QStringList cells = rows[i].split(u'\t');
-            for (int j = 0; j < cells.size() && result.block.Left() + j <= result.block.Right(); ++j)
-                grid.SetCell(result.block.Top() + i, result.block.Left() + j, cells[j]);
-        }
-        result.changed = true;
-        return result;
+        cells = ClipboardCells(result.block, clipboard);
+    } else {
+        if (copiedColumns_ != 1) return result;
+        result.block =
+            CutToGrid(grid, {selection.Top(), currentColumn, selection.Bottom(), currentColumn});
+        for (int r = result.block.Top(); r <= result.block.Bottom(); ++r)
+            cells.append({r, currentColumn, clipboard});  // a cell keeps the first line only
     }
-    if (copiedColumns_ != 1) return result;
-    result.block = CutToGrid(grid, {selection.Top(), currentColumn, selection.Bottom(), currentColumn});
     if (!MayChangeBlock(grid, accessLevel, result.block)) {
         result.refusal = gridediting::RefusalText();
         return result;
     }
+    // Nothing is pasted unless all of it can be stored.
+    for (const CellText& cell : cells) {
+        result.refusal = gridediting::StorageRefusal(cell.column, cell.text);
+        if (!result.refusal.isEmpty()) return result;
+    }
     ProbeGrid::Batch batch(grid);
-    for (int r = result.block.Top(); r <= result.block.Bottom(); ++r)
-        grid.SetCell(r, currentColumn, clipboard);  // a cell keeps the first line only
+    for (const CellText& cell : cells) grid.SetCell(cell.row, cell.column, cell.text);
     result.changed = true;
     return result;
 }

@@ -8,7 +8,8 @@ class ProbeGrid;
 // over the selection and the clipboard's text; the clipboard itself stays in the window.
 //
 // Paste and delete obey the same rights as the editors: a block that touches a cell the
-// access level may not change (column 0 and row 0 always) is refused whole.
+// access level may not change (column 0 and row 0 always) is refused whole, and so is a
+// paste with a text that "DIDU.CFG" could not store (gridediting::StorageRefusal).
 class GridBlockKeys {
 public:
     // A block of cells; corners in any order.
@@ -24,7 +25,7 @@ public:
     // What a paste or delete did.
     struct Result {
         bool changed = false;
-        QString refusal;  // the refusal text when the access level forbids a cell
+        QString refusal;  // why nothing was changed: a cell forbidden, a text unstorable
         Block block;      // the cells a paste covered (the selection to show afterwards)
     };
 

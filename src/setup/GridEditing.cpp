@@ -1,5 +1,8 @@
 #include "setup/GridEditing.h"
+#include "comm/ConnectionText.h"
 #include "common/Numbers.h"
+#include "common/StationFolder.h"
+#include "common/UnstorableText.h"
 #include "setup/ProbeGrid.h"
 #include "setup/RowImport.h"
 #include "shell/Station.h"
@@ -84,19 +87,28 @@ std::optional<QString> PeriodText(const QString& typed) {
     return QString::number(v);
 }
 
+QString StorageRefusal(int column, const QString& text) {
+    const QString line = ProbeGrid::SingleLine(text);
+    const QString file = QLatin1String(StationFolder::ProbeConfig);
+    if (column == ProbeGrid::ColConnection && comm::LinkKindOf(line) == comm::LinkKind::FileLink)
+        return unstorabletext::FolderRefusal(comm::FileLinkFolder(line), file);
+    return unstorabletext::TextRefusal(line, file);
+}
+
 QString TakeTextEdit(Station& station, int row, int column, const QString& typed) {
     ProbeGrid& grid = station.setupGrid;
-    if (column == ProbeGrid::ColAddress &&
-        grid.Cell(row, ProbeGrid::ColConnection).startsWith(QLatin1String("FILE"))) {
-        const QString error = rowimport::ImportRows(station, row, typed);
-        if (!error.isEmpty()) return error;
-    }
     QString text = typed;
     if (IsPeriodColumn(column)) {
         const auto period = PeriodText(typed);
         if (!period)
             return QStringLiteral("%1 není celé číslo do 32767").arg(ProbeGrid::Caption(column));
         text = *period;
+    }
+    if (QString refusal = StorageRefusal(column, text); !refusal.isEmpty()) return refusal;
+    if (column == ProbeGrid::ColAddress &&
+        grid.Cell(row, ProbeGrid::ColConnection).startsWith(QLatin1String("FILE"))) {
+        const QString error = rowimport::ImportRows(station, row, typed);
+        if (!error.isEmpty()) return error;
     }
     grid.SetCell(row, column, text);
     return {};

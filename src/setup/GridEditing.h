@@ -35,10 +35,17 @@ QString ListChoice(Editor editor, const QString& cellText, const QString& previo
 // 300, 5 gives 9. nullopt for a number beyond the 16-bit range.
 std::optional<QString> PeriodText(const QString& typed);
 
-// Enter in the text editor on (row, column): the row import for an address typed into a
-// row whose "Zdroj / Port" begins with "FILE", the period rule, then the cell takes the
-// text. Returns "" when the edit was taken, else why not (the editor stays open and the
-// cell keeps its text).
+// Why a cell of the column cannot take text: "DIDU.CFG" could not store it (code page
+// 1250), and the cell would come back from the next load with "?" in its place. A served
+// probe's connection names its folder ("FILE:" and the folder), and is refused in the words
+// the shared-folder window uses for a folder. "" when the text can be stored; only the first
+// line counts, as a cell keeps no more.
+QString StorageRefusal(int column, const QString& text);
+
+// Enter in the text editor on (row, column): the period rule, a text that cannot be stored
+// refused, the row import for an address typed into a row whose "Zdroj / Port" begins with
+// "FILE", then the cell takes the text. Returns "" when the edit was taken, else why not
+// (the editor stays open and the cell keeps its text).
 QString TakeTextEdit(Station& station, int row, int column, const QString& typed);
 
 }  // namespace gridediting

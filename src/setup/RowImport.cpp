@@ -1,4 +1,5 @@
 #include "setup/RowImport.h"
+#include "comm/ConnectionText.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
 #include "common/StationFolder.h"
@@ -12,7 +13,6 @@ namespace rowimport {
 
 namespace {
 
-constexpr int FolderStart = 5;  // after "FILE:"
 constexpr int NeededLines = ImportedBlocks * probeconfig::LinesPerBlock;
 
 QString ImportMark(const QString& line, int block) {
@@ -48,7 +48,7 @@ void CopyWholeTable(ProbeGrid& grid, const QStringList& lines) {
 }  // namespace
 
 std::optional<QString> OtherStationFile(const QString& connection) {
-    const QString folder = connection.mid(FolderStart);
+    const QString folder = comm::FileLinkFolder(connection);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return std::nullopt;
     const QString file =
         StationFolder::FindCaseInsensitive(folder, QLatin1String(StationFolder::ProbeConfig));

@@ -12,7 +12,9 @@
 #include "sim/SimServer.h"
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QNetworkDatagram>
 #include <QTest>
+#include <QUdpSocket>
 
 namespace {
 
@@ -58,6 +60,26 @@ private:
     qint64 offset_ = 0;
 };
 
+// The standard time-out made an hour, and after 5 s the station's clock moved past it: only a
+// transaction that waits (for a name, or an answer that does not come) sees it.
+class WaitGuard {
+public:
+    WaitGuard(CommStation& s, SteppedClock& clock) {
+        s.comm().AnswerTimeout = 3600.0f * 1000.0f;
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &clock] {
+            waited_ = true;
+            clock.Advance(2 * 3600 * 1000);
+        });
+        timer_.start(5000);
+    }
+    bool StationWaited() const { return waited_; }
+
+private:
+    QTimer timer_;
+    bool waited_ = false;
+};
+
 struct Call {
     QByteArray command;
     QByteArray answer;
@@ -96,6 +118,13 @@ protected:
         int n = 0;
         for (const sim::SimRequest& r : server.requests()) n += r.line == line->name();
         return n;
+    }
+    // A request that expects no answer, to PanelA.
+    void Feed(const QByteArray& code, const QByteArray& parameter, int port) {
+        QByteArray command = code;
+        QByteArray answer = parameter;
+        QString folder;
+        ProbeTransaction(*s.station, command, answer, 5, QStringLiteral("Panel"), port, PanelA, folder);
     }
     // Lets the lookups under way answer.
     void LetLookupsEnd() {
@@ -193,18 +222,10 @@ TEST_F(UdpHostNames, ARequestDoesNotWaitForItsNameToBeLookedUpAgain) {
     ASSERT_EQ(Ask(PanelA, lineA).answer, "ERR3");
     ASSERT_EQ(resolver->running, 1);
 
-    s.comm().AnswerTimeout = 3600.0f * 1000.0f;
-    bool stationWaited = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        stationWaited = true;
-        clock.Advance(2 * 3600 * 1000);
-    });
-    guard.start(5000);
+    const WaitGuard guard(s, clock);
     EXPECT_EQ(Ask(PanelB, lineB).answer, "B v 1");
     EXPECT_EQ(Ask(PanelA, lineA).answer, "A v 1");
-    EXPECT_FALSE(stationWaited);
+    EXPECT_FALSE(guard.StationWaited());
     EXPECT_EQ(resolver->running, 1);
     EXPECT_EQ(RequestsOn(lineA), 3);
 
@@ -213,6 +234,112 @@ TEST_F(UdpHostNames, ARequestDoesNotWaitForItsNameToBeLookedUpAgain) {
     resolver->failures[PanelA] = HostResolver::Failure::ServiceUnreachable;
     resolver->Release();
     EXPECT_EQ(Ask(PanelA, lineA).answer, "A v 1") << s.comm().monitor.Answers().toStdString();
+}
+
+namespace {
+
+// A display panel's two addresses on one port: where its name pointed, and where it points
+// after the move.
+class MovingPanel {
+public:
+    MovingPanel() {
+        for (int attempt = 0; attempt < 20 && !bound_; ++attempt) {
+            old_.close();
+            moved_.close();
+            bound_ = old_.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0) &&
+                     moved_.bind(QHostAddress(QStringLiteral("127.0.0.3")), old_.localPort());
+        }
+    }
+    bool Bound() const { return bound_; }
+    int Port() const { return int(old_.localPort()); }
+    // The datagrams each address received so far (the old one's, the new one's).
+    std::pair<int, int> Received() {
+        QTest::qWait(20);  // what is on its way over the loopback arrives
+        for (auto [socket, count] : {std::pair{&old_, &atOld_}, std::pair{&moved_, &atMoved_}})
+            while (socket->hasPendingDatagrams()) {
+                socket->receiveDatagram();
+                ++*count;
+            }
+        return {atOld_, atMoved_};
+    }
+
+private:
+    QUdpSocket old_;
+    QUdpSocket moved_;
+    bool bound_ = false;
+    int atOld_ = 0;
+    int atMoved_ = 0;
+};
+
+// The requests that expect no answer: the two panel feeds, and the GM probe's clock set,
+// which the probe never answers.
+struct Unanswered {
+    const char* code;
+    const char* parameter;
+};
+constexpr Unanswered UnansweredCodes[] = {{"S_PANEL", "PAL"}, {"D_PANEL", "telegram"}, {"T", ""}};
+
+}  // namespace
+
+// A display panel is only fed and never answers, so no silence tells that its name moved:
+// its name is looked up again in the background once its address is a minute old on the
+// station's clock, and the feeds after the answer go to the new address. Before the minute the
+// name server is not asked again.
+TEST_F(UdpHostNames, AFedPanelWhoseNameMovedIsFedAtItsNewAddressAfterAMinute) {
+    for (const Unanswered& c : UnansweredCodes) {
+        SCOPED_TRACE(c.code);
+        InstallResolver();
+        MovingPanel panel;
+        ASSERT_TRUE(panel.Bound());
+        const auto feed = [&] { Feed(c.code, c.parameter, panel.Port()); };
+        feed();
+        EXPECT_EQ(panel.Received(), std::pair(1, 0));
+        resolver->names[PanelA] = QHostAddress(QStringLiteral("127.0.0.3"));
+        clock.Advance(HostAddressCache::LookUpAgainAfterMs - 10000);
+        feed();
+        LetLookupsEnd();
+        EXPECT_EQ(resolver->looked.count(PanelA), 1);
+        EXPECT_EQ(panel.Received(), std::pair(2, 0));
+
+        clock.Advance(10000);
+        feed();  // goes out at once, to the address the name had
+        EXPECT_EQ(panel.Received(), std::pair(3, 0));
+        LetLookupsEnd();
+        EXPECT_EQ(resolver->looked.count(PanelA), 2);
+        feed();
+        feed();
+        EXPECT_EQ(panel.Received(), std::pair(3, 2));
+        EXPECT_EQ(resolver->looked.count(PanelA), 2);
+    }
+}
+
+// The feed never waits for its name to be looked up again: while the name server keeps its
+// answer the feeds go to the address the name had, also when the cycle comes back to the
+// panel from another device and aims the socket anew. The time-out is an hour and the guard
+// moves the station's clock past it after 5 s: only a feed that waits for the lookup sees it.
+TEST_F(UdpHostNames, AFeedDoesNotWaitForItsNameToBeLookedUpAgain) {
+    MovingPanel panel;
+    ASSERT_TRUE(panel.Bound());
+    const auto feed = [&] { Feed("S_PANEL", "PAL", panel.Port()); };
+    feed();
+    ASSERT_EQ(panel.Received(), std::pair(1, 0));
+    ASSERT_EQ(Ask(PanelB, lineB).answer, "B v 1");
+    resolver->names[PanelA] = QHostAddress(QStringLiteral("127.0.0.3"));
+    resolver->holdAnswers = true;
+    clock.Advance(HostAddressCache::LookUpAgainAfterMs);
+
+    const WaitGuard guard(s, clock);
+    feed();
+    EXPECT_EQ(resolver->running, 1);
+    ASSERT_EQ(Ask(PanelB, lineB).answer, "B v 1");
+    feed();
+    EXPECT_FALSE(guard.StationWaited());
+    EXPECT_EQ(panel.Received(), std::pair(3, 0));
+    EXPECT_EQ(resolver->running, 1);
+
+    resolver->Release();
+    feed();
+    EXPECT_EQ(panel.Received(), std::pair(3, 1));
 }
 
 // A name that is not found, or whose lookup does not end within the standard time-out, fails

@@ -348,6 +348,37 @@ TEST_F(SetupFixture, DoubleClickInTheConnectionEditorAppendsTheChosenFolder) {
     EXPECT_EQ(Cell(5, ProbeGrid::ColConnection), "FILE:" + folder);
 }
 
+// A served station's folder whose name "DIDU.CFG" cannot hold ("ñ" and "漢" are not in code
+// page 1250): Enter shows why in the grid's box, the editor stays open with the text, the cell
+// keeps its own, and "&Uložit CFG" writes the file it wrote before.
+TEST_F(SetupFixture, ConnectionToAFolderTheConfigFileCannotNameIsRefused) {
+    Load();
+    ShowSetup();
+    st.AccessLevel = 1;
+    st.setupGrid.SetCell(5, ProbeGrid::ColConnection, "RS485:3");
+    QTest::mouseClick(Find("Command1(5)"), Qt::LeftButton);
+    const QByteArray saved = ts.ReadFile("DIDU.CFG");
+    ASSERT_FALSE(saved.isEmpty());
+
+    DoubleClick(5, ProbeGrid::ColConnection);
+    auto* text1 = Find<QLineEdit>("Text1");
+    ASSERT_TRUE(text1->isVisible());
+    text1->setText("FILE:");
+    const QString folder = QString::fromUtf8("/mnt/stanice-řñ漢");
+    ts.prompt.files.push_back(folder);
+    QTest::mouseDClick(text1, Qt::LeftButton);
+    QTest::keyClick(text1, Qt::Key_Return);
+    EXPECT_EQ(LastMessage(), QString::fromUtf8("Nastavení|Adresář /mnt/stanice-řñ漢 má v názvu znaky "
+                                               "ñ漢, které soubor DIDU.CFG nemůže uložit. "
+                                               "Zvolte jiný adresář."));
+    EXPECT_TRUE(text1->isVisible());
+    EXPECT_EQ(text1->text(), "FILE:" + folder);
+    EXPECT_EQ(Cell(5, ProbeGrid::ColConnection), "RS485:3");
+    QTest::keyClick(text1, Qt::Key_Escape);
+    QTest::mouseClick(Find("Command1(5)"), Qt::LeftButton);
+    EXPECT_EQ(ts.ReadFile("DIDU.CFG"), saved);
+}
+
 TEST_F(SetupFixture, BlockKeysCopyPasteAndDeleteWithTheHiddenColumnInside) {
     Load();
     ShowSetup();

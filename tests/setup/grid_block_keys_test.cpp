@@ -94,6 +94,40 @@ TEST_F(BlockKeysTest, BlockTouchingAForbiddenCellIsRefusedWhole) {
     EXPECT_EQ(grid.Cell(4, 14), "4/14");
 }
 
+// A paste with a text that "DIDU.CFG" cannot store is refused whole, in the words of the
+// text editor; only the first line of a one-column paste counts, as a cell keeps no more.
+TEST_F(BlockKeysTest, PasteThatTheConfigFileCannotStoreIsRefusedWhole) {
+    struct Case {
+        const char* what;
+        Block copied;
+        Block selection;
+        const char* clipboard;
+        const char* refusal;
+    } cases[] = {
+        {"block with a served folder", {1, 13, 2, 14}, {5, 13, 5, 13},
+         "S01 - FILE:K01\tFILE:/mnt/a\nS02\tFILE:/mnt/stanice-ñ",
+         "Adresář /mnt/stanice-ñ má v názvu znaky ñ, které soubor DIDU.CFG nemůže uložit. "
+         "Zvolte jiný adresář."},
+        {"one column into several rows", {1, 12, 1, 12}, {5, 12, 8, 12}, "Sklad 漢\nB",
+         "Text Sklad 漢 obsahuje znaky 漢, které soubor DIDU.CFG nemůže uložit. Zadejte jiný text."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keys.Copy(grid, c.copied);
+        const auto paste = keys.Paste(grid, 1, c.selection, c.selection.row1, c.selection.column1,
+                                      QString::fromUtf8(c.clipboard));
+        EXPECT_FALSE(paste.changed);
+        EXPECT_EQ(paste.refusal, QString::fromUtf8(c.refusal));
+        for (int r = 5; r <= 8; ++r)
+            for (int col = 12; col <= 14; ++col)
+                EXPECT_EQ(grid.Cell(r, col), QStringLiteral("%1/%2").arg(r).arg(col));
+    }
+    const auto paste = keys.Paste(grid, 1, {5, 12, 8, 12}, 5, 12, QString::fromUtf8("Sklad\n漢"));
+    EXPECT_TRUE(paste.changed);
+    EXPECT_EQ(paste.refusal, "");
+    EXPECT_EQ(grid.Cell(8, 12), "Sklad");
+}
+
 TEST_F(BlockKeysTest, LevelTwoMayChangeLocalSettingsOfAServedRow) {
     grid.SetCell(7, 14, "FILE:/mnt/other");
     const auto result = keys.Delete(grid, 2, {7, 3, 7, 7});

@@ -115,6 +115,49 @@ TEST(GridEditing, TextEditTakesPeriodRuleOrKeepsTheCell) {
     EXPECT_EQ(grid.Cell(2, ProbeGrid::ColName), QString::fromUtf8("Brána"));
 }
 
+// "DIDU.CFG" is in code page 1250: a text with a character it has no byte for is refused
+// with the reason and nothing is stored, the cell keeps its text and the file saved after it
+// is the file saved before. A served probe's folder is named as the shared-folder window
+// names one. "ř" and "€" are in the code page; "ñ" and "漢" are not.
+TEST(GridEditing, TextThatTheConfigFileCannotStoreIsRefused) {
+    TempStation temp;
+    ProbeGrid& grid = temp.station->setupGrid;
+    grid.SetCell(3, ProbeGrid::ColConnection, "RS485:3");
+    grid.SetCell(3, ProbeGrid::ColName, QString::fromUtf8("Brána"));
+    ASSERT_EQ(LoadSaveProbeConfig(*temp.station, probeconfig::Save), "");
+    const QByteArray saved = temp.ReadFile("DIDU.CFG");
+    const struct {
+        int column;
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {ProbeGrid::ColConnection, "FILE:/mnt/stanice-řñ漢",
+         "Adresář /mnt/stanice-řñ漢 má v názvu znaky ñ漢, které soubor DIDU.CFG nemůže uložit. "
+         "Zvolte jiný adresář."},
+        {ProbeGrid::ColConnection, "RS485ñ:3",
+         "Text RS485ñ:3 obsahuje znaky ñ, které soubor DIDU.CFG nemůže uložit. Zadejte jiný text."},
+        {ProbeGrid::ColName, "Brána 漢漢 ñ\nzbytek",
+         "Text Brána 漢漢 ñ obsahuje znaky 漢ñ, které soubor DIDU.CFG nemůže uložit. Zadejte jiný text."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString before = grid.Cell(3, c.column);
+        EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 3, c.column, QString::fromUtf8(c.typed)),
+                  QString::fromUtf8(c.refusal));
+        EXPECT_EQ(grid.Cell(3, c.column), before);
+    }
+    ASSERT_EQ(LoadSaveProbeConfig(*temp.station, probeconfig::Save), "");
+    EXPECT_EQ(temp.ReadFile("DIDU.CFG"), saved);
+
+    // What the code page holds is taken, and a break ends the cell before what it could not.
+    const QString folder = QString::fromUtf8("FILE:/mnt/stanice-ř€");
+    EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 3, ProbeGrid::ColConnection, folder), "");
+    EXPECT_EQ(grid.Cell(3, ProbeGrid::ColConnection), folder);
+    EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 3, ProbeGrid::ColName,
+                                        QString::fromUtf8("Sklad\n漢")), "");
+    EXPECT_EQ(grid.Cell(3, ProbeGrid::ColName), "Sklad");
+}
+
 TEST(ProbeGrid, CellKeepsTextUpToItsFirstLineBreak) {
     ProbeGrid grid;
     const std::pair<const char*, const char*> cases[] = {
@@ -194,6 +237,17 @@ TEST_F(RowImportTest, OtherFileIsFoundInAnyLetterCase) {
     grid().SetCell(5, ProbeGrid::ColConnection, Link());
     EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, "3"), "");
     EXPECT_EQ(grid().Cell(5, ProbeGrid::ColName), "N3");
+}
+
+// An address that "DIDU.CFG" cannot store is refused before anything is imported.
+TEST_F(RowImportTest, UnstorableAddressImportsNothing) {
+    WriteOtherFile();
+    grid().SetCell(5, ProbeGrid::ColConnection, Link());
+    EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, QString::fromUtf8("7ñ")),
+              QString::fromUtf8("Text 7ñ obsahuje znaky ñ, které soubor DIDU.CFG nemůže uložit. "
+                                "Zadejte jiný text."));
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColType), "");
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColAddress), "");
 }
 
 TEST_F(RowImportTest, ShortFileChangesNoCellAndSaysWhy) {
