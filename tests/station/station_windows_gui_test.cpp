@@ -626,7 +626,8 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (hung.Hanging() == 0) return;
+        // Until the last file hangs past the limit; then "NET" ends, the file still hanging.
+        if (seen.limitPassed || hung.Hanging() == 0) return;
         ++seen.ticksWhileHung;
         if (!st.cycle.CyclePaused) seen.cycleRunWhileHung = true;
         if (!seen.mainTimerFired) {
