@@ -13,6 +13,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "common/AlarmSoundPlayer.h"
 #include "support/HangingShare.h"
+#include "support/QStringPrinter.h"
 #include "support/Screens.h"
 #include "support/TempStation.h"
 #include <QAbstractButton>
@@ -617,7 +618,7 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
         int ticksWhileHung = 0;
         bool cycleRunWhileHung = false;  // not paused, or the main timer's due tick ran one
         bool mainTimerFired = false;
-        std::vector<std::pair<int, QString>> counts;  // the dialog's value and text as they changed
+        QStringList counts;  // the dialog's "value: text" as it changed
         int released = 0;
         bool limitPassed = false;
         bool screenSaved = false;
@@ -641,9 +642,8 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
             if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) dialog = d;
         if (!dialog) return;
         seen.title = dialog->windowTitle();
-        if (seen.counts.empty() || seen.counts.back().first != dialog->value() ||
-            seen.counts.back().second != dialog->labelText())
-            seen.counts.emplace_back(dialog->value(), dialog->labelText());
+        const QString count = QStringLiteral("%1: %2").arg(dialog->value()).arg(dialog->labelText());
+        if (seen.counts.isEmpty() || seen.counts.last() != count) seen.counts << count;
         if (dialog->value() != seen.released) return;  // the last file let through is not shown yet
         if (seen.released == 1 && !seen.screenSaved) seen.screenSaved = SaveScreen(dialog, "frm_database_archive_copy");
         if (seen.released < total - 1) {
@@ -663,10 +663,9 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
     EXPECT_FALSE(seen.cycleRunWhileHung);
     EXPECT_TRUE(seen.screenSaved);
     const QString folder = share + QStringLiteral("/DATABASE");
-    std::vector<std::pair<int, QString>> counts;
+    QStringList counts;
     for (int done = 0; done < total; ++done)
-        counts.emplace_back(done, QStringLiteral("Kopírují se data archivu do %1: %2 z %3 souborů")
-                                      .arg(folder).arg(done).arg(total));
+        counts << QStringLiteral("%1: Kopírují se data archivu do %2: %1 z %3 souborů").arg(done).arg(folder).arg(total);
     EXPECT_EQ(seen.counts, counts);
     EXPECT_EQ(seen.title, Prompt::WarningTitle());  // as the window's message boxes
     EXPECT_TRUE(seen.limitPassed);
