@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 namespace sharesetup {
 
@@ -63,14 +65,19 @@ std::optional<QString> Refusal(const Station& station, const QString& folder, bo
     return std::nullopt;
 }
 
-// The station's archive into the share, overwriting; never onto itself. Each file is
-// copied beside its name and renamed over it, as the cycle's copies are: a client station
-// opening a database meanwhile finds the former copy or the new one, never half of one.
-// Errors are passed over: what could be copied is.
-void CopyArchive(Station& station) {
+struct ArchiveFile {
+    QString source;
+    QString target;
+};
+
+// The archive's files and where each goes in the share; its folders, empty ones too, are
+// made there as the archive has them. Nothing when the share's archive folder is the
+// station's own (a copy onto itself).
+std::vector<ArchiveFile> ArchiveFiles(const Station& station) {
     const QString from = ArchiveFolder(station);
     const QString to = station.archive.ShareDatabasePath;
-    if (!QFileInfo::exists(from) || SameFolder(from, to)) return;
+    std::vector<ArchiveFile> files;
+    if (!QFileInfo::exists(from) || SameFolder(from, to)) return files;
     const QDir source(from);
     QDirIterator entries(from, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
@@ -82,9 +89,58 @@ void CopyArchive(Station& station) {
             continue;
         }
         QDir().mkpath(QFileInfo(target).path());
-        // The share copier's thread may be copying this very database after a cycle.
-        station.shareCopier.Copy(path, target, nullptr);
+        files.push_back({path, target});
     }
+    return files;
+}
+
+QString CopiedOfAll(int copied, int total) {
+    return QStringLiteral("%1 z %2 %3").arg(copied).arg(total).arg(total == 1 ? QStringLiteral("souboru")
+                                                                             : QStringLiteral("souborů"));
+}
+
+QString ArchiveCopyText(const QString& folder, int copied, int total) {
+    return QStringLiteral("Kopírují se data archivu do ") + folder + QStringLiteral(": ") + CopiedOfAll(copied, total);
+}
+
+// How far the archive copy came.
+struct ArchiveCopy {
+    int done = 0;  // files that came back from the share, made or not
+    int total = 0;
+    bool Whole() const { return done == total; }
+};
+
+// The station's archive into the share, overwriting. Each file is handed to the share
+// copier, the next when the last came back, so that the window's thread never writes into
+// the share and its events run meanwhile: the window shows how far the copy is. The copier
+// writes each beside its name and renames it over it: a client station opening a database
+// meanwhile finds the former copy or the new one, never half of one. A failed copy is passed
+// over (what can be copied is); a share that gives no file back within the copier's limit,
+// counted from the last one that came back, does not answer: the copy ends there, the file
+// hanging left to the copier, no later one handed over.
+ArchiveCopy CopyArchive(Station& station, Progress& progress) {
+    const std::vector<ArchiveFile> files = ArchiveFiles(station);
+    const QString folder = station.archive.ShareDatabasePath;
+    ArchiveCopy copy{0, int(files.size())};
+    if (files.empty()) return copy;
+    progress.Begin(Prompt::WarningTitle(), ArchiveCopyText(folder, 0, copy.total), copy.total);
+    for (const ArchiveFile& file : files) {
+        const std::shared_ptr<ShareCopier::Pending> sent = station.shareCopier.Send(file.source, file.target);
+        if (!AwaitShareCopy(station, *sent, CopyWait::ToItsEnd)) break;
+        ++copy.done;
+        progress.Step(ArchiveCopyText(folder, copy.done, copy.total), copy.done);
+    }
+    progress.End();
+    return copy;
+}
+
+// A share that stopped answering is named in a box; the program's end asks nobody.
+void ReportShareNotAnswering(Station& station, const ArchiveCopy& copy) {
+    if (station.RunState == Station::ProgramEnding) return;
+    station.prompt.Tell(Prompt::Icon::Exclamation, Prompt::WarningTitle(),
+                        QStringLiteral("Adresář ") + station.archive.ShareDatabasePath +
+                            QStringLiteral(" neodpovídá, archiv do něj nebyl nakopírován celý (nakopírováno ") +
+                            CopiedOfAll(copy.done, copy.total) + QStringLiteral(")."));
 }
 
 // Pauses the cycle for as long as it lives and puts back the state it found: an operator's
@@ -96,7 +152,9 @@ struct CyclePause {
     const bool found;
 };
 
-void Publish(Station& station, bool chosen) {
+// The operator's own copies: each waited for to its end (a slow share that works is no
+// failure), within the copier's limit.
+void Publish(Station& station, bool chosen, Progress& progress) {
     ArchiveState& archive = station.archive;
     CyclePause pause(station.cycle.CyclePaused);
     const QString root = station.folder.Root();
@@ -104,22 +162,30 @@ void Publish(Station& station, bool chosen) {
     QDir().mkpath(archive.ShareDatabasePath);
     std::int32_t cfgResult = 0, aktResult = 0;
     CopyFileWithStatus(station, StationFolder::FindCaseInsensitive(root, QLatin1String(StationFolder::ProbeConfig)),
-                       archive.SharePath + QStringLiteral("/didu.cfg"), cfgResult, 1);
+                       archive.SharePath + QStringLiteral("/didu.cfg"), cfgResult, 1, CopyWait::ToItsEnd);
     CopyFileWithStatus(station, StationFolder::FindCaseInsensitive(root, QLatin1String(StationFolder::CurrentData)),
-                       archive.SharePathCopy + QStringLiteral("/didu.akt"), aktResult, 1);
+                       archive.SharePathCopy + QStringLiteral("/didu.akt"), aktResult, 1, CopyWait::ToItsEnd);
     station.status.SetPanelText(1, QStringLiteral("Kopírují se data arvhivu ") + archive.ShareDatabasePath +
                                        QStringLiteral(", čekejte prosím."));
-    CopyArchive(station);
-    if (chosen) {
-        archive.ShareEnabled[0] = std::int16_t(aktResult);
-    } else if (aktResult == 0) {
+    const ArchiveCopy copy = CopyArchive(station, progress);
+    if (!copy.Whole()) ReportShareNotAnswering(station, copy);
+    if (chosen) archive.ShareEnabled[0] = std::int16_t(aktResult);
+    if ((!chosen && aktResult == 0) || !copy.Whole())
         station.status.ShowWarning(
             QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !"),
             CopyFailureWarningSeconds);
-    }
-    station.status.SetPanelText(1, QStringLiteral("Archiv je nakopírován do adresáře ") +
+    station.status.SetPanelText(1, (copy.Whole() ? QStringLiteral("Archiv je nakopírován do adresáře ")
+                                                 : QStringLiteral("Archiv není celý nakopírován do adresáře ")) +
                                        archive.ShareDatabasePath);
 }
+
+// Where the archive copy's steps go when nobody shows them.
+class UnshownProgress final : public Progress {
+public:
+    void Begin(const QString&, const QString&, int) override {}
+    void Step(const QString&, int) override {}
+    void End() override {}
+};
 
 }  // namespace
 
@@ -132,7 +198,7 @@ std::optional<QString> ChooseFolder(Station& station) {
     return AskFolder(station, QStringLiteral("Adresář byl vybrán a je to : "));
 }
 
-bool Net(Station& station, ShareForm& form) {
+bool Net(Station& station, ShareForm& form, Progress* progress) {
     QString folder = form.folder;
     const bool chosen = folder.size() <= 1;
     if (chosen) {
@@ -156,7 +222,10 @@ bool Net(Station& station, ShareForm& form) {
     archive.ShareDatabasePath = archive.SharePathCopy + QStringLiteral("/DATABASE");
     archive.ShareEnabled[0] = form.publish ? 1 : 0;
     station.status.SetPanelVisible(NetOffPanel, form.publish);
-    if (form.publish) Publish(station, chosen);
+    if (form.publish) {
+        UnshownProgress unshown;
+        Publish(station, chosen, progress ? *progress : unshown);
+    }
     LoadSaveSharePath(station, 0);
     return true;
 }

@@ -1,11 +1,13 @@
 #include "comm/ShareSetup.h"
 #include "archive/ArchiveTestSupport.h"
+#include "archive/FileCopy.h"
 #include "support/QStringPrinter.h"
 #include "support/TempStation.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -96,6 +98,35 @@ TEST_F(ShareSetupTest, FailedCurrentDataCopyOnEachRoad) {
     ASSERT_TRUE(sharesetup::Net(st(), chosen));
     EXPECT_EQ(st().archive.ShareEnabled[0], 0);  // publishing switched off
     EXPECT_TRUE(ts.ReadFile("CESTY.CFG").endsWith("\r\n 0 \r\n"));
+}
+
+// A slow share that works: 400 ms a file, where a cycle at a 1 s period waits 250 ms for its
+// copy. "NET" waits for its copies to their end: on both roads publishing stays on, no copy
+// is reported failed, and "CESTY.CFG" keeps the switch on.
+TEST_F(ShareSetupTest, SlowShareThatWorksIsNoFailure) {
+    for (bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "chosen");
+        QDir(share).removeRecursively();
+        SystemClock clock;  // the waits are measured on time that passes
+        Station station(ts.dir.path(), clock, ts.prompt);
+        station.cycle.DataPeriod = 1;
+        station.shareCopier.UseWriter([](const QString& snapshot, const QString& destination, QString* error) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            return filecopy::WriteReplacing(snapshot, destination, error);
+        });
+        sharesetup::ShareForm form{typed ? share : QString(), true};
+        if (!typed) ts.prompt.files.push_back(share);
+        ASSERT_TRUE(sharesetup::Net(station, form));
+        EXPECT_EQ(station.archive.ShareEnabled[0], 1);
+        EXPECT_EQ(ts.ReadFile("CESTY.CFG"), share.toUtf8() + "\r\n 1 \r\n");
+        EXPECT_TRUE(station.status.PanelVisible(5));  // "NET ON"
+        EXPECT_FALSE(station.status.PanelVisible(6));
+        for (const QString& warning : station.status.WarningHistory())
+            EXPECT_FALSE(warning.contains("nelze kopírovat") || warning.startsWith("Nastala chyba"))
+                << warning.toStdString();
+        EXPECT_EQ(Read(share + "/didu.akt"), "13.12.2026 00:00:00MMM\r\n");
+        EXPECT_EQ(Read(share + "/DATABASE/2026/S01_2026.MDB"), "records");
+    }
 }
 
 TEST_F(ShareSetupTest, UncheckedOnlyStoresAndThePauseFoundIsKept) {

@@ -12,6 +12,8 @@
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "common/AlarmSoundPlayer.h"
+#include "support/HangingShare.h"
+#include "support/QStringPrinter.h"
 #include "support/Screens.h"
 #include "support/TempStation.h"
 #include <QAbstractButton>
@@ -20,6 +22,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
@@ -586,6 +590,111 @@ TEST_F(StationWindows, NetRefusesFoldersItCannotPublishInto) {
     });
     EXPECT_FALSE(st.status.WarningHistory().contains(
         QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !")));
+}
+
+// "NET" into a share that hangs (a network mount whose server stops answering), its archive's
+// databases let through one by one: the archive copy runs off the window's thread, a progress
+// dialog counts the files copied while the window's events run and the cycle stays paused;
+// when the share then gives no file back within the copier's limit, "NET" names the folder
+// and warns, and nothing stands under a shared name that is not a whole copy.
+TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) {
+    ASSERT_TRUE(QDir().mkpath(ts.File(QStringLiteral("DATABASE/2026"))));
+    for (int slot = 91; slot <= 93; ++slot)  // a few databases whatever the start-up made
+        ts.WriteFile(QStringLiteral("DATABASE/2026/S%1_2026.MDB").arg(slot), QByteArray(4096, char(slot)));
+    QStringList databases;  // relative to the archive folder
+    for (QDirIterator it(ts.File("DATABASE"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        databases << QDir(ts.File("DATABASE")).relativeFilePath(it.next());
+    const int total = int(databases.size());
+    ASSERT_GE(total, 3);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString share = elsewhere.filePath(QStringLiteral("Share"));
+    HangingShare hung([](const QString& destination) { return destination.contains(QStringLiteral("/DATABASE/")); });
+    st.shareCopier.UseWriter(hung.Writer());
+    const QByteArray aktBefore = ts.ReadFile(QStringLiteral("DIDU.AKT"));
+
+    // Watches the window from its own timer, which runs only while the window's events do.
+    struct Seen {
+        int ticksWhileHung = 0;
+        bool cycleRunWhileHung = false;  // not paused, or the main timer's due tick ran one
+        bool mainTimerFired = false;
+        QStringList counts;  // the dialog's "value: text" as it changed
+        int released = 0;
+        bool limitPassed = false;
+        bool screenSaved = false;
+        QString title;
+    } seen;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // Until the last file hangs past the limit; then "NET" ends, the file still hanging.
+        if (seen.limitPassed || hung.Hanging() == 0) return;
+        ++seen.ticksWhileHung;
+        if (!st.cycle.CyclePaused) seen.cycleRunWhileHung = true;
+        if (!seen.mainTimerFired) {
+            seen.mainTimerFired = true;
+            ts.clock.Set(QDateTime(QDate(2026, 12, 12), QTime(12, 0, 0)));  // a due tick
+            main->LongTimer1().FireTimer();
+            if (ts.ReadFile(QStringLiteral("DIDU.AKT")) != aktBefore) seen.cycleRunWhileHung = true;
+        }
+        QProgressDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) dialog = d;
+        if (!dialog) return;
+        seen.title = dialog->windowTitle();
+        const QString count = QStringLiteral("%1: %2").arg(dialog->value()).arg(dialog->labelText());
+        if (seen.counts.isEmpty() || seen.counts.last() != count) seen.counts << count;
+        if (dialog->value() != seen.released) return;  // the last file let through is not shown yet
+        if (seen.released == 1 && !seen.screenSaved) seen.screenSaved = SaveScreen(dialog, "frm_database_archive_copy");
+        if (seen.released < total - 1) {
+            hung.ReleaseOne();
+            ++seen.released;
+        } else if (!seen.limitPassed) {
+            seen.limitPassed = true;
+            ts.clock.Advance(OwnCopyLimitMs + 1);  // the last file hangs past the copier's limit
+        }
+    });
+    watch.start();
+    PressNet(share);
+    watch.stop();
+
+    EXPECT_FALSE(hung.Expired()) << "the window's thread waited in the share until the watchdog gave up";
+    EXPECT_GT(seen.ticksWhileHung, 0) << "no event ran while the share hung";
+    EXPECT_FALSE(seen.cycleRunWhileHung);
+    EXPECT_TRUE(seen.screenSaved);
+    const QString folder = share + QStringLiteral("/DATABASE");
+    QStringList counts;
+    for (int done = 0; done < total; ++done)
+        counts << QStringLiteral("%1: Kopírují se data archivu do %2: %1 z %3 souborů").arg(done).arg(folder).arg(total);
+    EXPECT_EQ(seen.counts, counts);
+    EXPECT_EQ(seen.title, Prompt::WarningTitle());  // as the window's message boxes
+    EXPECT_TRUE(seen.limitPassed);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    ASSERT_FALSE(ts.prompt.told.empty());
+    EXPECT_EQ(ts.prompt.told.back().text,
+              QStringLiteral("Adresář %1 neodpovídá, archiv do něj nebyl nakopírován celý (nakopírováno %2 z %3 souborů).")
+                  .arg(folder).arg(total - 1).arg(total));
+    EXPECT_EQ(ts.prompt.told.back().icon, Prompt::Icon::Exclamation);
+    EXPECT_TRUE(st.status.WarningHistory().contains(
+        QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !")));
+    EXPECT_EQ(st.status.PanelText(1), QStringLiteral("Archiv není celý nakopírován do adresáře ") + folder);
+    EXPECT_FALSE(st.cycle.CyclePaused);
+    // The typed folder's current data went through: publishing stays on.
+    EXPECT_EQ(st.archive.ShareEnabled[0], 1);
+    EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(share) + "\r\n 1 \r\n");
+    // Every database under its shared name is a whole copy; the one still hanging is not there.
+    int whole = 0;
+    for (const QString& name : databases) {
+        QFile copy(folder + u'/' + name);
+        if (!copy.exists()) continue;
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), ts.ReadFile(QStringLiteral("DATABASE/") + name)) << name.toStdString();
+        ++whole;
+    }
+    EXPECT_EQ(whole, total - 1);
+    hung.Release();
+    EXPECT_TRUE(hung.WaitFinished(total + 2));  // the configuration and the current data too
 }
 
 // A station whose "CESTY.CFG" names its own folder with sharing on, as an older setting may.

@@ -49,6 +49,13 @@ public:
         std::lock_guard<std::mutex> lock(state_->mutex);
         return state_->finished;
     }
+    // Writes hanging now, without waiting.
+    int Hanging() const {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->hanging;
+    }
+    // One hanging write goes on (the next to hang, when none does now); the share stays hung.
+    void ReleaseOne() { state_->Count([&] { ++state_->passes; }); }
     // The share answers again: hung writes go on, later ones do not hang.
     void Release() { state_->Count([&] { state_->released = true; }); }
     // A write went on because the watchdog gave up, not because the test released it.
@@ -66,6 +73,7 @@ private:
         bool expired = false;
         int hanging = 0;
         int finished = 0;
+        int passes = 0;  // writes let through one by one
 
         void Count(const std::function<void()>& change) {
             {
@@ -79,7 +87,10 @@ private:
             std::unique_lock<std::mutex> lock(mutex);
             ++hanging;
             changed.notify_all();
-            if (!changed.wait_for(lock, Watchdog, [this] { return released; })) expired = released = true;
+            if (!changed.wait_for(lock, Watchdog, [this] { return released || passes > 0; }))
+                expired = released = true;
+            else if (!released)
+                --passes;
             --hanging;
             changed.notify_all();
         }

@@ -1,5 +1,6 @@
 #include "comm/ui/frm_database.h"
 #include "comm/ShareSetup.h"
+#include "comm/ui/ArchiveCopyProgress.h"
 #include "shell/Station.h"
 #include "shell/ui/Twips.h"
 #include <QCheckBox>
@@ -51,15 +52,26 @@ void frm_database::Open(Station& station, QWidget* parent) {
 
 bool frm_database::eventFilter(QObject* watched, QEvent* event) {
     if (watched == text1_ && event->type() == QEvent::MouseButtonDblClick) {
+        if (copying_) return true;
         if (const auto folder = sharesetup::ChooseFolder(station_)) text1_->setText(*folder);
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
+void frm_database::reject() {
+    if (!copying_) QDialog::reject();
+}
+
 void frm_database::Net() {
+    if (copying_) return;
+    copying_ = true;
+    for (QPushButton* button : command1_) button->setEnabled(false);
     sharesetup::ShareForm form{text1_->text(), check1_->isChecked()};
-    sharesetup::Net(station_, form);
+    ArchiveCopyProgress progress(this);
+    sharesetup::Net(station_, form, &progress);
     text1_->setText(form.folder);
+    for (QPushButton* button : command1_) button->setEnabled(true);
+    copying_ = false;
     accept();  // stored or not, the dialog closes
 }

@@ -27,6 +27,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Not while "NET" copies: the window stays until its copies are done.
+    void reject() override;
 
 private:
     void Net();
@@ -35,4 +37,5 @@ private:
     QLineEdit* text1_ = nullptr;
     QCheckBox* check1_ = nullptr;
     std::array<QPushButton*, 2> command1_{};
+    bool copying_ = false;  // "NET" is at work; the events run meanwhile
 };
