@@ -4,6 +4,7 @@
 // server went away does. Enter in the address editor must not freeze the window: its events
 // run while the file is waited for, the wait ends within the answer time-out, and the
 // operator is told which file did not answer.
+#include "DemoStation.h"
 #include "app/ui/WindowCommands.h"
 #include "cycle/DataCycle.h"
 #include "setup/ProbeGrid.h"
@@ -31,9 +32,7 @@ constexpr int Row = 5;
 class HungRowImport : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QDir demo(QStringLiteral(ZOLT_TEST_DATA "/../../examples/demo"));
-        for (const QString& name : demo.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(demo.filePath(name), ts.File(name))) << name.toStdString();
+        CopyDemonstrationStation(ts);
         ASSERT_TRUE(QDir(ts.dir.path()).mkdir(QStringLiteral("stanice2")));
         main = std::make_unique<MDI_hlavni>(st, [this](int first) { RunDataCycle(st, first); });
         RegisterWindowCommands(*main, st);
@@ -46,12 +45,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void TearDown() override {
-        main.reset();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!w->parent()) delete w;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void TearDown() override { CloseStationWindows(main); }
 
     QTableView* Grid() const { return main->findChild<QTableView*>(QStringLiteral("Grid1")); }
     QLineEdit* Text1() const { return main->findChild<QLineEdit*>(QStringLiteral("Text1")); }
