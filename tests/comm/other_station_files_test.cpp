@@ -7,12 +7,21 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <iterator>
+#include <ostream>
 #include <set>
 
 // The readers of other stations' folders, seen from the outside: the threads of the process
 // (/proc/self/task) and the time a read is waited for. Another station's folder that stopped
 // answering is a named pipe standing for one of its files: opening it blocks as a read in a
 // network mount whose server went away does.
+namespace comm {
+// So that a failure names the outcome.
+void PrintTo(ServedRead result, std::ostream* out) {
+    static const char* const names[] = {"Read", "Missing", "Unreadable", "TooLarge", "NotBack"};
+    *out << names[int(result)];
+}
+}  // namespace comm
+
 namespace {
 
 constexpr int TimeoutMs = 500;
@@ -74,7 +83,7 @@ struct OtherStationReaders : ::testing::Test {
             const Timed t = Read(Folder(folder), FileName(n));
             if (t.file.result != comm::ServedRead::Read || t.file.bytes != Content(n)) {
                 ADD_FAILURE() << folder << "/" << FileName(n).toStdString() << " read as "
-                              << int(t.file.result);
+                              << ::testing::PrintToString(t.file.result);
                 return false;
             }
         }
