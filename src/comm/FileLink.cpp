@@ -1,5 +1,6 @@
 #include "comm/FileLink.h"
 #include "comm/FlowTransducerCommands.h"
+#include "comm/OtherStationConfig.h"
 #include "comm/OtherStationFiles.h"
 #include "comm/RadonProbeCommands.h"
 #include "comm/SamplerCommands.h"
@@ -55,8 +56,7 @@ qint32 WholeActivity(float value) {
 // station holds its own; a minute when the file cannot be read in time, is refused or names
 // no period.
 double ServerPeriodSeconds(Station& station, const QString& folder) {
-    const ServedFile cfg = ReadOtherStationFile(station, folder, QLatin1String(StationFolder::ProbeConfig),
-                                                probeconfig::LargestStationFile);
+    const ServedFile cfg = ReadOtherStationConfig(station, folder);
     if (cfg.result != ServedRead::Read) return ServerFreshness::FallbackPeriodSeconds;
     const QStringList lines = linefile::Lines(cfg.bytes);
     double period = lines.isEmpty() ? 0 : numbers::LeadingNumber(lines.last());

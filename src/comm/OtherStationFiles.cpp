@@ -6,6 +6,8 @@
 #include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFileInfo>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -14,7 +16,7 @@ namespace comm {
 
 namespace {
 
-// On the read's own thread: every step here may block on a mount that stopped answering.
+// On the folder's reader: every step here may block on a mount that stopped answering.
 ServedFile ReadNow(const QString& folder, const QString& name, qint64 largest) {
     ServedFile file;
     file.path = StationFolder::FindCaseInsensitive(folder, name);
@@ -35,16 +37,14 @@ ServedFile NotBack(const QString& folder, const QString& name) {
     return ServedFile{ServedRead::NotBack, folder + u'/' + name, {}};
 }
 
-// One file whatever letter case its name is asked in; the folder as given, as the file
-// system tells folders apart by case.
-QString FileKey(const QString& folder, const QString& name) {
-    return QDir::cleanPath(folder) + u'/' + name.toUpper();
-}
-
 }  // namespace
 
+// One read asked for, shared by the station's thread that waits for it and the folder's reader.
 class OtherStationFiles::Pending {
 public:
+    Pending(QString folder, QString name, qint64 largest)
+        : folder_(std::move(folder)), name_(std::move(name)), largest_(largest) {}
+
     bool Done() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return done_;
@@ -59,6 +59,19 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         waiter_ = dispatcher;
     }
+    // Its waiter stopped waiting: not read when it has not been started yet.
+    void GiveUp() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        givenUp_ = true;
+    }
+    bool GivenUp() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return givenUp_;
+    }
+
+    // On the reader.
+    ServedFile Read() const { return ReadNow(folder_, name_, largest_); }
+    ServedFile Skipped() const { return NotBack(folder_, name_); }
     void Finish(ServedFile file) {
         std::lock_guard<std::mutex> lock(mutex_);
         file_ = std::move(file);
@@ -67,38 +80,130 @@ public:
     }
 
 private:
+    const QString folder_, name_;
+    const qint64 largest_;
     mutable std::mutex mutex_;
     bool done_ = false;
+    bool givenUp_ = false;
     ServedFile file_;
     QAbstractEventDispatcher* waiter_ = nullptr;
 };
 
+// The one thread that reads a served folder's files, in the order asked. Its thread holds it
+// too, so that a reader left hanging in a dead mount touches nothing that is gone.
+class OtherStationFiles::FolderReader {
+public:
+    // More reads of one folder at once come only from waits nested in waits.
+    static constexpr std::size_t QueueLimit = 8;
+
+    explicit FolderReader(std::shared_ptr<std::atomic<int>> outstanding) : outstanding_(std::move(outstanding)) {}
+
+    // Throws std::system_error when no thread can be had.
+    static std::shared_ptr<FolderReader> Started(const std::shared_ptr<std::atomic<int>>& outstanding) {
+        auto reader = std::make_shared<FolderReader>(outstanding);
+        reader->thread_ = std::thread([reader] { reader->Run(); });
+        return reader;
+    }
+
+    // Queues a read; false when the reader takes none now: it is stuck in a read whose waiter
+    // gave up (a folder that stopped answering), or its queue is full.
+    bool Take(const std::shared_ptr<Pending>& read) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (ending_ || (reading_ && reading_->GivenUp()) || queue_.size() >= QueueLimit) return false;
+            queue_.push_back(read);
+            ++*outstanding_;
+        }
+        asked_.notify_one();
+        return true;
+    }
+
+    // An idle reader is ended and joined; one inside a read is left to finish it, or to the
+    // end of the process when its folder hangs.
+    void End() {
+        bool reading = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ending_ = true;
+            reading = reading_ != nullptr;
+        }
+        asked_.notify_one();
+        if (reading)
+            thread_.detach();
+        else
+            thread_.join();
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            asked_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+            if (ending_) break;
+            const std::shared_ptr<Pending> read = std::move(queue_.front());
+            queue_.pop_front();
+            if (read->GivenUp()) {
+                Answer(*read, read->Skipped());
+                continue;
+            }
+            reading_ = read;
+            lock.unlock();
+            ServedFile file = read->Read();
+            lock.lock();
+            reading_.reset();
+            Answer(*read, std::move(file));
+        }
+        for (const std::shared_ptr<Pending>& read : queue_) Answer(*read, read->Skipped());
+        queue_.clear();
+    }
+
+    void Answer(Pending& read, ServedFile file) {
+        --*outstanding_;  // before Finish, so that a caller that sees the read done counts it back
+        read.Finish(std::move(file));
+    }
+
+    const std::shared_ptr<std::atomic<int>> outstanding_;
+    std::mutex mutex_;
+    std::condition_variable asked_;
+    std::deque<std::shared_ptr<Pending>> queue_;
+    std::shared_ptr<Pending> reading_;
+    bool ending_ = false;
+    std::thread thread_;
+};
+
 OtherStationFiles::OtherStationFiles() : outstanding_(std::make_shared<std::atomic<int>>(0)) {}
 
-// Reads still hanging keep their own Pending alive and are left to the end of the process.
-OtherStationFiles::~OtherStationFiles() = default;
+OtherStationFiles::~OtherStationFiles() {
+    for (auto& [folder, reader] : readers_) reader->End();
+}
+
+// One reader per folder as the file system tells folders apart: the path as given, cleaned.
+std::shared_ptr<OtherStationFiles::FolderReader> OtherStationFiles::ReaderOf(const QString& folder) {
+    std::shared_ptr<FolderReader>& reader = readers_[folder];
+    if (!reader) {
+        try {
+            reader = FolderReader::Started(outstanding_);
+        } catch (const std::system_error&) {
+            // No thread to be had: the folder is not read this time.
+            readers_.erase(folder);
+            return nullptr;
+        }
+    }
+    return reader;
+}
 
 std::shared_ptr<OtherStationFiles::Pending> OtherStationFiles::Start(const QString& folder, const QString& name,
                                                                       qint64 largest) {
-    const QString key = FileKey(folder, name);
-    if (const auto it = underWay_.find(key); it != underWay_.end() && !it->second->Done()) return nullptr;
+    const QString folderKey = QDir::cleanPath(folder);
+    // One file whatever letter case its name is asked in.
+    const QString fileKey = folderKey + u'/' + name.toUpper();
+    if (const auto it = underWay_.find(fileKey); it != underWay_.end() && !it->second->Done()) return nullptr;
     std::erase_if(underWay_, [](const auto& entry) { return entry.second->Done(); });
-    auto pending = std::make_shared<Pending>();
-    ++*outstanding_;
-    try {
-        std::thread([pending, outstanding = outstanding_, folder, name, largest] {
-            ServedFile file = ReadNow(folder, name, largest);
-            --*outstanding;  // before Finish, so that a caller that sees the read done counts it back
-            pending->Finish(std::move(file));
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the file is not read this time.
-        --*outstanding_;
-        pending->Finish(NotBack(folder, name));
-        return pending;
-    }
-    underWay_[key] = pending;
-    return pending;
+    const std::shared_ptr<FolderReader> reader = ReaderOf(folderKey);
+    auto read = std::make_shared<Pending>(folder, name, largest);
+    if (!reader || !reader->Take(read)) return nullptr;
+    underWay_[fileKey] = read;
+    return read;
 }
 
 int OtherStationFiles::Outstanding() const { return *outstanding_; }
@@ -109,9 +214,12 @@ ServedFile ReadOtherStationFile(Station& station, const QString& folder, const Q
         station.comm.OtherStations().Start(folder, name, largest);
     if (!read) return NotBack(folder, name);
     read->WakeWhenDone(QAbstractEventDispatcher::instance());
-    const bool back = WaitUntil(station, timeoutMs < 0 ? double(station.comm.AnswerTimeout) : timeoutMs, [&read] { return read->Done(); });
+    const bool back = WaitUntil(station, timeoutMs < 0 ? double(station.comm.AnswerTimeout) : timeoutMs,
+                                [&read] { return read->Done(); });
     read->WakeWhenDone(nullptr);
-    return back ? read->Outcome() : NotBack(folder, name);
+    if (back) return read->Outcome();
+    read->GiveUp();
+    return NotBack(folder, name);
 }
 
 }  // namespace comm

@@ -1,5 +1,5 @@
 #include "comm/RemoteProbeSettings.h"
-#include "comm/OtherStationFiles.h"
+#include "comm/OtherStationConfig.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
 #include "common/StationFolder.h"
@@ -30,27 +30,14 @@ struct ServerConfig {
     QString problem;
 };
 
-// What the banner says of a server file that could not be read.
-QString WhyNotRead(comm::ServedRead result) {
-    switch (result) {
-    case comm::ServedRead::Missing: return QStringLiteral(" nenalezen");
-    case comm::ServedRead::Unreadable: return QStringLiteral(" nelze přečíst");
-    case comm::ServedRead::TooLarge: return QStringLiteral(" je větší než 1 MiB");
-    case comm::ServedRead::NotBack: return QStringLiteral(" neodpovídá");
-    case comm::ServedRead::Read: break;
-    }
-    return {};
-}
-
 // The server's folder is usually a network mount: read off the station's thread, so that a
 // mount whose server went away leaves its probes as they are instead of holding the station.
 ServerConfig ReadServerConfig(Station& station, const QString& folder, const QByteArray& localBytes) {
     ServerConfig out;
-    const comm::ServedFile served = comm::ReadOtherStationFile(
-        station, folder, QLatin1String(StationFolder::ProbeConfig), probeconfig::LargestStationFile);
+    const comm::ServedFile served = comm::ReadOtherStationConfig(station, folder);
     out.path = served.path;
     if (served.result != comm::ServedRead::Read) {
-        out.problem = out.path + WhyNotRead(served.result);
+        out.problem = out.path + comm::WhyConfigNotRead(served.result);
         return out;
     }
     const QByteArray& bytes = served.bytes;

@@ -1,12 +1,11 @@
 #include "setup/RowImport.h"
 #include "comm/ConnectionText.h"
+#include "comm/OtherStationConfig.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
-#include "common/StationFolder.h"
 #include "setup/ProbeConfigFile.h"
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
-#include <QFileInfo>
 #include <cmath>
 
 namespace rowimport {
@@ -47,13 +46,10 @@ void CopyWholeTable(ProbeGrid& grid, const QStringList& lines) {
 
 }  // namespace
 
-std::optional<QString> OtherStationFile(const QString& connection) {
+std::optional<QString> OtherStationFolder(const QString& connection) {
     const QString folder = comm::FileLinkFolder(connection);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return std::nullopt;
-    const QString file =
-        StationFolder::FindCaseInsensitive(folder, QLatin1String(StationFolder::ProbeConfig));
-    if (!QFileInfo(file).isFile()) return std::nullopt;
-    return file;
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
 }
 
 void ApplyBlocks(ProbeGrid& grid, int row, const QString& typedAddress, const QStringList& lines) {
@@ -68,15 +64,17 @@ void ApplyBlocks(ProbeGrid& grid, int row, const QString& typedAddress, const QS
 }
 
 QString ImportRows(Station& station, int row, const QString& typedAddress) {
-    const auto file = OtherStationFile(station.setupGrid.Cell(row, ProbeGrid::ColConnection));
-    if (!file) return {};
-    QByteArray bytes;
-    const QString refusal = probeconfig::ReadRefusal(*file, probeconfig::ReadConfigFile(*file, bytes));
-    if (!refusal.isEmpty()) return refusal;
-    const QStringList lines = linefile::Lines(bytes);
+    const auto folder = OtherStationFolder(station.setupGrid.Cell(row, ProbeGrid::ColConnection));
+    if (!folder) return {};
+    // Usually another machine's folder: even looking the file up may hang, so it is read off
+    // the window's thread, and the window runs while it is waited for.
+    const comm::ServedFile file = comm::ReadOtherStationConfig(station, *folder);
+    if (file.result == comm::ServedRead::Missing) return {};
+    if (file.result != comm::ServedRead::Read) return file.path + comm::WhyConfigNotRead(file.result);
+    const QStringList lines = linefile::Lines(file.bytes);
     if (lines.size() < NeededLines)
         return QStringLiteral("Soubor %1 je neúplný: %2 řádků z %3")
-            .arg(*file).arg(lines.size()).arg(NeededLines);
+            .arg(file.path).arg(lines.size()).arg(NeededLines);
     ApplyBlocks(station.setupGrid, row, typedAddress, lines);
     return {};
 }

@@ -18,17 +18,17 @@ namespace rowimport {
 
 constexpr int ImportedBlocks = 64;
 
-// The other station's configuration file named by a "FILE:<folder>" text, found whatever
-// the letter case of its name; nullopt when there is none.
-std::optional<QString> OtherStationFile(const QString& connection);
+// The other station's folder named by a "FILE:<folder>" text; nullopt when it names none.
+std::optional<QString> OtherStationFolder(const QString& connection);
 
 // Puts the first 64 blocks (lines) of the other file into the grid as the address typed
 // into row decides. Lines must hold 64 whole blocks.
 void ApplyBlocks(ProbeGrid& grid, int row, const QString& typedAddress, const QStringList& lines);
 
 // The whole import. Without an other station's file nothing is imported and that is no
-// failure. The file is read whole before any cell changes: a short or unreadable file, or
-// one above 1 MiB (left unread), changes nothing and the reason is returned; "" otherwise.
+// failure. The file is read whole before any cell changes, waited for at most the answer
+// time-out while events run: a short or unreadable file, one above 1 MiB (left unread) or
+// one whose folder does not answer changes nothing and the reason is returned; "" otherwise.
 QString ImportRows(Station& station, int row, const QString& typedAddress);
 
 }  // namespace rowimport

@@ -367,6 +367,10 @@ TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable)
     qint64 tookMs = 0;
     EXPECT_FALSE(read(0, &tookMs));  // the stamp stands: the period is asked for
     EXPECT_LT(tookMs, 5000);
+    // Once the folder answers again (and its current data with it), the period asked for
+    // this stamp stays that of the file that did not answer, not the 10 s it holds now.
+    cfg.Serve("TRV3D\r\n 1000 \r\n 10 \r\n");
+    ASSERT_TRUE(AllReadsBack(*s.station));
     EXPECT_FALSE(read(170000));
     EXPECT_TRUE(read(20000));
     EXPECT_FALSE(cfg.Expired());

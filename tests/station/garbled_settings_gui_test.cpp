@@ -3,6 +3,7 @@
 // and a probe row with limits and a range of 1E+30. What no window or cycle can use is set
 // aside and named in the banner; the station measures, feeds its data panel and leaves a
 // window layout that reads back whole.
+#include "DemoStation.h"
 #include "app/ui/WindowCommands.h"
 #include "archive/ArchiveAppend.h"
 #include "common/LineFile.h"
@@ -28,9 +29,7 @@ namespace {
 class GarbledSettingsStation : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QDir demo(QStringLiteral(ZOLT_TEST_DATA "/../../examples/demo"));
-        for (const QString& name : demo.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(demo.filePath(name), ts.File(name))) << name.toStdString();
+        CopyDemonstrationStation(ts);
         // Top and width beyond every screen; left and height where a window can be.
         ts.WriteFile("ZOLT.INI",
                      "[FRM_hlavni WINDOWSTATE]\r\n 0 \r\n[FRM_hlavni TOP]\r\n 1E+30 \r\n"
@@ -61,10 +60,7 @@ protected:
     }
 
     void TearDown() override {
-        main.reset();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!w->parent()) delete w;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseStationWindows(main);
     }
 
     // Period 1E+39 s; slot 1 with alarm limits of 1E+30, slot 2 with a range of 1E+30.

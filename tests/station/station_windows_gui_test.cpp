@@ -4,6 +4,7 @@
 // and setup button that opens a window is used the operator's way, and the window it names
 // must be there, visible, not minimised, inside the main window's area (or on the screen),
 // at its form's size or in the state its form is shown in.
+#include "DemoStation.h"
 #include "app/ui/WindowCommands.h"
 #include "cycle/DataCycle.h"
 #include "devices/DataPanelFile.h"
@@ -70,7 +71,7 @@ constexpr int Map2Markers = 2;
 class StationWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        CopyDemonstrationStation();
+        CopyDemonstrationStation(ts);
         WritePanels();
         PrepareStation();
         main = std::make_unique<MDI_hlavni>(st, [this](int first) { RunDataCycle(st, first); });
@@ -95,18 +96,7 @@ protected:
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (QDialog* modal = qobject_cast<QDialog*>(w); modal && modal->isVisible()) modal->reject();
-        main.reset();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!w->parent()) delete w;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void CopyDemonstrationStation() {
-        const QDir demo(QStringLiteral(ZOLT_TEST_DATA "/../../examples/demo"));
-        const QStringList files = demo.entryList(QDir::Files);
-        ASSERT_FALSE(files.isEmpty()) << demo.path().toStdString();
-        for (const QString& name : files)
-            ASSERT_TRUE(QFile::copy(demo.filePath(name), ts.File(name))) << name.toStdString();
+        CloseStationWindows(main);
     }
 
     // One display panel with two probes, not reached at start-up (no link), and a data panel

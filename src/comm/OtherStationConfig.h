@@ -1,0 +1,17 @@
+#pragma once
+#include "comm/OtherStationFiles.h"
+#include <QString>
+
+class Station;
+
+// Another station's probe configuration "DIDU.CFG", read from its folder (usually a network
+// mount) off the station's thread, bounded by the largest such file a station writes.
+namespace comm {
+
+// The file in `folder`, found in any letter case; waited for at most the answer time-out.
+ServedFile ReadOtherStationConfig(Station& station, const QString& folder);
+
+// Why it was not read, as the station says it after the file's path ("" when Read).
+QString WhyConfigNotRead(ServedRead result);
+
+}  // namespace comm

@@ -1,0 +1,188 @@
+#include "comm/OtherStationFiles.h"
+#include "CommStation.h"
+#include "support/BlockingFifo.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
+#include <ostream>
+#include <set>
+
+// The readers of other stations' folders, seen from the outside: the threads of the process
+// (/proc/self/task) and the time a read is waited for. Another station's folder that stopped
+// answering is a named pipe standing for one of its files: opening it blocks as a read in a
+// network mount whose server went away does.
+namespace comm {
+// So that a failure names the outcome.
+void PrintTo(ServedRead result, std::ostream* out) {
+    static const char* const names[] = {"Read", "Missing", "Unreadable", "TooLarge", "NotBack"};
+    *out << names[int(result)];
+}
+}  // namespace comm
+
+namespace {
+
+constexpr int TimeoutMs = 500;
+constexpr int FilesRead = 64;
+
+// The threads of this process by their ids.
+std::set<QString> Threads() {
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return {ids.begin(), ids.end()};
+}
+
+// The threads once those that are ending have gone: as they stood for 100 ms.
+std::set<QString> SettledThreads() {
+    std::set<QString> threads = Threads();
+    for (int still = 0, tries = 0; still < 5 && tries < 100; ++tries) {
+        QThread::msleep(20);
+        std::set<QString> now = Threads();
+        still = now == threads ? still + 1 : 0;
+        threads = std::move(now);
+    }
+    return threads;
+}
+
+int SettledThreadCount() { return int(SettledThreads().size()); }
+
+std::set<QString> Added(const std::set<QString>& now, const std::set<QString>& before) {
+    std::set<QString> added;
+    std::ranges::set_difference(now, before, std::inserter(added, added.end()));
+    return added;
+}
+
+QString FileName(int n) { return QStringLiteral("P%1.AKT").arg(n, 2, 10, QLatin1Char('0')); }
+QByteArray Content(int n) { return "file " + QByteArray::number(n) + "\r\n"; }
+
+struct Timed {
+    comm::ServedFile file;
+    qint64 ms;
+};
+
+struct OtherStationReaders : ::testing::Test {
+    void SetUp() override {
+        s.comm().AnswerTimeout = TimeoutMs;
+        for (const char* folder : {"a", "b", "hung"}) ASSERT_TRUE(QDir(s.Folder()).mkdir(folder));
+        for (const char* folder : {"a", "b"})
+            for (int n = 1; n <= FilesRead; ++n)
+                s.temp.WriteFile(QString(folder) + u'/' + FileName(n), Content(n));
+        s.temp.WriteFile("hung/DIDU.CFG", "a file that answers\r\n");
+    }
+    QString Folder(const char* name) const { return s.Folder() + u'/' + QLatin1String(name); }
+    Timed Read(const QString& folder, const QString& name) {
+        QElapsedTimer took;
+        took.start();
+        comm::ServedFile file = comm::ReadOtherStationFile(*s.station, folder, name, 1000);
+        return {std::move(file), took.elapsed()};
+    }
+    // Reads every file of the folder; false at the first that does not read as written.
+    bool ReadsEveryFile(const char* folder) {
+        for (int n = 1; n <= FilesRead; ++n) {
+            const Timed t = Read(Folder(folder), FileName(n));
+            if (t.file.result != comm::ServedRead::Read || t.file.bytes != Content(n)) {
+                ADD_FAILURE() << folder << "/" << FileName(n).toStdString() << " read as "
+                              << ::testing::PrintToString(t.file.result);
+                return false;
+            }
+        }
+        return true;
+    }
+    bool AllReadsBack() {
+        QElapsedTimer t;
+        t.start();
+        while (s.comm().OtherStations().Outstanding() > 0 && t.elapsed() < 5000) QThread::msleep(10);
+        return s.comm().OtherStations().Outstanding() == 0;
+    }
+
+    CommStation s;
+};
+
+}  // namespace
+
+// A cycle over many probes served from one folder starts no thread per read: the folder has
+// one reader, which stays for the next cycle; another folder has one of its own.
+TEST_F(OtherStationReaders, EachFolderIsReadByOneThreadThatStays) {
+    const int before = SettledThreadCount();
+    ASSERT_TRUE(ReadsEveryFile("a"));
+    EXPECT_EQ(SettledThreadCount(), before + 1);
+    ASSERT_TRUE(ReadsEveryFile("a"));
+    // The same folder however its path is written.
+    EXPECT_EQ(Read(Folder("a") + "/", FileName(1)).file.bytes, Content(1));
+    EXPECT_EQ(Read(s.Folder() + "/b/../a", FileName(2)).file.bytes, Content(2));
+    EXPECT_EQ(SettledThreadCount(), before + 1);
+    ASSERT_TRUE(ReadsEveryFile("b"));
+    EXPECT_EQ(SettledThreadCount(), before + 2);
+    EXPECT_EQ(s.comm().OtherStations().Outstanding(), 0);
+}
+
+// A folder that stopped answering holds its own reader only: its file is waited for once,
+// then neither it nor any other file of that folder is waited for or queued while the read
+// hangs; other folders are read as ever, and the folder is read again once it answers.
+TEST_F(OtherStationReaders, AHungFolderHoldsOnlyItsOwnReader) {
+    BlockingFifo hung(Folder("hung") + "/DIDU.AKT");
+    ASSERT_TRUE(hung.Made());
+    const int before = SettledThreadCount();
+
+    const Timed first = Read(Folder("hung"), "DIDU.AKT");
+    EXPECT_EQ(first.file.result, comm::ServedRead::NotBack);
+    EXPECT_GE(first.ms, TimeoutMs);
+    EXPECT_LT(first.ms, 3 * TimeoutMs);
+    EXPECT_EQ(first.file.path, Folder("hung") + "/DIDU.AKT");
+    EXPECT_EQ(s.comm().OtherStations().Outstanding(), 1);
+
+    const struct {
+        const char* what;
+        const char* name;
+    } stuck[] = {
+        {"the hung file again", "DIDU.AKT"},
+        {"the hung file in another letter case", "didu.akt"},
+        {"another file of the hung folder", "DIDU.CFG"},
+    };
+    for (const auto& c : stuck) {
+        SCOPED_TRACE(c.what);
+        const Timed again = Read(Folder("hung"), c.name);
+        EXPECT_EQ(again.file.result, comm::ServedRead::NotBack);
+        EXPECT_LT(again.ms, TimeoutMs);  // not waited for
+        EXPECT_EQ(s.comm().OtherStations().Outstanding(), 1);  // nor queued behind the hung read
+    }
+
+    ASSERT_TRUE(ReadsEveryFile("a"));
+    EXPECT_EQ(SettledThreadCount(), before + 2);  // the hung folder's reader and this folder's
+    EXPECT_EQ(s.comm().OtherStations().Outstanding(), 1);
+
+    hung.Serve("back\r\n");
+    ASSERT_TRUE(AllReadsBack());
+    const Timed config = Read(Folder("hung"), "DIDU.CFG");
+    EXPECT_EQ(config.file.result, comm::ServedRead::Read);
+    EXPECT_EQ(config.file.bytes, "a file that answers\r\n");
+    const Timed current = Read(Folder("hung"), "DIDU.AKT");
+    EXPECT_EQ(current.file.result, comm::ServedRead::Read);
+    EXPECT_EQ(current.file.bytes, "back\r\n");
+    EXPECT_EQ(SettledThreadCount(), before + 2);
+    EXPECT_FALSE(hung.Expired());
+}
+
+// The readers end with their station without holding it: an idle one is ended, one hanging
+// in a dead folder is left behind and does not hold the end.
+TEST_F(OtherStationReaders, TheirEndWaitsForNoHungRead) {
+    BlockingFifo hung(Folder("hung") + "/DIDU.AKT");
+    ASSERT_TRUE(hung.Made());
+    const std::set<QString> before = SettledThreads();
+    ASSERT_TRUE(ReadsEveryFile("a"));
+    const std::set<QString> idle = Added(SettledThreads(), before);
+    ASSERT_EQ(idle.size(), 1u);
+    EXPECT_EQ(Read(Folder("hung"), "DIDU.AKT").file.result, comm::ServedRead::NotBack);
+    const std::set<QString> stuck = Added(SettledThreads(), before);
+    ASSERT_EQ(stuck.size(), 2u);
+
+    QElapsedTimer took;
+    took.start();
+    s.station.reset();
+    EXPECT_LT(took.elapsed(), TimeoutMs);
+    const std::set<QString> after = SettledThreads();
+    EXPECT_FALSE(after.contains(*idle.begin())) << "the idle reader was not ended";
+    EXPECT_EQ(Added(after, before), Added(stuck, idle)) << "the hung reader is not left alone";
+    EXPECT_FALSE(hung.Expired());
+}

@@ -1,0 +1,119 @@
+// The setup grid's row import from another station whose folder stopped answering, in the
+// real main window started as the program starts it: the other station's "DIDU.CFG" is a
+// named pipe nobody writes to, and opening it blocks as a read in a network mount whose
+// server went away does. Enter in the address editor must not freeze the window: its events
+// run while the file is waited for, the wait ends within the answer time-out, and the
+// operator is told which file did not answer.
+#include "DemoStation.h"
+#include "app/ui/WindowCommands.h"
+#include "cycle/DataCycle.h"
+#include "setup/ProbeGrid.h"
+#include "shell/StartupSequence.h"
+#include "shell/Station.h"
+#include "shell/ui/MDI_hlavni.h"
+#include "support/BlockingFifo.h"
+#include "support/TempStation.h"
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr float AnswerTimeoutMs = 1000;
+constexpr int Row = 5;
+
+class HungRowImport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CopyDemonstrationStation(ts);
+        ASSERT_TRUE(QDir(ts.dir.path()).mkdir(QStringLiteral("stanice2")));
+        main = std::make_unique<MDI_hlavni>(st, [this](int first) { RunDataCycle(st, first); });
+        RegisterWindowCommands(*main, st);
+        StartupSequence startup(st, *main, [this](int first) { RunDataCycle(st, first); });
+        startup.Run();
+        main->LongTimer1().SetEnabled(false);
+        st.AccessLevel = 1;
+        main->ApplyAccessRights();
+        main->show();
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override { CloseStationWindows(main); }
+
+    QTableView* Grid() const { return main->findChild<QTableView*>(QStringLiteral("Grid1")); }
+    QLineEdit* Text1() const { return main->findChild<QLineEdit*>(QStringLiteral("Text1")); }
+
+    // Opens the cell's editor as the operator does and types the text, not yet taken.
+    void Type(int row, int column, const QString& text) {
+        const QModelIndex at = Grid()->model()->index(row, column);
+        Grid()->scrollTo(at);
+        const QPoint centre = Grid()->visualRect(at).center();
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, centre);
+        ASSERT_TRUE(Text1()->isVisible());
+        Text1()->clear();
+        QTest::keyClicks(Text1(), text);
+    }
+
+    TempStation ts;
+    Station& st = *ts.station;
+    std::unique_ptr<MDI_hlavni> main;
+};
+
+TEST_F(HungRowImport, EnterWaitsBoundedWhileTheWindowRunsAndNamesTheFile) {
+    const QString folder = ts.File(QStringLiteral("stanice2"));
+    BlockingFifo hung(folder + QStringLiteral("/DIDU.CFG"));
+    ASSERT_TRUE(hung.Made());
+    QAction* setup = main->Item(QStringLiteral("Toolbar1_setup"));
+    ASSERT_TRUE(setup && setup->isEnabled());
+    setup->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_NE(Grid(), nullptr);
+    ASSERT_NE(Text1(), nullptr);
+    st.comm.AnswerTimeout = AnswerTimeoutMs;
+
+    Type(Row, ProbeGrid::ColConnection, QStringLiteral("FILE:") + folder);
+    QTest::keyClick(Text1(), Qt::Key_Return);
+    ASSERT_EQ(st.setupGrid.Cell(Row, ProbeGrid::ColConnection), QStringLiteral("FILE:") + folder);
+    const QString typeBefore = st.setupGrid.Cell(Row, ProbeGrid::ColType);
+    const QString addressBefore = st.setupGrid.Cell(Row, ProbeGrid::ColAddress);
+
+    // The station's hand-set clock goes on only while the window's events run.
+    int ticks = 0;
+    QTimer ticking;
+    ticking.callOnTimeout([&] {
+        ++ticks;
+        ts.clock.Advance(100);
+    });
+    ticking.start(20);
+    Type(Row, ProbeGrid::ColAddress, QStringLiteral("3"));
+    const int ticksBefore = ticks;
+    const qint64 clockBefore = ts.clock.MonotonicMs();
+    const size_t toldBefore = ts.prompt.told.size();
+    QElapsedTimer took;
+    took.start();
+    QTest::keyClick(Text1(), Qt::Key_Return);
+    const qint64 tookMs = took.elapsed();
+
+    EXPECT_GE(ticks - ticksBefore, int(AnswerTimeoutMs / 100)) << "the window stood still while it waited";
+    EXPECT_GE(ts.clock.MonotonicMs() - clockBefore, qint64(AnswerTimeoutMs));
+    EXPECT_LT(ts.clock.MonotonicMs() - clockBefore, qint64(2 * AnswerTimeoutMs));
+    EXPECT_LT(tookMs, 5000);
+    EXPECT_FALSE(hung.Expired()) << "the wait ended only when the pipe was let go";
+    ASSERT_EQ(ts.prompt.told.size(), toldBefore + 1);
+    EXPECT_EQ(ts.prompt.told.back().title, QStringLiteral("Nastavení"));
+    EXPECT_EQ(ts.prompt.told.back().text, folder + QStringLiteral("/DIDU.CFG neodpovídá"));
+    // As for an unreadable file: the editor stays open and the row keeps its cells.
+    EXPECT_TRUE(Text1()->isVisible());
+    EXPECT_EQ(st.setupGrid.Cell(Row, ProbeGrid::ColAddress), addressBefore);
+    EXPECT_EQ(st.setupGrid.Cell(Row, ProbeGrid::ColType), typeBefore);
+}
+
+}  // namespace
