@@ -1,4 +1,5 @@
 #include "KeptPeriod.h"
+#include "SharePipe.h"
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
 #include "support/StationProcess.h"
@@ -6,10 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 
 // The real station publishing into a shared folder whose writes hang. A named pipe stands
 // where each copy writes beside its shared file (the current data, probe 1's database): a
@@ -23,24 +21,6 @@ using namespace e2e;
 constexpr int Period = 2;
 constexpr int HungCycles = 5;  // cycles seen while the share hangs
 constexpr int CaughtUpCycles = 2;
-
-bool IsRegularFile(const QString& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error);
-}
-
-// The share answers again: a writer blocked on the pipe goes on, and what it writes is read
-// to its end. Nobody there to write: nothing waits.
-void ReadPipeToItsEnd(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0) << path.toStdString();
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    char buffer[65536];
-    while (::read(fd, buffer, sizeof buffer) > 0) {
-    }
-    ::close(fd);
-}
-
 
 TEST(HungShare, StationKeepsItsPeriodAndRecordsAndTheShareCatchesUp) {
     QTemporaryDir station, share, work;
