@@ -64,12 +64,13 @@ TEST(ShareCopyWaits, OnASlowShareEachCallerWaitsAsItNeeds) {
     constexpr int SlowMs = 600;  // longer than the 1 s period's quarter
     struct Case {
         const char* what;
-        const char* file;
+        const char* local;  // the station's file, and its name in the share
+        const char* shared;
         bool copied;
         // Runs the caller; the result it got (1 copied, 0 not).
         std::function<int(SharingStation&)> run;
     } cases[] = {
-        {"the menu road's OFF", "didu.akt", true,
+        {"the menu road's OFF", "DIDU.AKT", "didu.akt", true,
          [](SharingStation& s) {
              ExitWindows windows;
              s.prompt.answers = {true};
@@ -78,20 +79,20 @@ TEST(ShareCopyWaits, OnASlowShareEachCallerWaitsAsItNeeds) {
              EXPECT_TRUE(s.Banner(" byl překopírován do "));
              return int(s.station->archive.ShareCopyResult);
          }},
-        {"the unattended unload's OFF", "didu.akt", true,
+        {"the unattended unload's OFF", "DIDU.AKT", "didu.akt", true,
          [](SharingStation& s) {
              ExitWindows windows;
              EXPECT_TRUE(RunExitRoad(*s.station, ExitRoad::Unload, windows, /*ask=*/false));
              EXPECT_TRUE(s.Shared("didu.akt").endsWith("\r\nOFF\r\n"));
              return int(s.station->archive.ExitCopyResult);
          }},
-        {"the saved DIDU.CFG", "didu.cfg", true,
+        {"the saved DIDU.CFG", "DIDU.CFG", "didu.cfg", true,
          [](SharingStation& s) {
              EXPECT_EQ(LoadSaveProbeConfig(*s.station, probeconfig::Save, "DIDU.CFG"), "");
              EXPECT_FALSE(s.Banner(" nelze kopírovat !"));
              return s.Banner(" byl překopírován do ") ? 1 : 0;
          }},
-        {"the cycle's current data", "didu.akt", false,
+        {"the cycle's current data", "DIDU.AKT", "didu.akt", false,
          [](SharingStation& s) {
              int first = 0;
              RunDataCycle(*s.station, first);
@@ -107,7 +108,7 @@ TEST(ShareCopyWaits, OnASlowShareEachCallerWaitsAsItNeeds) {
         EXPECT_EQ(s.station->status.PanelVisible(5), c.copied);  // "NET ON"
         EXPECT_EQ(s.station->status.PanelVisible(6), !c.copied);  // "NET OFF"
         // What the caller reported is what the share holds as it goes on.
-        EXPECT_EQ(s.Shared(c.file) == s.Local(c.file), c.copied) << s.Shared(c.file).toStdString();
+        EXPECT_EQ(s.Shared(c.shared) == s.Local(c.local), c.copied) << s.Shared(c.shared).toStdString();
     }
 }
 
