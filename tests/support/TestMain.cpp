@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
 #endif
     if (qEnvironmentVariableIsEmpty("ZOLT_BIN")) qputenv("ZOLT_BIN", ZOLT_BIN_PATH);
     if (qEnvironmentVariableIsEmpty("ZOLT_SIM_BIN")) qputenv("ZOLT_SIM_BIN", ZOLT_SIM_BIN_PATH);
+    if (qEnvironmentVariableIsEmpty("ZOLT_SLOWFS_BIN")) qputenv("ZOLT_SLOWFS_BIN", ZOLT_SLOWFS_BIN_PATH);
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,137 @@
+#include "support/SlowShare.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int MountWaitMs = 10000;
+constexpr int UnmountWaitMs = 5000;
+
+QString SlowFsBinary() { return qEnvironmentVariable("ZOLT_SLOWFS_BIN"); }
+
+// Read from the kernel's table rather than by a stat, which a hung mount would not answer.
+bool IsMountPoint(const QString& path) {
+    QFile table("/proc/self/mountinfo");
+    if (!table.open(QIODevice::ReadOnly)) return false;
+    const QByteArray wanted = QFile::encodeName(path);
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 4 && fields[4] == wanted) return true;
+    }
+    return false;
+}
+
+// fusermount3 with the arguments given; false when it failed or did not end in time.
+bool FuseUnmount(const QStringList& arguments) {
+    QProcess unmount;
+    unmount.start("fusermount3", arguments);
+    if (!unmount.waitForFinished(UnmountWaitMs)) {
+        unmount.kill();
+        unmount.waitForFinished(1000);
+        return false;
+    }
+    return unmount.exitStatus() == QProcess::NormalExit && unmount.exitCode() == 0;
+}
+
+}  // namespace
+
+bool SlowShare::Available() {
+    const QString binary = SlowFsBinary();
+    if (binary.isEmpty() || !QFileInfo(binary).isExecutable()) return false;
+    if (QStandardPaths::findExecutable("fusermount3").isEmpty()) return false;
+    const int fd = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+SlowShare::SlowShare(int delayMs) {
+    if (!root_.isValid()) {
+        error_ = "no temporary folder";
+        return;
+    }
+    rootPath_ = QFileInfo(root_.path()).canonicalFilePath();
+    for (const char* folder : {"backing", "share", "control"}) QDir(root_.path()).mkdir(folder);
+    SetDelayMs(delayMs);
+    fs_.setProcessChannelMode(QProcess::MergedChannels);
+    // Threads enough that operations held by a hang leave room for the ones after them.
+    fs_.start(SlowFsBinary(), {"--backing=" + Backing(), "--control=" + rootPath_ + "/control",
+                               "--die-with-parent", Path(), "-f", "-o",
+                               "max_threads=64,max_idle_threads=10,auto_unmount,fsname=zolt-slowfs"});
+    if (!fs_.waitForStarted(MountWaitMs)) {
+        error_ = "zolt-slowfs did not start: " + fs_.errorString();
+        return;
+    }
+    WaitMounted();
+}
+
+SlowShare::~SlowShare() {
+    // Never a hung mount left behind: it would hang whatever touches it later.
+    if (rootPath_.isEmpty()) return;
+    Release();
+    Unmount();
+}
+
+bool SlowShare::WaitMounted() {
+    QElapsedTimer waited;
+    waited.start();
+    while (!IsMountPoint(Path())) {
+        if (fs_.state() == QProcess::NotRunning) {
+            error_ = "zolt-slowfs ended: " + QString::fromLocal8Bit(fs_.readAll());
+            return false;
+        }
+        if (waited.elapsed() > MountWaitMs) {
+            error_ = "zolt-slowfs did not mount within " + QString::number(MountWaitMs) + " ms";
+            return false;
+        }
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void SlowShare::Unmount() {
+    if (IsMountPoint(Path())) FuseUnmount({"-u", Path()});
+    if (fs_.state() != QProcess::NotRunning && !fs_.waitForFinished(UnmountWaitMs)) {
+        fs_.terminate();
+        if (!fs_.waitForFinished(UnmountWaitMs)) {
+            fs_.kill();
+            fs_.waitForFinished(UnmountWaitMs);
+        }
+    }
+    // Busy or its process gone: detached now, freed once the last user lets go.
+    if (IsMountPoint(Path()) && !FuseUnmount({"-u", "-z", Path()}))
+        ::umount2(QFile::encodeName(Path()).constData(), MNT_DETACH);
+}
+
+bool SlowShare::Mounted() const { return fs_.state() == QProcess::Running && IsMountPoint(Path()); }
+
+QString SlowShare::Error() const { return error_; }
+
+QString SlowShare::Path() const { return rootPath_ + "/share"; }
+
+QString SlowShare::Backing() const { return rootPath_ + "/backing"; }
+
+QString SlowShare::ControlFile(const QString& name) const { return rootPath_ + "/control/" + name; }
+
+void SlowShare::SetDelayMs(int ms) {
+    // Replaced whole: the file system never reads half a number.
+    QSaveFile file(ControlFile("delay_ms"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray::number(ms) + "\n");
+        file.commit();
+    }
+}
+
+void SlowShare::Hang() {
+    QFile file(ControlFile("hang"));
+    if (file.open(QIODevice::WriteOnly)) file.close();
+}
+
+void SlowShare::Release() { QFile::remove(ControlFile("hang")); }

@@ -1,0 +1,37 @@
+#pragma once
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A shared folder on a file system of our own that is slow or hangs, as a share whose
+// server is far away or gone. zolt-slowfs (ZOLT_SLOWFS_BIN) mirrors the backing folder at the
+// mount point and is steered through a control folder beside them, outside the mount.
+class SlowShare {
+public:
+    static bool Available();              // /dev/fuse usable and zolt-slowfs built; else tests GTEST_SKIP()
+    explicit SlowShare(int delayMs = 0);   // backing and mount folders in temporary folders; mounts
+    ~SlowShare();                          // releases a hang, unmounts (lazily if busy: fusermount3 -u -z), ends the process
+    SlowShare(const SlowShare&) = delete;
+    SlowShare& operator=(const SlowShare&) = delete;
+    bool Mounted() const;
+    QString Error() const;                 // why not mounted
+    QString Path() const;                  // the share as the station sees it (the mount point)
+    QString Backing() const;               // the same files seen directly, without delay or hang
+    void SetDelayMs(int ms);
+    void Hang();                           // every operation on the mount blocks from now on
+    void Release();                        // they go on
+
+private:
+    bool WaitMounted();
+    void Unmount();
+    QString ControlFile(const QString& name) const;
+
+    QTemporaryDir root_;
+    QString rootPath_;  // canonical, as the kernel's mount table names it
+    QProcess fs_;
+    QString error_;
+};
+
+// A test that needs the slow share is skipped where it cannot be mounted.
+#define SKIP_WITHOUT_SLOW_SHARE() \
+    if (!SlowShare::Available()) GTEST_SKIP() << "no FUSE here or zolt-slowfs not built"

@@ -1,0 +1,112 @@
+#include "support/SlowShare.h"
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+// The slow share the end-to-end tests put the station's shared folder on: slow where asked,
+// hung until released, and never left mounted.
+namespace {
+
+constexpr int DelayMs = 300;
+constexpr int HeldMs = 500;  // how long a hung operation is watched not to return
+
+// From the kernel's table: a stat of a mount left hung would never return.
+bool Mounted(const QString& path) {
+    QFile table("/proc/self/mountinfo");
+    return table.open(QIODevice::ReadOnly) && table.readAll().contains(" " + QFile::encodeName(path) + " ");
+}
+
+bool WriteFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// A stat of the path on a thread of its own, so that the test can watch it being held.
+class BackgroundStat {
+public:
+    explicit BackgroundStat(const QString& path)
+        : thread_([this, name = QFile::encodeName(path)] {
+              struct stat st;
+              found_ = ::stat(name.constData(), &st) == 0;
+              done_ = true;
+          }) {}
+    ~BackgroundStat() { thread_.join(); }
+    bool Done() const { return done_; }
+    bool Found() const { return found_; }
+    bool WaitDone(int ms) const {
+        for (int waited = 0; !done_ && waited < ms; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done_;
+    }
+
+private:
+    std::atomic<bool> done_{false}, found_{false};
+    std::thread thread_;
+};
+
+TEST(SlowShare, WritesThroughTheMountWaitTheDelayAndReachTheBacking) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share(DelayMs);
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    EXPECT_TRUE(Mounted(share.Path()));
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(WriteFile(share.Path() + "/a.txt", "abc"));
+    // Created and written: the delay twice at least.
+    EXPECT_GE(took.elapsed(), 2 * DelayMs);
+    QFile backing(share.Backing() + "/a.txt");
+    ASSERT_TRUE(backing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backing.readAll(), "abc");
+}
+
+TEST(SlowShare, HungOperationsWaitUntilReleased) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    ASSERT_TRUE(WriteFile(share.Backing() + "/b.txt", "b"));
+    share.Hang();
+    BackgroundStat stat(share.Path() + "/b.txt");
+    EXPECT_FALSE(stat.WaitDone(HeldMs));
+    share.Release();
+    EXPECT_TRUE(stat.WaitDone(10000));
+    EXPECT_TRUE(stat.Found());
+}
+
+// As on a network mount, a program held by the hang can still be killed: a station must be
+// able to end while its share hangs.
+TEST(SlowShare, AProgramHeldByTheHangCanBeKilled) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    share.Hang();
+    QProcess held;
+    held.start("stat", {share.Path() + "/d.txt"});
+    ASSERT_TRUE(held.waitForStarted());
+    EXPECT_FALSE(held.waitForFinished(HeldMs));
+    held.kill();
+    EXPECT_TRUE(held.waitForFinished(10000));
+}
+
+TEST(SlowShare, EndingWhileHungLeavesNoMountBehind) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    QString mountPoint;
+    std::unique_ptr<BackgroundStat> held;
+    {
+        SlowShare share;
+        ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+        mountPoint = share.Path();
+        share.Hang();
+        held = std::make_unique<BackgroundStat>(share.Path() + "/c.txt");
+        EXPECT_FALSE(held->WaitDone(HeldMs));
+    }
+    // The held stat was let go, and nothing is mounted there any more.
+    EXPECT_TRUE(held->WaitDone(10000));
+    EXPECT_FALSE(Mounted(mountPoint));
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+// zolt-slowfs: a folder mirrored at a mount point through FUSE, every operation passed through
+// to the backing folder, but slowly or not at all, as a share whose server is far away or gone.
+//
+//   zolt-slowfs --backing=DIR [--control=DIR] [--delay-ms=N] [--read-delay-ms=N]
+//               [--die-with-parent] MOUNTPOINT [FUSE options, e.g. -f -o max_threads=64]
+//
+// The control folder lies outside the mount and is read at every operation, so that it can be
+// changed while operations wait:
+//   delay_ms       milliseconds each create, open, rename, write and mkdir waits (overrides
+//                  --delay-ms)
+//   read_delay_ms  milliseconds each read waits (overrides --read-delay-ms)
+//   hang           while this file exists every operation, lookups and reads included, waits
+//                  until it is removed, or until the process that asked is killed
+#define FUSE_USE_VERSION 31
+#include <fuse.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Settings {
+    std::string backing;
+    std::string control;
+    int delayMs = 0;
+    int readDelayMs = 0;
+    bool dieWithParent = false;
+    int backingFd = -1;
+};
+Settings settings;
+
+// A whole small control file as a number; `fallback` when it is missing or unreadable.
+int ControlNumber(const char* name, int fallback) {
+    if (settings.control.empty()) return fallback;
+    const std::string path = settings.control + "/" + name;
+    FILE* file = std::fopen(path.c_str(), "re");
+    if (!file) return fallback;
+    int value = fallback;
+    if (std::fscanf(file, "%d", &value) != 1) value = fallback;
+    std::fclose(file);
+    return value;
+}
+
+bool Hung() {
+    if (settings.control.empty()) return false;
+    struct stat st;
+    return ::stat((settings.control + "/hang").c_str(), &st) == 0;
+}
+
+// Whether the thread that asked is being killed (its process ends): a network mount's
+// waits end for a fatal signal, and so must ours, or a station could not end while its share
+// hangs. Other signals leave the wait as it is.
+bool RequesterDying() {
+    const std::string path = "/proc/" + std::to_string(fuse_get_context()->pid) + "/status";
+    FILE* file = std::fopen(path.c_str(), "re");
+    if (!file) return true;  // gone already
+    bool dying = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, file)) {
+        unsigned long long pending = 0;
+        if ((std::sscanf(line, "SigPnd: %llx", &pending) == 1 || std::sscanf(line, "ShdPnd: %llx", &pending) == 1) &&
+            (pending & (1ull << (SIGKILL - 1))))
+            dying = true;
+    }
+    std::fclose(file);
+    return dying;
+}
+
+// Polled rather than signalled: a waiter sees the release whatever thread it is on, and the
+// switch can be thrown by hand with touch and rm. 0, or -EINTR when the asker is killed.
+int WaitWhileHung() {
+    while (Hung()) {
+        if (fuse_interrupted() && RequesterDying()) return -EINTR;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+enum class Kind { Other, Slow, Read };
+
+// Every operation passes here first; not 0 when it must fail instead.
+int Gate(Kind kind) {
+    if (const int rc = WaitWhileHung()) return rc;
+    int ms = 0;
+    if (kind == Kind::Slow) ms = ControlNumber("delay_ms", settings.delayMs);
+    if (kind == Kind::Read) ms = ControlNumber("read_delay_ms", settings.readDelayMs);
+    if (ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return WaitWhileHung();  // a hang thrown meanwhile holds this one too
+    }
+    return 0;
+}
+
+// FUSE paths begin with '/'; the backing folder's own entry is ".".
+const char* Relative(const char* path) {
+    while (*path == '/') ++path;
+    return *path ? path : ".";
+}
+
+int Result(int rc) { return rc < 0 ? -errno : 0; }
+
+void* Init(struct fuse_conn_info*, struct fuse_config* config) {
+    // Nothing cached in the kernel: each lookup, stat and read reaches this process, so that a
+    // hang holds them all.
+    config->entry_timeout = 0;
+    config->attr_timeout = 0;
+    config->negative_timeout = 0;
+    config->direct_io = 1;
+    config->use_ino = 1;
+    return nullptr;
+}
+
+int GetAttr(const char* path, struct stat* st, struct fuse_file_info* fi) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    if (fi) return Result(::fstat(static_cast<int>(fi->fh), st));
+    return Result(::fstatat(settings.backingFd, Relative(path), st, AT_SYMLINK_NOFOLLOW));
+}
+
+int Access(const char* path, int mask) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    return Result(::faccessat(settings.backingFd, Relative(path), mask, 0));
+}
+
+int ReadLink(const char* path, char* buffer, size_t size) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    const ssize_t n = ::readlinkat(settings.backingFd, Relative(path), buffer, size - 1);
+    if (n < 0) return -errno;
+    buffer[n] = '\0';
+    return 0;
+}
+
+int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, struct fuse_file_info*,
+            enum fuse_readdir_flags) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    const int fd = ::openat(settings.backingFd, Relative(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        return -error;
+    }
+    while (struct dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        st.st_ino = entry->d_ino;
+        st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+        if (fill(buffer, entry->d_name, &st, 0, static_cast<fuse_fill_dir_flags>(0))) break;
+    }
+    ::closedir(dir);
+    return 0;
+}
+
+int MkNod(const char* path, mode_t mode, dev_t device) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    if (S_ISFIFO(mode)) return Result(::mkfifoat(settings.backingFd, Relative(path), mode));
+    return Result(::mknodat(settings.backingFd, Relative(path), mode, device));
+}
+
+int MkDir(const char* path, mode_t mode) {
+    if (const int rc = Gate(Kind::Slow)) return rc;
+    return Result(::mkdirat(settings.backingFd, Relative(path), mode));
+}
+
+int Unlink(const char* path) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    return Result(::unlinkat(settings.backingFd, Relative(path), 0));
+}
+
+int RmDir(const char* path) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    return Result(::unlinkat(settings.backingFd, Relative(path), AT_REMOVEDIR));
+}
+
+int SymLink(const char* target, const char* path) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    return Result(::symlinkat(target, settings.backingFd, Relative(path)));
+}
+
+int Rename(const char* from, const char* to, unsigned int flags) {
+    if (const int rc = Gate(Kind::Slow)) return rc;
+    if (flags == 0) return Result(::renameat(settings.backingFd, Relative(from), settings.backingFd, Relative(to)));
+    return Result(static_cast<int>(::syscall(SYS_renameat2, settings.backingFd, Relative(from),
+                                             settings.backingFd, Relative(to), flags)));
+}
+
+int Link(const char* from, const char* to) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    return Result(::linkat(settings.backingFd, Relative(from), settings.backingFd, Relative(to), 0));
+}
+
+int ChMod(const char* path, mode_t mode, struct fuse_file_info* fi) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    if (fi) return Result(::fchmod(static_cast<int>(fi->fh), mode));
+    return Result(::fchmodat(settings.backingFd, Relative(path), mode, 0));
+}
+
+int ChOwn(const char* path, uid_t uid, gid_t gid, struct fuse_file_info* fi) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    if (fi) return Result(::fchown(static_cast<int>(fi->fh), uid, gid));
+    return Result(::fchownat(settings.backingFd, Relative(path), uid, gid, AT_SYMLINK_NOFOLLOW));
+}
+
+int Truncate(const char* path, off_t size, struct fuse_file_info* fi) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    if (fi) return Result(::ftruncate(static_cast<int>(fi->fh), size));
+    const int fd = ::openat(settings.backingFd, Relative(path), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    const int rc = Result(::ftruncate(fd, size));
+    ::close(fd);
+    return rc;
+}
+
+int UtimeNs(const char* path, const struct timespec times[2], struct fuse_file_info* fi) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    if (fi) return Result(::futimens(static_cast<int>(fi->fh), times));
+    return Result(::utimensat(settings.backingFd, Relative(path), times, AT_SYMLINK_NOFOLLOW));
+}
+
+int Create(const char* path, mode_t mode, struct fuse_file_info* fi) {
+    if (const int rc = Gate(Kind::Slow)) return rc;
+    const int fd = ::openat(settings.backingFd, Relative(path), fi->flags | O_CLOEXEC, mode);
+    if (fd < 0) return -errno;
+    fi->fh = static_cast<uint64_t>(fd);
+    return 0;
+}
+
+int Open(const char* path, struct fuse_file_info* fi) {
+    if (const int rc = Gate(Kind::Slow)) return rc;
+    const int fd = ::openat(settings.backingFd, Relative(path), fi->flags | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    fi->fh = static_cast<uint64_t>(fd);
+    return 0;
+}
+
+int Read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
+    if (const int rc = Gate(Kind::Read)) return rc;
+    const ssize_t n = ::pread(static_cast<int>(fi->fh), buffer, size, offset);
+    return n < 0 ? -errno : static_cast<int>(n);
+}
+
+int Write(const char*, const char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
+    if (const int rc = Gate(Kind::Slow)) return rc;
+    const ssize_t n = ::pwrite(static_cast<int>(fi->fh), buffer, size, offset);
+    return n < 0 ? -errno : static_cast<int>(n);
+}
+
+int StatFs(const char*, struct statvfs* st) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    return Result(::fstatvfs(settings.backingFd, st));
+}
+
+int Flush(const char*, struct fuse_file_info* fi) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    // The backing file's close reports its own write errors; the descriptor stays for release.
+    const int copy = ::dup(static_cast<int>(fi->fh));
+    if (copy < 0) return -errno;
+    return Result(::close(copy));
+}
+
+int Release(const char*, struct fuse_file_info* fi) {
+    Gate(Kind::Other);  // closed in any case: nobody is left to close it later
+    ::close(static_cast<int>(fi->fh));
+    return 0;
+}
+
+int FSync(const char*, int dataOnly, struct fuse_file_info* fi) {
+    if (const int rc = Gate(Kind::Other)) return rc;
+    const int fd = static_cast<int>(fi->fh);
+    return Result(dataOnly ? ::fdatasync(fd) : ::fsync(fd));
+}
+
+struct fuse_operations Operations() {
+    struct fuse_operations ops {};
+    ops.init = Init;
+    ops.getattr = GetAttr;
+    ops.access = Access;
+    ops.readlink = ReadLink;
+    ops.readdir = ReadDir;
+    ops.mknod = MkNod;
+    ops.mkdir = MkDir;
+    ops.unlink = Unlink;
+    ops.rmdir = RmDir;
+    ops.symlink = SymLink;
+    ops.rename = Rename;
+    ops.link = Link;
+    ops.chmod = ChMod;
+    ops.chown = ChOwn;
+    ops.truncate = Truncate;
+    ops.utimens = UtimeNs;
+    ops.create = Create;
+    ops.open = Open;
+    ops.read = Read;
+    ops.write = Write;
+    ops.statfs = StatFs;
+    ops.flush = Flush;
+    ops.release = Release;
+    ops.fsync = FSync;
+    return ops;
+}
+
+// Takes this program's own options out of the arguments; the rest are fuse_main's.
+bool TakeOwnOptions(int argc, char** argv, std::vector<char*>& rest) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            const size_t n = std::strlen(name);
+            return arg.compare(0, n, name) == 0 ? argv[i] + n : nullptr;
+        };
+        if (const char* v = value("--backing=")) settings.backing = v;
+        else if (const char* v = value("--control=")) settings.control = v;
+        else if (const char* v = value("--delay-ms=")) settings.delayMs = std::atoi(v);
+        else if (const char* v = value("--read-delay-ms=")) settings.readDelayMs = std::atoi(v);
+        else if (arg == "--die-with-parent") settings.dieWithParent = true;
+        else rest.push_back(argv[i]);
+    }
+    return !settings.backing.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    if (!TakeOwnOptions(argc, argv, rest)) {
+        std::fprintf(stderr,
+                     "usage: %s --backing=DIR [--control=DIR] [--delay-ms=N] [--read-delay-ms=N] "
+                     "[--die-with-parent] MOUNTPOINT [-f] [-o max_threads=N]\n",
+                     argv[0]);
+        return 2;
+    }
+    // A test that dies must not leave a hung mount behind: the kernel ends the operations of
+    // a file system whose process is gone.
+    if (settings.dieWithParent) ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    settings.backingFd = ::open(settings.backing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (settings.backingFd < 0) {
+        std::perror(settings.backing.c_str());
+        return 1;
+    }
+    ::umask(0);
+    rest.push_back(nullptr);
+    const struct fuse_operations ops = Operations();
+    return fuse_main(static_cast<int>(rest.size()) - 1, rest.data(), &ops, nullptr);
+}
