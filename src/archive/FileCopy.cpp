@@ -149,11 +149,15 @@ bool AwaitCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait) {
 }
 }  // namespace
 
+bool AwaitShareCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait) {
+    return AwaitCopy(station, copy, wait);
+}
+
 void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
                         std::int32_t& result, std::int16_t report, CopyWait wait) {
     const std::shared_ptr<ShareCopier::Pending> copy =
         station.shareCopier.Send(filecopy::TrimBlanks(source), filecopy::TrimBlanks(destination));
-    const bool copied = AwaitCopy(station, *copy, wait) && copy->Outcome().copied;
+    const bool copied = AwaitShareCopy(station, *copy, wait) && copy->Outcome().copied;
     result = copied ? 1 : 0;
     StatusModel& status = station.status;
     status.SetPanelText(5, QStringLiteral("NET ON"));

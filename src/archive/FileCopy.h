@@ -1,4 +1,5 @@
 #pragma once
+#include "archive/ShareCopier.h"
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryFile>
@@ -31,6 +32,10 @@ constexpr int OwnCopyLimitMs = 20000;
 // `wait` says; a copy not finished by then counts as not made, and goes on behind the caller.
 void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
                         std::int32_t& result, std::int16_t report, CopyWait wait = CopyWait::Cycle);
+
+// Waits for a copy handed to the share copier as `wait` says, the station's events going on:
+// true once it is done (made or not), false when the time ran out first.
+bool AwaitShareCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait);
 
 namespace filecopy {
 // The two halves of a copy into the shared folder, which ShareCopier runs with the files'
