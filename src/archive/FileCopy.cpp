@@ -127,28 +127,30 @@ bool WriteReplacing(const QString& snapshot, const QString& destinationName, QSt
 
 namespace {
 double CopyWaitMs(const Station& station, CopyWait wait) {
-    if (wait == CopyWait::ToItsEnd) return OwnCopyLimitMs;
+    if (wait != CopyWait::Cycle) return OwnCopyLimitMs;
     constexpr double Longest = 2000;
     const double period = station.cycle.DataPeriod;
     return period > 0 ? std::min(Longest, period * 1000.0 / 4) : Longest;
 }
 
 // The station's events go on meanwhile (it has one thread); the time is measured on the
-// station's monotonic clock, and the wait ends at once when the program is ending.
-bool AwaitCopy(Station& station, ShareCopier::Pending& copy, double timeoutMs) {
+// station's monotonic clock. When the program is ending, only the end's own copy is waited for.
+bool AwaitCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait) {
     constexpr std::chrono::milliseconds Poll(5);
+    const double timeoutMs = CopyWaitMs(station, wait);
     const qint64 start = station.clock.MonotonicMs();
     for (;;) {
         if (copy.WaitFor(Poll)) return true;
         QCoreApplication::processEvents();
-        if (station.RunState == Station::ProgramEnding) return copy.WaitFor(std::chrono::milliseconds(0));
+        if (station.RunState == Station::ProgramEnding && wait != CopyWait::ProgramEnd)
+            return copy.WaitFor(std::chrono::milliseconds(0));
         if (double(station.clock.MonotonicMs() - start) >= timeoutMs) return false;
     }
 }
 }  // namespace
 
 bool AwaitShareCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait) {
-    return AwaitCopy(station, copy, CopyWaitMs(station, wait));
+    return AwaitCopy(station, copy, wait);
 }
 
 void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,

@@ -12,10 +12,14 @@ enum class CopyWait {
     // The cycle: a quarter of the data period, 2 s at most, so that a share that stops
     // answering never stops the cycle.
     Cycle,
-    // An operator's or the end's own copy ("NET", the saved configuration, the end's "OFF"):
-    // to its end, so that a slow share that works is never reported as failed, within
-    // OwnCopyLimitMs, so that a share that does not answer is left.
+    // An operator's own copy ("NET", the saved configuration): to its end, so that a slow
+    // share that works is never reported as failed, within OwnCopyLimitMs, so that a share
+    // that does not answer is left. Like every wait it gives up at once when the program is
+    // ending.
     ToItsEnd,
+    // The end's "OFF": as ToItsEnd, also while the program is ending, which is when it is
+    // made: it is the one wait the end keeps, so that client stations learn the station is off.
+    ProgramEnd,
 };
 constexpr int OwnCopyLimitMs = 20000;
 

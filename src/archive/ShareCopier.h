@@ -49,10 +49,12 @@ public:
     // reason when it did not. Tests stand a share that hangs in for a network one with it.
     using Writer = std::function<bool(const QString& snapshot, const QString& destination, QString* error)>;
 
-    // endWaitMs: how long the end waits for the copies handed over (see the destructor).
+    // endWaitMs: how long the destructor waits for the copies handed over.
     explicit ShareCopier(int endWaitMs = 20000);
-    // Finishes the copies handed over; a copy still hanging in a share that stopped answering
-    // after endWaitMs is left to the end of the process, which must be able to end.
+    // Finishes the copies handed over, endWaitMs at most; a copy still hanging in a share that
+    // stopped answering is then left to its thread. Only an owner that is destroyed gets here
+    // (a test's station): the station program ends through its exit road, which waits for its
+    // own "OFF" copy, and _exit, which cuts off whatever copies are still going.
     ~ShareCopier();
     ShareCopier(const ShareCopier&) = delete;
     ShareCopier& operator=(const ShareCopier&) = delete;

@@ -43,10 +43,10 @@ void PublishOffFile(Station& station, ExitRoad road) {
     const QString source = station.folder.File(StationFolder::CurrentData);
     if (road == ExitRoad::Menu)
         CopyFileWithStatus(station, source, archive.SharePath + QStringLiteral("/didu.akt"),
-                           archive.ShareCopyResult, 1, CopyWait::ToItsEnd);
+                           archive.ShareCopyResult, 1, CopyWait::ProgramEnd);
     else
         CopyFileWithStatus(station, source, archive.SharePathCopy + QStringLiteral("/didu.akt"),
-                           archive.ExitCopyResult, 0, CopyWait::ToItsEnd);
+                           archive.ExitCopyResult, 0, CopyWait::ProgramEnd);
 }
 
 void CloseUdpSocket(Station& station) {
@@ -75,6 +75,10 @@ bool RunExitRoad(Station& station, ExitRoad road, ExitWindows& windows, bool ask
     if (ask && !station.prompt.Ask(exitroads::QuestionTitle, exitroads::QuestionText(road)))
         return false;
 
+    // Ending from the answer on, not only after the copy: the events that run while the end
+    // waits for its "OFF" copy start no cycle (whose line would go over "OFF", here and in
+    // the share), every other wait gives up at once, and no second exit road starts.
+    station.RunState = Station::ProgramEnding;
     QCoreApplication::processEvents();
     WriteOffFile(station);
     PublishOffFile(station, road);
@@ -82,13 +86,11 @@ bool RunExitRoad(Station& station, ExitRoad road, ExitWindows& windows, bool ask
     if (road == ExitRoad::Menu) {
         CloseSerialPorts(station);
         windows.UnloadArchiveWindow();
-        station.RunState = Station::ProgramEnding;
         SaveWindowLayout(station, windows);
     } else {
         windows.StopMainTimer();
         CloseAllComPorts(station);
         if (road == ExitRoad::CloseBox) SaveWindowLayout(station, windows);
-        station.RunState = Station::ProgramEnding;
     }
     return true;
 }

@@ -30,9 +30,10 @@ QStringList OffFileLines(const QDateTime& now);
 }  // namespace exitroads
 
 // Saves ZOLT_PC.CFG, then asks (unless ask is false: nobody is there to answer a signal or
-// the end of the session). On No returns false and the program goes on. On Yes marks the
-// station switched off in DIDU.AKT, publishes it when sharing is on, closes the UDP socket
-// and the serial ports, saves ZOLT.INI on the menu and close-box roads, sets RunState 5,
-// and returns true: the caller then ends the program at once. A step that fails is shown
-// in the banner and the remaining steps still run.
+// the end of the session). On No returns false and the program goes on. On Yes sets
+// RunState 5, marks the station switched off in DIDU.AKT, publishes it when sharing is on
+// (waiting for the copy to its end, OwnCopyLimitMs at most), closes the UDP socket and the
+// serial ports, saves ZOLT.INI on the menu and close-box roads, and returns true: the
+// caller then ends the program at once. A step that fails is shown in the banner and the
+// remaining steps still run.
 bool RunExitRoad(Station& station, ExitRoad road, ExitWindows& windows, bool ask = true);

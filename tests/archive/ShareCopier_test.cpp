@@ -184,8 +184,9 @@ TEST(ShareCopier, ASingleFileHangingInTheShareHoldsUpNeitherItsCallerNorTheArchi
     EXPECT_TRUE(copier.TakeResults().empty());  // a caller's file is the caller's to report
 }
 
-// The station must be able to end while the share hangs: the copier waits for its copies as
-// long as it was told, then leaves the hung one behind.
+// A copier destroyed while a write still hangs in the share is not held up by it: it waits
+// for its copies as long as it was told, then leaves the hung one behind. (The station
+// program never destroys its copier: it ends through _exit, which the end-to-end tests time.)
 TEST(ShareCopier, EndsWhileAWriteStillHangsInTheShare) {
     QTemporaryDir dir, shared;
     const QString source = dir.filePath("DIDU.AKT");

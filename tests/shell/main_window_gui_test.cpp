@@ -1,6 +1,8 @@
+#include "archive/FileCopy.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "support/Screens.h"
+#include "support/HangingShare.h"
 #include "support/TempStation.h"
 #include "support/ShownWindows.h"
 #include "app/ui/WindowCommands.h"
@@ -275,6 +277,38 @@ TEST_F(WindowFixture, AnUnattendedUnloadEndsWithoutAQuestionAndWithoutTheLayout)
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(QFileInfo::exists(ts.File("ZOLT.INI")));
     EXPECT_EQ(ts.ReadFile("DIDU.AKT"), "14:03:27 11.12.2026\r\nOFF\r\n");
+}
+
+// Stopped again while the end waits for its "OFF" copy (a repeated signal, the menu, the
+// close box): the end under way ends the program, once, after one copy limit, and nobody is
+// asked anything.
+TEST_F(WindowFixture, AStopWhileTheEndWaitsForItsOffCopyStartsNoSecondEnd) {
+    QTemporaryDir share;
+    st.archive.SharePath = st.archive.SharePathCopy = share.path();
+    st.archive.ShareEnabled[0] = 1;
+    HangingShare hung;
+    st.shareCopier.UseWriter(hung.Writer());
+    constexpr qint64 StepMs = 500;
+    const qint64 start = ts.clock.MonotonicMs();
+    QTimer running, stopAgain;
+    QObject::connect(&running, &QTimer::timeout, [&] { ts.clock.Advance(StepMs); });
+    QObject::connect(&stopAgain, &QTimer::timeout, [&] {
+        if (ts.clock.MonotonicMs() - start < OwnCopyLimitMs / 2) return;
+        stopAgain.stop();
+        window.Unload(false);
+        Item("m115")->trigger();
+        window.close();
+    });
+    running.start(1);
+    stopAgain.start(1);
+    window.Unload(false);
+    running.stop();
+    EXPECT_FALSE(stopAgain.isActive());  // the second stop came while the end waited
+    EXPECT_EQ(ends, 1);
+    EXPECT_LE(ts.clock.MonotonicMs() - start, OwnCopyLimitMs + 2 * StepMs);
+    EXPECT_TRUE(ts.prompt.asked.isEmpty()) << ts.prompt.asked.join("; ").toStdString();
+    EXPECT_EQ(st.archive.ExitCopyResult, 0);
+    hung.Release();
 }
 
 // A layout whose file gave only some of the main window's four values moves or sizes the

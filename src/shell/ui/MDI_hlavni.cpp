@@ -617,18 +617,27 @@ void MDI_hlavni::ShowHelp() {
     if (station_.HasSoundDevice && station_.alarmSound) station_.alarmSound->PlayTones(missingHelpTones);
 }
 
+// An exit road already under way (waiting for its "OFF" copy) ends the program itself: a
+// second one, from a repeated signal or another click, would only start its wait anew.
+bool MDI_hlavni::EndUnderWay() const { return station_.RunState == Station::ProgramEnding; }
+
 void MDI_hlavni::ExitByMenu() {
+    if (ended_ || EndUnderWay()) return;
     if (RunExitRoad(station_, ExitRoad::Menu, *this)) EndProgram();
 }
 
 void MDI_hlavni::Unload(bool ask) {
-    if (ended_) return;
+    if (ended_ || EndUnderWay()) return;
     if (RunExitRoad(station_, ExitRoad::Unload, *this, ask)) EndProgram();
 }
 
 void MDI_hlavni::closeEvent(QCloseEvent* event) {
     if (ended_) {
         event->accept();
+        return;
+    }
+    if (EndUnderWay()) {
+        event->ignore();
         return;
     }
     if (RunExitRoad(station_, ExitRoad::CloseBox, *this)) {

@@ -113,6 +113,7 @@ private:
     bool Allowed(const QString& name) const;
     void ExitByMenu();
     void EndProgram();
+    bool EndUnderWay() const;
     void TogglePause();
     void Cascade(const QList<QMdiSubWindow*>& windows);
     void OpenSetup(bool closePorts);

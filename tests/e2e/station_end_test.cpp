@@ -1,0 +1,57 @@
+#include "KeptPeriod.h"
+#include "archive/FileCopy.h"
+#include "support/E2eFiles.h"
+#include "support/StationProcess.h"
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+// The real station stopped by SIGTERM, as a service manager stops it, while its cycle waits
+// and a copy of its current data into the shared folder hangs. The station ends through
+// _exit right after its exit road: whatever that road did not wait for never reaches the
+// share, and nothing else (the copier's own wait at its destruction) takes part in the end.
+// Named rather than anonymous: the e2e files are built as one unit.
+namespace stationend {
+using namespace e2e;
+
+// Everything hangs: the cycle waits for a served station's folder that does not answer, and
+// the share does not answer either. Stopped, the station waits for its "OFF" copy as long as
+// it may, OwnCopyLimitMs, and then ends, its copy left behind, with exit code 0.
+TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterTheCopyLimit) {
+    constexpr int Period = 2;
+    constexpr int AnswerTimeoutMs = 1500;  // the cycle mostly waits for the served folder
+    constexpr qint64 MarginMs = 10000;     // the signal's way in and the process's way out
+    QTemporaryDir station, server, share, work;
+    ASSERT_TRUE(station.isValid() && server.isValid() && share.isValid() && work.isValid());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(server.filePath("DIDU.AKT")).constData(), 0600), 0);
+    const QMap<int, Row> rows = {
+        {1, Row{.type = "TRV3D", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000", .name = "Areal",
+                .connection = "RANDOM", .normalPeriod = QByteArray::number(Period)}},
+        {2, Row{.type = "TRV3D", .name = "Ze servru", .configuration = "TRV3D - FILE:K03",
+                .connection = "FILE:" + server.path().toUtf8()}},
+    };
+    WriteAll(station.filePath("DIDU.CFG"), ProbeConfig(rows, AnswerTimeoutMs, Period));
+    WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
+    WriteAll(station.filePath("CESTY.CFG"), share.path().toUtf8() + "\r\n 1 \r\n");
+
+    StationProcess zolt(station.path(), work.filePath("prompts.log"));
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+    // From now on the share's current data hangs: a copy writing it blocks in the pipe.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(share.filePath("didu.akt.part")).constData(), 0600), 0);
+    QList<QDateTime> cycles;
+    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 2, cycles)) << zolt.Errors().toStdString();
+    const QByteArray sharedBefore = ReadAll(share.filePath("didu.akt"));
+    QElapsedTimer ending;  // monotonic
+    ending.start();
+    const int exitCode = zolt.Stop();
+    const qint64 took = ending.elapsed();
+
+    EXPECT_EQ(exitCode, 0) << zolt.Errors().toStdString();
+    EXPECT_GE(took, OwnCopyLimitMs);
+    EXPECT_LT(took, OwnCopyLimitMs + MarginMs);
+    EXPECT_EQ(ReadAll(share.filePath("didu.akt")), sharedBefore);
+    EXPECT_TRUE(ReadAll(station.filePath("DIDU.AKT")).endsWith("\r\nOFF\r\n"));
+}
+
+}  // namespace stationend
