@@ -1,5 +1,6 @@
 #include "comm/RemoteProbeSettings.h"
 #include "comm/OtherStationFiles.h"
+#include "comm/ServedFolder.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
 #include "common/StationFolder.h"
@@ -30,18 +31,6 @@ struct ServerConfig {
     QString problem;
 };
 
-// What the banner says of a server file that could not be read.
-QString WhyNotRead(comm::ServedRead result) {
-    switch (result) {
-    case comm::ServedRead::Missing: return QStringLiteral(" nenalezen");
-    case comm::ServedRead::Unreadable: return QStringLiteral(" nelze přečíst");
-    case comm::ServedRead::TooLarge: return QStringLiteral(" je větší než 1 MiB");
-    case comm::ServedRead::NotBack: return QStringLiteral(" neodpovídá");
-    case comm::ServedRead::Read: break;
-    }
-    return {};
-}
-
 // The server's folder is usually a network mount: read off the station's thread, so that a
 // mount whose server went away leaves its probes as they are instead of holding the station.
 ServerConfig ReadServerConfig(Station& station, const QString& folder, const QByteArray& localBytes) {
@@ -50,7 +39,7 @@ ServerConfig ReadServerConfig(Station& station, const QString& folder, const QBy
         station, folder, QLatin1String(StationFolder::ProbeConfig), probeconfig::LargestStationFile);
     out.path = served.path;
     if (served.result != comm::ServedRead::Read) {
-        out.problem = out.path + WhyNotRead(served.result);
+        out.problem = out.path + comm::WhyNotRead(served.result, probeconfig::LargestStationFile);
         return out;
     }
     const QByteArray& bytes = served.bytes;
@@ -77,12 +66,6 @@ std::optional<int> ServedBlockOf(const QString& configuration) {
     return *block;
 }
 
-QString FolderOf(const QString& connection) {
-    QString folder = connection.mid(5);
-    if (folder.endsWith(u'\\') || folder.endsWith(u'/')) folder.chop(1);
-    return folder;
-}
-
 void CopyDisplaySettings(const ProbeRecord& from, ProbeRecord& to) {
     to.NormalPeriod = from.NormalPeriod;
     to.AlarmPeriod = from.AlarmPeriod;
@@ -107,7 +90,7 @@ QString ImportRemoteProbeSettings(Station& station) {
     for (int slot = 1; slot <= last; ++slot) {
         ProbeRecord& probe = station.probes[slot];
         if (!probe.Connection.startsWith(QLatin1String("FILE"))) continue;
-        const QString folder = FolderOf(probe.Connection);
+        const QString folder = comm::ServedFolderOf(probe.Connection);
         auto it = servers.find(folder);
         if (it == servers.end()) {
             it = servers.emplace(folder, ReadServerConfig(station, folder, localBytes)).first;
