@@ -51,7 +51,10 @@ YearRead ReadYear(YearJob& job) {
                                    : db.Open(path, ArchiveDatabase::Access::ReadOnly);
     if (!opened) throw QueryError{db.LastError()};
     const QStringList columns = db.Columns();
-    if (columns.isEmpty()) throw QueryError{QStringLiteral("%1: %2").arg(path, db.LastError())};
+    if (columns.isEmpty()) {
+        const QString why = db.LastError().isEmpty() ? QStringLiteral("tabulka S_zaznam chybí") : db.LastError();
+        throw QueryError{QStringLiteral("%1: %2").arg(path, why)};
+    }
     const double lower = daycount::FromDateTime(range.Lower) - daycount::Tolerance;
     const double upper = daycount::FromDateTime(range.Upper) + daycount::Tolerance;
     const QString where = QStringLiteral(" FROM S_zaznam WHERE Cas_Zaznam >= ? AND Cas_Zaznam <= ?");
