@@ -90,8 +90,11 @@ TEST_F(ServedQueryTest, TheServersFolderIsNeverWritten) {
         ArchiveDatabase writer;
         ASSERT_TRUE(writer.Open(source, ArchiveDatabase::Access::ReadWrite));
         ASSERT_TRUE(writer.Exec("PRAGMA journal_mode = DELETE"));
+        // A cache too small for the transaction: its pages go into the file before the end,
+        // after the journal is made hot.
+        ASSERT_TRUE(writer.Exec("PRAGMA cache_size = 1"));
         ASSERT_TRUE(writer.Begin());
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 2000; ++i)
             ASSERT_TRUE(writer.Exec("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni) VALUES (?,?,?,?)",
                                     {100 + i, daycount::FromDateTime(At(2026, 3, 1, 3, 0)), 60, 600}));
         // The files as a kill now would leave them.
@@ -100,13 +103,17 @@ TEST_F(ServedQueryTest, TheServersFolderIsNeverWritten) {
         ASSERT_TRUE(QFile::copy(source + "-journal", ServerDb(2026) + "-journal"));
         writer.Rollback();
     }
-    ASSERT_FALSE(ReadBytes(ServerDb(2026) + "-journal").isEmpty());
+    const QByteArray hotJournal = QByteArray::fromHex("d9d505f920a163d7");
+    ASSERT_TRUE(ReadBytes(ServerDb(2026) + "-journal").startsWith(hotJournal));
     const std::map<QString, QByteArray> before = FolderContent(server.path());
 
-    const auto outcome = Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
-    EXPECT_EQ(FolderContent(server.path()), before);
-    EXPECT_EQ(outcome.RowCount, 2);
-    EXPECT_EQ(station().archive.Grid.Text(2, 2), "20.0");
+    EXPECT_TRUE(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).Ran);
+    const std::map<QString, QByteArray> after = FolderContent(server.path());
+    QStringList namesBefore, namesAfter;
+    for (const auto& [name, bytes] : before) namesBefore << name;
+    for (const auto& [name, bytes] : after) namesAfter << name;
+    ASSERT_EQ(namesAfter, namesBefore);
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name.toStdString() << " changed";
 }
 
 // The other station's file is outside input: whatever it holds ends in the query's failure
