@@ -147,11 +147,43 @@ bool ArchiveDatabase::Open(const QString& path, Access access) {
     return true;
 }
 
+bool ArchiveDatabase::OpenImage(QByteArray image, const QString& name) {
+    Close();
+    path_ = name;
+    if (IsJetImage(image)) return Fail(JetFileMessage(name));
+    QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
+    conn.setConnectOptions(QString());
+    conn.setDatabaseName(QStringLiteral(":memory:"));
+    if (!conn.open()) return Fail(QStringLiteral("%1: %2").arg(name, conn.lastError().text()));
+    open_ = true;
+    image_ = std::move(image);
+    sqlite3* engine = Engine();
+    // Set before the image's schema is first read, that is before any statement.
+    const bool guarded = engine && sqlite3_db_config(engine, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) == SQLITE_OK &&
+                         sqlite3_db_config(engine, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK;
+    // Read-only: SQLite neither writes into the bytes nor grows them.
+    if (!guarded || sqlite3_deserialize(engine, "main", reinterpret_cast<unsigned char*>(image_.data()),
+                                        image_.size(), image_.size(), SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+        const QString why = engine ? QString::fromUtf8(sqlite3_errmsg(engine)) : QString();
+        Close();
+        return Fail(QStringLiteral("%1: %2").arg(name, why));
+    }
+    return true;
+}
+
 void ArchiveDatabase::Close() {
     if (!open_) return;
     QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
     conn.close();
     open_ = false;
+    image_.clear();
+}
+
+sqlite3* ArchiveDatabase::Engine() const {
+    const QVariant handle = QSqlDatabase::database(connectionName_, false).driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(handle.constData())
+               : nullptr;
 }
 
 QSqlQuery ArchiveDatabase::NewQuery() const {
@@ -180,10 +212,7 @@ bool ArchiveDatabase::Select(QSqlQuery& query, const QString& sql,
 bool ArchiveDatabase::ForEachRow(const QString& sql, std::initializer_list<double> values,
                                  const std::function<void(const NumberRow&)>& take) {
     if (!open_) return Fail(QStringLiteral("Databáze není otevřena."));
-    const QVariant handle = QSqlDatabase::database(connectionName_, false).driver()->handle();
-    sqlite3* engine = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                          ? *static_cast<sqlite3* const*>(handle.constData())
-                          : nullptr;
+    sqlite3* engine = Engine();
     if (!engine) return Fail(QStringLiteral("Databáze není otevřena."));
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* prepared = nullptr;
@@ -227,8 +256,11 @@ QString ArchiveDatabase::IntegrityCheck() {
 
 bool ArchiveDatabase::IsJetFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(19);
+    return file.open(QIODevice::ReadOnly) && IsJetImage(file.read(19));
+}
+
+bool ArchiveDatabase::IsJetImage(const QByteArray& bytes) {
+    const QByteArray head = bytes.left(19);
     return head.size() == 19 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
            (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
 }

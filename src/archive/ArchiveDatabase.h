@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3;
+
 // The one way into an archive database file (SQLite 3 under the station's ".MDB" names).
 // Each instance is a connection of its own, so the query's reading and the cycle's
 // appending never share a record set. Statements take their values as bound parameters.
@@ -27,6 +29,11 @@ public:
 
     // Opens an existing file; never creates one. A Jet (Access) file is refused untouched.
     bool Open(const QString& path, Access access);
+    // Opens the image of a database file that was read whole elsewhere (another station's
+    // file): no file is opened, so nothing beside it, a journal a killed writer left, is ever
+    // touched. Read-only. The image is outside input: its schema may call no function and use
+    // no table that is not harmless, and nothing can change it. `name` names it in messages.
+    bool OpenImage(QByteArray image, const QString& name);
     void Close();
     bool IsOpen() const { return open_; }
     QString Path() const { return path_; }
@@ -59,13 +66,16 @@ public:
 
     // True when the file starts like a Jet or ACE (Access) database.
     static bool IsJetFile(const QString& path);
+    static bool IsJetImage(const QByteArray& head);
     static QString JetFileMessage(const QString& path);
 
 private:
     bool Fail(const QString& what);
+    sqlite3* Engine() const;
 
     QString connectionName_;
     QString path_;
     bool open_ = false;
     QString lastError_;
+    QByteArray image_;  // what an image connection reads; kept until it is closed
 };

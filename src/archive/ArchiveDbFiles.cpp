@@ -11,9 +11,9 @@ QString Year4(int year) { return QStringLiteral("%1").arg(year, 4, 10, QLatin1Ch
 QString Slot2(int slot) { return QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0')); }
 }  // namespace
 
-QString YearFolder(const QString& root, int year) {
-    return root + QStringLiteral("/DATABASE/") + Year4(year);
-}
+QString YearFolderName(int year) { return QStringLiteral("DATABASE/") + Year4(year); }
+
+QString YearFolder(const QString& root, int year) { return root + u'/' + YearFolderName(year); }
 
 QString DbFileName(int slot, int year) {
     return QStringLiteral("S") + Slot2(slot) + u'_' + Year4(year) + QStringLiteral(".MDB");
@@ -23,9 +23,12 @@ QString DbFile(const QString& root, int slot, int year) {
     return YearFolder(root, year) + u'/' + DbFileName(slot, year);
 }
 
+QString LegacyDbFileName(int slot, int year) {
+    return QStringLiteral("S_") + Slot2(slot) + u'_' + Year4(year) + QStringLiteral(".MDB");
+}
+
 QString LegacyDbFile(const QString& root, int slot, int year) {
-    return YearFolder(root, year) + QStringLiteral("/S_") + Slot2(slot) + u'_' + Year4(year) +
-           QStringLiteral(".MDB");
+    return YearFolder(root, year) + u'/' + LegacyDbFileName(slot, year);
 }
 
 bool RenameFile(const QString& newName, const QString& oldName, QString* error) {

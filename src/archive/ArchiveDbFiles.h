@@ -12,6 +12,8 @@ QString YearFolder(const QString& root, int year);
 QString DbFile(const QString& root, int slot, int year);
 QString LegacyDbFile(const QString& root, int slot, int year);
 QString DbFileName(int slot, int year);  // "S07_2023.MDB"
+QString YearFolderName(int year);        // "DATABASE/2023"
+QString LegacyDbFileName(int slot, int year);  // "S_07_2023.MDB"
 
 // Moves OldName to NewName; false and the reason when it cannot (no such file, the
 // target exists).

@@ -4,19 +4,17 @@
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveRowValues.h"
 #include "archive/DayCount.h"
+#include "archive/ServedArchive.h"
 #include "shell/Station.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
 #include <thread>
 
 namespace {
 constexpr int MaxRowsPerYear = 100000;
-
-QString Year4(int year) { return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')); }
 
 struct QueryError {
     QString text;
@@ -27,16 +25,36 @@ void ReportError(Station& station, const QString& description) {
         QStringLiteral("Nastala chyba při přístupu k souboru ") + description + QStringLiteral(")"), 10);
 }
 
+enum class YearRead { Rows, None, TooMany };
+
+// One year file of one probe, read away from the window's thread.
+struct YearJob {
+    QString path;  // empty: `error` says why the file cannot be named
+    ArchiveYearRange range;
+    QString error;     // set before the read: the file is not read
+    QByteArray image;  // another station's file, read whole beforehand (`served`)
+    bool served = false;
+    YearRead read = YearRead::None;
+    std::vector<StoredRow> rows;
+};
+
 // Reads the rows of one year within the bounds, after counting them. The file is closed
 // again before the rows go into the grid, so an append of the cycle in between never
 // waits for this reader.
-enum class YearRead { Rows, None, TooMany };
-YearRead ReadYear(const QString& path, const ArchiveYearRange& range, std::vector<StoredRow>& rows) {
+YearRead ReadYear(YearJob& job) {
+    const QString& path = job.path;
+    const ArchiveYearRange& range = job.range;
+    std::vector<StoredRow>& rows = job.rows;
     rows.clear();
     ArchiveDatabase db;
-    if (!db.Open(path, ArchiveDatabase::Access::ReadOnly)) throw QueryError{db.LastError()};
+    const bool opened = job.served ? db.OpenImage(std::move(job.image), path)
+                                   : db.Open(path, ArchiveDatabase::Access::ReadOnly);
+    if (!opened) throw QueryError{db.LastError()};
     const QStringList columns = db.Columns();
-    if (columns.isEmpty()) throw QueryError{QStringLiteral("%1: %2").arg(path, db.LastError())};
+    if (columns.isEmpty()) {
+        const QString why = db.LastError().isEmpty() ? QStringLiteral("tabulka S_zaznam chybí") : db.LastError();
+        throw QueryError{QStringLiteral("%1: %2").arg(path, why)};
+    }
     const double lower = daycount::FromDateTime(range.Lower) - daycount::Tolerance;
     const double upper = daycount::FromDateTime(range.Upper) + daycount::Tolerance;
     const QString where = QStringLiteral(" FROM S_zaznam WHERE Cas_Zaznam >= ? AND Cas_Zaznam <= ?");
@@ -79,15 +97,6 @@ YearRead ReadYear(const QString& path, const ArchiveYearRange& range, std::vecto
     return YearRead::Rows;
 }
 
-// One year file of one probe, read away from the window's thread.
-struct YearJob {
-    QString path;  // empty: `error` says why the file cannot be named
-    ArchiveYearRange range;
-    QString error;
-    YearRead read = YearRead::None;
-    std::vector<StoredRow> rows;
-};
-
 // Reads the year files side by side, each on its own connection, so a query over many
 // probes waits for the slowest file rather than for all of them in turn. The window's
 // events are served meanwhile, as while the rows go into the grid.
@@ -97,9 +106,9 @@ void ReadYearsSideBySide(std::vector<YearJob>& jobs, int yieldEveryMs) {
     auto work = [&] {
         for (std::size_t i; (i = next++) < jobs.size();) {
             YearJob& job = jobs[i];
-            if (job.path.isEmpty()) continue;
+            if (job.path.isEmpty() || !job.error.isEmpty()) continue;
             try {
-                job.read = ReadYear(job.path, job.range, job.rows);
+                job.read = ReadYear(job);
             } catch (const QueryError& error) {
                 job.error = error.text;
             }
@@ -192,29 +201,12 @@ std::vector<ArchiveYearRange> SplitRangeByYear(const QDateTime& from, const QDat
 }
 
 QString ArchiveYearDbPath(Station& station, int slot, int year, QString* error) {
-    const ProbeRecord& probe = station.probes[slot];
-    if (!probe.Connection.startsWith(QLatin1String("FILE"))) {
-        const QString root = station.folder.Root();
-        const QString path = archivefiles::DbFile(root, slot, year);
-        const QString legacy = archivefiles::LegacyDbFile(root, slot, year);
-        if (!QFileInfo::exists(path) && QFileInfo::exists(legacy) &&
-            !archivefiles::RenameFile(path, legacy, error))
-            return {};
-        return path;
-    }
-    const QString folder = probe.Connection.mid(5);
-    const QString remoteSlot = probe.Configuration.right(2);
-    static const QRegularExpression twoDigits(QStringLiteral("^[0-9]{2}$"));
-    if (!twoDigits.match(remoteSlot).hasMatch()) {
-        if (error)
-            *error = QStringLiteral("konfigurace sondy %1 nekončí číslem sondy vzdálené stanice").arg(slot);
+    const QString root = station.folder.Root();
+    const QString path = archivefiles::DbFile(root, slot, year);
+    const QString legacy = archivefiles::LegacyDbFile(root, slot, year);
+    if (!QFileInfo::exists(path) && QFileInfo::exists(legacy) && !archivefiles::RenameFile(path, legacy, error))
         return {};
-    }
-    const QString base = folder.endsWith(u'\\') || folder.endsWith(u'/') ? folder : folder + u'/';
-    const QString inYear = QStringLiteral("DATABASE/") + Year4(year) + u'/';
-    const QString path = base + inYear + u'S' + remoteSlot + u'_' + Year4(year) + QStringLiteral(".MDB");
-    const QString legacy = base + inYear + QStringLiteral("S_") + remoteSlot + u'_' + Year4(year) + QStringLiteral(".MDB");
-    return !QFileInfo::exists(path) && QFileInfo::exists(legacy) ? legacy : path;
+    return path;
 }
 
 ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest& request) {
@@ -249,17 +241,30 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
         std::fill(archive.ArchiveGraphPoints.begin(), archive.ArchiveGraphPoints.end(), GraphPoint{});
 
     const std::vector<ArchiveYearRange> years = SplitRangeByYear(request.From, request.To);
-    // Every file is named first (an old-style name is renamed here, on this thread), then
-    // all are read at once; the results go into the grid in the order of the blocks.
+    // Every file is named first (an old-style name of the station's own is renamed here, on
+    // this thread; another station's file is read whole by its folder's reader meanwhile), then
+    // all are queried at once; the results go into the grid in the order of the blocks.
     std::vector<YearJob> jobs;
     jobs.reserve(ticked.size() * years.size());
-    for (int slot : ticked)
+    servedarchive::YearReader served(station);
+    for (int slot : ticked) {
+        // A copy: events run while another station's files are read.
+        const ProbeRecord probe = station.probes[slot];
         for (const ArchiveYearRange& range : years) {
             YearJob job;
             job.range = range;
-            job.path = ArchiveYearDbPath(station, slot, range.Year, &job.error);
+            job.served = probe.Connection.startsWith(QLatin1String("FILE"));
+            if (job.served) {
+                servedarchive::YearImage image = served.Read(probe, slot, range.Year);
+                job.path = image.path;
+                job.image = std::move(image.bytes);
+                job.error = image.error;
+            } else {
+                job.path = ArchiveYearDbPath(station, slot, range.Year, &job.error);
+            }
             jobs.push_back(std::move(job));
         }
+    }
     ReadYearsSideBySide(jobs, request.YieldEveryMs);
     std::size_t nextJob = 0;
     bool pointsCut = false;

@@ -24,10 +24,9 @@ struct ArchiveYearRange {
 // Empty when the range ends in an earlier year than it starts.
 std::vector<ArchiveYearRange> SplitRangeByYear(const QDateTime& from, const QDateTime& to);
 
-// The database of a probe for a year: the station's own file (a file under the former name
-// is renamed first), or for a probe served by another station ("FILE:<folder>") that
-// station's copy, found by the slot number at the end of the probe's configuration.
-// Empty and the reason when there is none to open.
+// The database of a probe the station measures itself for a year (a file under the former
+// name is renamed first). Empty and the reason when there is none to open. A probe served by
+// another station ("FILE:<folder>") is read from that station's folder (ServedArchive.h).
 QString ArchiveYearDbPath(Station& station, int slot, int year, QString* error);
 
 // What the operator asked for in the probe-list dialog.

@@ -9,15 +9,4 @@ ServedFile ReadOtherStationConfig(Station& station, const QString& folder) {
                                 probeconfig::LargestStationFile);
 }
 
-QString WhyConfigNotRead(ServedRead result) {
-    switch (result) {
-    case ServedRead::Missing: return QStringLiteral(" nenalezen");
-    case ServedRead::Unreadable: return QStringLiteral(" nelze přečíst");
-    case ServedRead::TooLarge: return QStringLiteral(" je větší než 1 MiB");
-    case ServedRead::NotBack: return QStringLiteral(" neodpovídá");
-    case ServedRead::Read: break;
-    }
-    return {};
-}
-
 }  // namespace comm

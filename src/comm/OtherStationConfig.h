@@ -11,7 +11,4 @@ namespace comm {
 // The file in `folder`, found in any letter case; waited for at most the answer time-out.
 ServedFile ReadOtherStationConfig(Station& station, const QString& folder);
 
-// Why it was not read, as the station says it after the file's path ("" when Read).
-QString WhyConfigNotRead(ServedRead result);
-
 }  // namespace comm

@@ -1,5 +1,6 @@
 #include "comm/RemoteProbeSettings.h"
 #include "comm/OtherStationConfig.h"
+#include "comm/ServedFolder.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
 #include "common/StationFolder.h"
@@ -37,7 +38,7 @@ ServerConfig ReadServerConfig(Station& station, const QString& folder, const QBy
     const comm::ServedFile served = comm::ReadOtherStationConfig(station, folder);
     out.path = served.path;
     if (served.result != comm::ServedRead::Read) {
-        out.problem = out.path + comm::WhyConfigNotRead(served.result);
+        out.problem = out.path + comm::WhyNotRead(served.result, probeconfig::LargestStationFile);
         return out;
     }
     const QByteArray& bytes = served.bytes;
@@ -64,12 +65,6 @@ std::optional<int> ServedBlockOf(const QString& configuration) {
     return *block;
 }
 
-QString FolderOf(const QString& connection) {
-    QString folder = connection.mid(5);
-    if (folder.endsWith(u'\\') || folder.endsWith(u'/')) folder.chop(1);
-    return folder;
-}
-
 void CopyDisplaySettings(const ProbeRecord& from, ProbeRecord& to) {
     to.NormalPeriod = from.NormalPeriod;
     to.AlarmPeriod = from.AlarmPeriod;
@@ -94,7 +89,7 @@ QString ImportRemoteProbeSettings(Station& station) {
     for (int slot = 1; slot <= last; ++slot) {
         ProbeRecord& probe = station.probes[slot];
         if (!probe.Connection.startsWith(QLatin1String("FILE"))) continue;
-        const QString folder = FolderOf(probe.Connection);
+        const QString folder = comm::ServedFolderOf(probe.Connection);
         auto it = servers.find(folder);
         if (it == servers.end()) {
             it = servers.emplace(folder, ReadServerConfig(station, folder, localBytes)).first;

@@ -1,4 +1,5 @@
 #include "common/LineFile.h"
+#include <algorithm>
 #include "common/AtomicFile.h"
 #include "common/Cp1250.h"
 #include <QFile>
@@ -13,9 +14,22 @@ std::optional<QStringList> Read(const QString& path) {
 
 BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes) {
     QFile file(path);
+    bytes.clear();
     if (!file.open(QIODevice::ReadOnly)) return BoundedRead::Unreadable;
-    bytes = file.read(largest + 1);
-    if (file.error() != QFileDevice::NoError) return BoundedRead::Unreadable;
+    // Read piece by piece, never asking for the whole bound at once: a bound of hundreds of
+    // MiB would else be allocated for every file, however small. A file that tells its size
+    // gets its room at once; a pipe or device (size 0) grows as it delivers.
+    constexpr qint64 Piece = qint64(1) << 20;
+    bytes.reserve(qsizetype(std::min(file.size(), largest) + 1));
+    for (qint64 room; (room = largest + 1 - bytes.size()) > 0;) {
+        const QByteArray piece = file.read(std::min(Piece, room));
+        if (file.error() != QFileDevice::NoError) {
+            bytes.clear();
+            return BoundedRead::Unreadable;
+        }
+        if (piece.isEmpty()) break;
+        bytes += piece;
+    }
     return bytes.size() > largest ? BoundedRead::TooLarge : BoundedRead::Read;
 }
 

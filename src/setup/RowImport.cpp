@@ -1,6 +1,7 @@
 #include "setup/RowImport.h"
 #include "comm/ConnectionText.h"
 #include "comm/OtherStationConfig.h"
+#include "comm/ServedFolder.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
 #include "setup/ProbeConfigFile.h"
@@ -70,7 +71,7 @@ QString ImportRows(Station& station, int row, const QString& typedAddress) {
     // the window's thread, and the window runs while it is waited for.
     const comm::ServedFile file = comm::ReadOtherStationConfig(station, *folder);
     if (file.result == comm::ServedRead::Missing) return {};
-    if (file.result != comm::ServedRead::Read) return file.path + comm::WhyConfigNotRead(file.result);
+    if (file.result != comm::ServedRead::Read) return file.path + comm::WhyNotRead(file.result, probeconfig::LargestStationFile);
     const QStringList lines = linefile::Lines(file.bytes);
     if (lines.size() < NeededLines)
         return QStringLiteral("Soubor %1 je neúplný: %2 řádků z %3")

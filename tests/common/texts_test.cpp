@@ -66,6 +66,39 @@ TEST(LineFile, WritesCrLfAndReadsAnyLineEnd) {
     EXPECT_FALSE(linefile::Read(dir.filePath("missing")).has_value());
 }
 
+// A bounded read holds what the file holds, to one byte past the bound, never room for the
+// whole bound: another station's database is read with a bound of hundreds of MiB.
+TEST(LineFile, ABoundedReadTakesWhatTheFileHoldsAndNoRoomBeyond) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f");
+    constexpr qint64 Large = qint64(512) << 20;
+    const struct {
+        qint64 size, largest;
+        linefile::BoundedRead result;
+        qint64 kept;
+    } cases[] = {
+        {0, 10, linefile::BoundedRead::Read, 0},
+        {10, 10, linefile::BoundedRead::Read, 10},
+        {11, 10, linefile::BoundedRead::TooLarge, 11},
+        {3 << 20, 2 << 20, linefile::BoundedRead::TooLarge, (2 << 20) + 1},
+        {10, Large, linefile::BoundedRead::Read, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(qsizetype(c.size), 'x'));
+        file.close();
+        QByteArray bytes("left from before");
+        EXPECT_EQ(linefile::ReadAtMost(path, c.largest, bytes), c.result);
+        EXPECT_EQ(bytes.size(), c.kept);
+        EXPECT_LT(bytes.capacity(), qsizetype(c.kept + (1 << 20)));
+    }
+    QByteArray bytes("left from before");
+    EXPECT_EQ(linefile::ReadAtMost(dir.filePath("missing"), 10, bytes), linefile::BoundedRead::Unreadable);
+    EXPECT_TRUE(bytes.isEmpty());
+}
+
 TEST(DateTexts, FormatsAndParses) {
     const QDateTime t(QDate(2026, 3, 7), QTime(4, 5, 6));
     EXPECT_EQ(datetexts::DateTime(t), "07.03.2026 04:05:06");

@@ -1,0 +1,225 @@
+// The archive query of probes that another station measures ("FILE:<folder>"): that station's
+// yearly databases are its files, on a mount that may hang, written by a program this station
+// does not control.
+#include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveExport.h"
+#include "archive/ArchiveQuery.h"
+#include "archive/ArchiveTestSupport.h"
+#include "archive/ServedArchive.h"
+#include "support/BlockingFifo.h"
+#include <QDirIterator>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace archivetest;
+
+namespace {
+
+constexpr int ServedSlot = 5;  // the probe's slot here
+constexpr int ServerSlot = 12;  // its slot at the other station
+
+class ServedQueryTest : public ::testing::Test {
+protected:
+    Station& station() { return *ts.station; }
+    void Probe(int slot, const char* type, const char* name, const QString& connection = {}) {
+        ProbeRecord& p = station().probes[slot];
+        p.Type = type;
+        p.Name = QString::fromUtf8(name);
+        p.Unit = "Bq/m3";
+        p.Connection = connection;
+        p.Configuration = connection.isEmpty() ? QString() : QStringLiteral("xx - FILE:K%1").arg(ServerSlot);
+    }
+    void ServedProbe(const char* type = "OV_1") { Probe(ServedSlot, type, "Vzdalena", "FILE:" + server.path()); }
+    QString ServerDb(int year) { return archivefiles::DbFile(server.path(), ServerSlot, year); }
+    QString Reported(const QString& description) {
+        return QStringLiteral("Nastala chyba při přístupu k souboru ") + description + u')';
+    }
+    ArchiveQueryOutcome Run(std::vector<int> ticked, QDateTime from, QDateTime to) {
+        return RunArchiveQuery(station(), {from, to, std::move(ticked)});
+    }
+    TempStation ts;
+    QTemporaryDir server;
+};
+
+// Every file under the folder with its bytes.
+std::map<QString, QByteArray> FolderContent(const QString& folder) {
+    std::map<QString, QByteArray> content;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        content[path] = ReadBytes(path);
+    }
+    return content;
+}
+
+// The server's mount hangs: the query waits for it within its bound while events run, then
+// names the file and goes on; the folder is not waited for again within the query.
+TEST_F(ServedQueryTest, AFolderThatDoesNotAnswerEndsTheQueryWithinTheBoundAndIsNamed) {
+    ServedProbe();
+    QDir().mkpath(QFileInfo(ServerDb(2025)).path());
+    BlockingFifo hung(ServerDb(2025));
+    ASSERT_TRUE(hung.Made());
+    QTimer clockRuns;  // the hand-set clock goes on while events run
+    QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(500); });
+    clockRuns.start(10);
+    int ticks = 0;
+    QTimer events;
+    QObject::connect(&events, &QTimer::timeout, [&] { ++ticks; });
+    events.start(5);
+
+    const auto outcome = Run({ServedSlot}, At(2025, 12, 31, 0, 0), At(2026, 1, 1, 12, 0));
+    EXPECT_FALSE(hung.Expired()) << "the query waited until the pipe was let go";
+    EXPECT_TRUE(outcome.Ran);
+    EXPECT_GT(ticks, 10) << "no events ran while the query waited";
+    EXPECT_GE(ts.clock.MonotonicMs(), servedarchive::ReadLimitMs);
+    EXPECT_LT(ts.clock.MonotonicMs(), 2 * servedarchive::ReadLimitMs) << "the silent folder was waited for twice";
+    EXPECT_EQ(station().status.WarningHistory(),
+              QStringList({Reported(ServerDb(2025) + " neodpovídá"), Reported(ServerDb(2026) + " neodpovídá")}));
+    EXPECT_EQ(outcome.RowCount, 0);
+}
+
+// A writer killed mid-transaction left a hot journal beside the server's database. Rolling it
+// back is the server's business: the query changes nothing in the other station's folder.
+TEST_F(ServedQueryTest, TheServersFolderIsNeverWritten) {
+    ServedProbe();
+    QTemporaryDir writing;
+    const QString source = archivefiles::DbFile(writing.path(), ServerSlot, 2026);
+    StoreRecords(source, {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 1200}});
+    {
+        ArchiveDatabase writer;
+        ASSERT_TRUE(writer.Open(source, ArchiveDatabase::Access::ReadWrite));
+        ASSERT_TRUE(writer.Exec("PRAGMA journal_mode = DELETE"));
+        // A cache too small for the transaction: its pages go into the file before the end,
+        // after the journal is made hot.
+        ASSERT_TRUE(writer.Exec("PRAGMA cache_size = 1"));
+        ASSERT_TRUE(writer.Begin());
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_TRUE(writer.Exec("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni) VALUES (?,?,?,?)",
+                                    {100 + i, daycount::FromDateTime(At(2026, 3, 1, 3, 0)), 60, 600}));
+        // The files as a kill now would leave them.
+        QDir().mkpath(QFileInfo(ServerDb(2026)).path());
+        ASSERT_TRUE(QFile::copy(source, ServerDb(2026)));
+        ASSERT_TRUE(QFile::copy(source + "-journal", ServerDb(2026) + "-journal"));
+        writer.Rollback();
+    }
+    const QByteArray hotJournal = QByteArray::fromHex("d9d505f920a163d7");
+    ASSERT_TRUE(ReadBytes(ServerDb(2026) + "-journal").startsWith(hotJournal));
+    const std::map<QString, QByteArray> before = FolderContent(server.path());
+
+    EXPECT_TRUE(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).Ran);
+    const std::map<QString, QByteArray> after = FolderContent(server.path());
+    QStringList namesBefore, namesAfter;
+    for (const auto& [name, bytes] : before) namesBefore << name;
+    for (const auto& [name, bytes] : after) namesAfter << name;
+    ASSERT_EQ(namesAfter, namesBefore);
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name.toStdString() << " changed";
+}
+
+// The other station's file is outside input: whatever it holds ends in the query's failure
+// message naming it, never in rows it made up or in a crash.
+TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
+    auto database = [](const QString& path, const char* sql) {
+        QDir().mkpath(QFileInfo(path).path());
+        QString error;
+        ASSERT_TRUE(ArchiveDatabase::Create(path, &error)) << error.toStdString();
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite));
+        ASSERT_TRUE(db.Exec("DROP TABLE S_zaznam"));
+        ASSERT_TRUE(db.Exec(QString::fromLatin1(sql)));
+    };
+    QByteArray junk;
+    for (int i = 0; i < 300; ++i) junk += "neni to databaze ";
+    QByteArray truncated;
+    {
+        QTemporaryDir whole;
+        const QString path = whole.filePath("S.MDB");
+        StoreRecords(path, {{At(2026, 3, 1, 1, 0), 600}});
+        truncated = ReadBytes(path).left(100);
+    }
+    const QString time = QString::number(daycount::FromDateTime(At(2026, 3, 1, 1, 0)), 'f', 6);
+    // Reads the reading station's own file names into the rows.
+    const QByteArray peeking = ("CREATE VIEW S_zaznam AS SELECT 1 AS ID_Z, " + time +
+                                " AS Cas_Zaznam, length(file) AS Pocet_Imp, 600 AS Cas_mereni, NULL AS T, "
+                                "NULL AS H, 10 AS Tint FROM pragma_database_list")
+                                   .toLatin1();
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        QString reason;  // what the message says after the file's name
+    } cases[] = {
+        {"junk bytes", [&](const QString& p) { WriteBytes(p, junk); }, ": file is not a database"},
+        {"cut short", [&](const QString& p) { WriteBytes(p, truncated); }, ": "},
+        {"empty", [&](const QString& p) { WriteBytes(p, {}); }, ": tabulka S_zaznam chybí"},
+        {"view reading the reader's own names", [&](const QString& p) { database(p, peeking.constData()); },
+         ": unsafe use of virtual table \"pragma_database_list\""},
+        {"an Access file", [&](const QString& p) { WriteBytes(p, JetHeaderBytes()); }, ""},
+        {"no file", [](const QString&) {}, " nenalezen"},
+    };
+    ServedProbe();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ServerDb(2026));
+        c.make(ServerDb(2026));
+        const qsizetype seen = station().status.WarningHistory().size();
+        const auto outcome = Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+        EXPECT_EQ(outcome.RowCount, 0);
+        const QStringList banners = station().status.WarningHistory().mid(seen);
+        ASSERT_EQ(banners.size(), 1) << banners.join(" | ").toStdString();
+        const QString expected = c.reason.isEmpty() ? ArchiveDatabase::JetFileMessage(ServerDb(2026))
+                                                    : ServerDb(2026) + c.reason;
+        EXPECT_TRUE(banners[0].startsWith(Reported(expected).chopped(1))) << banners[0].toStdString();
+    }
+}
+
+// A served folder that answers gives byte for byte the result of the same database read as the
+// station's own: rows, grid, captions, graph and export.
+TEST_F(ServedQueryTest, AServedDatabaseGivesWhatTheSameDatabaseGivesAsTheStationsOwn) {
+    struct Result {
+        ArchiveQueryOutcome outcome;
+        QByteArray exported;
+        std::vector<std::pair<double, double>> points;
+        std::vector<std::tuple<int, int, QString>> captions;
+        QString name, unit;
+        int probe = 0;
+    };
+    auto query = [&](int slot) {
+        Result r;
+        r.outcome = Run({slot}, At(2025, 12, 31, 0, 0), At(2026, 1, 1, 12, 0));
+        const ArchiveState& a = station().archive;
+        r.exported = ArchiveExportBytes(a.Grid);
+        for (int i = 0; i < r.outcome.RowCount; ++i) {
+            const GraphPoint& p = station().archive.GraphPointAt(0, i);
+            r.points.emplace_back(p.Time, p.Value);
+        }
+        for (const auto& c : a.Grid.Captions) r.captions.emplace_back(c.Left, c.Width, c.Text);
+        r.name = a.ArchiveGraphNames[0];
+        r.unit = a.ArchiveGraphUnits[0];
+        return r;
+    };
+    constexpr int OwnSlot = 3;
+    Probe(OwnSlot, "KORVIN", "Radon");
+    ServedProbe("KORVIN");
+    station().probes[ServedSlot].Name = "Radon";
+    const std::vector<StoredRecord> years[] = {
+        {{At(2025, 12, 31, 12, 0), 3000, 600, 10, 12.5, 81}, {At(2025, 12, 31, 23, 59, 30), 5}},
+        {{At(2026, 1, 1, 0, 0), 4200, 600, 10, 11.0, 85}, {At(2026, 1, 1, 6, 0), 3600, 0, 10, std::nullopt, 86},
+         {At(2026, 1, 1, 7, 0), 1000000000, 600, 60, -3.25, std::nullopt}}};
+    for (int year : {2025, 2026}) {
+        StoreRecords(archivefiles::DbFile(ts.dir.path(), OwnSlot, year), years[year - 2025]);
+        QDir().mkpath(QFileInfo(ServerDb(year)).path());
+        ASSERT_TRUE(QFile::copy(archivefiles::DbFile(ts.dir.path(), OwnSlot, year), ServerDb(year)));
+    }
+    const Result own = query(OwnSlot);
+    const Result served = query(ServedSlot);
+    ASSERT_EQ(own.outcome.RowCount, 4);
+    EXPECT_EQ(served.outcome.RowCount, own.outcome.RowCount);
+    EXPECT_EQ(served.outcome.SeriesCount, own.outcome.SeriesCount);
+    EXPECT_EQ(served.exported, own.exported);
+    EXPECT_EQ(served.points, own.points);
+    EXPECT_EQ(served.captions, own.captions);
+    EXPECT_EQ(served.name, own.name);
+    EXPECT_EQ(served.unit, own.unit);
+}
+
+}  // namespace
