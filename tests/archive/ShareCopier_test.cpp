@@ -250,9 +250,9 @@ TEST(ShareCopier, WritesBesideTheDestinationWhateverIsLeftThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
-        QTemporaryDir station, dir, other;
+        QTemporaryDir station, dir;
         const QString source = station.filePath("DIDU.AKT"), shared = dir.filePath("didu.akt");
-        const QString elsewhere = dir.filePath("precious");
+        const QString elsewhere = dir.filePath("precious");  // another file of the share
         Write(source, "current");
         Write(shared, "former");
         Write(elsewhere, "keep me");
@@ -289,11 +289,11 @@ TEST(ShareCopier, WritesBesideTheDestinationWhateverIsLeftThere) {
 // leaves nothing in the temporary folder.
 TEST(ShareCopier, WritesNothingIntoTheTemporaryFolder) {
     QTemporaryDir station, share, temporary;
-    const QByteArray formerTemp = qgetenv("TMPDIR");
     const struct Restore {
-        QByteArray value;
-        ~Restore() { qputenv("TMPDIR", value); }
-    } restore{formerTemp};
+        bool set = qEnvironmentVariableIsSet("TMPDIR");
+        QByteArray value = qgetenv("TMPDIR");
+        ~Restore() { set ? qputenv("TMPDIR", value) : qunsetenv("TMPDIR"); }
+    } restore;
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     ASSERT_EQ(QDir::tempPath(), temporary.path());
     const QString source = station.filePath("S07_2026.MDB"), shared = share.filePath("S07_2026.MDB");
@@ -342,7 +342,7 @@ TEST(ShareCopier, ServesTheCopiesWaitingLongestFirst) {
         };
         const auto turns = std::make_shared<Turns>();
         ShareCopier copier;
-        copier.UseWriter([turns](const auto& snapshot, const QString& destination, QString* error) {
+        copier.UseWriter([turns](int snapshot, const QString& destination, QString* error) {
             std::unique_lock<std::mutex> lock(turns->mutex);
             turns->changed.wait(lock, [&] { return turns->taken < turns->given; });
             ++turns->taken;
