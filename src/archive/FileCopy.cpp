@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,21 +28,20 @@ QString ExistingSpelling(const QString& path) {
     return StationFolder::FindCaseInsensitive(info.path(), info.fileName());
 }
 
-// Copies what is left of `in` to the end of `out`: in the kernel where both files allow it,
-// else through a buffer. false with errno set when it failed.
-bool CopyAll(int in, int out) {
-    for (;;) {
-        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-        if (copied == 0) return true;
-        if (copied > 0) continue;
-        if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) break;
-        return false;
-    }
+QString ErrnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// What a kernel copy says when it cannot copy between these two files at all: the next way
+// is tried from where it stopped.
+bool CannotCopyThisWay(int error) {
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
+}
+
+// Writes the bytes of `in` from `offset` to `size` at the end of `out` through a buffer.
+bool CopyThroughBuffer(int in, off_t offset, off_t size, int out) {
     std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got == 0) return true;
+    while (offset < size) {
+        const ssize_t got = ::pread(in, buffer.data(), buffer.size(), offset);
+        if (got == 0) return true;  // the file ended early: nothing more to copy
         if (got < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -49,7 +52,85 @@ bool CopyAll(int in, int out) {
             if (written < 0) return false;
             done += written;
         }
+        offset += got;
     }
+    return true;
+}
+
+enum class KernelCopy { Done, NotThisWay, Failed };
+
+// Runs one way of copying in the kernel until `size` is reached; `step` copies at most the
+// bytes it is given from `offset` on and moves it.
+template <typename Step>
+KernelCopy CopyInKernel(off_t& offset, off_t size, const Step& step) {
+    while (offset < size) {
+        const ssize_t copied = step(size_t(size - offset));
+        if (copied > 0) continue;
+        if (copied < 0 && errno == EINTR) continue;
+        if (copied == 0 || CannotCopyThisWay(errno)) return KernelCopy::NotThisWay;
+        return KernelCopy::Failed;
+    }
+    return KernelCopy::Done;
+}
+
+// Copies the whole of `in`, from its start whatever its position, to the end of `out`: in the
+// kernel where the two files allow (copy_file_range within a file system, sendfile between
+// others), else through a buffer. false with errno set when it failed.
+bool CopyAll(int in, int out) {
+    struct stat info{};
+    if (::fstat(in, &info) != 0) return false;
+    off_t offset = 0;
+    KernelCopy copied = CopyInKernel(offset, info.st_size, [&](size_t left) {
+        return ::copy_file_range(in, &offset, out, nullptr, left, 0);
+    });
+    if (copied == KernelCopy::NotThisWay)
+        copied = CopyInKernel(offset, info.st_size, [&](size_t left) { return ::sendfile(out, in, &offset, left); });
+    if (copied == KernelCopy::NotThisWay) return CopyThroughBuffer(in, offset, info.st_size, out);
+    return copied == KernelCopy::Done;
+}
+
+// The names a copy writes under before its rename: "<shared name>.zolt-" and six random
+// letters or digits, so that a name found there again is known to be a copy of ours cut off.
+const QString ScratchMark = QStringLiteral(".zolt-");
+constexpr int ScratchLetters = 6;
+
+QString ScratchName(const QString& destination) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = destination + ScratchMark;
+    for (int i = 0; i < ScratchLetters; ++i)
+        name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return name;
+}
+
+bool IsScratchNameOf(const QString& entry, const QString& fileName) {
+    const qsizetype stem = fileName.size() + ScratchMark.size();
+    if (entry.size() != stem + ScratchLetters) return false;
+    if (!entry.startsWith(fileName + ScratchMark, Qt::CaseInsensitive)) return false;
+    return std::all_of(entry.begin() + stem, entry.end(),
+                       [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+}
+
+// A copy of the file cut off by an end left its scratch name: the name is removed, never
+// opened (it may be anything now: a link, a pipe). Only this file's names: its copies hold
+// the file's lock, so none of them is being written now.
+void RemoveScratchNamesOf(const QString& destination) {
+    const QFileInfo info(destination);
+    const QDir folder(info.path());
+    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        if (IsScratchNameOf(entry, info.fileName())) ::unlink(QFile::encodeName(folder.filePath(entry)).constData());
+}
+
+// A name of its own beside the destination, created for this copy alone: an existing name
+// (a link, a pipe, another's file) is never opened. -1 with errno set when none could be made.
+int CreateScratch(const QString& destination, QByteArray& scratch) {
+    constexpr int Attempts = 100;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        scratch = QFile::encodeName(ScratchName(destination));
+        const int fd = ::open(scratch.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 }  // namespace
 
@@ -61,30 +142,25 @@ QString TrimBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-bool Snapshot(const QString& sourceName, QTemporaryFile& snapshot, QString* error) {
+MemorySnapshot Snapshot(const QString& sourceName, QString* error) {
     const QString source = ExistingSpelling(sourceName);
     if (!QFileInfo(source).isFile()) {
         if (error) *error = QStringLiteral("Soubor %1 neexistuje.").arg(sourceName);
-        return false;
+        return {};
     }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error) *error = in.errorString();
-        return false;
+        return {};
     }
-    // In the temporary folder, not beside the source: the archive's folders are published
-    // whole ("NET"), and a snapshot there would be published with them. The kernel copies
-    // without our buffers where the two file systems allow it.
-    snapshot.setFileTemplate(QDir::temp().filePath(QStringLiteral("zolt-share-XXXXXX")));
-    if (!snapshot.open()) {
-        if (error) *error = snapshot.errorString();
-        return false;
+    // In memory, not in a folder: the station folder is published whole ("NET"), and a file
+    // in the temporary folder would be written twice and outlive a crash.
+    MemorySnapshot snapshot(::memfd_create("zolt-snapshot", MFD_CLOEXEC));
+    if (!snapshot.Taken() || !CopyAll(in.handle(), snapshot.Fd())) {
+        if (error) *error = ErrnoText();
+        return {};
     }
-    if (!CopyAll(in.handle(), snapshot.handle())) {
-        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    return true;
+    return snapshot;
 }
 
 bool SameFile(const QString& sourceName, const QString& destinationName) {
@@ -93,44 +169,54 @@ bool SameFile(const QString& sourceName, const QString& destinationName) {
     return source.exists() && destination.exists() && source.canonicalFilePath() == destination.canonicalFilePath();
 }
 
-bool WriteReplacing(const QString& snapshot, const QString& destinationName, QString* error) {
+bool HoldsCopyOf(const QString& destinationName, const QString& sourceName) {
+    struct stat source{}, destination{};
+    if (::stat(QFile::encodeName(ExistingSpelling(sourceName)).constData(), &source) != 0) return false;
+    if (::lstat(QFile::encodeName(ExistingSpelling(destinationName)).constData(), &destination) != 0) return false;
+    const auto notBefore = [](const timespec& a, const timespec& b) {
+        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec >= b.tv_nsec;
+    };
+    return S_ISREG(destination.st_mode) && destination.st_size == source.st_size &&
+           notBefore(destination.st_mtim, source.st_mtim);
+}
+
+bool WriteReplacing(int snapshot, const QString& destinationName, QString* error) {
     const QString destination = ExistingSpelling(destinationName);
-    // Written beside the destination, then renamed over it in one step: readers never see
-    // half a file. One writer at a time per destination: within the station every copy into
-    // the shared folder holds the file's lock (ShareCopier), and a second instance is refused
-    // at start-up. So a fixed name serves, and one left by a copy cut off is written over.
-    const QByteArray partial = QFile::encodeName(destination + QStringLiteral(".part"));
+    // Written beside the destination under a name of its own, then renamed over it in one
+    // step: readers never see half a file, and nothing standing in the share is written into.
+    RemoveScratchNamesOf(destination);
+    QByteArray scratch;
+    const int fd = CreateScratch(destination, scratch);
+    if (fd < 0) {
+        if (error) *error = ErrnoText();
+        return false;
+    }
     const auto failed = [&] {
-        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-        ::unlink(partial.constData());
+        if (error) *error = ErrnoText();
+        ::unlink(scratch.constData());
         return false;
     };
-    const auto open = [&] {
-        // Never through a link: the share is written by others too.
-        return ::open(partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    };
-    int fd = open();
-    if (fd < 0 && errno == ELOOP && ::unlink(partial.constData()) == 0) fd = open();
-    if (fd < 0) return failed();
-    QFile in(snapshot);
-    if (!in.open(QIODevice::ReadOnly) || !CopyAll(in.handle(), fd)) {
+    if (!CopyAll(snapshot, fd)) {
         const int cause = errno;
         ::close(fd);
         errno = cause;
         return failed();
     }
     if (::close(fd) != 0) return failed();
-    if (::rename(partial.constData(), QFile::encodeName(destination).constData()) != 0) return failed();
+    if (::rename(scratch.constData(), QFile::encodeName(destination).constData()) != 0) return failed();
     return true;
 }
 }  // namespace filecopy
 
-namespace {
-double CopyWaitMs(const Station& station, CopyWait wait) {
-    if (wait != CopyWait::Cycle) return OwnCopyLimitMs;
+double CycleCopyWaitMs(const Station& station) {
     constexpr double Longest = 2000;
     const double period = station.cycle.DataPeriod;
     return period > 0 ? std::min(Longest, period * 1000.0 / 4) : Longest;
+}
+
+namespace {
+double CopyWaitMs(const Station& station, CopyWait wait) {
+    return wait == CopyWait::Cycle ? CycleCopyWaitMs(station) : OwnCopyLimitMs;
 }
 
 // The station's events go on meanwhile (it has one thread); the time is measured on the

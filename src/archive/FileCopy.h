@@ -1,8 +1,8 @@
 #pragma once
 #include "archive/ShareCopier.h"
 #include <QByteArray>
+#include "archive/MemorySnapshot.h"
 #include <QString>
-#include <QTemporaryFile>
 #include <cstdint>
 
 class Station;
@@ -22,6 +22,8 @@ enum class CopyWait {
     ProgramEnd,
 };
 constexpr int OwnCopyLimitMs = 20000;
+// CopyWait::Cycle in milliseconds; an archive copy not back within it counts as failed too.
+double CycleCopyWaitMs(const Station& station);
 
 // Copies a file into the shared folder and shows the result in the status bar: panel 5
 // "NET ON" after a copy, panel 6 "NET OFF" after a failure; with report 1 also in the
@@ -39,11 +41,18 @@ bool AwaitShareCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait)
 
 namespace filecopy {
 // The two halves of a copy into the shared folder, which ShareCopier runs with the files'
-// locks: the source copied into `snapshot` in the temporary folder (a local copy, quick), then the
-// snapshot written over the destination in one step. Both copy in the kernel where it can.
-// Each false with the reason when it failed.
-bool Snapshot(const QString& source, QTemporaryFile& snapshot, QString* error);
-bool WriteReplacing(const QString& snapshot, const QString& destination, QString* error);
+// locks: the source read into memory (quick, local), then that snapshot written over the
+// destination in one step. Both copy in the kernel where they can.
+// An empty snapshot, and the reason, when the source could not be read.
+MemorySnapshot Snapshot(const QString& source, QString* error);
+// Writes the snapshot under a name created for this copy alone beside the destination
+// ("<name>.zolt-" and six letters; never through a link, never into anything standing there),
+// then renames it over the destination. Names of that pattern left for the same file by a
+// copy cut off are removed first. false with the reason when it failed; nothing is left then.
+bool WriteReplacing(int snapshot, const QString& destination, QString* error);
+// The destination is a file as a copy of the source would leave it: the same size, written
+// no earlier than the source was last changed.
+bool HoldsCopyOf(const QString& destination, const QString& source);
 // Both names are one file that exists (a copy of it onto itself would destroy it).
 bool SameFile(const QString& source, const QString& destination);
 // Blanks removed at both ends (spaces only, as the original's Trim).

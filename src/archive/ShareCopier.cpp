@@ -1,9 +1,12 @@
 #include "archive/ShareCopier.h"
 #include "archive/FileCopy.h"
+#include "archive/MemorySnapshot.h"
 #include "common/StationFolder.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <algorithm>
+#include <deque>
+#include <map>
 #include <thread>
 
 namespace {
@@ -21,6 +24,12 @@ bool MakeOwnFolder(const QString& destination, QString* error) {
     if (QFileInfo(folder).isDir() || QDir().mkdir(folder)) return true;
     if (error) *error = QStringLiteral("Složku %1 nelze vytvořit.").arg(folder);
     return false;
+}
+
+std::optional<qint64> Earlier(std::optional<qint64> a, std::optional<qint64> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
 }
 }  // namespace
 
@@ -49,26 +58,29 @@ struct ShareCopier::Files {
             if (error) *error = QStringLiteral("Soubor %1 nelze kopírovat sám na sebe.").arg(source);
             return false;
         }
-        QTemporaryFile snapshot;
+        MemorySnapshot snapshot;
         {
             const std::shared_ptr<std::mutex> reading = Lock(source);
             std::lock_guard<std::mutex> held(*reading);
-            if (!filecopy::Snapshot(source, snapshot, error)) return false;
+            snapshot = filecopy::Snapshot(source, error);
         }
+        if (!snapshot.Taken()) return false;
         if (makeFolder && !MakeOwnFolder(destination, error)) return false;
         const std::shared_ptr<std::mutex> writing = Lock(destination);
         std::lock_guard<std::mutex> held(*writing);
-        return CurrentWriter()(snapshot.fileName(), destination, error);
+        return CurrentWriter()(snapshot.Fd(), destination, error);
     }
 };
 
-// One thread copying the files handed to it, one copy per destination however often it is
-// handed over before its turn.
+// One thread copying the files handed to it, in the order they were first handed over, one
+// copy per destination however often it is handed over before its turn.
 class ShareCopier::Lane {
 public:
     struct Job {
         QString source;
         bool makeFolder = false;
+        bool onlyWhenBehind = false;  // skipped when the share holds the file as it is
+        std::optional<qint64> handedAtMs;  // first handed over, on the caller's clock
         std::shared_ptr<Pending> pending;  // the single-file lane's callers
     };
 
@@ -80,16 +92,19 @@ public:
         return lane;
     }
 
-    // The job waiting for the destination, if any, takes the new source.
+    // A job still waiting for the destination takes the newer one in, in its place.
     std::shared_ptr<Pending> Hand(const QString& destination, Job job) {
         std::shared_ptr<Pending> pending;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            Job& waiting = pending_[destination];
-            if (!waiting.pending) waiting.pending = std::move(job.pending);
-            waiting.source = std::move(job.source);
-            waiting.makeFolder = job.makeFolder;
-            pending = waiting.pending;
+            const auto waiting = std::find_if(waiting_.begin(), waiting_.end(),
+                                              [&](const Waiting& w) { return w.destination == destination; });
+            if (waiting == waiting_.end()) {
+                waiting_.push_back(Waiting{destination, std::move(job)});
+                pending = waiting_.back().job.pending;
+            } else {
+                pending = TakeIn(waiting->job, std::move(job));
+            }
         }
         wake_.notify_all();
         return pending;
@@ -102,9 +117,19 @@ public:
         return taken;
     }
 
+    std::vector<QString> NotBackSince(qint64 handedAtMs) {
+        const auto late = [&](const std::optional<qint64>& handed) { return handed && *handed <= handedAtMs; };
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<QString> notBack;
+        if (copying_ && late(copying_->job.handedAtMs)) notBack.push_back(copying_->destination);
+        for (const Waiting& waiting : waiting_)
+            if (late(waiting.job.handedAtMs)) notBack.push_back(waiting.destination);
+        return notBack;
+    }
+
     bool WaitIdle(std::chrono::milliseconds time) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return idle_.wait_for(lock, time, [this] { return pending_.empty() && !busy_; });
+        return idle_.wait_for(lock, time, [this] { return waiting_.empty() && !copying_; });
     }
 
     // Asks the thread to end once its jobs are done; joins it when it has ended by the
@@ -125,27 +150,49 @@ public:
     }
 
 private:
+    struct Waiting {
+        QString destination;
+        Job job;
+    };
+
+    // The newer source is copied; the callers of both are answered by the one copy, which
+    // counts as handed over when the first of them was.
+    static std::shared_ptr<Pending> TakeIn(Job& waiting, Job newer) {
+        if (!waiting.pending) waiting.pending = std::move(newer.pending);
+        waiting.source = std::move(newer.source);
+        waiting.makeFolder = newer.makeFolder;
+        waiting.onlyWhenBehind = waiting.onlyWhenBehind && newer.onlyWhenBehind;
+        waiting.handedAtMs = Earlier(waiting.handedAtMs, newer.handedAtMs);
+        return waiting.pending;
+    }
+
+    // The result, or none when a catch-up found the share holding the file as it is.
+    std::optional<Result> Serve(const Waiting& next) {
+        const Job& job = next.job;
+        if (job.onlyWhenBehind && filecopy::HoldsCopyOf(next.destination, job.source)) return std::nullopt;
+        Result result;
+        result.destination = next.destination;
+        result.copied = files_->Copy(job.source, next.destination, job.makeFolder, &result.error);
+        return result;
+    }
+
     void Run() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return ending_ || !pending_.empty(); });
-            if (pending_.empty()) break;
-            const auto next = pending_.begin();
-            const QString destination = next->first;
-            const Job job = std::move(next->second);
-            pending_.erase(next);
-            busy_ = true;
+            wake_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
+            if (waiting_.empty()) break;
+            copying_ = std::move(waiting_.front());
+            waiting_.pop_front();
             lock.unlock();
 
-            Result result;
-            result.destination = destination;
-            result.copied = files_->Copy(job.source, destination, job.makeFolder, &result.error);
-            if (job.pending) job.pending->Finish(result);
+            const std::optional<Result> result = Serve(*copying_);
+            if (const auto& pending = copying_->job.pending)
+                pending->Finish(result ? *result : Result{copying_->destination, true, {}});
 
             lock.lock();
-            busy_ = false;
-            if (keepResults_) results_.push_back(std::move(result));
-            if (pending_.empty()) idle_.notify_all();
+            copying_.reset();
+            if (keepResults_ && result) results_.push_back(*result);
+            if (waiting_.empty()) idle_.notify_all();
         }
         ended_ = true;
         idle_.notify_all();
@@ -156,9 +203,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::map<QString, Job> pending_;  // by destination
+    std::deque<Waiting> waiting_;       // in the order first handed over
+    std::optional<Waiting> copying_;    // taken off the queue, being copied
     std::vector<Result> results_;
-    bool busy_ = false;
     bool ending_ = false;
     bool ended_ = false;
     std::thread thread_;
@@ -198,19 +245,30 @@ ShareCopier::~ShareCopier() {
 
 void ShareCopier::Queue(const QString& source, const QString& destination) {
     std::lock_guard<std::mutex> lock(notedMutex_);
-    noted_[destination] = source;
+    const auto noted = std::find_if(noted_.begin(), noted_.end(), [&](const auto& n) { return n.first == destination; });
+    if (noted == noted_.end())
+        noted_.emplace_back(destination, source);
+    else
+        noted->second = source;
 }
 
-void ShareCopier::StartBatch() {
-    std::map<QString, QString> batch;
+void ShareCopier::StartBatch(std::optional<qint64> handedAtMs) {
+    std::vector<std::pair<QString, QString>> batch;
     {
         std::lock_guard<std::mutex> lock(notedMutex_);
         batch.swap(noted_);
     }
-    for (auto& [destination, source] : batch) archive_->Hand(destination, Lane::Job{source, true, nullptr});
+    for (auto& [destination, source] : batch)
+        archive_->Hand(destination, Lane::Job{source, true, false, handedAtMs, nullptr});
+}
+
+void ShareCopier::CatchUp(const QString& source, const QString& destination, qint64 handedAtMs) {
+    archive_->Hand(destination, Lane::Job{source, true, true, handedAtMs, nullptr});
 }
 
 std::vector<ShareCopier::Result> ShareCopier::TakeResults() { return archive_->TakeResults(); }
+
+std::vector<QString> ShareCopier::NotBackSince(qint64 handedAtMs) { return archive_->NotBackSince(handedAtMs); }
 
 bool ShareCopier::WaitIdle(int timeoutMs) { return archive_->WaitIdle(std::chrono::milliseconds(timeoutMs)); }
 
@@ -224,7 +282,7 @@ bool ShareCopier::Copy(const QString& source, const QString& destination, QStrin
 }
 
 std::shared_ptr<ShareCopier::Pending> ShareCopier::Send(const QString& source, const QString& destination) {
-    return single_->Hand(destination, Lane::Job{source, false, std::make_shared<Pending>()});
+    return single_->Hand(destination, Lane::Job{source, false, false, std::nullopt, std::make_shared<Pending>()});
 }
 
 void ShareCopier::UseWriter(Writer writer) {

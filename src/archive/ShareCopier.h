@@ -1,25 +1,31 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // Publishes files into the shared folder on threads of its own, so that neither a cycle that
 // appends to many large databases nor a share that stops answering (a network mount whose
 // server went away) holds up the station.
 //
-// Every copy snapshots its source locally while holding the source's lock, which the
-// appends take too, and only then writes the snapshot into the shared folder, holding the destination's lock alone: a
-// write that hangs in the share never keeps a database from the next record. A shared file
-// has one writer at a time, whichever road its copy took.
+// Every copy snapshots its source into memory while holding the source's lock, which the
+// appends take too, and only then writes the snapshot into the shared folder, holding the
+// destination's lock alone: a write that hangs in the share never keeps a database from the
+// next record, the share never gets a database caught mid-append, each byte is written once
+// and nothing is left in any folder when the process ends. A shared file has one writer at a
+// time, whichever road its copy took.
 //
 // Two lanes, each one thread: the archive's databases, noted during a cycle and copied once
 // after it; and single files (the current data, the configuration) that a caller waits for
-// as long as it chooses. A copy that hangs holds up only its own lane.
+// as long as it chooses. A copy that hangs holds up only its own lane. Each lane serves its
+// copies in the order they were first asked for, so that a share slower than the records
+// still gets every file in turn.
 class ShareCopier {
 public:
     struct Result {
@@ -45,9 +51,10 @@ public:
         Result result_;
     };
 
-    // Puts a local snapshot of a file into the shared folder under a name; false and the
-    // reason when it did not. Tests stand a share that hangs in for a network one with it.
-    using Writer = std::function<bool(const QString& snapshot, const QString& destination, QString* error)>;
+    // Puts a snapshot (a descriptor of the bytes, read from their start) into the shared folder
+    // under a name; false and the reason when it did not. Tests stand a share that hangs in for
+    // a network one with it.
+    using Writer = std::function<bool(int snapshot, const QString& destination, QString* error)>;
 
     // endWaitMs: how long the destructor waits for the copies handed over.
     explicit ShareCopier(int endWaitMs = 20000);
@@ -63,10 +70,19 @@ public:
     // destination's own folder is made when it is missing, and only that level: a missing
     // level above it means the share is not there (an unmounted one), a failed copy.
     void Queue(const QString& source, const QString& destination);
-    // Hands the noted databases to the archive lane.
-    void StartBatch();
+    // Hands the noted databases to the archive lane, in the order they were first noted.
+    // handedAtMs, on the caller's monotonic clock, lets NotBackSince tell the copies that
+    // take too long.
+    void StartBatch(std::optional<qint64> handedAtMs = std::nullopt);
+    // Hands a database to the archive lane at once, to be copied only when the shared file
+    // is missing or behind it (another size, older): what an end or a crash kept from the
+    // share. The share is looked at on the lane's thread.
+    void CatchUp(const QString& source, const QString& destination, qint64 handedAtMs);
     // Archive copies finished since the last call, in the order they finished.
     std::vector<Result> TakeResults();
+    // The destinations of archive copies handed over at or before handedAtMs and not yet
+    // done, in the order they were first handed over.
+    std::vector<QString> NotBackSince(qint64 handedAtMs);
     // Waits until every archive copy handed over is done; false when it took longer than
     // timeoutMs.
     bool WaitIdle(int timeoutMs);
@@ -80,7 +96,7 @@ public:
     bool Copy(const QString& source, const QString& destination, QString* error);
 
     // Hands one file to the single-file lane. A copy to the same destination still waiting
-    // there takes this source instead and answers both callers.
+    // there takes this source instead, keeps its place and answers both callers.
     std::shared_ptr<Pending> Send(const QString& source, const QString& destination);
 
     // Replaces how the bytes go into the shared folder; before the first copy.
@@ -93,6 +109,6 @@ private:
     std::shared_ptr<Lane> archive_;
     std::shared_ptr<Lane> single_;
     std::mutex notedMutex_;
-    std::map<QString, QString> noted_;  // destination -> source, the cycle's batch
+    std::vector<std::pair<QString, QString>> noted_;  // destination, source: the cycle's batch
     int endWaitMs_;
 };

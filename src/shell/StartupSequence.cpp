@@ -1,6 +1,7 @@
 #include "shell/StartupSequence.h"
 #include "comm/DeviceCodeQuery.h"
 #include "comm/RemoteProbeSettings.h"
+#include "archive/ArchiveAppend.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/SharePath.h"
 #include "common/Numbers.h"
@@ -126,7 +127,13 @@ void StartupSequence::Run() {
     }
 
     cycle.CyclePaused = false;
-    Step(QStringLiteral("CESTY.CFG"), [&] { LoadSaveSharePath(st, 1); return QString(); });
+    Step(QStringLiteral("CESTY.CFG"), [&] {
+        LoadSaveSharePath(st, 1);
+        // What the last run's end, or a crash, kept from the share goes there in the
+        // background, before the databases the cycles change after it.
+        CatchUpSharedCopies(st, st.clock.Now().date().year());
+        return QString();
+    });
     st.RunState = 1;
     for (int slot = 1; slot <= st.probes.ProbeSlotCount; ++slot)
         st.probes[slot].DeviceCode = QStringLiteral("?");

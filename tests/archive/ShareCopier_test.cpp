@@ -1,11 +1,17 @@
 #include "archive/ShareCopier.h"
 #include "support/HangingShare.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
 #include <future>
+#include <condition_variable>
+#include <mutex>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -204,33 +210,168 @@ TEST(ShareCopier, EndsWhileAWriteStillHangsInTheShare) {
     EXPECT_EQ(Read(shared.filePath("didu.akt")), "OFF");
 }
 
-// Whatever is left at the copy's scratch name beside the destination, the copy replaces the
-// destination and writes nothing through a link: others write into the share too.
+// Others write into the share too: whatever stands beside the shared file, under the name an
+// older copier wrote through or under a name of the copier's own pattern, is never written
+// into nor through. What the copier's own pattern names is a copy cut off by an end: it is
+// removed, as a name, by the next copy of the file.
 TEST(ShareCopier, WritesBesideTheDestinationWhateverIsLeftThere) {
+    const auto fifo = [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); };
+    const auto hardLink = [](const QString& target, const QString& path) {
+        ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+    };
     struct Case {
         const char* left;
-        std::function<void(const QString& partial, const QString& elsewhere)> leave;
+        std::function<void(const QString& shared, const QString& elsewhere)> leave;
+        QStringList standing;  // what is left beside "didu.akt" after the copy
     } cases[] = {
-        {"nothing", [](const QString&, const QString&) {}},
-        {"a copy cut off", [](const QString& partial, const QString&) { Write(partial, "half of an old cop"); }},
-        {"a link to a file elsewhere",
-         [](const QString& partial, const QString& elsewhere) { ASSERT_TRUE(QFile::link(elsewhere, partial)); }},
+        {"nothing", [](const QString&, const QString&) {}, {}},
+        {"a file at the old scratch name",
+         [](const QString& shared, const QString&) { Write(shared + ".part", "half of an old cop"); },
+         {"didu.akt.part"}},
+        {"a link at the old scratch name to a file elsewhere",
+         [](const QString& shared, const QString& elsewhere) { ASSERT_TRUE(QFile::link(elsewhere, shared + ".part")); },
+         {"didu.akt.part"}},
+        {"a hard link at the old scratch name to a file elsewhere",
+         [&](const QString& shared, const QString& elsewhere) { hardLink(elsewhere, shared + ".part"); },
+         {"didu.akt.part"}},
+        {"a named pipe at the old scratch name", [&](const QString& shared, const QString&) { fifo(shared + ".part"); },
+         {"didu.akt.part"}},
+        {"a copy of ours cut off",
+         [](const QString& shared, const QString&) { Write(shared + ".zolt-AbC123", "half of a cop"); }, {}},
+        {"a hard link at a name of our pattern",
+         [&](const QString& shared, const QString& elsewhere) { hardLink(elsewhere, shared + ".zolt-Xyz789"); }, {}},
+        {"a named pipe at a name of our pattern",
+         [&](const QString& shared, const QString&) { fifo(shared + ".zolt-pIpE00"); }, {}},
+        {"names of our pattern for another file",
+         [](const QString& shared, const QString&) {
+             Write(shared + ".zolt-AbC12", "not six");
+             Write(QFileInfo(shared).path() + "/didu.cfg.zolt-AbC123", "another file's");
+         },
+         {"didu.akt.zolt-AbC12", "didu.cfg.zolt-AbC123"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
-        QTemporaryDir station, dir, other;
+        QTemporaryDir station, dir;
         const QString source = station.filePath("DIDU.AKT"), shared = dir.filePath("didu.akt");
-        const QString elsewhere = other.filePath("precious");
+        const QString elsewhere = dir.filePath("precious");  // another file of the share
         Write(source, "current");
         Write(shared, "former");
         Write(elsewhere, "keep me");
-        c.leave(shared + ".part", elsewhere);
+        c.leave(shared, elsewhere);
+        const QByteArray partBefore = QFileInfo(shared + ".part").isFile() ? Read(shared + ".part") : QByteArray();
         ShareCopier copier;
-        QString error;
-        EXPECT_TRUE(copier.Copy(source, shared, &error)) << error.toStdString();
+        const auto copy = copier.Send(source, shared);
+        const bool done = copy->WaitFor(std::chrono::seconds(5));
+        if (!done) {  // a copy blocked on the pipe: read what it writes, so that the test ends
+            const int fd = ::open(QFile::encodeName(shared + ".part").constData(), O_RDONLY | O_CLOEXEC);
+            char buffer[64];
+            while (fd >= 0 && ::read(fd, buffer, sizeof buffer) > 0) {
+            }
+            if (fd >= 0) ::close(fd);
+            ASSERT_TRUE(copy->WaitFor(std::chrono::milliseconds(Generous)));
+            ADD_FAILURE() << "the copy hung";
+            continue;
+        }
+        EXPECT_TRUE(copy->Outcome().copied) << copy->Outcome().error.toStdString();
         EXPECT_EQ(Read(shared), "current");
+        EXPECT_TRUE(QFileInfo(shared).isFile() && !QFileInfo(shared).isSymLink());
         EXPECT_EQ(Read(elsewhere), "keep me");
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList{"didu.akt"});
+        if (QFileInfo(shared + ".part").isFile()) EXPECT_EQ(Read(shared + ".part"), partBefore);
+        QStringList expected = c.standing;
+        expected << "didu.akt" << "precious";
+        expected.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                             QDir::Name),
+                  expected);
+    }
+}
+
+// A copy holds its snapshot in memory: a copy hanging in the share, or cut off by the end,
+// leaves nothing in the temporary folder.
+TEST(ShareCopier, WritesNothingIntoTheTemporaryFolder) {
+    QTemporaryDir station, share, temporary;
+    const struct Restore {
+        bool set = qEnvironmentVariableIsSet("TMPDIR");
+        QByteArray value = qgetenv("TMPDIR");
+        ~Restore() { set ? qputenv("TMPDIR", value) : qunsetenv("TMPDIR"); }
+    } restore;
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    ASSERT_EQ(QDir::tempPath(), temporary.path());
+    const QString source = station.filePath("S07_2026.MDB"), shared = share.filePath("S07_2026.MDB");
+    Write(source, QByteArray(1 << 20, 'r'));
+    HangingShare hanging;
+    {
+        ShareCopier copier(0);
+        copier.UseWriter(hanging.Writer());
+        copier.Queue(source, shared);
+        copier.StartBatch();
+        ASSERT_TRUE(hanging.WaitHanging());
+        EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+    hanging.Release();
+    ASSERT_TRUE(hanging.WaitFinished(1));
+    EXPECT_EQ(Read(shared), Read(source));
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+// A share slower than the records: each cycle hands over every database again while the share
+// takes two copies. The copies waiting longest go first, so every database gets its turn.
+TEST(ShareCopier, ServesTheCopiesWaitingLongestFirst) {
+    constexpr int Databases = 20, CopiesPerCycle = 2, Cycles = Databases / CopiesPerCycle;
+    struct Lane {
+        const char* name;
+        std::function<void(ShareCopier&, const QString& source, const QString& destination)> hand;
+        std::function<void(ShareCopier&)> cycleEnds;
+    } lanes[] = {
+        {"archive", [](ShareCopier& c, const QString& s, const QString& d) { c.Queue(s, d); },
+         [](ShareCopier& c) { c.StartBatch(); }},
+        {"single files", [](ShareCopier& c, const QString& s, const QString& d) { c.Send(s, d); },
+         [](ShareCopier&) {}},
+    };
+    for (const Lane& lane : lanes) {
+        SCOPED_TRACE(lane.name);
+        QTemporaryDir station, share;
+        ASSERT_TRUE(QDir(share.path()).mkdir("2026"));
+        // The share takes one copy for each turn the test gives it.
+        struct Turns {
+            std::mutex mutex;
+            std::condition_variable changed;
+            int given = 0, taken = 0;
+            QStringList written;
+        };
+        const auto turns = std::make_shared<Turns>();
+        ShareCopier copier;
+        copier.UseWriter([turns](int snapshot, const QString& destination, QString* error) {
+            std::unique_lock<std::mutex> lock(turns->mutex);
+            turns->changed.wait(lock, [&] { return turns->taken < turns->given; });
+            ++turns->taken;
+            lock.unlock();
+            const bool written = filecopy::WriteReplacing(snapshot, destination, error);
+            lock.lock();
+            turns->written << QFileInfo(destination).fileName();
+            turns->changed.notify_all();
+            return written;
+        });
+        for (int cycle = 1; cycle <= Cycles; ++cycle) {
+            for (int slot = 1; slot <= Databases; ++slot) {
+                const QString name = QStringLiteral("S%1_2026.MDB").arg(slot, 2, 10, QLatin1Char('0'));
+                Write(station.filePath(name), QByteArray::number(cycle));
+                lane.hand(copier, station.filePath(name), share.filePath("2026/" + name));
+            }
+            lane.cycleEnds(copier);
+            std::unique_lock<std::mutex> lock(turns->mutex);
+            turns->given += CopiesPerCycle;
+            turns->changed.notify_all();
+            ASSERT_TRUE(turns->changed.wait_for(lock, std::chrono::milliseconds(Generous),
+                                                [&] { return turns->written.size() == turns->given; }));
+        }
+        QStringList reached = QDir(share.filePath("2026")).entryList(QDir::Files);
+        EXPECT_EQ(reached.size(), Databases) << turns->written.join(' ').toStdString();
+        std::lock_guard<std::mutex> lock(turns->mutex);
+        turns->given = 1 << 20;  // the rest goes through as the copier ends
+        turns->changed.notify_all();
     }
 }
 

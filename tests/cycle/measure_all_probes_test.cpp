@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
+#include <thread>
 
 namespace {
 
@@ -377,6 +378,54 @@ TEST_F(MeasureAllProbesTest, ShareThatStopsAnsweringHoldsUpNoCycle) {
     EXPECT_TRUE(QString::fromLatin1(e2e::ReadAll(share.filePath("didu.akt"))).startsWith(stamp));
     EXPECT_EQ(archivetest::ReadRows(sharedDatabase).size(), std::size_t(Cycles + 1));
     EXPECT_EQ(e2e::ReadAll(sharedDatabase), e2e::ReadAll(database));
+}
+
+// A share that takes the current data but swallows a database shows: once the database's
+// copy is not back within the bound the cycle gives its own copy, the cycle says the share
+// failed, naming the database, although its current data got through; the cycle itself waits
+// for nothing more than its own copy.
+TEST_F(MeasureAllProbesTest, ADatabaseTheShareDoesNotGiveBackShowsNetOff) {
+    QTemporaryDir share;
+    ASSERT_TRUE(QDir(share.path()).mkdir("DATABASE"));
+    st().archive.SharePath = share.path();
+    st().archive.ShareEnabled[0] = 1;
+    st().cycle.DataPeriod = 1;  // the bound: a quarter, 250 ms
+    constexpr std::chrono::milliseconds PastTheBound{400};
+    const QString sharedDatabase = archivefiles::DbFile(share.path(), 1, 2026);
+    HangingShare hanging([&](const QString& destination) { return destination == sharedDatabase; });
+    st().shareCopier.UseWriter(hanging.Writer());
+    ProbeRecord& p = Probe(1, "TRV3D", QStringLiteral("RANDOM"));
+    p.NormalPeriod = 1;  // a record every cycle
+    const QDateTime start = temp.clock.now;
+    int cycle = 0;
+    const auto nextCycle = [&] {
+        temp.clock.now = start.addSecs(60 * cycle++);
+        st().cycle.CycleTime = temp.clock.now;
+        Cycle();
+    };
+    const auto netOn = [&] { return st().status.PanelVisible(5) && !st().status.PanelVisible(6); };
+    const auto netOff = [&] { return !st().status.PanelVisible(5) && st().status.PanelVisible(6); };
+
+    nextCycle();
+    ASSERT_TRUE(hanging.WaitHanging());
+    EXPECT_TRUE(netOn()) << "a copy handed over just now is not late";
+    std::this_thread::sleep_for(PastTheBound);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        nextCycle();
+        EXPECT_TRUE(QFileInfo::exists(share.filePath("didu.akt")));
+        EXPECT_TRUE(netOff());
+        EXPECT_EQ(st().status.PanelText(1),
+                  QStringLiteral("Soubor %1: neodpovídá").arg(sharedDatabase));
+    }
+    EXPECT_FALSE(hanging.Expired()) << "a cycle waited for the database";
+
+    hanging.Release();
+    ASSERT_TRUE(PublishArchiveCopiesNow(st(), 30000));
+    nextCycle();
+    ASSERT_TRUE(PublishArchiveCopiesNow(st(), 30000));
+    EXPECT_TRUE(netOn());
+    EXPECT_EQ(e2e::ReadAll(sharedDatabase), e2e::ReadAll(archivefiles::DbFile(temp.dir.path(), 1, 2026)));
 }
 
 TEST_F(MeasureAllProbesTest, ProbeServedByAnotherStationTakesItsValueAndCode) {

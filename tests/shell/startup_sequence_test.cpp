@@ -1,10 +1,19 @@
 #include "shell/StartupSequence.h"
+#include "archive/ArchiveDbFiles.h"
+#include "archive/FileCopy.h"
 #include "support/TempStation.h"
 #include "support/QStringPrinter.h"
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <QTemporaryDir>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -184,6 +193,68 @@ TEST_F(StartupFixture, AnExistingPasswordFileIsReadNotRewritten) {
     EXPECT_EQ(again.ReadFile("PASSWORD.CFG"), before);
     EXPECT_EQ(again.station->users[1].Name, "KVINTELO");
     EXPECT_FALSE(first.isEmpty());
+}
+
+// A station that ended, or crashed, before its databases reached the share makes that good at
+// start: each database of the year whose shared copy is missing, shorter or older than its own
+// is copied once, the oldest first; one the share holds as it is stays untouched.
+TEST_F(StartupFixture, DatabasesTheShareMissedAreCopiedOnceAtStartOldestFirst) {
+    QTemporaryDir share;
+    const QString sharedYear = archivefiles::YearFolder(share.path(), 2026);
+    ASSERT_TRUE(QDir().mkpath(sharedYear));
+    ts.WriteFile("CESTY.CFG", QFile::encodeName(share.path()) + "\r\n 1 \r\n");
+    ASSERT_EQ(EnsureYearDatabases(st, 2026), QString());  // the station's databases, as a run left them
+    const auto local = [&](int slot) { return archivefiles::DbFile(ts.dir.path(), slot, 2026); };
+    const auto shared = [&](int slot) { return archivefiles::DbFile(share.path(), slot, 2026); };
+    const auto setModified = [](const QString& path, std::time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
+    };
+    const std::time_t base = std::time(nullptr) - 3600;
+    for (int slot = 1; slot <= 64; ++slot) {
+        ASSERT_TRUE(QFile::copy(local(slot), shared(slot)));
+        setModified(local(slot), base + slot);
+        setModified(shared(slot), base + slot);  // as it was when last copied
+    }
+    ASSERT_TRUE(QFile::remove(shared(1)));                    // missing
+    ASSERT_TRUE(QFile::resize(shared(2), QFileInfo(shared(2)).size() / 2));  // shorter
+    setModified(shared(2), base + 1000);
+    setModified(shared(3), base - 1000);                      // older
+    setModified(local(3), base - 10);                         // and the oldest of the station's
+    setModified(local(1), base - 5);
+    struct Stamp {
+        ino_t inode;
+        timespec modified;
+        bool operator==(const Stamp& o) const {
+            return inode == o.inode && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+        }
+    };
+    const auto stamp = [&](int slot) {
+        struct stat info{};
+        ::stat(QFile::encodeName(shared(slot)).constData(), &info);
+        return Stamp{info.st_ino, info.st_mtim};
+    };
+    std::map<int, Stamp> before;
+    for (int slot = 4; slot <= 64; ++slot) before[slot] = stamp(slot);
+    const auto written = std::make_shared<std::pair<std::mutex, QStringList>>();
+    st.shareCopier.UseWriter([written](int snapshot, const QString& destination, QString* error) {
+        {
+            std::lock_guard<std::mutex> lock(written->first);
+            written->second << QFileInfo(destination).fileName();
+        }
+        return filecopy::WriteReplacing(snapshot, destination, error);
+    });
+
+    RunStartup();
+    ASSERT_TRUE(st.shareCopier.WaitIdle(30000));
+    std::lock_guard<std::mutex> lock(written->first);
+    EXPECT_EQ(written->second, QStringList({"S03_2026.MDB", "S01_2026.MDB", "S02_2026.MDB"}));
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (int slot = 1; slot <= 64; ++slot) EXPECT_TRUE(read(shared(slot)) == read(local(slot))) << slot;
+    for (int slot = 4; slot <= 64; ++slot) EXPECT_TRUE(stamp(slot) == before[slot]) << slot << " was written again";
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ public:
     // The writer for ShareCopier::UseWriter. It holds the share's state itself: a copier's
     // thread may outlive the test's share object.
     ShareCopier::Writer Writer() const {
-        return [state = state_](const QString& snapshot, const QString& destination, QString* error) {
+        return [state = state_](int snapshot, const QString& destination, QString* error) {
             state->Hang(destination);
             const bool written = filecopy::WriteReplacing(snapshot, destination, error);
             state->Count([&] { ++state->finished; });
