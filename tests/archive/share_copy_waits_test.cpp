@@ -19,14 +19,6 @@ namespace {
 
 const QByteArray SharedLine = "12.12.2026 09:59:59 the station's last line\r\n";
 
-// A share that works, slowly, as over a slow link: every file takes this long to arrive.
-ShareCopier::Writer SlowWriter(int delayMs) {
-    return [delayMs](const QString& snapshot, const QString& destination, QString* error) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        return filecopy::WriteReplacing(snapshot, destination, error);
-    };
-}
-
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -103,7 +95,7 @@ TEST(ShareCopyWaits, OnASlowShareEachCallerWaitsAsItNeeds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SystemClock clock;
-        SharingStation s(clock, SlowWriter(SlowMs));
+        SharingStation s(clock, SlowShareWriter(SlowMs));
         EXPECT_EQ(c.run(s), c.copied ? 1 : 0);
         EXPECT_EQ(s.station->status.PanelVisible(5), c.copied);  // "NET ON"
         EXPECT_EQ(s.station->status.PanelVisible(6), !c.copied);  // "NET OFF"
@@ -154,7 +146,7 @@ TEST(ShareCopyWaits, OnAHungShareTheEndLeavesTheCopyAfterItsLimit) {
 TEST(ShareCopyWaits, NoCycleStartsWhileTheEndWaitsForItsOffCopy) {
     constexpr int SlowMs = 1500;  // a due second of the 1 s period falls inside the wait
     SystemClock clock;
-    SharingStation s(clock, SlowWriter(SlowMs));
+    SharingStation s(clock, SlowShareWriter(SlowMs));
     MainTick tick(*s.station, [&](int first) { RunDataCycle(*s.station, first); }, nullptr);
     QTimer ticking;
     QObject::connect(&ticking, &QTimer::timeout, [&] { tick.Tick(); });

@@ -1,6 +1,7 @@
 #include "comm/ShareSetup.h"
 #include "archive/ArchiveTestSupport.h"
 #include "archive/FileCopy.h"
+#include "support/HangingShare.h"
 #include "support/QStringPrinter.h"
 #include "support/TempStation.h"
 #include <QDir>
@@ -110,10 +111,7 @@ TEST_F(ShareSetupTest, SlowShareThatWorksIsNoFailure) {
         SystemClock clock;  // the waits are measured on time that passes
         Station station(ts.dir.path(), clock, ts.prompt);
         station.cycle.DataPeriod = 1;
-        station.shareCopier.UseWriter([](const QString& snapshot, const QString& destination, QString* error) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            return filecopy::WriteReplacing(snapshot, destination, error);
-        });
+        station.shareCopier.UseWriter(SlowShareWriter(400));
         sharesetup::ShareForm form{typed ? share : QString(), true};
         if (!typed) ts.prompt.files.push_back(share);
         ASSERT_TRUE(sharesetup::Net(station, form));

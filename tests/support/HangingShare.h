@@ -10,6 +10,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
+
+// A share that works, slowly, as over a slow link: every file takes delayMs to arrive.
+inline ShareCopier::Writer SlowShareWriter(int delayMs) {
+    return [delayMs](int snapshot, const QString& destination, QString* error) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        return filecopy::WriteReplacing(snapshot, destination, error);
+    };
+}
 
 class HangingShare {
 public:
