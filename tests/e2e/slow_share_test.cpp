@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
@@ -49,16 +50,23 @@ QSet<int> SlotsCaughtUp(const QString& station, const QString& backing, int year
 
 // What the share holds beside the files it is meant to: the current data, the configuration
 // and this year's databases.
-QStringList LeftoversIn(const QString& backing, int year) {
+// What stands in the share and is neither a file the station publishes (its databases are
+// every one it keeps, caught up at start) nor a copy the end cut off under a temporary name of
+// the station's own, which its next copy of that file removes.
+QStringList LeftoversIn(const QString& station, const QString& backing, int year) {
     QSet<QString> meant = {"didu.akt", "didu.cfg", "DATABASE", "DATABASE/" + QString::number(year)};
-    for (int slot = 1; slot <= Probes; ++slot)
-        meant << QDir(backing).relativeFilePath(archivefiles::DbFile(backing, slot, year));
+    const QString ownYear = archivefiles::YearFolder(station, year);
+    for (const QString& db : QDir(ownYear).entryList(QDir::Files))
+        meant << "DATABASE/" + QString::number(year) + "/" + db;
+    const QRegularExpression cutCopy(QStringLiteral("\\.zolt-[A-Za-z0-9]{6}$"));
     QStringList left;
     QDirIterator entries(backing, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QString name = QDir(backing).relativeFilePath(entries.next());
-        if (!meant.contains(name)) left << name;
+        if (meant.contains(name)) continue;
+        if (cutCopy.match(name).hasMatch() && meant.contains(name.left(name.size() - 12))) continue;
+        left << name;
     }
     return left;
 }
@@ -92,7 +100,7 @@ TEST(SlowShare, EveryDatabaseReachesTheShareAndTheEndLeavesOnlyItsFiles) {
     ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
     EXPECT_TRUE(ReadAll(QDir(share.Backing()).filePath("didu.akt")).endsWith("\r\nOFF\r\n"));
     EXPECT_EQ(EntriesOf(temporary.path()), QStringList());
-    EXPECT_EQ(LeftoversIn(share.Backing(), year), QStringList());
+    EXPECT_EQ(LeftoversIn(station.path(), share.Backing(), year), QStringList());
 }
 
 }  // namespace slowshare

@@ -1,10 +1,12 @@
 #include "KeptPeriod.h"
 #include "archive/FileCopy.h"
 #include "support/E2eFiles.h"
+#include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QDir>
 #include <sys/stat.h>
 
 // The real station stopped by SIGTERM, as a service manager stops it, while its cycle waits
@@ -22,8 +24,11 @@ TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterThe
     constexpr int Period = 2;
     constexpr int AnswerTimeoutMs = 1500;  // the cycle mostly waits for the served folder
     constexpr qint64 MarginMs = 10000;     // the signal's way in and the process's way out
-    QTemporaryDir station, server, share, work;
-    ASSERT_TRUE(station.isValid() && server.isValid() && share.isValid() && work.isValid());
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    QTemporaryDir station, server, work;
+    ASSERT_TRUE(station.isValid() && server.isValid() && work.isValid());
     ASSERT_EQ(::mkfifo(QFile::encodeName(server.filePath("DIDU.AKT")).constData(), 0600), 0);
     const QMap<int, Row> rows = {
         {1, Row{.type = "TRV3D", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000", .name = "Areal",
@@ -33,15 +38,16 @@ TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterThe
     };
     WriteAll(station.filePath("DIDU.CFG"), ProbeConfig(rows, AnswerTimeoutMs, Period));
     WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
-    WriteAll(station.filePath("CESTY.CFG"), share.path().toUtf8() + "\r\n 1 \r\n");
+    WriteAll(station.filePath("CESTY.CFG"), share.Path().toUtf8() + "\r\n 1 \r\n");
 
     StationProcess zolt(station.path(), work.filePath("prompts.log"));
     ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
-    // From now on the share's current data hangs: a copy writing it blocks in the pipe.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(share.filePath("didu.akt.part")).constData(), 0600), 0);
     QList<QDateTime> cycles;
+    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 1, cycles)) << zolt.Errors().toStdString();
+    // From now on the share does not answer, as a mount whose server went away.
+    share.Hang();
     ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 2, cycles)) << zolt.Errors().toStdString();
-    const QByteArray sharedBefore = ReadAll(share.filePath("didu.akt"));
+    const QByteArray sharedBefore = ReadAll(QDir(share.Backing()).filePath("didu.akt"));
     QElapsedTimer ending;  // monotonic
     ending.start();
     const int exitCode = zolt.Stop();
@@ -50,7 +56,7 @@ TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterThe
     EXPECT_EQ(exitCode, 0) << zolt.Errors().toStdString();
     EXPECT_GE(took, OwnCopyLimitMs);
     EXPECT_LT(took, OwnCopyLimitMs + MarginMs);
-    EXPECT_EQ(ReadAll(share.filePath("didu.akt")), sharedBefore);
+    EXPECT_EQ(ReadAll(QDir(share.Backing()).filePath("didu.akt")), sharedBefore);
     EXPECT_TRUE(ReadAll(station.filePath("DIDU.AKT")).endsWith("\r\nOFF\r\n"));
 }
 
