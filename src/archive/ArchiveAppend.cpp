@@ -77,7 +77,6 @@ void NoteSharedCopy(Station& station, const QString& dbPath, int year) {
 void CatchUpSharedCopies(Station& station, int year) {
     const ArchiveState& archive = station.archive;
     if (!archive.ShareOn()) return;
-    const qint64 now = station.clock.MonotonicMs();
     // Only the station's own folder is read here; whether the share holds each database as
     // it is, the copier's thread finds out: the share may not answer.
     const QFileInfoList files = QDir(archivefiles::YearFolder(station.folder.Root(), year))
@@ -87,6 +86,6 @@ void CatchUpSharedCopies(Station& station, int year) {
         const int slot = database.fileName().mid(1, 2).toInt(&isNumber);
         if (!isNumber || database.fileName().compare(archivefiles::DbFileName(slot, year), Qt::CaseInsensitive) != 0)
             continue;
-        station.shareCopier.CatchUp(database.filePath(), archivefiles::DbFile(archive.SharePath, slot, year), now);
+        station.shareCopier.CatchUp(database.filePath(), archivefiles::DbFile(archive.SharePath, slot, year));
     }
 }

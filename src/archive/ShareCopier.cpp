@@ -262,8 +262,8 @@ void ShareCopier::StartBatch(std::optional<qint64> handedAtMs) {
         archive_->Hand(destination, Lane::Job{source, true, false, handedAtMs, nullptr});
 }
 
-void ShareCopier::CatchUp(const QString& source, const QString& destination, qint64 handedAtMs) {
-    archive_->Hand(destination, Lane::Job{source, true, true, handedAtMs, nullptr});
+void ShareCopier::CatchUp(const QString& source, const QString& destination) {
+    archive_->Hand(destination, Lane::Job{source, true, true, std::nullopt, nullptr});
 }
 
 std::vector<ShareCopier::Result> ShareCopier::TakeResults() { return archive_->TakeResults(); }

@@ -76,8 +76,10 @@ public:
     void StartBatch(std::optional<qint64> handedAtMs = std::nullopt);
     // Hands a database to the archive lane at once, to be copied only when the shared file
     // is missing or behind it (another size, older): what an end or a crash kept from the
-    // share. The share is looked at on the lane's thread.
-    void CatchUp(const QString& source, const QString& destination, qint64 handedAtMs);
+    // share. The share is looked at on the lane's thread. Such a copy is the station's own
+    // background work, not a record waiting for the share: NotBackSince counts it only once a
+    // batch's copy of the same database has merged with it.
+    void CatchUp(const QString& source, const QString& destination);
     // Archive copies finished since the last call, in the order they finished.
     std::vector<Result> TakeResults();
     // The destinations of archive copies handed over at or before handedAtMs and not yet

@@ -375,4 +375,31 @@ TEST(ShareCopier, ServesTheCopiesWaitingLongestFirst) {
     }
 }
 
+// A catch-up after start-up is the station's own background work: while it hangs in the share
+// it is not shown as a record the share swallowed; once a cycle's record of the same database
+// has merged into it, it is.
+TEST(ShareCopier, ACatchUpIsLateOnlyOnceARecordWaitsInIt) {
+    QTemporaryDir station, shared;
+    ASSERT_TRUE(QDir(shared.path()).mkdir("DATABASE"));
+    const QString first = station.filePath("S01_2026.MDB"), second = station.filePath("S02_2026.MDB");
+    Write(first, "one");
+    Write(second, "two");
+    const QString firstShared = shared.filePath("DATABASE/S01_2026.MDB");
+    const QString secondShared = shared.filePath("DATABASE/S02_2026.MDB");
+    HangingShare share;
+    ShareCopier copier;
+    copier.UseWriter(share.Writer());
+    copier.CatchUp(first, firstShared);
+    copier.CatchUp(second, secondShared);
+    ASSERT_TRUE(share.WaitHanging());
+    EXPECT_EQ(copier.NotBackSince(1000000), std::vector<QString>{});
+    copier.Queue(second, secondShared);
+    copier.StartBatch(500);
+    EXPECT_EQ(copier.NotBackSince(400), std::vector<QString>{});
+    EXPECT_EQ(copier.NotBackSince(500), std::vector<QString>{secondShared});
+    share.Release();
+    ASSERT_TRUE(copier.WaitIdle(20000));
+    EXPECT_EQ(Read(secondShared), "two");
+}
+
 }  // namespace
