@@ -82,6 +82,7 @@ public:
         bool onlyWhenBehind = false;  // skipped when the share holds the file as it is
         std::optional<qint64> handedAtMs;  // first handed over, on the caller's clock
         std::shared_ptr<Pending> pending;  // the single-file lane's callers
+        std::function<Result()> work;      // instead of a copy
     };
 
     Lane(std::shared_ptr<Files> files, bool keepResults) : files_(std::move(files)), keepResults_(keepResults) {}
@@ -169,6 +170,7 @@ private:
     // The result, or none when a catch-up found the share holding the file as it is.
     std::optional<Result> Serve(const Waiting& next) {
         const Job& job = next.job;
+        if (job.work) return job.work();
         if (job.onlyWhenBehind && filecopy::HoldsCopyOf(next.destination, job.source)) return std::nullopt;
         Result result;
         result.destination = next.destination;
@@ -283,6 +285,13 @@ bool ShareCopier::Copy(const QString& source, const QString& destination, QStrin
 
 std::shared_ptr<ShareCopier::Pending> ShareCopier::Send(const QString& source, const QString& destination) {
     return single_->Hand(destination, Lane::Job{source, false, false, std::nullopt, std::make_shared<Pending>()});
+}
+
+std::shared_ptr<ShareCopier::Pending> ShareCopier::RunOnShare(std::function<Result()> work) {
+    // Under a name no copy's destination has, so that it never merges with one.
+    const QString key = QChar(0) + QString::number(++works_);
+    Lane::Job job{{}, false, false, std::nullopt, std::make_shared<Pending>(), std::move(work)};
+    return single_->Hand(key, std::move(job));
 }
 
 void ShareCopier::UseWriter(Writer writer) {

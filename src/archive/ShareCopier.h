@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -101,6 +102,11 @@ public:
     // there takes this source instead, keeps its place and answers both callers.
     std::shared_ptr<Pending> Send(const QString& source, const QString& destination);
 
+    // Runs other work that touches the shared folder (looking at it, making its folders) on
+    // the single-file lane, in its turn among the copies: whoever waits for it waits as for a
+    // copy, with a bound, and a share that stopped answering holds only the lane.
+    std::shared_ptr<Pending> RunOnShare(std::function<Result()> work);
+
     // Replaces how the bytes go into the shared folder; before the first copy.
     void UseWriter(Writer writer);
 
@@ -112,5 +118,6 @@ private:
     std::shared_ptr<Lane> single_;
     std::mutex notedMutex_;
     std::vector<std::pair<QString, QString>> noted_;  // destination, source: the cycle's batch
+    std::atomic<quint64> works_{0};
     int endWaitMs_;
 };

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -40,23 +41,22 @@ bool SameFolder(const QString& a, const QString& b) {
     return std::filesystem::equivalent(a.toStdString(), b.toStdString(), error);
 }
 
-QString ArchiveFolder(const Station& station) {
-    return QDir(station.folder.Root()).filePath(QLatin1String(StationFolder::DatabaseFolder));
+QString ArchiveFolder(const QString& root) {
+    return QDir(root).filePath(QLatin1String(StationFolder::DatabaseFolder));
 }
 
 // Why "NET" cannot take the folder, nothing when it can. A folder in the archive would take
 // the copy of the archive into the archive itself, nesting it until the path is too long; the
 // station folder would take every copy onto itself, failing in every cycle (without
 // publishing it is the station's own "not shared" setting). A folder that the settings file
-// cannot hold is refused with publishing on or off: either way it would be lost.
-std::optional<QString> Refusal(const Station& station, const QString& folder, bool publish) {
-    const QString root = station.folder.Root();
+// cannot hold is refused with publishing on or off: either way it would be lost. Looks at the
+// folder, which may not answer: run on the share copier.
+std::optional<QString> Refusal(const QString& root, const QString& folder, bool publish) {
     if (sharefolder::InsideArchive(root, folder))
         return QStringLiteral("Adresář ") + folder + QStringLiteral(" leží v archivu stanice ") +
-               ArchiveFolder(station) + QStringLiteral(", archiv do něj nelze kopírovat. Zvolte jiný adresář.");
+               ArchiveFolder(root) + QStringLiteral(", archiv do něj nelze kopírovat. Zvolte jiný adresář.");
     // From the next start every copy would go to a folder that is not there.
-    if (QString unstorable = unstorabletext::FolderRefusal(
-            folder, QLatin1String(StationFolder::SharePaths));
+    if (QString unstorable = unstorabletext::FolderRefusal(folder, QStringLiteral("CESTY.CFG"));
         !unstorable.isEmpty())
         return unstorable;
     if (publish && sharefolder::IsStationFolder(root, folder))
@@ -65,33 +65,62 @@ std::optional<QString> Refusal(const Station& station, const QString& folder, bo
     return std::nullopt;
 }
 
+QString NotAnswering(const QString& folder) { return QStringLiteral("Adresář ") + folder + QStringLiteral(" neodpovídá"); }
+
+// Runs work on the shared folder on the share copier and waits for it as for the operator's
+// own copies; nullopt when the share did not answer within the copier's limit.
+std::optional<ShareCopier::Result> OnShare(Station& station, std::function<ShareCopier::Result()> work) {
+    const std::shared_ptr<ShareCopier::Pending> done = station.shareCopier.RunOnShare(std::move(work));
+    if (!AwaitShareCopy(station, *done, CopyWait::ToItsEnd)) return std::nullopt;
+    return done->Outcome();
+}
+
 struct ArchiveFile {
     QString source;
     QString target;
 };
 
-// The archive's files and where each goes in the share; its folders, empty ones too, are
-// made there as the archive has them. Nothing when the share's archive folder is the
-// station's own (a copy onto itself).
-std::vector<ArchiveFile> ArchiveFiles(const Station& station) {
-    const QString from = ArchiveFolder(station);
-    const QString to = station.archive.ShareDatabasePath;
+// The archive's files and folders, empty ones too, and where each goes in the share. Only the
+// station's own folder is read here.
+struct ArchiveListing {
     std::vector<ArchiveFile> files;
-    if (!QFileInfo::exists(from) || SameFolder(from, to)) return files;
+    QStringList folders;
+};
+
+ArchiveListing ListArchive(const Station& station) {
+    const QString from = ArchiveFolder(station.folder.Root());
+    const QString to = station.archive.ShareDatabasePath;
+    ArchiveListing listing;
+    if (!QFileInfo::exists(from)) return listing;
     const QDir source(from);
     QDirIterator entries(from, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QString path = entries.next();
         const QString target = to + u'/' + source.relativeFilePath(path);
-        if (entries.fileInfo().isDir()) {
-            QDir().mkpath(target);
-            continue;
-        }
-        QDir().mkpath(QFileInfo(target).path());
-        files.push_back({path, target});
+        if (entries.fileInfo().isDir())
+            listing.folders << target;
+        else
+            listing.files.push_back({path, target});
     }
-    return files;
+    return listing;
+}
+
+// Makes the shared folder, its database folder and the archive's folders in the share (errors
+// passed over: a copy into a folder that is not there fails and says so). No files are copied
+// when the share's archive folder is the station's own (a copy onto itself). false when the
+// share did not answer.
+bool MakeShareFolders(Station& station, ArchiveListing& listing) {
+    const ArchiveState& archive = station.archive;
+    const QStringList folders = QStringList{archive.SharePath, archive.ShareDatabasePath} + listing.folders;
+    const QString from = ArchiveFolder(station.folder.Root()), to = archive.ShareDatabasePath;
+    const std::optional<ShareCopier::Result> made = OnShare(station, [folders, from, to] {
+        for (const QString& folder : folders) QDir().mkpath(folder);
+        return ShareCopier::Result{to, !SameFolder(from, to), {}};
+    });
+    if (!made) return false;
+    if (!made->copied) listing.files.clear();
+    return true;
 }
 
 QString CopiedOfAll(int copied, int total) {
@@ -118,8 +147,7 @@ struct ArchiveCopy {
 // over (what can be copied is); a share that gives no file back within the copier's limit,
 // counted from the last one that came back, does not answer: the copy ends there, the file
 // hanging left to the copier, no later one handed over.
-ArchiveCopy CopyArchive(Station& station, Progress& progress) {
-    const std::vector<ArchiveFile> files = ArchiveFiles(station);
+ArchiveCopy CopyArchive(Station& station, const std::vector<ArchiveFile>& files, Progress& progress) {
     const QString folder = station.archive.ShareDatabasePath;
     ArchiveCopy copy{0, int(files.size())};
     if (files.empty()) return copy;
@@ -135,12 +163,19 @@ ArchiveCopy CopyArchive(Station& station, Progress& progress) {
 }
 
 // A share that stopped answering is named in a box; the program's end asks nobody.
-void ReportShareNotAnswering(Station& station, const ArchiveCopy& copy) {
+void ReportShareNotAnswering(Station& station, const QString& text) {
     if (station.RunState == Station::ProgramEnding) return;
-    station.prompt.Tell(Prompt::Icon::Exclamation, Prompt::WarningTitle(),
-                        QStringLiteral("Adresář ") + station.archive.ShareDatabasePath +
-                            QStringLiteral(" neodpovídá, archiv do něj nebyl nakopírován celý (nakopírováno ") +
-                            CopiedOfAll(copy.done, copy.total) + QStringLiteral(")."));
+    station.prompt.Tell(Prompt::Icon::Exclamation, Prompt::WarningTitle(), text);
+}
+
+QString ArchiveNotWhole(const QString& folder, const ArchiveCopy& copy) {
+    return NotAnswering(folder) + QStringLiteral(", archiv do něj nebyl nakopírován celý (nakopírováno ") +
+           CopiedOfAll(copy.done, copy.total) + QStringLiteral(").");
+}
+
+void ShowPublishingFailed(Station& station) {
+    station.status.ShowWarning(QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !"),
+                               CopyFailureWarningSeconds);
 }
 
 // Pauses the cycle for as long as it lives and puts back the state it found: an operator's
@@ -158,8 +193,15 @@ void Publish(Station& station, bool chosen, Progress& progress) {
     ArchiveState& archive = station.archive;
     CyclePause pause(station.cycle.CyclePaused);
     const QString root = station.folder.Root();
-    QDir().mkpath(archive.SharePath);
-    QDir().mkpath(archive.ShareDatabasePath);
+    ArchiveListing listing = ListArchive(station);
+    if (!MakeShareFolders(station, listing)) {
+        ReportShareNotAnswering(station, NotAnswering(archive.SharePath) + QStringLiteral(", nic do něj nebylo nakopírováno."));
+        if (chosen) archive.ShareEnabled[0] = 0;
+        station.status.SetPanelVisible(5, false);
+        station.status.SetPanelVisible(NetOffPanel, true);
+        ShowPublishingFailed(station);
+        return;
+    }
     std::int32_t cfgResult = 0, aktResult = 0;
     CopyFileWithStatus(station, StationFolder::FindCaseInsensitive(root, QLatin1String(StationFolder::ProbeConfig)),
                        archive.SharePath + QStringLiteral("/didu.cfg"), cfgResult, 1, CopyWait::ToItsEnd);
@@ -167,13 +209,10 @@ void Publish(Station& station, bool chosen, Progress& progress) {
                        archive.SharePathCopy + QStringLiteral("/didu.akt"), aktResult, 1, CopyWait::ToItsEnd);
     station.status.SetPanelText(1, QStringLiteral("Kopírují se data arvhivu ") + archive.ShareDatabasePath +
                                        QStringLiteral(", čekejte prosím."));
-    const ArchiveCopy copy = CopyArchive(station, progress);
-    if (!copy.Whole()) ReportShareNotAnswering(station, copy);
+    const ArchiveCopy copy = CopyArchive(station, listing.files, progress);
+    if (!copy.Whole()) ReportShareNotAnswering(station, ArchiveNotWhole(archive.ShareDatabasePath, copy));
     if (chosen) archive.ShareEnabled[0] = std::int16_t(aktResult);
-    if ((!chosen && aktResult == 0) || !copy.Whole())
-        station.status.ShowWarning(
-            QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !"),
-            CopyFailureWarningSeconds);
+    if ((!chosen && aktResult == 0) || !copy.Whole()) ShowPublishingFailed(station);
     station.status.SetPanelText(1, (copy.Whole() ? QStringLiteral("Archiv je nakopírován do adresáře ")
                                                  : QStringLiteral("Archiv není celý nakopírován do adresáře ")) +
                                        archive.ShareDatabasePath);
@@ -211,8 +250,16 @@ bool Net(Station& station, ShareForm& form, Progress* progress) {
         folder = *picked;
         form.folder = folder;
     }
-    if (const std::optional<QString> refusal = Refusal(station, folder, form.publish)) {
-        station.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("Varování"), *refusal);
+    // The folder is looked at on the share copier: a share that does not answer must not hold
+    // the window. It is then neither taken nor stored.
+    const std::optional<ShareCopier::Result> checked =
+        OnShare(station, [root = station.folder.Root(), folder, publish = form.publish] {
+            const std::optional<QString> refusal = Refusal(root, folder, publish);
+            return ShareCopier::Result{folder, !refusal, refusal.value_or(QString())};
+        });
+    if (!checked || !checked->copied) {
+        station.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("Varování"),
+                            checked ? checked->error : NotAnswering(folder) + u'.');
         return false;
     }
     ArchiveState& archive = station.archive;

@@ -16,6 +16,7 @@
 #include "support/HangingShare.h"
 #include "support/QStringPrinter.h"
 #include "support/Screens.h"
+#include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QAbstractButton>
 #include <QAction>
@@ -36,7 +37,9 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -685,6 +688,45 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
     EXPECT_EQ(whole, total - 1);
     hung.Release();
     EXPECT_TRUE(hung.WaitFinished(total + 2));  // the configuration and the current data too
+}
+
+// "NET" into a folder on a mount that has stopped answering (its server gone): even looking at
+// the folder would block, so it is looked at on the share copier while the window's events
+// run; given no answer within the copier's limit, "NET" names the folder and stores nothing.
+// A watchdog frees the mount after a while, so that code that looks at it on the window's
+// thread fails here instead of hanging.
+TEST_F(StationWindows, NetIntoAMountThatDoesNotAnswerKeepsTheWindowAndStoresNothing) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare mount;
+    ASSERT_TRUE(mount.Mounted()) << mount.Error().toStdString();
+    const QString folder = mount.Path() + QStringLiteral("/Sdileni");
+    const QByteArray storedBefore = ts.ReadFile(QStringLiteral("CESTY.CFG"));
+    const QString sharePathBefore = st.archive.SharePath;
+    mount.Hang();
+    std::atomic<bool> done{false}, hung{true};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 80 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        hung = false;
+        mount.Release();
+    });
+    int ticks = 0;  // while the mount hung
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (hung && ++ticks == 40) ts.clock.Advance(OwnCopyLimitMs + 1);  // no answer within the limit
+    });
+    watch.start();
+    PressNet(folder);
+    watch.stop();
+    done = true;
+    watchdog.join();
+
+    EXPECT_GE(ticks, 40) << "the window's events stopped while the mount hung";
+    ASSERT_FALSE(ts.prompt.told.empty());
+    EXPECT_EQ(ts.prompt.told.back().text, QStringLiteral("Adresář %1 neodpovídá.").arg(folder));
+    EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), storedBefore);
+    EXPECT_EQ(st.archive.SharePath, sharePathBefore);
+    EXPECT_FALSE(QFileInfo::exists(mount.Backing() + QStringLiteral("/Sdileni")));
 }
 
 // A station whose "CESTY.CFG" names its own folder with sharing on, as an older setting may.
