@@ -202,6 +202,16 @@ bool WriteReplacing(int snapshot, const QString& destinationName, QString* error
         errno = cause;
         return failed();
     }
+    // On the disk before it replaces the shared file: a crash of the share's host then leaves
+    // the former copy or this one, never an empty file under the shared name. Where the share
+    // is on the station's own disk this also keeps the copy's data out of the next journal
+    // commit, which the appends' syncs would otherwise wait for.
+    if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        const int cause = errno;
+        ::close(fd);
+        errno = cause;
+        return failed();
+    }
     if (::close(fd) != 0) return failed();
     if (::rename(scratch.constData(), QFile::encodeName(destination).constData()) != 0) return failed();
     return true;

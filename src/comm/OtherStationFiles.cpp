@@ -6,6 +6,8 @@
 #include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -33,6 +35,18 @@ ServedFile ReadNow(const QString& folder, const QString& name, qint64 largest) {
     return file;
 }
 
+// Looks for a condition without sleeping, for a moment at most; true once it holds.
+template <typename Condition>
+bool SpinUntil(Condition holds) {
+    constexpr std::chrono::microseconds Moment(200);
+    const auto until = std::chrono::steady_clock::now() + Moment;
+    do {
+        if (holds()) return true;
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < until);
+    return holds();
+}
+
 ServedFile NotBack(const QString& folder, const QString& name) {
     return ServedFile{ServedRead::NotBack, folder + u'/' + name, {}};
 }
@@ -48,6 +62,14 @@ public:
     bool Done() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return done_;
+    }
+    // Waits without the station's events, so only as long as no event could notice. A read
+    // of a folder that answers is back within microseconds: looked for without sleeping
+    // first, as waking a sleeping thread costs more than the read.
+    bool DoneWithin(std::chrono::microseconds time) const {
+        if (SpinUntil([this] { return finishedFlag_.load(std::memory_order_acquire); })) return true;
+        std::unique_lock<std::mutex> lock(mutex_);
+        return finished_.wait_for(lock, time, [this] { return done_; });
     }
     ServedFile Outcome() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -76,13 +98,17 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         file_ = std::move(file);
         done_ = true;
+        finishedFlag_.store(true, std::memory_order_release);
         if (waiter_) waiter_->wakeUp();
+        finished_.notify_all();
     }
 
 private:
     const QString folder_, name_;
     const qint64 largest_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable finished_;
+    std::atomic<bool> finishedFlag_{false};
     bool done_ = false;
     bool givenUp_ = false;
     ServedFile file_;
@@ -112,6 +138,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             if (ending_ || (reading_ && reading_->GivenUp()) || queue_.size() >= QueueLimit) return false;
             queue_.push_back(read);
+            queued_.store(queue_.size(), std::memory_order_release);
             ++*outstanding_;
         }
         asked_.notify_one();
@@ -138,10 +165,18 @@ private:
     void Run() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
+            // A cycle asks for its served probes one after another: the next ask is looked for
+            // a moment before the thread sleeps.
+            if (queue_.empty() && !ending_) {
+                lock.unlock();
+                SpinUntil([this] { return queued_.load(std::memory_order_acquire) > 0; });
+                lock.lock();
+            }
             asked_.wait(lock, [this] { return ending_ || !queue_.empty(); });
             if (ending_) break;
             const std::shared_ptr<Pending> read = std::move(queue_.front());
             queue_.pop_front();
+            queued_.store(queue_.size(), std::memory_order_release);
             if (read->GivenUp()) {
                 Answer(*read, read->Skipped());
                 continue;
@@ -166,6 +201,7 @@ private:
     std::mutex mutex_;
     std::condition_variable asked_;
     std::deque<std::shared_ptr<Pending>> queue_;
+    std::atomic<std::size_t> queued_{0};  // queue_'s size, read without the lock
     std::shared_ptr<Pending> reading_;
     bool ending_ = false;
     std::thread thread_;
@@ -213,6 +249,10 @@ ServedFile ReadOtherStationFile(Station& station, const QString& folder, const Q
     const std::shared_ptr<OtherStationFiles::Pending> read =
         station.comm.OtherStations().Start(folder, name, largest);
     if (!read) return NotBack(folder, name);
+    // A folder that answers gives a file back within a fraction of a millisecond: taken at
+    // once, the cycle over many served probes costs no round through the event loop each.
+    constexpr std::chrono::microseconds Moment(1500);
+    if (read->DoneWithin(Moment)) return read->Outcome();
     read->WakeWhenDone(QAbstractEventDispatcher::instance());
     const bool back = WaitUntil(station, timeoutMs < 0 ? double(station.comm.AnswerTimeout) : timeoutMs,
                                 [&read] { return read->Done(); });
