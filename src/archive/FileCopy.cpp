@@ -142,21 +142,27 @@ QString TrimBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-MemorySnapshot Snapshot(const QString& sourceName, QString* error) {
+std::unique_ptr<QFile> OpenSource(const QString& sourceName, QString* error) {
     const QString source = ExistingSpelling(sourceName);
     if (!QFileInfo(source).isFile()) {
         if (error) *error = QStringLiteral("Soubor %1 neexistuje.").arg(sourceName);
-        return {};
+        return nullptr;
     }
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error) *error = in.errorString();
-        return {};
+    auto in = std::make_unique<QFile>(source);
+    if (!in->open(QIODevice::ReadOnly)) {
+        if (error) *error = in->errorString();
+        return nullptr;
     }
+    return in;
+}
+
+MemorySnapshot Snapshot(const QString& sourceName, QString* error) {
+    const std::unique_ptr<QFile> in = OpenSource(sourceName, error);
+    if (!in) return {};
     // In memory, not in a folder: the station folder is published whole ("NET"), and a file
     // in the temporary folder would be written twice and outlive a crash.
     MemorySnapshot snapshot(::memfd_create("zolt-snapshot", MFD_CLOEXEC));
-    if (!snapshot.Taken() || !CopyAll(in.handle(), snapshot.Fd())) {
+    if (!snapshot.Taken() || !CopyAll(in->handle(), snapshot.Fd())) {
         if (error) *error = ErrnoText();
         return {};
     }
@@ -180,7 +186,7 @@ bool HoldsCopyOf(const QString& destinationName, const QString& sourceName) {
            notBefore(destination.st_mtim, source.st_mtim);
 }
 
-bool WriteReplacing(int snapshot, const QString& destinationName, QString* error) {
+bool WriteReplacing(int from, const QString& destinationName, const ShareCopier::StillCurrent& current, QString* error) {
     const QString destination = ExistingSpelling(destinationName);
     // Written beside the destination under a name of its own, then renamed over it in one
     // step: readers never see half a file, and nothing standing in the share is written into.
@@ -196,7 +202,7 @@ bool WriteReplacing(int snapshot, const QString& destinationName, QString* error
         ::unlink(scratch.constData());
         return false;
     };
-    if (!CopyAll(snapshot, fd)) {
+    if (!CopyAll(from, fd)) {
         const int cause = errno;
         ::close(fd);
         errno = cause;
@@ -213,6 +219,11 @@ bool WriteReplacing(int snapshot, const QString& destinationName, QString* error
         return failed();
     }
     if (::close(fd) != 0) return failed();
+    if (current && !current()) {
+        ::unlink(scratch.constData());
+        if (error) *error = QStringLiteral("Soubor se během kopírování změnil.");
+        return false;
+    }
     if (::rename(scratch.constData(), QFile::encodeName(destination).constData()) != 0) return failed();
     return true;
 }

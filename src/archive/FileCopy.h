@@ -4,6 +4,9 @@
 #include "archive/MemorySnapshot.h"
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <QFile>
 
 class Station;
 
@@ -45,11 +48,15 @@ namespace filecopy {
 // destination in one step. Both copy in the kernel where they can.
 // An empty snapshot, and the reason, when the source could not be read.
 MemorySnapshot Snapshot(const QString& source, QString* error);
-// Writes the snapshot under a name created for this copy alone beside the destination
-// ("<name>.zolt-" and six letters; never through a link, never into anything standing there),
-// then renames it over the destination. Names of that pattern left for the same file by a
-// copy cut off are removed first. false with the reason when it failed; nothing is left then.
-bool WriteReplacing(int snapshot, const QString& destination, QString* error);
+// The source opened for reading, found in any letter case; null and the reason when it is not
+// there or cannot be opened.
+std::unique_ptr<QFile> OpenSource(const QString& source, QString* error);
+// Writes the bytes (a descriptor read from its start) under a name created for this copy
+// alone beside the destination ("<name>.zolt-" and six letters; never through a link, never
+// into anything standing there), then, when they are still current, renames it over the
+// destination. Names of that pattern left for the same file by a copy cut off are removed
+// first. false with the reason when it failed or was dropped; nothing is left then.
+bool WriteReplacing(int from, const QString& destination, const ShareCopier::StillCurrent& current, QString* error);
 // The destination is a file as a copy of the source would leave it: the same size, written
 // no earlier than the source was last changed.
 bool HoldsCopyOf(const QString& destination, const QString& source);

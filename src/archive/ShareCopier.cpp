@@ -36,16 +36,25 @@ std::optional<qint64> Earlier(std::optional<qint64> a, std::optional<qint64> b) 
 // What the lanes' threads use: kept alive by them, so that a thread left hanging in a share
 // at the end touches nothing that is gone.
 struct ShareCopier::Files {
+    // One file's lock, and what its copies learn of the records written into it.
+    struct Gate {
+        std::mutex lock;
+        std::uint64_t writes = 0;  // writers that took the lock; counted under it
+        // A copy straight from the file was overtaken by a record: its copies go through a
+        // snapshot from then on, or a share slower than the records would never get one.
+        std::atomic<bool> overtaken{false};
+    };
+
     std::mutex mutex;
-    std::map<QString, std::shared_ptr<std::mutex>> locks;
+    std::map<QString, std::shared_ptr<Gate>> gates;
     Writer writer = filecopy::WriteReplacing;
 
-    std::shared_ptr<std::mutex> Lock(const QString& path) {
+    std::shared_ptr<Gate> GateOf(const QString& path) {
         const QString key = FileLockKey(path);
         std::lock_guard<std::mutex> guard(mutex);
-        std::shared_ptr<std::mutex>& lock = locks[key];
-        if (!lock) lock = std::make_shared<std::mutex>();
-        return lock;
+        std::shared_ptr<Gate>& gate = gates[key];
+        if (!gate) gate = std::make_shared<Gate>();
+        return gate;
     }
 
     Writer CurrentWriter() {
@@ -58,17 +67,54 @@ struct ShareCopier::Files {
             if (error) *error = QStringLiteral("Soubor %1 nelze kopírovat sám na sebe.").arg(source);
             return false;
         }
+        if (makeFolder && !MakeOwnFolder(destination, error)) return false;
+        const std::shared_ptr<Gate> from = GateOf(source);
+        if (!from->overtaken) {
+            bool overtaken = false;
+            const bool copied = CopyStraight(*from, source, destination, overtaken, error);
+            if (!overtaken) return copied;
+            from->overtaken = true;
+        }
+        return CopySnapshot(*from, source, destination, error);
+    }
+
+    // Straight from the file, its lock held by no one meanwhile: kept only when no record was
+    // written into it while it was read, so the share never gets one caught mid-record. Each
+    // byte is read and written once.
+    bool CopyStraight(Gate& from, const QString& source, const QString& destination, bool& overtaken,
+                      QString* error) {
+        std::uint64_t writesBefore = 0;
+        std::unique_ptr<QFile> in;
+        {
+            std::lock_guard<std::mutex> held(from.lock);
+            writesBefore = from.writes;
+            in = filecopy::OpenSource(source, error);
+        }
+        if (!in) return false;
+        const auto current = [&] {
+            std::lock_guard<std::mutex> held(from.lock);
+            overtaken = from.writes != writesBefore;
+            return !overtaken;
+        };
+        return WriteHeld(in->handle(), destination, current, error);
+    }
+
+    // From a snapshot in memory, taken between two records.
+    bool CopySnapshot(Gate& from, const QString& source, const QString& destination, QString* error) {
         MemorySnapshot snapshot;
         {
-            const std::shared_ptr<std::mutex> reading = Lock(source);
-            std::lock_guard<std::mutex> held(*reading);
+            std::lock_guard<std::mutex> held(from.lock);
             snapshot = filecopy::Snapshot(source, error);
         }
         if (!snapshot.Taken()) return false;
-        if (makeFolder && !MakeOwnFolder(destination, error)) return false;
-        const std::shared_ptr<std::mutex> writing = Lock(destination);
-        std::lock_guard<std::mutex> held(*writing);
-        return CurrentWriter()(snapshot.Fd(), destination, error);
+        return WriteHeld(snapshot.Fd(), destination, nullptr, error);
+    }
+
+    // One writer at a time for a shared file, whichever road its copy took.
+    bool WriteHeld(int bytes, const QString& destination, const StillCurrent& current, QString* error) {
+        const std::shared_ptr<Gate> to = GateOf(destination);
+        std::lock_guard<std::mutex> held(to->lock);
+        return CurrentWriter()(bytes, destination, current, error);
     }
 };
 
@@ -276,7 +322,10 @@ bool ShareCopier::WaitIdle(int timeoutMs) { return archive_->WaitIdle(std::chron
 
 std::unique_lock<std::mutex> ShareCopier::LockForWriting(const QString& path) {
     // The lock object outlives the returned guard: the map keeps every file's mutex.
-    return std::unique_lock<std::mutex>(*files_->Lock(path));
+    const std::shared_ptr<Files::Gate> gate = files_->GateOf(path);
+    std::unique_lock<std::mutex> held(gate->lock);
+    ++gate->writes;
+    return held;
 }
 
 bool ShareCopier::Copy(const QString& source, const QString& destination, QString* error) {

@@ -52,10 +52,14 @@ public:
         Result result_;
     };
 
-    // Puts a snapshot (a descriptor of the bytes, read from their start) into the shared folder
-    // under a name; false and the reason when it did not. Tests stand a share that hangs in for
-    // a network one with it.
-    using Writer = std::function<bool(int snapshot, const QString& destination, QString* error)>;
+    // Asked once a copy's bytes are all written, before they replace the shared file: false
+    // when the source changed while they were read from it, and they are then dropped.
+    using StillCurrent = std::function<bool()>;
+    // Puts the bytes (a descriptor read from its start) into the shared folder under a name,
+    // asking `current` before they replace it (filecopy::WriteReplacing); false and the reason
+    // when it did not. Tests stand a share that hangs in for a network one with it.
+    using Writer = std::function<bool(int from, const QString& destination, const StillCurrent& current,
+                                      QString* error)>;
 
     // endWaitMs: how long the destructor waits for the copies handed over.
     explicit ShareCopier(int endWaitMs = 20000);

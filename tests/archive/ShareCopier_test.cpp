@@ -1,4 +1,5 @@
 #include "archive/ShareCopier.h"
+#include "archive/FileCopy.h"
 #include "support/HangingShare.h"
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <future>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,8 +116,8 @@ TEST(ShareCopier, ReportsAFailedCopyAndFinishesQueuedCopiesWhenItEnds) {
 }
 
 // A write that hangs in the share (a network mount whose server went away) keeps no lock on
-// the database it copies: the next record goes in at once, and the copy publishes what the
-// database held when it was read.
+// the database it copies: the next record goes in at once, and the copy publishes the
+// database whole as it held after a record, never one caught between two.
 TEST(ShareCopier, AWriteHangingInTheShareLeavesItsDatabaseFreeForTheNextRecord) {
     QTemporaryDir dir;
     const QString source = dir.filePath("S05_2026.MDB"), shared = dir.filePath("shared.MDB");
@@ -137,12 +139,13 @@ TEST(ShareCopier, AWriteHangingInTheShareLeavesItsDatabaseFreeForTheNextRecord) 
     share.Release();
     nextRecord.get();
     ASSERT_TRUE(copier.WaitIdle(Generous));
-    EXPECT_EQ(Read(shared), "first");
+    EXPECT_EQ(Read(shared), "second");
 
+    Write(source, "third");
     copier.Queue(source, shared);
     copier.StartBatch();
     ASSERT_TRUE(copier.WaitIdle(Generous));
-    EXPECT_EQ(Read(shared), "second");
+    EXPECT_EQ(Read(shared), "third");
 }
 
 // The single files a caller waits for take a lane of their own: one that hangs holds up
@@ -343,12 +346,12 @@ TEST(ShareCopier, ServesTheCopiesWaitingLongestFirst) {
         };
         const auto turns = std::make_shared<Turns>();
         ShareCopier copier;
-        copier.UseWriter([turns](int snapshot, const QString& destination, QString* error) {
+        copier.UseWriter([turns](int snapshot, const QString& destination, const ShareCopier::StillCurrent& current, QString* error) {
             std::unique_lock<std::mutex> lock(turns->mutex);
             turns->changed.wait(lock, [&] { return turns->taken < turns->given; });
             ++turns->taken;
             lock.unlock();
-            const bool written = filecopy::WriteReplacing(snapshot, destination, error);
+            const bool written = filecopy::WriteReplacing(snapshot, destination, current, error);
             lock.lock();
             turns->written << QFileInfo(destination).fileName();
             turns->changed.notify_all();
@@ -400,6 +403,47 @@ TEST(ShareCopier, ACatchUpIsLateOnlyOnceARecordWaitsInIt) {
     share.Release();
     ASSERT_TRUE(copier.WaitIdle(20000));
     EXPECT_EQ(Read(secondShared), "two");
+}
+
+// A copy reads a database straight from its file while no record is written; one that a
+// record overtakes is dropped before it replaces anything in the share, and that database is
+// copied from a snapshot taken between records from then on.
+TEST(ShareCopier, ACopyThatARecordOvertakesIsDroppedAndTheFileIsSnapshotFromThenOn) {
+    QTemporaryDir dir, shared;
+    const QString source = dir.filePath("S07_2026.MDB"), destination = shared.filePath("S07_2026.MDB");
+    Write(source, "first");
+    ShareCopier copier;
+    struct Call {
+        bool written = false;
+        QStringList shareAfter;
+    };
+    std::vector<Call> calls;
+    bool recordDuringFirst = true;
+    copier.UseWriter([&](int from, const QString& to, const ShareCopier::StillCurrent& current, QString* error) {
+        if (recordDuringFirst) {
+            recordDuringFirst = false;
+            std::thread([&] {
+                const auto writing = copier.LockForWriting(source);
+                Write(source, "second");
+            }).join();
+        }
+        const bool written = filecopy::WriteReplacing(from, to, current, error);
+        calls.push_back({written, QDir(shared.path()).entryList(QDir::Files | QDir::System | QDir::Hidden)});
+        return written;
+    });
+    QString error;
+    EXPECT_TRUE(copier.Copy(source, destination, &error)) << error.toStdString();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_FALSE(calls[0].written);
+    EXPECT_EQ(calls[0].shareAfter, QStringList{}) << "the overtaken copy left something in the share";
+    EXPECT_TRUE(calls[1].written);
+    EXPECT_EQ(Read(destination), "second");
+
+    calls.clear();
+    Write(source, "third");
+    EXPECT_TRUE(copier.Copy(source, destination, &error)) << error.toStdString();
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(Read(destination), "third");
 }
 
 }  // namespace
