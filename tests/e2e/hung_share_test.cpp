@@ -65,21 +65,23 @@ TEST(HungShare, StationKeepsItsPeriodAndRecordsAndTheShareCatchesUp) {
     EXPECT_TRUE(EndsOff(ReadAll(sharedCurrent)));
 }
 
-TEST(HungShare, StationEndsWhileTheShareHangs) {
+// The share hangs before the station starts (its server went away overnight): the station
+// starts and measures all the same, its start-up looking at the share only off its thread,
+// and ends.
+TEST(HungShare, StationStartsRunsAndEndsWhileTheShareHangs) {
     SKIP_WITHOUT_SLOW_SHARE();
     SlowShare share;
     ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
     QTemporaryDir station, work;
     ASSERT_TRUE(station.isValid() && work.isValid());
     WriteSharingStation(station.path(), 1, Period, share.Path());
+    share.Hang();
 
     StationProcess zolt(station.path(), work.filePath("prompts.log"));
     ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
     QList<QDateTime> cycles;
-    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 1, cycles)) << zolt.Errors().toStdString();
-    share.Hang();
     // Cycles whose copies are held in the share, so that the end finds copies under way.
-    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 2, cycles)) << zolt.Errors().toStdString();
+    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 3, cycles)) << zolt.Errors().toStdString();
 
     QElapsedTimer ending;  // monotonic
     ending.start();
