@@ -239,10 +239,11 @@ namespace {
 double CopyWaitMs(const Station& station, CopyWait wait) {
     return wait == CopyWait::Cycle ? CycleCopyWaitMs(station) : OwnCopyLimitMs;
 }
+}  // namespace
 
 // The station's events go on meanwhile (it has one thread); the time is measured on the
 // station's monotonic clock. When the program is ending, only the end's own copy is waited for.
-bool AwaitCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait) {
+bool AwaitShareCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait) {
     constexpr std::chrono::milliseconds Poll(5);
     const double timeoutMs = CopyWaitMs(station, wait);
     const qint64 start = station.clock.MonotonicMs();
@@ -253,11 +254,6 @@ bool AwaitCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait) {
             return copy.WaitFor(std::chrono::milliseconds(0));
         if (double(station.clock.MonotonicMs() - start) >= timeoutMs) return false;
     }
-}
-}  // namespace
-
-bool AwaitShareCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait) {
-    return AwaitCopy(station, copy, wait);
 }
 
 void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,

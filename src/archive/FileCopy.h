@@ -1,12 +1,10 @@
 #pragma once
-#include "archive/ShareCopier.h"
-#include <QByteArray>
 #include "archive/MemorySnapshot.h"
+#include "archive/ShareCopier.h"
+#include <QFile>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <QFile>
 
 class Station;
 

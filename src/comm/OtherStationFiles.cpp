@@ -59,17 +59,14 @@ public:
     Pending(QString folder, QString name, qint64 largest)
         : folder_(std::move(folder)), name_(std::move(name)), largest_(largest) {}
 
-    bool Done() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return done_;
-    }
+    bool Done() const { return done_.load(std::memory_order_acquire); }
     // Waits without the station's events, so only as long as no event could notice. A read
     // of a folder that answers is back within microseconds: looked for without sleeping
     // first, as waking a sleeping thread costs more than the read.
     bool DoneWithin(std::chrono::microseconds time) const {
-        if (SpinUntil([this] { return finishedFlag_.load(std::memory_order_acquire); })) return true;
+        if (SpinUntil([this] { return Done(); })) return true;
         std::unique_lock<std::mutex> lock(mutex_);
-        return finished_.wait_for(lock, time, [this] { return done_; });
+        return finished_.wait_for(lock, time, [this] { return Done(); });
     }
     ServedFile Outcome() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -97,8 +94,7 @@ public:
     void Finish(ServedFile file) {
         std::lock_guard<std::mutex> lock(mutex_);
         file_ = std::move(file);
-        done_ = true;
-        finishedFlag_.store(true, std::memory_order_release);
+        done_.store(true, std::memory_order_release);
         if (waiter_) waiter_->wakeUp();
         finished_.notify_all();
     }
@@ -108,8 +104,7 @@ private:
     const qint64 largest_;
     mutable std::mutex mutex_;
     mutable std::condition_variable finished_;
-    std::atomic<bool> finishedFlag_{false};
-    bool done_ = false;
+    std::atomic<bool> done_{false};  // set under mutex_ once file_ holds the outcome
     bool givenUp_ = false;
     ServedFile file_;
     QAbstractEventDispatcher* waiter_ = nullptr;

@@ -8,6 +8,7 @@
 #include "comm/ReplyTexts.h"
 #include "comm/RequestFrame.h"
 #include "comm/SerialPortModule.h"
+#include "comm/ServedFolder.h"
 #include "comm/TransactionState.h"
 #include "comm/UdpLink.h"
 #include "comm/Wait.h"
@@ -165,8 +166,7 @@ void Transaction::Build(const CommandSpec& spec) {
 
 bool Transaction::RunFileLink() {
     if (link_.size() < 5) Exchange::Fail(QStringLiteral("no folder in the link %1").arg(link_));
-    fileFolder_ = FileLinkFolder(link_);
-    if (fileFolder_.endsWith(u'\\') || fileFolder_.endsWith(u'/')) fileFolder_.chop(1);
+    fileFolder_ = ServedFolderOf(link_);
     if (fileFolder_.isEmpty()) return false;
     const QByteArray& cc = t_.CurrentCommand;
     const bool served = cc.startsWith('D') || cc.startsWith('N') || cc.startsWith('R') ||
