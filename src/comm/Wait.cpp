@@ -1,4 +1,5 @@
 #include "comm/Wait.h"
+#include "common/WorkProgress.h"
 #include "shell/Station.h"
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -6,8 +7,10 @@
 #include <QTimer>
 #include <cmath>
 
-bool WaitUntil(Station& station, double timeoutMs, const std::function<bool()>& done) {
-    const qint64 start = station.clock.MonotonicMs();
+namespace {
+// Runs events until done(), the program's end, or until leftMs(now) says no time is left.
+bool RunEventsUntil(Station& station, const std::function<bool()>& done,
+                    const std::function<double(qint64 nowMs)>& leftMs) {
     // The timer only wakes the event wait when nothing else arrives; the deadline itself is
     // read from the station's monotonic clock.
     QTimer wake;
@@ -16,8 +19,7 @@ bool WaitUntil(Station& station, double timeoutMs, const std::function<bool()>& 
     QObject::connect(&wake, &QTimer::timeout, [] {});
     bool first = true;
     for (;;) {
-        const double elapsed = double(station.clock.MonotonicMs() - start);
-        const double left = timeoutMs - elapsed;
+        const double left = leftMs(station.clock.MonotonicMs());
         if (first) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             first = false;
@@ -27,8 +29,21 @@ bool WaitUntil(Station& station, double timeoutMs, const std::function<bool()>& 
         }
         if (done && done()) return true;
         if (station.RunState == Station::ProgramEnding) return false;
-        if (double(station.clock.MonotonicMs() - start) >= timeoutMs) return false;
+        if (leftMs(station.clock.MonotonicMs()) <= 0) return false;
     }
+}
+}  // namespace
+
+bool WaitUntil(Station& station, double timeoutMs, const std::function<bool()>& done) {
+    const qint64 start = station.clock.MonotonicMs();
+    return RunEventsUntil(station, done, [&](qint64 now) { return timeoutMs - double(now - start); });
+}
+
+bool WaitWhileMoving(Station& station, const WorkProgress& progress, const std::function<bool()>& done,
+                     double stallLimitMs) {
+    const double limit = stallLimitMs < 0 ? ForeignFolderStallLimitMs : stallLimitMs;
+    StallWatch watch(progress, station.clock.MonotonicMs());
+    return RunEventsUntil(station, done, [&](qint64 now) { return double(watch.LeftMs(now, qint64(limit))); });
 }
 
 void WaitSeconds(Station& station, double seconds) {

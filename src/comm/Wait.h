@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 
+class WorkProgress;
+
 class Station;
 
 // Waits keep the one thread's events running (timers, socket arrivals, windows). They are
@@ -15,3 +17,9 @@ bool WaitUntil(Station& station, double timeoutMs, const std::function<bool()>& 
 
 // Waits the seconds while events run; 0 runs pending events once.
 void WaitSeconds(Station& station, double seconds);
+
+// Runs events until done() is true, the work behind `progress` moved nothing for
+// stallLimitMs (ForeignFolderStallLimitMs unless given), or the program is ending. However
+// long the work takes, it is waited for while it moves. True when done() became true.
+bool WaitWhileMoving(Station& station, const WorkProgress& progress, const std::function<bool()>& done,
+                     double stallLimitMs = -1);

@@ -1,4 +1,5 @@
 #include "comm/Wait.h"
+#include "common/WorkProgress.h"
 #include "support/TempStation.h"
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -48,4 +49,35 @@ TEST(Wait, ReturnsAsSoonAsDone) {
     bool flag = false;
     QTimer::singleShot(5, [&] { flag = true; });
     EXPECT_TRUE(WaitUntil(*s.station, 1e9, [&] { return flag; }));
+}
+
+// A wait on another machine's folder lasts as long as the work moves, and gives up only when
+// nothing moved for the limit: 10 moves 400 ms apart outlast a 1000 ms limit many times over.
+TEST(Wait, WhileMovingOutlastsTheLimitAndEndsOnceNothingMoves) {
+    TempStation s;
+    WorkProgress progress;
+    int moves = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        s.clock.Advance(400);
+        if (moves < 10) {
+            progress.Moved(4096);
+            ++moves;
+        }
+    });
+    tick.start(1);
+    const qint64 start = s.clock.MonotonicMs();
+    EXPECT_FALSE(WaitWhileMoving(*s.station, progress, [] { return false; }, 1000));
+    EXPECT_EQ(moves, 10);
+    // The last move came at 4000 ms; the wait gave up one limit (rounded to a tick) after it.
+    EXPECT_GE(s.clock.MonotonicMs() - start, 5000);
+    EXPECT_LE(s.clock.MonotonicMs() - start, 5200);
+}
+
+TEST(Wait, WhileMovingReturnsWhenDone) {
+    TempStation s;
+    WorkProgress progress;
+    bool flag = false;
+    QTimer::singleShot(5, [&] { flag = true; });
+    EXPECT_TRUE(WaitWhileMoving(*s.station, progress, [&] { return flag; }, 1e9));
 }
