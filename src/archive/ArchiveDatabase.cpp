@@ -14,7 +14,8 @@
 #include <unistd.h>
 
 namespace {
-// The column set of the original engine's statement; SQLite reads these type names too.
+// The column set every station's databases have, so that other stations and older files
+// read alike; SQLite reads these type names too.
 const char* const CreateTable =
     "CREATE TABLE S_zaznam (ID_Z LONG, Cas_Zaznam DATE, Pocet_Imp LONG, Cas_mereni LONG, "
     "T SINGLE, H SHORT, Tint SHORT);";

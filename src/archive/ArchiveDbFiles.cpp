@@ -57,7 +57,7 @@ const char* const Upgrades[] = {
     "CREATE INDEX IF NOT EXISTS S_zaznam_Cas ON S_zaznam (Cas_Zaznam);",
 };
 
-// Makes one folder level, as the original's MkDir; the parent must exist.
+// Makes one folder level only; the parent must exist (a missing one means a missing mount).
 bool MakeFolder(const QString& path, QString* error) {
     if (QFileInfo(path).isDir()) return true;
     if (QDir().mkdir(path)) return true;

@@ -76,7 +76,7 @@ YearRead ReadYear(YearJob& job) {
                             .arg(column("T"), column("H"), column("Tint")) +
                         where + QStringLiteral(" ORDER BY Cas_Zaznam");
     rows.reserve(std::size_t(count));
-    // The integer columns as the original engine holds them (32 bits at most). A file
+    // The integer columns hold 32 bits at most in every station's databases. A file
     // copied from another station may hold anything there; a value no such column can
     // hold reads as empty instead of being cast out of range.
     auto whole = [](const std::optional<double>& d) -> std::optional<qint64> {

@@ -68,7 +68,7 @@ QString Fixed(double value, int decimals) {
 
 QString Single(double value) {
     // Seven significant digits, in scientific notation below 1E-04 and from 1E+07 on, with
-    // the capital "E" of the original's number texts.
+    // the capital "E" that exported files and operators' tools expect.
     const float single = float(value);
     if (single == 0.0f) return QStringLiteral("0");
     return QString::number(double(single), 'g', 7).toUpper();

@@ -48,7 +48,7 @@ ArchiveRowResult ConvertArchiveRow(const StoredRow& row, const RowContext& conte
 GraphPoint ArchiveRowPoint(const StoredRow& row, const RowContext& context);
 std::optional<QString> ArchiveCellText(const StoredRow& row, const RowContext& context, int rowNumber, int cell);
 
-// Number pictures of the original: "0.000E+00", "#0.000" and the like.
+// Number pictures of the archive's texts: "0.000E+00", "#0.000" and the like.
 namespace archivetext {
 QString Scientific3(double value);              // "5.000E+01"
 QString Fixed(double value, int decimals);      // "0.200"

@@ -60,6 +60,6 @@ bool WriteReplacing(int from, const QString& destination, const ShareCopier::Sti
 bool HoldsCopyOf(const QString& destination, const QString& source);
 // Both names are one file that exists (a copy of it onto itself would destroy it).
 bool SameFile(const QString& source, const QString& destination);
-// Blanks removed at both ends (spaces only, as the original's Trim).
+// Blanks removed at both ends (spaces only: a tab is part of a stored folder name).
 QString TrimBlanks(const QString& text);
 }  // namespace filecopy

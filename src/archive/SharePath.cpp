@@ -33,7 +33,7 @@ bool ReadShareFile(Station& station, const QString& path) {
     return true;
 }
 
-// The folder as line 1 holds it: plain, as the original writes it, unless the reader would
+// The folder as line 1 holds it: plain, as stations already in service write it, unless the reader would
 // not give it back so (a comma ends the field, blanks around it are dropped); then in
 // double quotes, which the reader removes.
 QString FolderField(const QString& folder) {

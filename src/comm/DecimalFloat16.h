@@ -9,7 +9,7 @@ namespace comm {
 // bits 11..0 a mantissa; the value is mantissa x 10^exponent.
 struct DecimalFloat16Encoding {
     QByteArray bytes;    // the two bytes, high byte first
-    qint64 mantissa = 0; // what the original left in the caller's variable
+    qint64 mantissa = 0; // the mantissa as decoded, before the exponent is applied
     int exponent = 0;
 };
 

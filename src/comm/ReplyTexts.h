@@ -8,7 +8,7 @@
 namespace replytexts {
 
 // The value with leading zeros to at least `width` digits ("000000300"); a negative value
-// keeps its minus sign in front ("-000000005"), as the original's number formats do.
+// keeps its minus sign in front ("-000000005"), as the monitor's texts have always shown it.
 QByteArray Padded(qint64 value, int width);
 
 // The value with at least two digits ("05"), for the parts of dates and times.

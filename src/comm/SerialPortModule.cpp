@@ -135,7 +135,7 @@ int SerialPortModule::CommWrite(int port, const QByteArray& data) {
         return -1;
     }
     const qint64 written = serial->write(data);
-    // At 9600 baud a byte takes about 1 ms; the original allowed 1000 ms per byte.
+    // At 9600 baud a byte takes about 1 ms; 1000 ms per byte leaves room for a slow adapter.
     if (written != data.size() || !serial->waitForBytesWritten(int(std::min<qint64>(1000 * data.size(), 30000)) + 1000)) {
         if (written == data.size() && serial->bytesToWrite() == 0) return int(written);
         NoteError(QStringLiteral("CommWrite (write)"), int(serial->error()), serial->errorString());

@@ -21,7 +21,7 @@ class OtherStationFiles;
 //
 // Device data (requests, answers, dumps, result lines) is held as QByteArray: one byte per
 // character of the device's text. Texts with Czech letters in these variables are code
-// page 1250 bytes, as the devices and the original's ANSI texts have them; they are decoded
+// page 1250 bytes, as the devices and the station's files have them; they are decoded
 // with cp1250::Decode only where they are shown. Link texts and folders are QString.
 struct TransactionState {
     TransactionState();

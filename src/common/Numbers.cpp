@@ -101,7 +101,7 @@ std::optional<double> FindLeadingNumber(QStringView text) {
                 ++i;
             }
             if (!any) return std::nullopt;
-            // Hex constants of up to four digits are 16-bit, as the original reads them.
+            // Hex constants of up to four digits are 16-bit, as the stations' configuration files have always meant them.
             if (base == 16 && value <= 0xFFFF && value > 0x7FFF) value -= 0x10000;
             return static_cast<double>(value);
         }

@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QString>
 
-// The station folder (the program folder of the original) and the names of its files.
+// The station folder (where every file of the station lives) and the names of its files.
 class StationFolder {
 public:
     explicit StationFolder(QString root = {});
@@ -19,7 +19,7 @@ public:
     // True when the relative name stays inside the folder (no "..", no absolute path).
     static bool StaysInside(const QString& relativeName);
 
-    // Names of the station's files, as the original spells them.
+    // Names of the station's files, spelt as stations already in service and their clients spell them.
     static constexpr const char* ProbeConfig = "DIDU.CFG";
     static constexpr const char* CurrentData = "DIDU.AKT";
     static constexpr const char* Groups = "DIDU.SKU";

@@ -51,7 +51,7 @@ struct InputModuleMemory {
 };
 
 // The state of the measurement cycle, shared by the main timer, the setup and service
-// windows and the cycle itself. Flags are plain booleans (the original's -1 / 0).
+// windows and the cycle itself. Flags are plain booleans.
 struct CycleState {
     static constexpr int SlotCount = 64;  // slots 1..64 are measured and published
     static constexpr bool IsSlot(int slot) { return slot >= 1 && slot <= SlotCount; }

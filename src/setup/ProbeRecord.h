@@ -6,8 +6,7 @@
 // one row of the configuration grid (columns in brackets); Value, AlarmActive and DeviceCode
 // are written at run time and emptied whenever the table is rebuilt.
 //
-// The original declared several of these fields with five elements of which only the first
-// was ever used; here each is a single value.
+// Each field is a single value: no file or device ever holds more than one per slot.
 struct ProbeRecord {
     QString Type;              // [1] type code, e.g. "TRV3D"; "HUR16" for a display-panel module
     std::int16_t Address = 0;  // [2] bus address (module number of a "VASK")

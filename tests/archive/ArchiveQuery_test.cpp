@@ -127,7 +127,7 @@ TEST_F(QueryTest, YearsOfARangeFollowEachOtherInOneBlock) {
 
 TEST_F(QueryTest, BlocksStandSideBySideAndCaptionsOverTheirOwnBlocks) {
     Probe(2, "KORVIN", "Radon");
-    Probe(5, "HUR16", "Panel");  // no block of its own in the original
+    Probe(5, "HUR16", "Panel");  // a type without a block of its own: the general one
     Probe(9, "OV_1", "Proud");
     for (int slot : {2, 5, 9}) Insert(Db(slot, 2026), {{At(2026, 2, 1, 8, 0), 600}, {At(2026, 2, 1, 8, 10), 1200}});
     const auto outcome = Run({2, 5, 9}, At(2026, 2, 1, 0, 0), At(2026, 2, 2, 0, 0));

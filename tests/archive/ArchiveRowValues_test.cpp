@@ -108,7 +108,7 @@ TEST(ArchiveRowValues, NumberPictures) {
     EXPECT_EQ(archivetext::Fixed(0.2, 3), "0.200");
     EXPECT_EQ(archivetext::Fixed(-0.0001, 3), "0.000");
     EXPECT_EQ(archivetext::Fixed(1234567.25, 1), "1234567.3");
-    // A 32-bit float as the original writes one: seven significant digits, scientific with
+    // A 32-bit float as the archive's texts write one: seven significant digits, scientific with
     // a capital E below 1E-04 and from 1E+07 on, no trailing zeros.
     const struct {
         double value;

@@ -60,7 +60,7 @@ inline QString IntegrityOf(const QString& path) {
     return db.Open(path, ArchiveDatabase::Access::ReadOnly) ? db.IntegrityCheck() : db.LastError();
 }
 
-// A database of the original's first generation: only the first four columns.
+// A database of the first generation still found at stations: only the first four columns.
 inline void WriteFourColumnDb(const QString& path) {
     QDir().mkpath(QFileInfo(path).path());
     QString error;

@@ -77,7 +77,7 @@ TEST(SharePath, EveryFolderSavedIsTheFolderReadBack) {
         QString folder;
         QByteArray line;
     } cases[] = {
-        {"/mnt/share", "/mnt/share"},  // as the original writes it
+        {"/mnt/share", "/mnt/share"},  // as stations in service write it
         {"/mnt/data,2024", "\"/mnt/data,2024\""},
         {" /mnt/lead", "\" /mnt/lead\""},
         {"/mnt/trail ", "\"/mnt/trail \""},

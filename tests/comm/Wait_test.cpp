@@ -11,8 +11,8 @@ TEST(Wait, WallClockJumpAcrossMidnightDoesNotEndTheWait) {
     TempStation s;
     s.clock.Set(QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59, 900)));
     bool jumped = false;
-    // The wall clock passes midnight (the original measured seconds since midnight, so its
-    // wait saw almost a day pass); then 400 ms pass on the monotonic clock.
+    // The wall clock passes midnight (a wait measured in seconds since midnight would see
+    // almost a day pass); then 400 ms pass on the monotonic clock.
     QTimer::singleShot(5, [&] {
         s.clock.Set(QDateTime(QDate(2026, 12, 13), QTime(0, 0, 0, 100)));
         jumped = true;

@@ -162,7 +162,7 @@ TEST(DataModuleCommands, ClockBefore2000IsNeitherSentNorLogged) {
     EXPECT_EQ(s.Run("K_VASK", "kept").answer, Dump(AnswerFrame(FamilyStation::kAddress, "K")));
 }
 
-// What the Part leaves undecoded, and answers the station cannot hold, end as failures or in
+// What the station does not decode, and answers the station cannot hold, end as failures or in
 // the state's "not read" marks; no value of an earlier record or module stays as if new.
 TEST(DataModuleCommands, MalformedAnswers) {
     struct Case {

@@ -116,7 +116,7 @@ TEST(DateTexts, FormatsAndParses) {
 }
 
 // The date pictures of the charts: the station's separators, minutes as "n", and the Czech
-// month names of the original's Czech system.
+// month names the operators read.
 TEST(DateTexts, PicturesWriteCzechMonthNames) {
     const auto at = [](int month, int day, int hour, int minute) {
         return QDateTime(QDate(2026, month, day), QTime(hour, minute, 9));

@@ -176,7 +176,7 @@ TEST(ProbeConfigFile, OtherModeOnlyRebuildsTheTable) {
 TEST(ProbeConfigFile, StationFileNameInAnyCaseMeansTheStationFolder) {
     TempStation t;
     Station& s = *t.station;
-    // A file carried over from the original may be spelt in lower case.
+    // A file carried over from a station already in service may be spelt in lower case.
     t.WriteFile("didu.cfg", "KOB3\r\n");
     ASSERT_EQ(LoadSaveProbeConfig(s, probeconfig::Load, "Didu.Cfg"), "");
     EXPECT_EQ(s.setupGrid.Cell(1, ProbeGrid::ColType), "KOB3");

@@ -6,7 +6,7 @@
 
 namespace shellgolden {
 
-// A reference file of tests/data/shell, as the original program wrote it; a file that cannot
+// A reference file of tests/data/shell, as stations already in service write it; a file that cannot
 // be read fails the test.
 inline QByteArray Golden(const char* name) {
     QFile f(QStringLiteral(ZOLT_TEST_DATA "/shell/") + name);

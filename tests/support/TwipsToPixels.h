@@ -2,7 +2,7 @@
 
 namespace testtwips {
 
-// The twips of the original forms as pixels at 96 dpi, rounded to the nearest pixel.
+// Form sizes in twips as pixels at 96 dpi, rounded to the nearest pixel.
 inline int Px(int twips) { return int(twips / 15.0 + 0.5); }
 
 }  // namespace testtwips

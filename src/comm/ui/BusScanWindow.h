@@ -7,8 +7,8 @@ class MyButton;
 class Station;
 
 // "Identifikace zařízení na RS232/485": asks every bus address of a range on one serial line
-// for its identification; the answers show in the communication monitor. Controls keep the
-// names of the original form: Text1(2) the COM port, Text1(0) and Text1(1) the first and the
+// for its identification; the answers show in the communication monitor. Controls are
+// named for the tests that find them: Text1(2) the COM port, Text1(0) and Text1(1) the first and the
 // last address, MyButton1(0) "&Start", MyButton1(1) "&Zavřít".
 class frm_Adresy : public QDialog {
     Q_OBJECT

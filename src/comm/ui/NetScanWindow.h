@@ -14,7 +14,7 @@ namespace LAN { class EchoSender; }
 
 // "NET scan": pings a range of IP addresses and asks every one that answers for the device
 // codes of a range of bus addresses; the answers show in the communication monitor.
-// Controls keep the names of the original form: Text1(0)..Text1(3) the start address,
+// Controls are named for the tests that find them: Text1(0)..Text1(3) the start address,
 // Text1(4)..Text1(7) the stop address, Text2(0) "A start :", Text2(1) "A stop :", Text2(2)
 // "Port :", Label2 the station's own address, Command1(0) "&Scan LAN", Command1(2)
 // "S&top scan LAN", Command1(1) "&Zavřít".

@@ -11,7 +11,7 @@ class Station;
 
 // "Zobrazení komunikace": the device traffic as text, requests in txtTerm(0) above, answers,
 // results and errors in txtTerm(1) below, rendered from the station's CommMonitor; Check1
-// switches the communication log on and off. Controls keep the original form's names.
+// switches the communication log on and off. Controls are named for the tests that find them.
 class frm_Kom : public QWidget {
     Q_OBJECT
 public:
@@ -23,8 +23,8 @@ public:
     QPlainTextEdit* txtTerm(int index) const { return panes_.at(size_t(index)); }
     QCheckBox* Check1() const { return check1_; }
 
-    // Opens the monitor in the main window's area once; later calls find it there. Like the
-    // original it starts minimised, which hides it until the toolbar shows it.
+    // Opens the monitor in the main window's area once; later calls find it there. It starts
+    // minimised, out of the operator's way, until the toolbar shows it.
     static QMdiSubWindow* Open(Station& station, QMdiArea* area);
 
 protected:

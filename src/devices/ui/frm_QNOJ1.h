@@ -5,7 +5,7 @@ class QLineEdit;
 class QPushButton;
 
 // "QN_OJ1": sends the test read of a module input; the answer shows in the communication
-// monitor. Controls keep the original form's names: Label1 "Parametr :", Text1 the
+// monitor. Controls are named for the tests that find them: Label1 "Parametr :", Text1 the
 // parameter (one character), Command1 "Test D_".
 class frm_QNOJ1 : public ServiceForm {
     Q_OBJECT

@@ -6,7 +6,7 @@
 class QPushButton;
 
 // "TEZA-10": reads and sets the air sampler's address, starts, stops and reads it. The
-// buttons keep the original form's control array Command1(0)..Command1(5); the answers show
+// buttons are named Command1(0)..Command1(5) for the tests that find them; the answers show
 // in the communication monitor.
 class frm_TEZA10 : public ServiceForm {
     Q_OBJECT

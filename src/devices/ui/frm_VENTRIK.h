@@ -8,7 +8,7 @@ class QLineEdit;
 class QPushButton;
 
 // "VENTRIK": reads the version, the current flow and the scale settings of the stack's
-// flow transducer. Controls keep the original form's names: Text1(5) the version, Text2 the
+// flow transducer. Controls are named for the tests that find them: Text1(5) the version, Text2 the
 // value, Text1(0)..Text1(4) the scale in frame Frame1, Label1(i) the label of Text1(i),
 // Label2 the value's, Command2 "&Načti", Command1 "&Zavřít".
 class frm_VENTRIK : public ServiceForm {

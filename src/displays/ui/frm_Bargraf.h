@@ -15,7 +15,7 @@ class BarGauge;
 // "Data sond": one row per probe with its number and name, a logarithmic bar with the marks
 // of its three limits, the value in its status colours, the unit, the micro sign and the
 // e-mail/signal symbol. It only renders the bar-graph model; the cycle writes the model.
-// Controls carry the names of the original form: "B_sonda", "rolo", and per probe slot i
+// Controls are named for the tests that find them: "B_sonda", "rolo", and per probe slot i
 // "POPIS(i)", "bar(i)", "Line1(i)".."Line3(i)", "SIG(i)", "hodnota(i)", "JEDN(i)",
 // "jednotka(i)", "RAD(i)".
 class frm_Bargraf : public QWidget {

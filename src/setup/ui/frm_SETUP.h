@@ -20,7 +20,7 @@ class frm_stav;
 // "SETUP": the configuration grid of the 64 probe slots with the panel of setup buttons. It
 // is loaded once at start-up and kept for the whole run, hidden while minimised; the main
 // window's setup command shows it maximised with the cycle paused, "&Měření" puts it away.
-// Controls carry the names of the original form: "Grid1", "Text1", "Combo2".."Combo4",
+// Controls are named for the tests that find them: "Grid1", "Text1", "Combo2".."Combo4",
 // "Picture1", "Command1(0)".."Command1(8)", "Text2", "Text3", "Label1", "Label2",
 // "Label3(0)", "Label3(1)", "Check1", "Check2". Every rule lives in src/setup; this window
 // lays the editors over the grid and forwards keys and clicks.

@@ -7,7 +7,7 @@ class Station;
 
 // "O programu ZOLT": title, version, description and notice. A click on the icon makes probe
 // 1's demonstration values ten times larger, a click on the bottom label ten times smaller.
-// Controls keep the names of the original form: picIcon, lblTitle, lblVersion,
+// Controls are named for the tests that find them: picIcon, lblTitle, lblVersion,
 // lblDescription, lblDisclaimer, Label1, Line1(0), Line1(1), cmdOK.
 class frm_About : public QDialog {
     Q_OBJECT

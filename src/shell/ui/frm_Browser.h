@@ -7,8 +7,8 @@ class QToolBar;
 class QWebEngineView;
 
 // A simple web browser: an address box and the page, with Back, Forward, Stop, Refresh and
-// Home. The caption says "Working..." while a page loads, then the page's name. Controls keep
-// the names of the original form: tbToolBar (actions "Back", "Forward", "Stop", "Refresh",
+// Home. The caption says "Working..." while a page loads, then the page's name. Controls are
+// named for the tests that find them: tbToolBar (actions "Back", "Forward", "Stop", "Refresh",
 // "Home"), picAddress, lblAddress, cboAddress, brwWebBrowser.
 class frm_Browser : public QWidget {
     Q_OBJECT

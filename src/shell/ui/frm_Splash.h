@@ -7,8 +7,8 @@ class QTimer;
 
 // The start-up picture: title, version and maker on the program's background, centred and
 // on top. It closes itself 5 s after it appeared (F_Timer1), at the first events processed
-// after that time, also while the start-up still runs. Controls keep the names of the
-// original form: lblProductName, lblVersion, lblComment, lblCompany, F_Timer1.
+// after that time, also while the start-up still runs. Controls are named for the
+// tests that find them: lblProductName, lblVersion, lblComment, lblCompany, F_Timer1.
 class frm_Splash : public QWidget {
     Q_OBJECT
 public:

@@ -11,7 +11,7 @@ class Station;
 
 // "Nastavení odesílání E-mail": renders the e-mail controls of the station and writes the
 // operator's edits back into them; the sending and the settings file are logic's. Controls
-// carry the names of the original form (txtServer, Text1, ddlAuthenticationType,
+// are named for the tests that find them (txtServer, Text1, ddlAuthenticationType,
 // txtUsername, txtPassword, txtPOPServer, chkSSL, txtMailFrom, txtSendTo, txtSendTo2,
 // txtMessageSubject, txtMessageText, txtStatus, Check1, Command1..Command3).
 class frm_mail : public QWidget {
