@@ -64,6 +64,8 @@ GridBlockKeys::Result GridBlockKeys::Paste(ProbeGrid& grid, int accessLevel,
                                            const Block& selection, int currentRow,
                                            int currentColumn, const QString& clipboard) const {
     Result result;
+    result.refusal = grid.HoldReason();
+    if (!result.refusal.isEmpty()) return result;
     QList<CellText> cells;
     if (selection.SingleCell()) {
         result.block = CutToGrid(grid, {currentRow, currentColumn, currentRow + copiedRows_ - 1,
@@ -94,6 +96,8 @@ GridBlockKeys::Result GridBlockKeys::Paste(ProbeGrid& grid, int accessLevel,
 GridBlockKeys::Result GridBlockKeys::Delete(ProbeGrid& grid, int accessLevel,
                                             const Block& selection) const {
     Result result;
+    result.refusal = grid.HoldReason();
+    if (!result.refusal.isEmpty()) return result;
     result.block = CutToGrid(grid, selection);
     if (!MayChangeBlock(grid, accessLevel, result.block)) {
         result.refusal = gridediting::RefusalText();

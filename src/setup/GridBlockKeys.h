@@ -9,7 +9,8 @@ class ProbeGrid;
 //
 // Paste and delete obey the same rights as the editors: a block that touches a cell the
 // access level may not change (column 0 and row 0 always) is refused whole, and so is a
-// paste with a text that "DIDU.CFG" could not store (gridediting::StorageRefusal).
+// paste with a text that "DIDU.CFG" could not store (gridediting::StorageRefusal), and
+// either while a row import holds the grid.
 class GridBlockKeys {
 public:
     // A block of cells; corners in any order.
@@ -25,7 +26,7 @@ public:
     // What a paste or delete did.
     struct Result {
         bool changed = false;
-        QString refusal;  // why nothing was changed: a cell forbidden, a text unstorable
+        QString refusal;  // why nothing was changed: a cell forbidden, a text unstorable, the grid held
         Block block;      // the cells a paste covered (the selection to show afterwards)
     };
 

@@ -95,8 +95,15 @@ QString StorageRefusal(int column, const QString& text) {
     return unstorabletext::TextRefusal(line, file);
 }
 
+QString TakeListChoice(ProbeGrid& grid, int row, int column, const QString& item) {
+    if (grid.Held()) return grid.HoldReason();
+    grid.SetCell(row, column, item);
+    return {};
+}
+
 QString TakeTextEdit(Station& station, int row, int column, const QString& typed) {
     ProbeGrid& grid = station.setupGrid;
+    if (grid.Held()) return grid.HoldReason();
     QString text = typed;
     if (IsPeriodColumn(column)) {
         const auto period = PeriodText(typed);

@@ -42,10 +42,15 @@ std::optional<QString> PeriodText(const QString& typed);
 // line counts, as a cell keeps no more.
 QString StorageRefusal(int column, const QString& text);
 
+// Enter in a list editor on (row, column): the cell takes the item chosen. Returns "" when
+// it was taken, else why not: the grid is held by a row import.
+QString TakeListChoice(ProbeGrid& grid, int row, int column, const QString& item);
+
 // Enter in the text editor on (row, column): the period rule, a text that cannot be stored
 // refused, the row import for an address typed into a row whose "Zdroj / Port" begins with
 // "FILE", then the cell takes the text. Returns "" when the edit was taken, else why not
-// (the editor stays open and the cell keeps its text).
+// (the editor stays open and the cell keeps its text); nothing is taken while a row import
+// holds the grid.
 QString TakeTextEdit(Station& station, int row, int column, const QString& typed);
 
 }  // namespace gridediting

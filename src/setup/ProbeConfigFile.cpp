@@ -133,6 +133,9 @@ QString LoadProbeConfig(Station& station, const QString& file, QString& note) {
 
 QString LoadSaveProbeConfig(Station& station, int mode, const QString& path) {
     ProbeGrid& grid = station.setupGrid;
+    // A row import waiting for another station's file holds the grid: a file saved now would
+    // lack its rows, a load would put them into another configuration.
+    if (grid.Held()) return grid.HoldReason();
     QString error, note;
     {
         ProbeGrid::Batch batch(grid);

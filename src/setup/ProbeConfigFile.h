@@ -81,6 +81,7 @@ void HoldDataPeriod(double& dataPeriod);
 // failed save leaves the previous file whole.
 // Returns "" when the file was read or written, else the reason; the table is rebuilt in
 // either case. Rows that cannot go into the table are reported in the banner by the
-// rebuild.
+// rebuild. While a row import holds the grid nothing is read, written or rebuilt, and the
+// hold's reason is returned.
 QString LoadSaveProbeConfig(Station& station, int mode,
                             const QString& path = QStringLiteral("DIDU.CFG"));

@@ -109,6 +109,17 @@ void ProbeGrid::ClearSetupGrid() {
     }
 }
 
+ProbeGrid::Hold::Hold(ProbeGrid& grid, const QString& why) : grid_(grid) {
+    Q_ASSERT(!grid_.Held() && !why.isEmpty());
+    grid_.holdReason_ = why;
+    emit grid_.heldChanged(true);
+}
+
+ProbeGrid::Hold::~Hold() {
+    grid_.holdReason_.clear();
+    emit grid_.heldChanged(false);
+}
+
 void ProbeGrid::Changed(int row, int column) {
     if (batchDepth_ == 0) emit cellChanged(row, column);
 }

@@ -78,9 +78,28 @@ public:
         ProbeGrid& grid_;
     };
 
+    // A row import that waits for another station's file holds the grid until it is back: no
+    // edit, paste, delete, load or save may change or take the grid meanwhile, so the rows it
+    // brings land in the row they were asked for and no saved file lacks them. The window
+    // shows the hold by taking no input. One hold at a time: a second is never taken.
+    class Hold {
+    public:
+        // why: what the grid waits for, said to whoever is refused meanwhile.
+        Hold(ProbeGrid& grid, const QString& why);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    private:
+        ProbeGrid& grid_;
+    };
+    bool Held() const { return !holdReason_.isEmpty(); }
+    // Why the grid takes no change now; "" when it is not held.
+    QString HoldReason() const { return holdReason_; }
+
 signals:
     void cellChanged(int row, int column);
     void reset();  // row count or many cells changed
+    void heldChanged(bool held);
 
 private:
     void Changed(int row, int column);
@@ -89,4 +108,5 @@ private:
     std::array<Row, MaxRowCount> cells_{};
     int rowCount_ = 0;
     int batchDepth_ = 0;
+    QString holdReason_;
 };

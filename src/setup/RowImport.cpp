@@ -4,9 +4,11 @@
 #include "comm/ServedFolder.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
+#include "common/StationFolder.h"
 #include "setup/ProbeConfigFile.h"
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
+#include <QDir>
 #include <cmath>
 
 namespace rowimport {
@@ -65,18 +67,32 @@ void ApplyBlocks(ProbeGrid& grid, int row, const QString& typedAddress, const QS
 }
 
 QString ImportRows(Station& station, int row, const QString& typedAddress) {
-    const auto folder = OtherStationFolder(station.setupGrid.Cell(row, ProbeGrid::ColConnection));
+    ProbeGrid& grid = station.setupGrid;
+    // One import at a time: a second one would wait for the same file or pull the grid
+    // from under the first.
+    if (grid.Held()) return grid.HoldReason();
+    const QString connection = grid.Cell(row, ProbeGrid::ColConnection);
+    const auto folder = OtherStationFolder(connection);
     if (!folder) return {};
-    // Usually another machine's folder: even looking the file up may hang, so it is read off
-    // the window's thread, and the window runs while it is waited for.
-    const comm::ServedFile file = comm::ReadOtherStationConfig(station, *folder);
+    const QString asked = QDir(*folder).filePath(QLatin1String(StationFolder::ProbeConfig));
+    comm::ServedFile file;
+    {
+        // Usually another machine's folder: even looking the file up may hang, so it is read
+        // off the window's thread, and the window runs while it is waited for, the grid held.
+        ProbeGrid::Hold hold(grid, QStringLiteral("Tabulka čeká na soubor %1").arg(asked));
+        file = comm::ReadOtherStationConfig(station, *folder);
+    }
+    // Should anything have changed the row all the same, its blocks are not this row's any more.
+    if (grid.Cell(row, ProbeGrid::ColConnection) != connection)
+        return QStringLiteral("Řádek %1 se během čtení souboru %2 změnil, nic nebylo převzato")
+            .arg(row).arg(asked);
     if (file.result == comm::ServedRead::Missing) return {};
     if (file.result != comm::ServedRead::Read) return file.path + comm::WhyNotRead(file.result, probeconfig::LargestStationFile);
     const QStringList lines = linefile::Lines(file.bytes);
     if (lines.size() < NeededLines)
         return QStringLiteral("Soubor %1 je neúplný: %2 řádků z %3")
             .arg(file.path).arg(lines.size()).arg(NeededLines);
-    ApplyBlocks(station.setupGrid, row, typedAddress, lines);
+    ApplyBlocks(grid, row, typedAddress, lines);
     return {};
 }
 

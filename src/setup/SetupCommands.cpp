@@ -40,8 +40,12 @@ QString StationConfigPath(const Station& station) {
     return probeconfig::ResolvePath(station.folder.Root(), QLatin1String(StationFolder::ProbeConfig));
 }
 
+bool TakesButtons(const Station& station) { return !station.setupGrid.Held(); }
+
 QString SaveConfig(Station& station, const QString& timeoutText, const QString& periodText,
                    const QString& path, TimingTexts& shown) {
+    shown = CurrentTimingTexts(station);
+    if (station.setupGrid.Held()) return station.setupGrid.HoldReason();
     station.comm.AnswerTimeout = float(numbers::LeadingNumber(timeoutText));
     station.cycle.DataPeriod = float(numbers::LeadingNumber(periodText));
     // A time-out of 0 would make every exchange fail at once; the load gives it the same floor.
@@ -53,6 +57,8 @@ QString SaveConfig(Station& station, const QString& timeoutText, const QString& 
 }
 
 QString LoadConfig(Station& station, const QString& path, TimingTexts& shown) {
+    shown = CurrentTimingTexts(station);
+    if (station.setupGrid.Held()) return station.setupGrid.HoldReason();
     station.setupGrid.ClearSetupGrid();
     const QString error = LoadSaveProbeConfig(station, probeconfig::Load,
                                               QDir(station.folder.Root()).absoluteFilePath(path));

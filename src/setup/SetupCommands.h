@@ -35,18 +35,25 @@ struct TimingTexts {
 };
 TimingTexts CurrentTimingTexts(const Station& station);
 
+// Whether the buttons take a click now: not while a row import holds the grid, when a save
+// would lack the rows it brings, and a load, a write into the probes or measuring would work
+// on a grid about to change.
+bool TakesButtons(const Station& station);
+
 // The full path of the station's own configuration file, in whatever letter case it has.
 QString StationConfigPath(const Station& station);
 
 // "&Uložit CFG" and "U&ložit CFG jako" after the rights test: the time-out and period typed
 // in the boxes are taken (a period below 1 s becomes 1, a time-out not above 0 is saved as
 // 1000 ms), the grid is saved to path and the probe table rebuilt. The boxes then show what
-// was saved. Returns "" or the reason the file could not be written.
+// was saved. Returns "" or the reason the file could not be written; while a row import
+// holds the grid nothing is taken or written and the hold's reason is returned.
 QString SaveConfig(Station& station, const QString& timeoutText, const QString& periodText,
                    const QString& path, TimingTexts& shown);
 
 // "&Načti CFG" with a chosen file: the grid emptied and loaded, the probe table rebuilt, the
-// time-out and period with the floors the start-up gives them. Returns "" or the reason.
+// time-out and period with the floors the start-up gives them. Returns "" or the reason;
+// while a row import holds the grid nothing changes and the hold's reason is returned.
 QString LoadConfig(Station& station, const QString& path, TimingTexts& shown);
 
 // The dialog set-ups of the two file buttons.

@@ -5,15 +5,11 @@
 // run while the file is waited for, the wait ends within the answer time-out, and the
 // operator is told which file did not answer.
 #include "DemoStation.h"
-#include "app/ui/WindowCommands.h"
-#include "cycle/DataCycle.h"
 #include "setup/ProbeGrid.h"
-#include "shell/StartupSequence.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "support/BlockingFifo.h"
 #include "support/TempStation.h"
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,15 +30,7 @@ protected:
     void SetUp() override {
         CopyDemonstrationStation(ts);
         ASSERT_TRUE(QDir(ts.dir.path()).mkdir(QStringLiteral("stanice2")));
-        main = std::make_unique<MDI_hlavni>(st, [this](int first) { RunDataCycle(st, first); });
-        RegisterWindowCommands(*main, st);
-        StartupSequence startup(st, *main, [this](int first) { RunDataCycle(st, first); });
-        startup.Run();
-        main->LongTimer1().SetEnabled(false);
-        st.AccessLevel = 1;
-        main->ApplyAccessRights();
-        main->show();
-        QCoreApplication::processEvents();
+        main = StartStationWindow(st);
     }
 
     void TearDown() override { CloseStationWindows(main); }
@@ -71,10 +59,7 @@ TEST_F(HungRowImport, EnterWaitsBoundedWhileTheWindowRunsAndNamesTheFile) {
     const QString folder = ts.File(QStringLiteral("stanice2"));
     BlockingFifo hung(folder + QStringLiteral("/DIDU.CFG"));
     ASSERT_TRUE(hung.Made());
-    QAction* setup = main->Item(QStringLiteral("Toolbar1_setup"));
-    ASSERT_TRUE(setup && setup->isEnabled());
-    setup->trigger();
-    QCoreApplication::processEvents();
+    OpenSetupWindow(*main);
     ASSERT_NE(Grid(), nullptr);
     ASSERT_NE(Text1(), nullptr);
     st.comm.AnswerTimeout = AnswerTimeoutMs;

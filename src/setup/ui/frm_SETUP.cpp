@@ -84,6 +84,23 @@ bool IsEnter(const QKeyEvent* key) {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
+bool IsInput(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Disabled(const QObject* watched) {
+    return watched->isWidgetType() && !static_cast<const QWidget*>(watched)->isEnabled();
+}
+
 }  // namespace
 
 frm_SETUP::frm_SETUP(Station& station, MDI_hlavni& main, QWidget* parent)
@@ -101,6 +118,7 @@ frm_SETUP::frm_SETUP(Station& station, MDI_hlavni& main, QWidget* parent)
     connect(&writeStatus_, &ProbeWriteStatus::opened, this,
             [this] { statusWindow_ = std::make_unique<frm_stav>(writeStatus_); statusWindow_->show(); });
     connect(&writeStatus_, &ProbeWriteStatus::closed, this, [this] { statusWindow_.reset(); });
+    connect(&station_.setupGrid, &ProbeGrid::heldChanged, this, [this](bool held) { ShowHold(held); });
 }
 
 frm_SETUP::~frm_SETUP() = default;
@@ -284,6 +302,9 @@ void frm_SETUP::resizeEvent(QResizeEvent* event) {
 }
 
 bool frm_SETUP::eventFilter(QObject* watched, QEvent* event) {
+    // What still reaches a disabled control here (the grid held by a row import) is not
+    // forwarded: it takes no input.
+    if (IsInput(event) && Disabled(watched)) return true;
     if (watched == SubWindow() && event->type() == QEvent::WindowStateChange) {
         // Minimised, the window is put away until the setup command shows it again.
         // Hidden once the sub-window has finished minimising, which would show it again.
@@ -386,7 +407,13 @@ void frm_SETUP::DropText() {
 }
 
 void frm_SETUP::TakeList(QComboBox* list) {
-    station_.setupGrid.SetCell(editRow_, editColumn_, list->currentText());
+    const QString refusal =
+        gridediting::TakeListChoice(station_.setupGrid, editRow_, editColumn_, list->currentText());
+    if (!refusal.isEmpty()) {
+        station_.prompt.Tell(Prompt::Icon::Exclamation, gridediting::RefusalTitle(), refusal);
+        list->setFocus();
+        return;
+    }
     DropList(list);
 }
 
@@ -473,6 +500,7 @@ void frm_SETUP::ShowBlockResult(const GridBlockKeys::Result& result) {
 
 void frm_SETUP::ClickButton(int index) {
     namespace sc = setupcommands;
+    if (!sc::TakesButtons(station_)) return;
     try {
         if (index != sc::SaveAs) {
             const QString refusal = sc::RightsRefusal(station_.AccessLevel, index);
@@ -532,6 +560,14 @@ void frm_SETUP::LoadFile() {
     ShowTimingTexts(shown.answerTimeout, shown.dataPeriod);
     if (!error.isEmpty())
         station_.prompt.Tell(Prompt::Icon::Critical, QLatin1String(ApplicationTitle), setupcommands::FailureText(error));
+}
+
+// While a row import holds the grid, the grid, the open editor and the panel's buttons and
+// boxes take no input; the editor stays over its cell with the typed text, as it is left
+// when the import fails.
+void frm_SETUP::ShowHold(bool held) {
+    for (QWidget* control : std::initializer_list<QWidget*>{grid_, text1_, combo2_, combo3_, combo4_, picture1_})
+        control->setEnabled(!held);
 }
 
 void frm_SETUP::SetBusy(bool busy) {

@@ -77,6 +77,7 @@ private:
     void WriteProbes();
     void Measure();
     void SetBusy(bool busy);
+    void ShowHold(bool held);
 
     Station& station_;
     MDI_hlavni& main_;
