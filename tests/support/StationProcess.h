@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // The real station program (ZOLT_BIN) on a station folder, offscreen and unattended: its
 // questions go to the prompt log instead of a window. Without a prompt log it is attended:
@@ -10,9 +11,11 @@
 // the end is killed.
 class StationProcess {
 public:
-    // environment: variables set for the program beside the inherited ones.
+    // environment: variables set for the program beside the inherited ones (QT_QPA_PLATFORM
+    // and DISPLAY put it on a screen). launcher: a command the program is started through, its
+    // arguments before the program's, e.g. one that runs it as another user.
     StationProcess(const QString& folder, const QString& promptLog,
-                   const QMap<QString, QString>& environment = {});
+                   const QMap<QString, QString>& environment = {}, const QStringList& launcher = {});
     ~StationProcess();
     bool Running() const { return process_.state() != QProcess::NotRunning; }
     // Waits until the start-up has finished (the program says so on its output).

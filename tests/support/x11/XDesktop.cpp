@@ -1,0 +1,141 @@
+#include "support/x11/XDesktop.h"
+#include "support/x11/XlibWindows.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+constexpr int PollMs = 50;
+constexpr int ToolLimitMs = 10000;
+constexpr int KeyDelayMs = 40;  // lets a menu open before the next key moves in it
+// A window is drawn in parts: its picture is taken once two looks this far apart agree.
+constexpr int StillMs = 150;
+
+// Waits, at most timeoutMs, until `done` says yes.
+template <typename Check>
+bool WaitUntil(Check done, int timeoutMs, int pollMs = PollMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QThread::msleep(pollMs);
+    }
+    return true;
+}
+}  // namespace
+
+bool XDesktop::ToolsInstalled() {
+    return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
+bool XDesktop::Xdotool(const QStringList& arguments) const {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(ToolLimitMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+QList<XWindow> XDesktop::Windows(const QString& title) const {
+    QList<XWindow> windows;
+    for (const xlib::ShownWindow& w : xlib::ShownWindows(display_))
+        if (w.title == title) windows << w.id;
+    return windows;
+}
+
+XWindow XDesktop::WaitForWindow(const QString& title, int timeoutMs) const {
+    XWindow found = 0;
+    WaitUntil(
+        [&] {
+            const QList<XWindow> windows = Windows(title);
+            found = windows.isEmpty() ? 0 : windows.last();
+            return found != 0;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool XDesktop::WaitUntilGone(const QString& title, int timeoutMs) const {
+    return WaitUntil([&] { return Windows(title).isEmpty(); }, timeoutMs);
+}
+
+QStringList XDesktop::ShownTitles() const {
+    QStringList titles;
+    for (const xlib::ShownWindow& w : xlib::ShownWindows(display_)) titles << w.title;
+    return titles;
+}
+
+// Without a window manager nobody moves the keyboard to a window: it is given directly.
+bool XDesktop::Keys(XWindow window, const QStringList& keys) const {
+    return Xdotool(QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window),
+                               QStringLiteral("key"), QStringLiteral("--delay"), QString::number(KeyDelayMs)} +
+                   keys);
+}
+
+bool XDesktop::Type(XWindow window, const QString& text) const {
+    return Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window),
+                    QStringLiteral("type"), QStringLiteral("--delay"), QString::number(KeyDelayMs), text});
+}
+
+bool XDesktop::Click(XWindow window, QPoint at) const {
+    return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool XDesktop::RequestClose(XWindow window) const { return xlib::RequestClose(display_, window); }
+
+QImage XDesktop::Capture(XWindow window) const { return xlib::Picture(display_, window); }
+
+QImage XDesktop::CaptureScreen() const { return xlib::ScreenPicture(display_); }
+
+QImage XDesktop::WaitForChange(XWindow window, const QImage& before, double share, int timeoutMs) const {
+    return WaitUntilStill(window, timeoutMs, [&](const QImage& now) {
+        return ChangedShare(before, now, StatusLineRows) >= share;
+    });
+}
+
+QImage XDesktop::WaitUntilDrawn(XWindow window, const QImage& screenBefore, int timeoutMs) const {
+    return WaitUntilStill(window, timeoutMs, [&](const QImage& now) {
+        const QRect place = xlib::Geometry(display_, window);
+        return !place.isEmpty() && now != screenBefore.copy(place);
+    });
+}
+
+QImage XDesktop::WaitUntilStill(XWindow window, int timeoutMs, const std::function<bool(const QImage&)>& ready) const {
+    QImage last, now;
+    const bool still = WaitUntil(
+        [&] {
+            last = now;
+            now = Capture(window);
+            if (now.isNull() || !ready(now)) return false;
+            return !last.isNull() && ChangedShare(last, now, StatusLineRows) == 0;
+        },
+        timeoutMs, StillMs);
+    return still ? now : QImage();
+}
+
+bool XDesktop::SaveScreen(XWindow window, const QString& name) const { return SavePicture(Capture(window), name); }
+
+bool XDesktop::SavePicture(const QImage& picture, const QString& name) {
+    const QString dir = QStringLiteral(ZOLT_SCREENS_DIR);
+    QDir().mkpath(dir);
+    return !picture.isNull() && picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+double ChangedShare(const QImage& a, const QImage& b, int leftOut) {
+    if (a.size() != b.size() || a.isNull()) return 1;
+    const int rows = std::max(0, a.height() - leftOut);
+    if (rows == 0) return 0;
+    const QImage left = a.convertToFormat(QImage::Format_RGB32), right = b.convertToFormat(QImage::Format_RGB32);
+    qint64 changed = 0;
+    for (int y = 0; y < rows; ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) changed += l[x] != r[x];
+    }
+    return double(changed) / (double(rows) * a.width());
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <QProcess>
+#include <QString>
+
+// An X server of the test's own (Xvfb) on the first free display number, reachable through
+// its local socket only and open to every local user, so that a station started as another
+// user can draw on it too. It ends with the object.
+class XDisplay {
+public:
+    XDisplay();
+    ~XDisplay();
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+    // The server answers; otherwise Problem() says why not.
+    bool Running() const { return !name_.isEmpty(); }
+    QString Problem() const { return problem_; }
+    // ":<number>", as DISPLAY takes it.
+    QString Name() const { return name_; }
+
+private:
+    bool WaitForDisplayNumber();
+    QProcess server_;
+    QString name_, problem_;
+};
+
+// A test that needs an X display is skipped, saying why, where none can be started.
+#define SKIP_WITHOUT_X_DISPLAY(display) \
+    if (!(display).Running()) GTEST_SKIP() << "no X display: " << (display).Problem().toStdString()

@@ -1,0 +1,160 @@
+#include "support/E2eFiles.h"
+#include "support/TestUsers.h"
+#include "support/x11/DisplayedStation.h"
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+// The demonstration station as a new user meets it: the real program on an X display, as
+// root and as an ordinary user, every item of its menu bar chosen once by keys, each window
+// it shows pictured into build/screens/<window>-<user>.png for a person to look at.
+namespace {
+
+using e2e::ReadAll;
+
+// How a menu item shows that it did something.
+enum class Shows {
+    Window,        // a top-level window titled `text`, closed again with its close box
+    InMainWindow,  // a child window or a new arrangement: the main window's picture changes
+    Menu,          // a menu drops down again (titled `text`), closed with Escape
+    Question,      // a question, answered No by the prompt log: `text` is part of it
+    Nothing,       // nothing to see ("Popis programu" without a help file sounds two tones)
+};
+
+struct MenuItemCase {
+    const char* window;  // the picture's name
+    MenuPlace place;     // at access level 1, every item usable
+    Shows shows;
+    const char* text = nullptr;
+};
+
+// Menus: 0 "&Systém", 1 "&Příkazy", 2 "Archiv záznamů", 3 "Zobrazení dat", 4 "?".
+// "&Příkazy" items can be chosen only while "Datový cyklus OFF" is ticked; "Log In" is the
+// walk's first step and "&Nastaveníí sítě" its last (its window locks the menus).
+const MenuItemCase MenuItems[] = {
+    {"frm_skupiny", {0, 2}, Shows::InMainWindow},
+    {"frm_Kom", {0, 3}, Shows::InMainWindow},
+    {"frm_LogMe", {0, 4}, Shows::Window, "Uživatel / Heslo"},
+    {"frm_database", {0, 5}, Shows::Window, "VASK SERVER"},
+    {"m115-exit-question", {0, 6}, Shows::Question, "Přejete si ukončit program ZOLT ?"},
+    {"m2-0-cycle-off", {1, 0}, Shows::Menu, "zolt"},
+    {"net_scan", {1, 1}, Shows::InMainWindow},
+    {"frm_Adresy", {1, 2}, Shows::Window, "Identifikace zařízení na RS232/485"},
+    {"frm_VASKSERVIS", {1, 3}, Shows::InMainWindow},
+    {"frm_QN2000", {1, 4}, Shows::InMainWindow},
+    {"frm_KOB2", {1, 5}, Shows::Window, "Setup KOB2 / KOB3"},
+    {"frm_BYL02", {1, 6}, Shows::InMainWindow},
+    {"frm_VENTRIK", {1, 7}, Shows::InMainWindow},
+    {"frm_TEZA10", {1, 8}, Shows::InMainWindow},
+    {"frm_QNOJ1", {1, 9}, Shows::InMainWindow},
+    {"m2-0-cycle-on", {1, 0}, Shows::Nothing},
+    {"frm_Main", {2, 0}, Shows::InMainWindow},
+    {"frm_Bargraf", {3, 0}, Shows::InMainWindow},
+    {"frm_prubeh", {3, 1}, Shows::Window, "Aktuální data GRAF"},
+    {"frm_Mapa-1", {3, 2, 0}, Shows::InMainWindow},
+    {"frm_Mapa-2", {3, 2, 1}, Shows::InMainWindow},
+    {"frm_DOLN", {3, 3}, Shows::Window, "VEX DOLN"},
+    {"musp-side-by-side", {3, 4}, Shows::InMainWindow},
+    {"musp1-one-above-another", {3, 5}, Shows::InMainWindow},
+    {"m61-help", {4, 0}, Shows::Nothing},
+    {"frm_About", {4, 1}, Shows::Window, "O programu ZOLT"},
+    {"frm_SETUP", {0, 1}, Shows::InMainWindow},
+};
+
+constexpr int ShowLimitMs = 5000;
+// The smallest child window (QN_OJ1) changes some 1.6 % of the main window's picture.
+constexpr double ChildWindowShare = 0.005;
+// What "Popis programu" or a resumed cycle could show is given this long to appear.
+constexpr int QuietSettleMs = 300;
+// Without a shared folder the end waits for nothing but its own files.
+constexpr qint64 EndLimitMs = 10000;
+
+class DemoStationOnX : public ::testing::TestWithParam<StationUser> {
+protected:
+    void SetUp() override {
+        if (!XDesktop::ToolsInstalled()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+        if (const QString why = GetParam().CannotRunAs(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        SKIP_WITHOUT_X_DISPLAY(display);
+        station = std::make_unique<DisplayedStation>(display, GetParam());
+        ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
+    }
+    QString PictureName(const char* window) const {
+        return QString::fromLatin1(window) + QLatin1Char('-') + GetParam().name;
+    }
+    // What the screen held, for a failure's message.
+    std::string Screen() const { return station->Desktop().ShownTitles().join(QStringLiteral(" | ")).toStdString(); }
+
+    XDisplay display;
+    std::unique_ptr<DisplayedStation> station;
+};
+
+// Chooses the item and checks that it showed itself; pictures what it showed.
+void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QString& picture) {
+    const XDesktop& desktop = station.Desktop();
+    const XWindow main = station.MainWindow();
+    const QImage before = desktop.Capture(main), screenBefore = desktop.CaptureScreen();
+    const QByteArray promptsBefore = station.Prompts();
+    ASSERT_NE(station.Choose(item.place), 0u);
+    switch (item.shows) {
+    case Shows::Window:
+    case Shows::Menu: {
+        const QString title = QString::fromUtf8(item.text);
+        const XWindow shown = desktop.WaitForWindow(title, ShowLimitMs);
+        ASSERT_NE(shown, 0u) << "no window " << item.text;
+        const QImage drawn = desktop.WaitUntilDrawn(shown, screenBefore, ShowLimitMs);
+        EXPECT_FALSE(drawn.isNull()) << item.text << " is not drawn";
+        // A dropped-down menu is seen where it drops, over the main window.
+        EXPECT_TRUE(item.shows == Shows::Menu ? desktop.SaveScreen(main, picture) : XDesktop::SavePicture(drawn, picture));
+        if (item.shows == Shows::Menu)
+            EXPECT_TRUE(desktop.Keys(shown, {QStringLiteral("Escape")}));
+        else
+            EXPECT_TRUE(desktop.RequestClose(shown));
+        EXPECT_TRUE(desktop.WaitUntilGone(title, ShowLimitMs)) << item.text << " stays open";
+        break;
+    }
+    case Shows::InMainWindow:
+        EXPECT_FALSE(desktop.WaitForChange(main, before, ChildWindowShare, ShowLimitMs).isNull())
+            << "the main window shows nothing new";
+        EXPECT_TRUE(desktop.SaveScreen(main, picture));
+        break;
+    case Shows::Question: {
+        QElapsedTimer t;
+        t.start();
+        while (station.Prompts() == promptsBefore && t.elapsed() < ShowLimitMs) QThread::msleep(50);
+        EXPECT_TRUE(station.Prompts().mid(promptsBefore.size()).contains(item.text)) << station.Prompts().toStdString();
+        EXPECT_TRUE(desktop.SaveScreen(main, picture));
+        break;
+    }
+    case Shows::Nothing:
+        QThread::msleep(QuietSettleMs);
+        EXPECT_TRUE(desktop.SaveScreen(main, picture));
+        break;
+    }
+}
+
+TEST_P(DemoStationOnX, EveryMenuItemOpensWithoutEndingTheStationWhichThenEndsWithOff) {
+    const XDesktop& desktop = station->Desktop();
+    EXPECT_TRUE(desktop.SaveScreen(station->MainWindow(), PictureName("MDI_hlavni")));
+    ASSERT_TRUE(station->LogIn(kFirst)) << Screen();
+    for (const MenuItemCase& item : MenuItems) {
+        SCOPED_TRACE(item.window);
+        ChooseAndLook(*station, item, PictureName(item.window));
+        ASSERT_TRUE(station->Process().Running()) << "the station ended; " << station->Process().Errors().toStdString();
+    }
+    EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
+    EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
+}
+
+TEST_P(DemoStationOnX, StopWhileLogInIsOpenEndsTheStationWithOff) {
+    ASSERT_NE(station->Choose(MenuPlace{0, 0}, QStringLiteral("Zadej heslo")), 0u) << Screen();
+    QElapsedTimer ending;
+    ending.start();
+    EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
+    EXPECT_LT(ending.elapsed(), EndLimitMs);
+    EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, DemoStationOnX, ::testing::Values(StationUser::Root(), StationUser::Nobody()),
+                         [](const auto& info) { return info.param.name.toStdString(); });
+
+}  // namespace
