@@ -64,7 +64,8 @@ const MenuItemCase MenuItems[] = {
 constexpr int ShowLimitMs = 5000;
 // The smallest child window (QN_OJ1) changes some 1.6 % of the main window's picture.
 constexpr double ChildWindowShare = 0.005;
-// What "Popis programu" or a resumed cycle could show is given this long to appear.
+// What "Popis programu" or a resumed cycle could show is given this long to appear; a menu
+// this long to close.
 constexpr int QuietSettleMs = 300;
 // Without a shared folder the end waits for nothing but its own files.
 constexpr qint64 EndLimitMs = 10000;
@@ -99,12 +100,16 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
     case Shows::Window:
     case Shows::Menu: {
         const QString title = QString::fromUtf8(item.text);
+        // A menu that drops down again is the same window as the one the keys went through:
+        // it is looked at once the item had time to close it.
+        if (item.shows == Shows::Menu) QThread::msleep(QuietSettleMs);
         const XWindow shown = desktop.WaitForWindow(title, ShowLimitMs);
         ASSERT_NE(shown, 0u) << "no window " << item.text;
         const QImage drawn = desktop.WaitUntilDrawn(shown, screenBefore, ShowLimitMs);
         EXPECT_FALSE(drawn.isNull()) << item.text << " is not drawn";
-        // A dropped-down menu is seen where it drops, over the main window.
-        EXPECT_TRUE(item.shows == Shows::Menu ? desktop.SaveScreen(main, picture) : XDesktop::SavePicture(drawn, picture));
+        // A dropped-down menu is seen where it drops, over the main window: on the screen (a
+        // window's own picture leaves out what lies over it).
+        EXPECT_TRUE(XDesktop::SavePicture(item.shows == Shows::Menu ? desktop.CaptureScreen() : drawn, picture));
         if (item.shows == Shows::Menu)
             EXPECT_TRUE(desktop.Keys(shown, {QStringLiteral("Escape")}));
         else

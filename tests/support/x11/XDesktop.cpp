@@ -25,6 +25,17 @@ bool WaitUntil(Check done, int timeoutMs, int pollMs = PollMs) {
     }
     return true;
 }
+// A window the server filled with its background and the program has not drawn yet.
+bool OneColour(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = rgb.pixel(0, 0);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (line[x] != first) return false;
+    }
+    return true;
+}
 }  // namespace
 
 bool XDesktop::ToolsInstalled() {
@@ -101,7 +112,7 @@ QImage XDesktop::WaitForChange(XWindow window, const QImage& before, double shar
 QImage XDesktop::WaitUntilDrawn(XWindow window, const QImage& screenBefore, int timeoutMs) const {
     return WaitUntilStill(window, timeoutMs, [&](const QImage& now) {
         const QRect place = xlib::Geometry(display_, window);
-        return !place.isEmpty() && now != screenBefore.copy(place);
+        return !place.isEmpty() && now != screenBefore.copy(place) && !OneColour(now);
     });
 }
 

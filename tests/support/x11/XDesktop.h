@@ -35,7 +35,8 @@ public:
     // What a click on the title bar's close box asks of the window.
     bool RequestClose(XWindow window) const;
 
-    // The window as the screen shows it now (what covers it included); null on failure.
+    // The window as the program drew it (other top-level windows over it left out); null on
+    // failure.
     QImage Capture(XWindow window) const;
     // The whole screen.
     QImage CaptureScreen() const;

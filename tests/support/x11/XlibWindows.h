@@ -17,8 +17,8 @@ struct ShownWindow {
 
 // Bottom to top, as they are stacked.
 QList<ShownWindow> ShownWindows(const QString& display);
-// What the screen shows of the window now (windows over it included); null when the window is
-// gone or not shown.
+// The window's own picture (Xvfb leaves out other top-level windows over it); null when the
+// window is gone or not shown.
 QImage Picture(const QString& display, quint64 window);
 // The whole screen.
 QImage ScreenPicture(const QString& display);
