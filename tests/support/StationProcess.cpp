@@ -21,6 +21,11 @@ StationProcess::~StationProcess() {
     }
 }
 
+bool StationProcess::Running() {
+    if (process_.state() != QProcess::NotRunning) process_.waitForFinished(0);
+    return process_.state() != QProcess::NotRunning;
+}
+
 bool StationProcess::WaitRunning(int timeoutMs) {
     QElapsedTimer t;
     t.start();

@@ -17,7 +17,9 @@ public:
     StationProcess(const QString& folder, const QString& promptLog,
                    const QMap<QString, QString>& environment = {}, const QStringList& launcher = {});
     ~StationProcess();
-    bool Running() const { return process_.state() != QProcess::NotRunning; }
+    // Looks whether the program has ended meanwhile: without an event loop QProcess learns it
+    // only when asked.
+    bool Running();
     // Waits until the start-up has finished (the program says so on its output).
     bool WaitRunning(int timeoutMs = 120000);
     // SIGTERM: the unload road without its question. The exit code, -1 when the program did

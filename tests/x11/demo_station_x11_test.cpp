@@ -23,42 +23,41 @@ enum class Shows {
 
 struct MenuItemCase {
     const char* window;  // the picture's name
-    MenuPlace place;     // at access level 1, every item usable
+    MenuPlace place;
     Shows shows;
     const char* text = nullptr;
 };
 
-// Menus: 0 "&Systém", 1 "&Příkazy", 2 "Archiv záznamů", 3 "Zobrazení dat", 4 "?".
-// "&Příkazy" items can be chosen only while "Datový cyklus OFF" is ticked; "Log In" is the
-// walk's first step and "&Nastaveníí sítě" its last (its window locks the menus).
+// "Log In" is the walk's first step and "&Nastaveníí sítě" its last (its window locks the
+// menus); the "&Příkazy" items come between "Datový cyklus OFF" and its undoing.
 const MenuItemCase MenuItems[] = {
-    {"frm_skupiny", {0, 2}, Shows::InMainWindow},
-    {"frm_Kom", {0, 3}, Shows::InMainWindow},
-    {"frm_LogMe", {0, 4}, Shows::Window, "Uživatel / Heslo"},
-    {"frm_database", {0, 5}, Shows::Window, "VASK SERVER"},
-    {"m115-exit-question", {0, 6}, Shows::Question, "Přejete si ukončit program ZOLT ?"},
-    {"m2-0-cycle-off", {1, 0}, Shows::Menu, "zolt"},
-    {"net_scan", {1, 1}, Shows::InMainWindow},
-    {"frm_Adresy", {1, 2}, Shows::Window, "Identifikace zařízení na RS232/485"},
-    {"frm_VASKSERVIS", {1, 3}, Shows::InMainWindow},
-    {"frm_QN2000", {1, 4}, Shows::InMainWindow},
-    {"frm_KOB2", {1, 5}, Shows::Window, "Setup KOB2 / KOB3"},
-    {"frm_BYL02", {1, 6}, Shows::InMainWindow},
-    {"frm_VENTRIK", {1, 7}, Shows::InMainWindow},
-    {"frm_TEZA10", {1, 8}, Shows::InMainWindow},
-    {"frm_QNOJ1", {1, 9}, Shows::InMainWindow},
-    {"m2-0-cycle-on", {1, 0}, Shows::Nothing},
-    {"frm_Main", {2, 0}, Shows::InMainWindow},
-    {"frm_Bargraf", {3, 0}, Shows::InMainWindow},
-    {"frm_prubeh", {3, 1}, Shows::Window, "Aktuální data GRAF"},
-    {"frm_Mapa-1", {3, 2, 0}, Shows::InMainWindow},
-    {"frm_Mapa-2", {3, 2, 1}, Shows::InMainWindow},
-    {"frm_DOLN", {3, 3}, Shows::Window, "VEX DOLN"},
-    {"musp-side-by-side", {3, 4}, Shows::InMainWindow},
-    {"musp1-one-above-another", {3, 5}, Shows::InMainWindow},
-    {"m61-help", {4, 0}, Shows::Nothing},
-    {"frm_About", {4, 1}, Shows::Window, "O programu ZOLT"},
-    {"frm_SETUP", {0, 1}, Shows::InMainWindow},
+    {"frm_skupiny", menu::Groups, Shows::InMainWindow},
+    {"frm_Kom", menu::Communication, Shows::InMainWindow},
+    {"frm_LogMe", menu::UserAndPassword, Shows::Window, "Uživatel / Heslo"},
+    {"frm_database", menu::SharedFolder, Shows::Window, "VASK SERVER"},
+    {"m115-exit-question", menu::Exit, Shows::Question, "Přejete si ukončit program ZOLT ?"},
+    {"m2-0-cycle-off", menu::CycleOff, Shows::Menu, "zolt"},
+    {"net_scan", menu::NetScan, Shows::InMainWindow},
+    {"frm_Adresy", menu::BusScan, Shows::Window, "Identifikace zařízení na RS232/485"},
+    {"frm_VASKSERVIS", menu::Vask, Shows::InMainWindow},
+    {"frm_QN2000", menu::Qn2000, Shows::InMainWindow},
+    {"frm_KOB2", menu::Kob2, Shows::Window, "Setup KOB2 / KOB3"},
+    {"frm_BYL02", menu::Byl02, Shows::InMainWindow},
+    {"frm_VENTRIK", menu::Ventrik, Shows::InMainWindow},
+    {"frm_TEZA10", menu::Teza10, Shows::InMainWindow},
+    {"frm_QNOJ1", menu::QnOj1, Shows::InMainWindow},
+    {"m2-0-cycle-on", menu::CycleOff, Shows::Nothing},
+    {"frm_Main", menu::ArchiveQuery, Shows::InMainWindow},
+    {"frm_Bargraf", menu::BarGraph, Shows::InMainWindow},
+    {"frm_prubeh", menu::Trend, Shows::Window, "Aktuální data GRAF"},
+    {"frm_Mapa-1", menu::Map1, Shows::InMainWindow},
+    {"frm_Mapa-2", menu::Map2, Shows::InMainWindow},
+    {"frm_DOLN", menu::SiteDisplay, Shows::Window, "VEX DOLN"},
+    {"musp-side-by-side", menu::SideBySide, Shows::InMainWindow},
+    {"musp1-one-above-another", menu::OneAboveAnother, Shows::InMainWindow},
+    {"m61-help", menu::Help, Shows::Nothing},
+    {"frm_About", menu::About, Shows::Window, "O programu ZOLT"},
+    {"frm_SETUP", menu::NetworkSetup, Shows::InMainWindow},
 };
 
 constexpr int ShowLimitMs = 5000;
@@ -73,7 +72,6 @@ constexpr qint64 EndLimitMs = 10000;
 class DemoStationOnX : public ::testing::TestWithParam<StationUser> {
 protected:
     void SetUp() override {
-        if (!XDesktop::ToolsInstalled()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
         if (const QString why = GetParam().CannotRunAs(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
         SKIP_WITHOUT_X_DISPLAY(display);
         station = std::make_unique<DisplayedStation>(display, GetParam());
@@ -94,7 +92,7 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
     const XDesktop& desktop = station.Desktop();
     const XWindow main = station.MainWindow();
     const QImage before = desktop.Capture(main), screenBefore = desktop.CaptureScreen();
-    const QByteArray promptsBefore = station.Prompts();
+    const qsizetype promptsBefore = station.Prompts().size();
     ASSERT_NE(station.Choose(item.place), 0u);
     switch (item.shows) {
     case Shows::Window:
@@ -122,14 +120,10 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
             << "the main window shows nothing new";
         EXPECT_TRUE(desktop.SaveScreen(main, picture));
         break;
-    case Shows::Question: {
-        QElapsedTimer t;
-        t.start();
-        while (station.Prompts() == promptsBefore && t.elapsed() < ShowLimitMs) QThread::msleep(50);
-        EXPECT_TRUE(station.Prompts().mid(promptsBefore.size()).contains(item.text)) << station.Prompts().toStdString();
+    case Shows::Question:
+        EXPECT_TRUE(station.WaitForPrompt(item.text, promptsBefore, ShowLimitMs)) << station.Prompts().toStdString();
         EXPECT_TRUE(desktop.SaveScreen(main, picture));
         break;
-    }
     case Shows::Nothing:
         QThread::msleep(QuietSettleMs);
         EXPECT_TRUE(desktop.SaveScreen(main, picture));
@@ -151,7 +145,7 @@ TEST_P(DemoStationOnX, EveryMenuItemOpensWithoutEndingTheStationWhichThenEndsWit
 }
 
 TEST_P(DemoStationOnX, StopWhileLogInIsOpenEndsTheStationWithOff) {
-    ASSERT_NE(station->Choose(MenuPlace{0, 0}, QStringLiteral("Zadej heslo")), 0u) << Screen();
+    ASSERT_NE(station->Choose(menu::LogIn, QStringLiteral("Zadej heslo")), 0u) << Screen();
     QElapsedTimer ending;
     ending.start();
     EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
@@ -159,7 +153,7 @@ TEST_P(DemoStationOnX, StopWhileLogInIsOpenEndsTheStationWithOff) {
     EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, DemoStationOnX, ::testing::Values(StationUser::Root(), StationUser::Nobody()),
+INSTANTIATE_TEST_SUITE_P(Users, DemoStationOnX, ::testing::Values(StationUser::Current(), StationUser::Nobody()),
                          [](const auto& info) { return info.param.name.toStdString(); });
 
 }  // namespace

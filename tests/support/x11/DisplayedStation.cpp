@@ -3,7 +3,9 @@
 #include "support/TestUsers.h"
 #include "support/x11/MainMenu.h"
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,8 +83,18 @@ QByteArray DisplayedStation::Prompts() const {
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
+bool DisplayedStation::WaitForPrompt(const QByteArray& text, qsizetype from, int timeoutMs) const {
+    QElapsedTimer t;
+    t.start();
+    while (!Prompts().mid(from).contains(text)) {
+        if (t.elapsed() > timeoutMs) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
 bool DisplayedStation::LogIn(const QString& password) {
-    const XWindow login = Choose(MenuPlace{0, 0}, QString::fromLatin1(LoginTitle));
+    const XWindow login = Choose(menu::LogIn, QString::fromLatin1(LoginTitle));
     return login != 0 && desktop_.Type(login, password) && desktop_.Keys(login, {QStringLiteral("Return")}) &&
            desktop_.WaitUntilGone(QString::fromLatin1(LoginTitle), WindowLimitMs);
 }

@@ -20,3 +20,17 @@ struct MenuPlace {
         return keys << QStringLiteral("Return");
     }
 };
+
+// The items where they are at access level 1 ("Log In" with the first test user), where
+// every item can be chosen; the "&Příkazy" items other than the first only while "Datový
+// cyklus OFF" is ticked.
+namespace menu {
+inline constexpr MenuPlace LogIn{0, 0}, NetworkSetup{0, 1}, Groups{0, 2}, Communication{0, 3},
+    UserAndPassword{0, 4}, SharedFolder{0, 5}, Exit{0, 6};
+inline constexpr MenuPlace CycleOff{1, 0}, NetScan{1, 1}, BusScan{1, 2}, Vask{1, 3}, Qn2000{1, 4},
+    Kob2{1, 5}, Byl02{1, 6}, Ventrik{1, 7}, Teza10{1, 8}, QnOj1{1, 9};
+inline constexpr MenuPlace ArchiveQuery{2, 0};
+inline constexpr MenuPlace BarGraph{3, 0}, Trend{3, 1}, Map1{3, 2, 0}, Map2{3, 2, 1}, SiteDisplay{3, 3},
+    SideBySide{3, 4}, OneAboveAnother{3, 5};
+inline constexpr MenuPlace Help{4, 0}, About{4, 1};
+}  // namespace menu

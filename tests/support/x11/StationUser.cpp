@@ -1,6 +1,13 @@
 #include "support/x11/StationUser.h"
 #include <QStandardPaths>
+#include <pwd.h>
 #include <unistd.h>
+
+StationUser StationUser::Current() {
+    const uid_t uid = ::geteuid();
+    const passwd* entry = ::getpwuid(uid);
+    return {entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid), uid, ::getegid()};
+}
 
 QString StationUser::CannotRunAs() const {
     if (::geteuid() == uid) return {};

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QThread>
 
 namespace {
@@ -37,10 +36,6 @@ bool OneColour(const QImage& picture) {
     return true;
 }
 }  // namespace
-
-bool XDesktop::ToolsInstalled() {
-    return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
-}
 
 bool XDesktop::Xdotool(const QStringList& arguments) const {
     QProcess tool;

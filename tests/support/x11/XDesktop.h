@@ -14,7 +14,6 @@ using XWindow = quint64;  // an X window id; 0 is none
 class XDesktop {
 public:
     explicit XDesktop(QString display) : display_(std::move(display)) {}
-    static bool ToolsInstalled();  // xdotool; else tests GTEST_SKIP()
 
     // The shown top-level windows titled exactly `title`, bottom to top.
     QList<XWindow> Windows(const QString& title) const;

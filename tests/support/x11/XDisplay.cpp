@@ -10,8 +10,8 @@ const char* const ScreenSize = "1280x1024x24";
 
 XDisplay::XDisplay() {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (program.isEmpty()) {
-        problem_ = QStringLiteral("Xvfb is not installed (scripts/setup installs it)");
+    if (program.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        problem_ = QStringLiteral("Xvfb or xdotool is not installed (scripts/setup installs both)");
         return;
     }
     // -displayfd: the server takes the first free number and writes it once it accepts

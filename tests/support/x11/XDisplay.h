@@ -4,7 +4,7 @@
 
 // An X server of the test's own (Xvfb) on the first free display number, reachable through
 // its local socket only and open to every local user, so that a station started as another
-// user can draw on it too. It ends with the object.
+// user can draw on it too; xdotool drives it. It ends with the object.
 class XDisplay {
 public:
     XDisplay();
@@ -23,6 +23,12 @@ private:
     QString name_, problem_;
 };
 
-// A test that needs an X display is skipped, saying why, where none can be started.
-#define SKIP_WITHOUT_X_DISPLAY(display) \
-    if (!(display).Running()) GTEST_SKIP() << "no X display: " << (display).Problem().toStdString()
+// A test that needs an X display is skipped, saying why, where none can be started; it fails
+// instead where ZOLT_REQUIRE_X_DISPLAY is set (scripts/test, which installs what it needs).
+#define SKIP_WITHOUT_X_DISPLAY(display)                                                       \
+    if (!(display).Running()) {                                                               \
+        if (qEnvironmentVariableIsSet("ZOLT_REQUIRE_X_DISPLAY"))                              \
+            FAIL() << "no X display: " << (display).Problem().toStdString();                  \
+        else                                                                                  \
+            GTEST_SKIP() << "no X display: " << (display).Problem().toStdString();            \
+    }
