@@ -38,7 +38,7 @@ bool StationProcess::WaitRunning(int timeoutMs) {
 }
 
 int StationProcess::Stop() {
-    process_.terminate();
+    Terminate();
     return Finish();
 }
 

@@ -1,6 +1,8 @@
 #include "support/x11/XDisplay.h"
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace {
 constexpr int StartLimitMs = 15000;
@@ -16,13 +18,16 @@ XDisplay::XDisplay() {
     }
     // -displayfd: the server takes the first free number and writes it once it accepts
     // connections. -noreset: the server outlives the station's and the tools' connections.
+    // Ends with the test process even when that is killed (a test's time limit).
+    server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    if (errors_.open()) server_.setStandardErrorFile(errors_.fileName());
     server_.setProgram(program);
     server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                           QStringLiteral("tcp"), QStringLiteral("-ac"), QStringLiteral("-noreset"),
                           QStringLiteral("-screen"), QStringLiteral("0"), QString::fromLatin1(ScreenSize)});
     server_.start();
     if (!WaitForDisplayNumber() && problem_.isEmpty())
-        problem_ = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(server_.readAllStandardError());
+        problem_ = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(errors_.readAll());
 }
 
 XDisplay::~XDisplay() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QProcess>
 #include <QString>
+#include <QTemporaryFile>
 
 // An X server of the test's own (Xvfb) on the first free display number, reachable through
 // its local socket only and open to every local user, so that a station started as another
@@ -20,6 +21,7 @@ public:
 private:
     bool WaitForDisplayNumber();
     QProcess server_;
+    QTemporaryFile errors_;  // the server's own messages: a pipe nobody reads would fill and stop it
     QString name_, problem_;
 };
 
