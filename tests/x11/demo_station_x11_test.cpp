@@ -6,15 +6,16 @@
 #include <gtest/gtest.h>
 
 // The demonstration station as a new user meets it: the real program on an X display, as
-// root and as an ordinary user, every item of its menu bar chosen once by keys, each window
-// it shows pictured into build/screens/<window>-<user>.png for a person to look at.
+// root and as an ordinary user, every item of its menus chosen once by keys, each window it
+// shows pictured into build/screens/<window>-<user>.png for a person to look at (a window of
+// its own alone, a child window with the whole screen).
 namespace {
 
 using e2e::ReadAll;
 
 // How a menu item shows that it did something.
 enum class Shows {
-    Window,        // a top-level window titled `text`, closed again with its close box
+    Window,        // a top-level window whose whole title `text` matches, closed again with its close box
     InMainWindow,  // a child window or a new arrangement: the main window's picture changes
     Menu,          // a menu drops down again (titled `text`), closed with Escape
     Question,      // a question, answered No by the prompt log: `text` is part of it
@@ -26,11 +27,18 @@ struct MenuItemCase {
     MenuPlace place;
     Shows shows;
     const char* text = nullptr;
+    const char* putAway = nullptr;  // a key that closes a child window again, when one must
 };
 
 // "Log In" is the walk's first step and "&Nastaveníí sítě" its last (its window locks the
-// menus); the "&Příkazy" items come between "Datový cyklus OFF" and its undoing.
+// menus); the "Data" pop-up comes first, while the bar graph lies where the start-up put it,
+// each of its windows put away again so that nothing covers probe 1 (and the archive query
+// opens anew from the menu bar: one already open stays behind the others); the "&Příkazy"
+// items come between "Datový cyklus OFF" and its undoing.
 const MenuItemCase MenuItems[] = {
+    {"frm_Info", menu::ProbeOneState, Shows::Window, "Stav : .*"},
+    {"m22d-probe-service", menu::ProbeOneService, Shows::InMainWindow, nullptr, "Escape"},
+    {"m23d-probe-archive", menu::ProbeOneArchive, Shows::InMainWindow, nullptr, "Escape"},
     {"frm_skupiny", menu::Groups, Shows::InMainWindow},
     {"frm_Kom", menu::Communication, Shows::InMainWindow},
     {"frm_LogMe", menu::UserAndPassword, Shows::Window, "Uživatel / Heslo"},
@@ -97,7 +105,7 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
     switch (item.shows) {
     case Shows::Window:
     case Shows::Menu: {
-        const QString title = QString::fromUtf8(item.text);
+        const QRegularExpression title(QString::fromUtf8(item.text));
         // A menu that drops down again is the same window as the one the keys went through:
         // it is looked at once the item had time to close it.
         if (item.shows == Shows::Menu) QThread::msleep(QuietSettleMs);
@@ -105,35 +113,35 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
         ASSERT_NE(shown, 0u) << "no window " << item.text;
         const QImage drawn = desktop.WaitUntilDrawn(shown, screenBefore, ShowLimitMs);
         EXPECT_FALSE(drawn.isNull()) << item.text << " is not drawn";
-        // A dropped-down menu is seen where it drops, over the main window: on the screen (a
-        // window's own picture leaves out what lies over it).
-        EXPECT_TRUE(XDesktop::SavePicture(item.shows == Shows::Menu ? desktop.CaptureScreen() : drawn, picture));
+        // A dropped-down menu is seen where it drops, over the main window.
+        EXPECT_TRUE(item.shows == Shows::Menu ? desktop.SaveScreen(picture) : XDesktop::SavePicture(drawn, picture));
         if (item.shows == Shows::Menu)
             EXPECT_TRUE(desktop.Keys(shown, {QStringLiteral("Escape")}));
         else
             EXPECT_TRUE(desktop.RequestClose(shown));
-        EXPECT_TRUE(desktop.WaitUntilGone(title, ShowLimitMs)) << item.text << " stays open";
+        EXPECT_TRUE(desktop.WaitUntilGone(shown, ShowLimitMs)) << item.text << " stays open";
         break;
     }
     case Shows::InMainWindow:
         EXPECT_FALSE(desktop.WaitForChange(main, before, ChildWindowShare, ShowLimitMs).isNull())
             << "the main window shows nothing new";
-        EXPECT_TRUE(desktop.SaveScreen(main, picture));
+        EXPECT_TRUE(desktop.SaveScreen(picture));
+        if (item.putAway) EXPECT_TRUE(desktop.Keys(main, {QString::fromLatin1(item.putAway)}));
         break;
     case Shows::Question:
         EXPECT_TRUE(station.WaitForPrompt(item.text, promptsBefore, ShowLimitMs)) << station.Prompts().toStdString();
-        EXPECT_TRUE(desktop.SaveScreen(main, picture));
+        EXPECT_TRUE(desktop.SaveScreen(picture));
         break;
     case Shows::Nothing:
         QThread::msleep(QuietSettleMs);
-        EXPECT_TRUE(desktop.SaveScreen(main, picture));
+        EXPECT_TRUE(desktop.SaveScreen(picture));
         break;
     }
 }
 
 TEST_P(DemoStationOnX, EveryMenuItemOpensWithoutEndingTheStationWhichThenEndsWithOff) {
     const XDesktop& desktop = station->Desktop();
-    EXPECT_TRUE(desktop.SaveScreen(station->MainWindow(), PictureName("MDI_hlavni")));
+    EXPECT_TRUE(desktop.SaveScreen(PictureName("MDI_hlavni")));
     ASSERT_TRUE(station->LogIn(kFirst)) << Screen();
     for (const MenuItemCase& item : MenuItems) {
         SCOPED_TRACE(item.window);

@@ -96,10 +96,11 @@ bool DisplayedStation::WaitForPrompt(const QByteArray& text, qsizetype from, int
 bool DisplayedStation::LogIn(const QString& password) {
     const XWindow login = Choose(menu::LogIn, QString::fromLatin1(LoginTitle));
     return login != 0 && desktop_.Type(login, password) && desktop_.Keys(login, {QStringLiteral("Return")}) &&
-           desktop_.WaitUntilGone(QString::fromLatin1(LoginTitle), WindowLimitMs);
+           desktop_.WaitUntilGone(login, WindowLimitMs);
 }
 
 XWindow DisplayedStation::Choose(const MenuPlace& place, const QString& title) {
+    if (place.PopUp() && !desktop_.Click(main_, place.popUpAt, Qt::RightButton)) return 0;
     if (!desktop_.Keys(main_, place.Keys())) return 0;
     return title.isEmpty() ? main_ : desktop_.WaitForWindow(title, WindowLimitMs);
 }

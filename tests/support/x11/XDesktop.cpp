@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 constexpr int PollMs = 50;
@@ -47,17 +48,26 @@ bool XDesktop::Xdotool(const QStringList& arguments) const {
 }
 
 QList<XWindow> XDesktop::Windows(const QString& title) const {
+    return Windows(QRegularExpression(QRegularExpression::escape(title)));
+}
+
+QList<XWindow> XDesktop::Windows(const QRegularExpression& pattern) const {
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()));
     QList<XWindow> windows;
     for (const xlib::ShownWindow& w : xlib::ShownWindows(display_))
-        if (w.title == title) windows << w.id;
+        if (whole.match(w.title).hasMatch()) windows << w.id;
     return windows;
 }
 
 XWindow XDesktop::WaitForWindow(const QString& title, int timeoutMs) const {
+    return WaitForWindow(QRegularExpression(QRegularExpression::escape(title)), timeoutMs);
+}
+
+XWindow XDesktop::WaitForWindow(const QRegularExpression& pattern, int timeoutMs) const {
     XWindow found = 0;
     WaitUntil(
         [&] {
-            const QList<XWindow> windows = Windows(title);
+            const QList<XWindow> windows = Windows(pattern);
             found = windows.isEmpty() ? 0 : windows.last();
             return found != 0;
         },
@@ -65,8 +75,13 @@ XWindow XDesktop::WaitForWindow(const QString& title, int timeoutMs) const {
     return found;
 }
 
-bool XDesktop::WaitUntilGone(const QString& title, int timeoutMs) const {
-    return WaitUntil([&] { return Windows(title).isEmpty(); }, timeoutMs);
+bool XDesktop::WaitUntilGone(XWindow window, int timeoutMs) const {
+    return WaitUntil(
+        [&] {
+            const QList<xlib::ShownWindow> shown = xlib::ShownWindows(display_);
+            return std::none_of(shown.begin(), shown.end(), [&](const xlib::ShownWindow& w) { return w.id == window; });
+        },
+        timeoutMs);
 }
 
 QStringList XDesktop::ShownTitles() const {
@@ -87,9 +102,11 @@ bool XDesktop::Type(XWindow window, const QString& text) const {
                     QStringLiteral("type"), QStringLiteral("--delay"), QString::number(KeyDelayMs), text});
 }
 
-bool XDesktop::Click(XWindow window, QPoint at) const {
+bool XDesktop::Click(XWindow window, QPoint at, Qt::MouseButton button) const {
+    const int number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
     return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                    QString::number(number)});
 }
 
 bool XDesktop::RequestClose(XWindow window) const { return xlib::RequestClose(display_, window); }
@@ -123,8 +140,6 @@ QImage XDesktop::WaitUntilStill(XWindow window, int timeoutMs, const std::functi
         timeoutMs, StillMs);
     return still ? now : QImage();
 }
-
-bool XDesktop::SaveScreen(XWindow window, const QString& name) const { return SavePicture(Capture(window), name); }
 
 bool XDesktop::SavePicture(const QImage& picture, const QString& name) {
     const QString dir = QStringLiteral(ZOLT_SCREENS_DIR);

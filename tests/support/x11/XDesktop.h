@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QPoint>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,12 +16,15 @@ class XDesktop {
 public:
     explicit XDesktop(QString display) : display_(std::move(display)) {}
 
-    // The shown top-level windows titled exactly `title`, bottom to top.
+    // The shown top-level windows titled exactly `title`, or whose whole title `pattern`
+    // matches, bottom to top.
     QList<XWindow> Windows(const QString& title) const;
+    QList<XWindow> Windows(const QRegularExpression& pattern) const;
     // The topmost such window within timeoutMs, or 0.
     XWindow WaitForWindow(const QString& title, int timeoutMs = 10000) const;
-    // True once no shown window has that title any more, within timeoutMs.
-    bool WaitUntilGone(const QString& title, int timeoutMs = 5000) const;
+    XWindow WaitForWindow(const QRegularExpression& pattern, int timeoutMs = 10000) const;
+    // True once the window is no longer shown, within timeoutMs.
+    bool WaitUntilGone(XWindow window, int timeoutMs = 5000) const;
     // The titles of every shown top-level window, for a failure to say what the screen held.
     QStringList ShownTitles() const;
 
@@ -29,8 +33,8 @@ public:
     bool Keys(XWindow window, const QStringList& keys) const;
     // Gives the window the keyboard and types the text.
     bool Type(XWindow window, const QString& text) const;
-    // A left click at `at`, counted from the window's top left corner.
-    bool Click(XWindow window, QPoint at) const;
+    // A click at `at`, counted from the window's top left corner.
+    bool Click(XWindow window, QPoint at, Qt::MouseButton button = Qt::LeftButton) const;
     // What a click on the title bar's close box asks of the window.
     bool RequestClose(XWindow window) const;
 
@@ -45,8 +49,9 @@ public:
     // A window just shown holds what the screen showed there (`screenBefore`) until the
     // program draws it: waits until it is drawn and stays still, within timeoutMs.
     QImage WaitUntilDrawn(XWindow window, const QImage& screenBefore, int timeoutMs = 5000) const;
-    // Saves Capture(window) into build/screens/<name>.png, for a person to look at.
-    bool SaveScreen(XWindow window, const QString& name) const;
+    // Saves the whole screen, as the operator sees it, into build/screens/<name>.png, for a
+    // person to look at.
+    bool SaveScreen(const QString& name) const { return SavePicture(CaptureScreen(), name); }
     // Saves a picture taken before into build/screens/<name>.png.
     static bool SavePicture(const QImage& picture, const QString& name);
 
