@@ -1,11 +1,11 @@
 #include "support/StationProcess.h"
+#include "support/DemoStation.h"
 #include "support/E2eFiles.h"
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -15,15 +15,6 @@
 namespace {
 
 using e2e::ReadAll;
-
-// The folder as the run command prepares it, by the same script.
-bool PrepareDemoStation(const QString& folder) {
-    QProcess script;
-    script.start(QStringLiteral("bash"),
-                 {QStringLiteral(ZOLT_TEST_DATA "/../../scripts/demo-station"), folder});
-    return script.waitForFinished(60000) && script.exitStatus() == QProcess::NormalExit &&
-           script.exitCode() == 0;
-}
 
 // The archive query range of ZOLT_PC.CFG (lines 2 and 3); invalid times when unreadable.
 std::pair<QDateTime, QDateTime> ArchiveRange(const QString& folder) {

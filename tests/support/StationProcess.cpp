@@ -3,14 +3,15 @@
 #include <QProcessEnvironment>
 
 StationProcess::StationProcess(const QString& folder, const QString& promptLog,
-                               const QMap<QString, QString>& environment) {
+                               const QMap<QString, QString>& environment, const QStringList& launcher) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     if (promptLog.isEmpty()) env.remove("ZOLT_PROMPT_LOG");
     else env.insert("ZOLT_PROMPT_LOG", promptLog);
     for (auto it = environment.cbegin(); it != environment.cend(); ++it) env.insert(it.key(), it.value());
     process_.setProcessEnvironment(env);
-    process_.start(qEnvironmentVariable("ZOLT_BIN"), {folder});
+    const QStringList command = launcher + QStringList{qEnvironmentVariable("ZOLT_BIN"), folder};
+    process_.start(command.first(), command.mid(1));
 }
 
 StationProcess::~StationProcess() {
@@ -18,6 +19,11 @@ StationProcess::~StationProcess() {
         process_.kill();
         process_.waitForFinished(5000);
     }
+}
+
+bool StationProcess::Running() {
+    if (process_.state() != QProcess::NotRunning) process_.waitForFinished(0);
+    return process_.state() != QProcess::NotRunning;
 }
 
 bool StationProcess::WaitRunning(int timeoutMs) {
@@ -32,7 +38,7 @@ bool StationProcess::WaitRunning(int timeoutMs) {
 }
 
 int StationProcess::Stop() {
-    process_.terminate();
+    Terminate();
     return Finish();
 }
 

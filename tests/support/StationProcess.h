@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // The real station program (ZOLT_BIN) on a station folder, offscreen and unattended: its
 // questions go to the prompt log instead of a window. Without a prompt log it is attended:
@@ -10,16 +11,22 @@
 // the end is killed.
 class StationProcess {
 public:
-    // environment: variables set for the program beside the inherited ones.
+    // environment: variables set for the program beside the inherited ones (QT_QPA_PLATFORM
+    // and DISPLAY put it on a screen). launcher: a command the program is started through, its
+    // arguments before the program's, e.g. one that runs it as another user.
     StationProcess(const QString& folder, const QString& promptLog,
-                   const QMap<QString, QString>& environment = {});
+                   const QMap<QString, QString>& environment = {}, const QStringList& launcher = {});
     ~StationProcess();
-    bool Running() const { return process_.state() != QProcess::NotRunning; }
+    // Looks whether the program has ended meanwhile: without an event loop QProcess learns it
+    // only when asked.
+    bool Running();
     // Waits until the start-up has finished (the program says so on its output).
     bool WaitRunning(int timeoutMs = 120000);
     // SIGTERM: the unload road without its question. The exit code, -1 when the program did
     // not end within a minute, -2 when it crashed.
     int Stop();
+    // SIGTERM without waiting, for a test that acts while the program ends; Finish() then.
+    void Terminate() { process_.terminate(); }
     // Waits for the program to end by itself; the same results as Stop().
     int Finish();
     // Everything the program has written to its error output so far.

@@ -1,0 +1,106 @@
+#include "support/x11/DisplayedStation.h"
+#include "support/DemoStation.h"
+#include "support/TestUsers.h"
+#include "support/x11/MainMenu.h"
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr int StartLimitMs = 60000;
+constexpr int WindowLimitMs = 10000;
+const char* const MainTitle = "ZOLT";
+const char* const LoginTitle = "Zadej heslo";
+}  // namespace
+
+DisplayedStation::DisplayedStation(const XDisplay& display, StationUser user)
+    : desktop_(display.Name()), displayName_(display.Name()), user_(std::move(user)) {}
+
+bool DisplayedStation::Start() {
+    if ((!prepared_ && !Prepare()) || !GiveFoldersToUser()) return false;
+    // HOME and XDG_RUNTIME_DIR of its own: another user has neither, and Qt wants the
+    // runtime folder to be the user's own.
+    QMap<QString, QString> environment{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                                       {QStringLiteral("DISPLAY"), displayName_}};
+    if (!user_.Launcher().isEmpty()) {
+        environment.insert(QStringLiteral("HOME"), home_.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.path());
+    }
+    process_ = std::make_unique<StationProcess>(folder_.path(), logs_.filePath(QStringLiteral("prompts.log")),
+                                                environment, user_.Launcher());
+    if (!process_->WaitRunning(StartLimitMs)) {
+        problem_ = QStringLiteral("the station did not start: ") + QString::fromLocal8Bit(process_->Errors());
+        return false;
+    }
+    main_ = desktop_.WaitForWindow(QString::fromLatin1(MainTitle), WindowLimitMs);
+    if (main_ == 0) problem_ = QStringLiteral("no main window shown");
+    return main_ != 0;
+}
+
+bool DisplayedStation::Prepare() {
+    if (!folder_.isValid() || !home_.isValid() || !logs_.isValid() || !PrepareDemoStation(folder_.path())) {
+        problem_ = QStringLiteral("the demonstration station could not be prepared");
+        return false;
+    }
+    QFile users(File(QStringLiteral("USERS.DEFAULT")));
+    if (!users.open(QIODevice::WriteOnly) || users.write(TestDefaults()) != TestDefaults().size()) {
+        problem_ = QStringLiteral("USERS.DEFAULT could not be written");
+        return false;
+    }
+    prepared_ = true;
+    return true;
+}
+
+// The prompt log stays in a folder of the test's own; the station appends to it.
+bool DisplayedStation::GiveFoldersToUser() {
+    QFile log(logs_.filePath(QStringLiteral("prompts.log")));
+    if (!log.open(QIODevice::WriteOnly) || !GiveToUser(folder_.path()) || !GiveToUser(home_.path()) ||
+        !GiveToUser(log.fileName()) || ::chmod(QFile::encodeName(logs_.path()).constData(), 0755) != 0) {
+        problem_ = QStringLiteral("the folders could not be given to ") + user_.name;
+        return false;
+    }
+    return true;
+}
+
+// Everything under `path`, `path` included, becomes the station user's.
+bool DisplayedStation::GiveToUser(const QString& path) const {
+    if (user_.Launcher().isEmpty()) return true;
+    QStringList paths{path};
+    for (QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        paths << it.next();
+    for (const QString& p : paths)
+        if (::lchown(QFile::encodeName(p).constData(), user_.uid, user_.gid) != 0) return false;
+    return true;
+}
+
+QByteArray DisplayedStation::Prompts() const {
+    QFile log(logs_.filePath(QStringLiteral("prompts.log")));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+bool DisplayedStation::WaitForPrompt(const QByteArray& text, qsizetype from, int timeoutMs) const {
+    QElapsedTimer t;
+    t.start();
+    while (!Prompts().mid(from).contains(text)) {
+        if (t.elapsed() > timeoutMs) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+bool DisplayedStation::LogIn(const QString& password) {
+    const XWindow login = Choose(menu::LogIn, QString::fromLatin1(LoginTitle));
+    return login != 0 && desktop_.Type(login, password) && desktop_.Keys(login, {QStringLiteral("Return")}) &&
+           desktop_.WaitUntilGone(login, WindowLimitMs);
+}
+
+XWindow DisplayedStation::Choose(const MenuPlace& place, const QString& title) {
+    if (place.PopUp() && !desktop_.Click(main_, place.popUpAt, Qt::RightButton)) return 0;
+    if (!desktop_.Keys(main_, place.Keys())) return 0;
+    return title.isEmpty() ? main_ : desktop_.WaitForWindow(title, WindowLimitMs);
+}

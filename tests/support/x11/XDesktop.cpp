@@ -1,0 +1,162 @@
+#include "support/x11/XDesktop.h"
+#include "support/x11/XlibWindows.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <algorithm>
+
+namespace {
+constexpr int PollMs = 50;
+constexpr int ToolLimitMs = 10000;
+constexpr int KeyDelayMs = 40;  // lets a menu open before the next key moves in it
+// A window is drawn in parts: its picture is taken once two looks this far apart agree.
+constexpr int StillMs = 150;
+
+// Waits, at most timeoutMs, until `done` says yes.
+template <typename Check>
+bool WaitUntil(Check done, int timeoutMs, int pollMs = PollMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QThread::msleep(pollMs);
+    }
+    return true;
+}
+// A window the server filled with its background and the program has not drawn yet.
+bool OneColour(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = rgb.pixel(0, 0);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (line[x] != first) return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool XDesktop::Xdotool(const QStringList& arguments) const {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(ToolLimitMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+QList<XWindow> XDesktop::Windows(const QString& title) const {
+    return Windows(QRegularExpression(QRegularExpression::escape(title)));
+}
+
+QList<XWindow> XDesktop::Windows(const QRegularExpression& pattern) const {
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()));
+    QList<XWindow> windows;
+    for (const xlib::ShownWindow& w : xlib::ShownWindows(display_))
+        if (whole.match(w.title).hasMatch()) windows << w.id;
+    return windows;
+}
+
+XWindow XDesktop::WaitForWindow(const QString& title, int timeoutMs) const {
+    return WaitForWindow(QRegularExpression(QRegularExpression::escape(title)), timeoutMs);
+}
+
+XWindow XDesktop::WaitForWindow(const QRegularExpression& pattern, int timeoutMs) const {
+    XWindow found = 0;
+    WaitUntil(
+        [&] {
+            const QList<XWindow> windows = Windows(pattern);
+            found = windows.isEmpty() ? 0 : windows.last();
+            return found != 0;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool XDesktop::WaitUntilGone(XWindow window, int timeoutMs) const {
+    return WaitUntil(
+        [&] {
+            const QList<xlib::ShownWindow> shown = xlib::ShownWindows(display_);
+            return std::none_of(shown.begin(), shown.end(), [&](const xlib::ShownWindow& w) { return w.id == window; });
+        },
+        timeoutMs);
+}
+
+QStringList XDesktop::ShownTitles() const {
+    QStringList titles;
+    for (const xlib::ShownWindow& w : xlib::ShownWindows(display_)) titles << w.title;
+    return titles;
+}
+
+// Without a window manager nobody moves the keyboard to a window: it is given directly.
+bool XDesktop::Keys(XWindow window, const QStringList& keys) const {
+    return Xdotool(QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window),
+                               QStringLiteral("key"), QStringLiteral("--delay"), QString::number(KeyDelayMs)} +
+                   keys);
+}
+
+bool XDesktop::Type(XWindow window, const QString& text) const {
+    return Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window),
+                    QStringLiteral("type"), QStringLiteral("--delay"), QString::number(KeyDelayMs), text});
+}
+
+bool XDesktop::Click(XWindow window, QPoint at, Qt::MouseButton button) const {
+    const int number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+    return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                    QString::number(number)});
+}
+
+bool XDesktop::RequestClose(XWindow window) const { return xlib::RequestClose(display_, window); }
+
+QImage XDesktop::Capture(XWindow window) const { return xlib::Picture(display_, window); }
+
+QImage XDesktop::CaptureScreen() const { return xlib::ScreenPicture(display_); }
+
+QImage XDesktop::WaitForChange(XWindow window, const QImage& before, double share, int timeoutMs) const {
+    return WaitUntilStill(window, timeoutMs, [&](const QImage& now) {
+        return ChangedShare(before, now, StatusLineRows) >= share;
+    });
+}
+
+QImage XDesktop::WaitUntilDrawn(XWindow window, const QImage& screenBefore, int timeoutMs) const {
+    return WaitUntilStill(window, timeoutMs, [&](const QImage& now) {
+        const QRect place = xlib::Geometry(display_, window);
+        return !place.isEmpty() && now != screenBefore.copy(place) && !OneColour(now);
+    });
+}
+
+QImage XDesktop::WaitUntilStill(XWindow window, int timeoutMs, const std::function<bool(const QImage&)>& ready) const {
+    QImage last, now;
+    const bool still = WaitUntil(
+        [&] {
+            last = now;
+            now = Capture(window);
+            if (now.isNull() || !ready(now)) return false;
+            return !last.isNull() && ChangedShare(last, now, StatusLineRows) == 0;
+        },
+        timeoutMs, StillMs);
+    return still ? now : QImage();
+}
+
+bool XDesktop::SavePicture(const QImage& picture, const QString& name) {
+    const QString dir = QStringLiteral(ZOLT_SCREENS_DIR);
+    QDir().mkpath(dir);
+    return !picture.isNull() && picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+double ChangedShare(const QImage& a, const QImage& b, int leftOut) {
+    if (a.size() != b.size() || a.isNull()) return 1;
+    const int rows = std::max(0, a.height() - leftOut);
+    if (rows == 0) return 0;
+    const QImage left = a.convertToFormat(QImage::Format_RGB32), right = b.convertToFormat(QImage::Format_RGB32);
+    qint64 changed = 0;
+    for (int y = 0; y < rows; ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) changed += l[x] != r[x];
+    }
+    return double(changed) / (double(rows) * a.width());
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include <QImage>
+#include <QPoint>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+using XWindow = quint64;  // an X window id; 0 is none
+
+// The operator's eyes and hands on an X display without a window manager: shown top-level
+// windows found by their exact title, their pictures, keys and clicks through xdotool (as a
+// keyboard and a mouse give them, to the window that has the keyboard), and the close box's
+// request. Every wait is bounded.
+class XDesktop {
+public:
+    explicit XDesktop(QString display) : display_(std::move(display)) {}
+
+    // The shown top-level windows titled exactly `title`, or whose whole title `pattern`
+    // matches, bottom to top.
+    QList<XWindow> Windows(const QString& title) const;
+    QList<XWindow> Windows(const QRegularExpression& pattern) const;
+    // The topmost such window within timeoutMs, or 0.
+    XWindow WaitForWindow(const QString& title, int timeoutMs = 10000) const;
+    XWindow WaitForWindow(const QRegularExpression& pattern, int timeoutMs = 10000) const;
+    // True once the window is no longer shown, within timeoutMs.
+    bool WaitUntilGone(XWindow window, int timeoutMs = 5000) const;
+    // The titles of every shown top-level window, for a failure to say what the screen held.
+    QStringList ShownTitles() const;
+
+    // Gives the window the keyboard, then presses each key (xdotool's names: "alt+s",
+    // "Down", "Return", "Escape") one after another.
+    bool Keys(XWindow window, const QStringList& keys) const;
+    // Gives the window the keyboard and types the text.
+    bool Type(XWindow window, const QString& text) const;
+    // A click at `at`, counted from the window's top left corner.
+    bool Click(XWindow window, QPoint at, Qt::MouseButton button = Qt::LeftButton) const;
+    // What a click on the title bar's close box asks of the window.
+    bool RequestClose(XWindow window) const;
+
+    // The window as the program drew it (other top-level windows over it left out); null on
+    // failure.
+    QImage Capture(XWindow window) const;
+    // The whole screen.
+    QImage CaptureScreen() const;
+    // Waits until the window's picture differs from `before` in at least `share` of its
+    // pixels and then stays still, within timeoutMs. The picture then, or a null one.
+    QImage WaitForChange(XWindow window, const QImage& before, double share, int timeoutMs = 5000) const;
+    // A window just shown holds what the screen showed there (`screenBefore`) until the
+    // program draws it: waits until it is drawn and stays still, within timeoutMs.
+    QImage WaitUntilDrawn(XWindow window, const QImage& screenBefore, int timeoutMs = 5000) const;
+    // Saves the whole screen, as the operator sees it, into build/screens/<name>.png, for a
+    // person to look at.
+    bool SaveScreen(const QString& name) const { return SavePicture(CaptureScreen(), name); }
+    // Saves a picture taken before into build/screens/<name>.png.
+    static bool SavePicture(const QImage& picture, const QString& name);
+
+private:
+    // Looks every StillMs until `ready` takes a picture and the next look agrees with it.
+    QImage WaitUntilStill(XWindow window, int timeoutMs, const std::function<bool(const QImage&)>& ready) const;
+    bool Xdotool(const QStringList& arguments) const;
+    QString display_;
+};
+
+// The share of pixels in which two pictures of a window differ, the bottom `leftOut` rows
+// left out; 1 for pictures of different sizes.
+double ChangedShare(const QImage& a, const QImage& b, int leftOut = 0);
+// Whether the main window's status line is what differs: its clock ticks every second.
+constexpr int StatusLineRows = 40;

@@ -1,0 +1,59 @@
+#include "support/x11/XDisplay.h"
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+constexpr int StartLimitMs = 15000;
+// Large enough for the station's biggest window beside its main window.
+const char* const ScreenSize = "1280x1024x24";
+}  // namespace
+
+XDisplay::XDisplay() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (program.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        problem_ = QStringLiteral("Xvfb or xdotool is not installed (scripts/setup installs both)");
+        return;
+    }
+    // -displayfd: the server takes the first free number and writes it once it accepts
+    // connections. -noreset: the server outlives the station's and the tools' connections.
+    // Ends with the test process even when that is killed (a test's time limit).
+    server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    if (errors_.open()) server_.setStandardErrorFile(errors_.fileName());
+    server_.setProgram(program);
+    server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp"), QStringLiteral("-ac"), QStringLiteral("-noreset"),
+                          QStringLiteral("-screen"), QStringLiteral("0"), QString::fromLatin1(ScreenSize)});
+    server_.start();
+    if (!WaitForDisplayNumber() && problem_.isEmpty())
+        problem_ = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(errors_.readAll());
+}
+
+XDisplay::~XDisplay() {
+    if (server_.state() == QProcess::NotRunning) return;
+    server_.terminate();
+    if (!server_.waitForFinished(5000)) {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+}
+
+bool XDisplay::WaitForDisplayNumber() {
+    QElapsedTimer t;
+    t.start();
+    QByteArray out;
+    while (!out.contains('\n')) {
+        if (server_.state() == QProcess::NotRunning || t.elapsed() > StartLimitMs) return false;
+        server_.waitForReadyRead(100);
+        out += server_.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = out.trimmed().toInt(&ok);
+    if (!ok) {
+        problem_ = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(out);
+        return false;
+    }
+    name_ = QStringLiteral(":%1").arg(number);
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <QProcess>
+#include <QString>
+#include <QTemporaryFile>
+
+// An X server of the test's own (Xvfb) on the first free display number, reachable through
+// its local socket only and open to every local user, so that a station started as another
+// user can draw on it too; xdotool drives it. It ends with the object.
+class XDisplay {
+public:
+    XDisplay();
+    ~XDisplay();
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+    // The server answers; otherwise Problem() says why not.
+    bool Running() const { return !name_.isEmpty(); }
+    QString Problem() const { return problem_; }
+    // ":<number>", as DISPLAY takes it.
+    QString Name() const { return name_; }
+
+private:
+    bool WaitForDisplayNumber();
+    QProcess server_;
+    QTemporaryFile errors_;  // the server's own messages: a pipe nobody reads would fill and stop it
+    QString name_, problem_;
+};
+
+// A test that needs an X display is skipped, saying why, where none can be started; it fails
+// instead where ZOLT_REQUIRE_X_DISPLAY is set (scripts/test, which installs what it needs).
+#define SKIP_WITHOUT_X_DISPLAY(display)                                                       \
+    if (!(display).Running()) {                                                               \
+        if (qEnvironmentVariableIsSet("ZOLT_REQUIRE_X_DISPLAY"))                              \
+            FAIL() << "no X display: " << (display).Problem().toStdString();                  \
+        else                                                                                  \
+            GTEST_SKIP() << "no X display: " << (display).Problem().toStdString();            \
+    }

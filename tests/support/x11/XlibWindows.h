@@ -1,0 +1,30 @@
+#pragma once
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+// What the X server on a display holds, asked directly through Xlib: its shown top-level
+// windows with their titles, a window's picture, and the close request a window manager
+// sends when the operator clicks a title bar's close box. Without a window manager the
+// program's windows are the root window's own children.
+namespace xlib {
+
+struct ShownWindow {
+    quint64 id = 0;
+    QString title;
+};
+
+// Bottom to top, as they are stacked.
+QList<ShownWindow> ShownWindows(const QString& display);
+// The window's own picture (Xvfb leaves out other top-level windows over it); null when the
+// window is gone or not shown.
+QImage Picture(const QString& display, quint64 window);
+// The whole screen.
+QImage ScreenPicture(const QString& display);
+// Where a shown top-level window lies on the screen; empty when it is not shown.
+QRect Geometry(const QString& display, quint64 window);
+// WM_DELETE_WINDOW, as a close box sends it: the program decides what happens.
+bool RequestClose(const QString& display, quint64 window);
+
+}  // namespace xlib

@@ -1,0 +1,167 @@
+#include "support/E2eFiles.h"
+#include "support/TestUsers.h"
+#include "support/x11/DisplayedStation.h"
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+// The demonstration station as a new user meets it: the real program on an X display, as
+// root and as an ordinary user, every item of its menus chosen once by keys, each window it
+// shows pictured into build/screens/<window>-<user>.png for a person to look at (a window of
+// its own alone, a child window with the whole screen).
+namespace {
+
+using e2e::ReadAll;
+
+// How a menu item shows that it did something.
+enum class Shows {
+    Window,        // a top-level window whose whole title `text` matches, closed again with its close box
+    InMainWindow,  // a child window or a new arrangement: the main window's picture changes
+    Menu,          // a menu drops down again (titled `text`), closed with Escape
+    Question,      // a question, answered No by the prompt log: `text` is part of it
+    Nothing,       // nothing to see ("Popis programu" without a help file sounds two tones)
+};
+
+struct MenuItemCase {
+    const char* window;  // the picture's name
+    MenuPlace place;
+    Shows shows;
+    const char* text = nullptr;
+    const char* putAway = nullptr;  // a key that closes a child window again, when one must
+};
+
+// "Log In" is the walk's first step and "&Nastaveníí sítě" its last (its window locks the
+// menus); the "Data" pop-up comes first, while the bar graph lies where the start-up put it,
+// each of its windows put away again so that nothing covers probe 1 (and the archive query
+// opens anew from the menu bar: one already open stays behind the others); the "&Příkazy"
+// items come between "Datový cyklus OFF" and its undoing.
+const MenuItemCase MenuItems[] = {
+    {"frm_Info", menu::ProbeOneState, Shows::Window, "Stav : .*"},
+    {"m22d-probe-service", menu::ProbeOneService, Shows::InMainWindow, nullptr, "Escape"},
+    {"m23d-probe-archive", menu::ProbeOneArchive, Shows::InMainWindow, nullptr, "Escape"},
+    {"frm_skupiny", menu::Groups, Shows::InMainWindow},
+    {"frm_Kom", menu::Communication, Shows::InMainWindow},
+    {"frm_LogMe", menu::UserAndPassword, Shows::Window, "Uživatel / Heslo"},
+    {"frm_database", menu::SharedFolder, Shows::Window, "VASK SERVER"},
+    {"m115-exit-question", menu::Exit, Shows::Question, "Přejete si ukončit program ZOLT ?"},
+    {"m2-0-cycle-off", menu::CycleOff, Shows::Menu, "zolt"},
+    {"net_scan", menu::NetScan, Shows::InMainWindow},
+    {"frm_Adresy", menu::BusScan, Shows::Window, "Identifikace zařízení na RS232/485"},
+    {"frm_VASKSERVIS", menu::Vask, Shows::InMainWindow},
+    {"frm_QN2000", menu::Qn2000, Shows::InMainWindow},
+    {"frm_KOB2", menu::Kob2, Shows::Window, "Setup KOB2 / KOB3"},
+    {"frm_BYL02", menu::Byl02, Shows::InMainWindow},
+    {"frm_VENTRIK", menu::Ventrik, Shows::InMainWindow},
+    {"frm_TEZA10", menu::Teza10, Shows::InMainWindow},
+    {"frm_QNOJ1", menu::QnOj1, Shows::InMainWindow},
+    {"m2-0-cycle-on", menu::CycleOff, Shows::Nothing},
+    {"frm_Main", menu::ArchiveQuery, Shows::InMainWindow},
+    {"frm_Bargraf", menu::BarGraph, Shows::InMainWindow},
+    {"frm_prubeh", menu::Trend, Shows::Window, "Aktuální data GRAF"},
+    {"frm_Mapa-1", menu::Map1, Shows::InMainWindow},
+    {"frm_Mapa-2", menu::Map2, Shows::InMainWindow},
+    {"frm_DOLN", menu::SiteDisplay, Shows::Window, "VEX DOLN"},
+    {"musp-side-by-side", menu::SideBySide, Shows::InMainWindow},
+    {"musp1-one-above-another", menu::OneAboveAnother, Shows::InMainWindow},
+    {"m61-help", menu::Help, Shows::Nothing},
+    {"frm_About", menu::About, Shows::Window, "O programu ZOLT"},
+    {"frm_SETUP", menu::NetworkSetup, Shows::InMainWindow},
+};
+
+constexpr int ShowLimitMs = 5000;
+// The smallest child window (QN_OJ1) changes some 1.6 % of the main window's picture.
+constexpr double ChildWindowShare = 0.005;
+// What "Popis programu" or a resumed cycle could show is given this long to appear; a menu
+// this long to close.
+constexpr int QuietSettleMs = 300;
+// Without a shared folder the end waits for nothing but its own files.
+constexpr qint64 EndLimitMs = 10000;
+
+class DemoStationOnX : public ::testing::TestWithParam<StationUser> {
+protected:
+    void SetUp() override {
+        if (const QString why = GetParam().CannotRunAs(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        SKIP_WITHOUT_X_DISPLAY(display);
+        station = std::make_unique<DisplayedStation>(display, GetParam());
+        ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
+    }
+    QString PictureName(const char* window) const {
+        return QString::fromLatin1(window) + QLatin1Char('-') + GetParam().name;
+    }
+    // What the screen held, for a failure's message.
+    std::string Screen() const { return station->Desktop().ShownTitles().join(QStringLiteral(" | ")).toStdString(); }
+
+    XDisplay display;
+    std::unique_ptr<DisplayedStation> station;
+};
+
+// Chooses the item and checks that it showed itself; pictures what it showed.
+void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QString& picture) {
+    const XDesktop& desktop = station.Desktop();
+    const XWindow main = station.MainWindow();
+    const QImage before = desktop.Capture(main), screenBefore = desktop.CaptureScreen();
+    const qsizetype promptsBefore = station.Prompts().size();
+    ASSERT_NE(station.Choose(item.place), 0u);
+    switch (item.shows) {
+    case Shows::Window:
+    case Shows::Menu: {
+        const QRegularExpression title(QString::fromUtf8(item.text));
+        // A menu that drops down again is the same window as the one the keys went through:
+        // it is looked at once the item had time to close it.
+        if (item.shows == Shows::Menu) QThread::msleep(QuietSettleMs);
+        const XWindow shown = desktop.WaitForWindow(title, ShowLimitMs);
+        ASSERT_NE(shown, 0u) << "no window " << item.text;
+        const QImage drawn = desktop.WaitUntilDrawn(shown, screenBefore, ShowLimitMs);
+        EXPECT_FALSE(drawn.isNull()) << item.text << " is not drawn";
+        // A dropped-down menu is seen where it drops, over the main window.
+        EXPECT_TRUE(item.shows == Shows::Menu ? desktop.SaveScreen(picture) : XDesktop::SavePicture(drawn, picture));
+        if (item.shows == Shows::Menu)
+            EXPECT_TRUE(desktop.Keys(shown, {QStringLiteral("Escape")}));
+        else
+            EXPECT_TRUE(desktop.RequestClose(shown));
+        EXPECT_TRUE(desktop.WaitUntilGone(shown, ShowLimitMs)) << item.text << " stays open";
+        break;
+    }
+    case Shows::InMainWindow:
+        EXPECT_FALSE(desktop.WaitForChange(main, before, ChildWindowShare, ShowLimitMs).isNull())
+            << "the main window shows nothing new";
+        EXPECT_TRUE(desktop.SaveScreen(picture));
+        if (item.putAway) EXPECT_TRUE(desktop.Keys(main, {QString::fromLatin1(item.putAway)}));
+        break;
+    case Shows::Question:
+        EXPECT_TRUE(station.WaitForPrompt(item.text, promptsBefore, ShowLimitMs)) << station.Prompts().toStdString();
+        EXPECT_TRUE(desktop.SaveScreen(picture));
+        break;
+    case Shows::Nothing:
+        QThread::msleep(QuietSettleMs);
+        EXPECT_TRUE(desktop.SaveScreen(picture));
+        break;
+    }
+}
+
+TEST_P(DemoStationOnX, EveryMenuItemOpensWithoutEndingTheStationWhichThenEndsWithOff) {
+    const XDesktop& desktop = station->Desktop();
+    EXPECT_TRUE(desktop.SaveScreen(PictureName("MDI_hlavni")));
+    ASSERT_TRUE(station->LogIn(kFirst)) << Screen();
+    for (const MenuItemCase& item : MenuItems) {
+        SCOPED_TRACE(item.window);
+        ChooseAndLook(*station, item, PictureName(item.window));
+        ASSERT_TRUE(station->Process().Running()) << "the station ended; " << station->Process().Errors().toStdString();
+    }
+    EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
+    EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
+}
+
+TEST_P(DemoStationOnX, StopWhileLogInIsOpenEndsTheStationWithOff) {
+    ASSERT_NE(station->Choose(menu::LogIn, QStringLiteral("Zadej heslo")), 0u) << Screen();
+    QElapsedTimer ending;
+    ending.start();
+    EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
+    EXPECT_LT(ending.elapsed(), EndLimitMs);
+    EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, DemoStationOnX, ::testing::Values(StationUser::Current(), StationUser::Nobody()),
+                         [](const auto& info) { return info.param.name.toStdString(); });
+
+}  // namespace
