@@ -14,16 +14,8 @@
 // The demonstration station as the run command starts it: its groups, maps and site plan.
 namespace {
 
+using e2e::PrepareDemoStation;
 using e2e::ReadAll;
-
-// The folder as the run command prepares it, by the same script.
-bool PrepareDemoStation(const QString& folder) {
-    QProcess script;
-    script.start(QStringLiteral("bash"),
-                 {QStringLiteral(ZOLT_TEST_DATA "/../../scripts/demo-station"), folder});
-    return script.waitForFinished(60000) && script.exitStatus() == QProcess::NormalExit &&
-           script.exitCode() == 0;
-}
 
 // The archive query range of ZOLT_PC.CFG (lines 2 and 3); invalid times when unreadable.
 std::pair<QDateTime, QDateTime> ArchiveRange(const QString& folder) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,15 @@ inline QByteArray ProbeConfig(const QMap<int, Row>& rows, int timeoutMs, int per
         out += rows.contains(slot) ? rows[slot].Lines() : QByteArray("\r\n").repeated(17);
     out += QByteArray::number(timeoutMs) + "\r\n" + QByteArray::number(period) + "\r\n";
     return out;
+}
+
+// The demonstration station as the run command prepares it, by the same script.
+inline bool PrepareDemoStation(const QString& folder) {
+    QProcess script;
+    script.start(QStringLiteral("bash"),
+                 {QStringLiteral(ZOLT_TEST_DATA "/../../scripts/demo-station"), folder});
+    return script.waitForFinished(60000) && script.exitStatus() == QProcess::NormalExit &&
+           script.exitCode() == 0;
 }
 
 }  // namespace e2e

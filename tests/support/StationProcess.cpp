@@ -20,6 +20,12 @@ StationProcess::~StationProcess() {
     }
 }
 
+bool StationProcess::Running() {
+    // The state follows the program's end only when the process object is asked.
+    if (process_.state() != QProcess::NotRunning) process_.waitForFinished(0);
+    return process_.state() != QProcess::NotRunning;
+}
+
 bool StationProcess::WaitRunning(int timeoutMs) {
     QElapsedTimer t;
     t.start();

@@ -14,7 +14,8 @@ public:
     StationProcess(const QString& folder, const QString& promptLog,
                    const QMap<QString, QString>& environment = {});
     ~StationProcess();
-    bool Running() const { return process_.state() != QProcess::NotRunning; }
+    // Whether the program still runs, as of now (also without an event loop in the test).
+    bool Running();
     // Waits until the start-up has finished (the program says so on its output).
     bool WaitRunning(int timeoutMs = 120000);
     // SIGTERM: the unload road without its question. The exit code, -1 when the program did

@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("ZOLT_BIN")) qputenv("ZOLT_BIN", ZOLT_BIN_PATH);
     if (qEnvironmentVariableIsEmpty("ZOLT_SIM_BIN")) qputenv("ZOLT_SIM_BIN", ZOLT_SIM_BIN_PATH);
     if (qEnvironmentVariableIsEmpty("ZOLT_SLOWFS_BIN")) qputenv("ZOLT_SLOWFS_BIN", ZOLT_SLOWFS_BIN_PATH);
+    if (qEnvironmentVariableIsEmpty("ZOLT_WINDOW_DRIVER"))
+        qputenv("ZOLT_WINDOW_DRIVER", ZOLT_WINDOW_DRIVER_PATH);
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
