@@ -71,14 +71,12 @@ public:
         t.RequestPort = route_.port;
         t.ReceiveResult.clear();
         QByteArray command = code;
-        // A marker that only a run-time fault (empty) or a result code replaces when the
-        // code's decoder leaves the answer alone.
-        QByteArray answer = parameter.isEmpty() ? QByteArray("\x01") : parameter;
+        QByteArray answer = parameter;
         QString folder = probe.Configuration;
-        ProbeTransaction(station_, command, answer, probe.Address, statusText, route_.port,
-                         route_.link, folder);
+        const TransactionEnd end = ProbeTransaction(station_, command, answer, probe.Address,
+                                                    statusText, route_.port, route_.link, folder);
         ++transactions_;
-        const bool ok = !answer.isEmpty() && !answer.startsWith("ERR") &&
+        const bool ok = end == TransactionEnd::Completed && !answer.startsWith("ERR") &&
                         !t.ReceiveResult.contains("ERR");
         if (!ok) failed_ = true;
         return ok;
