@@ -18,9 +18,6 @@
 // zolt [FOLDER]: runs the station whose files are in FOLDER, else in the folder of the
 // executable.
 int main(int argc, char** argv) {
-    // The browser window's web engine shares its drawing contexts; this must be said before
-    // the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     InstallQtCzechTranslations(app);
     const QStringList args = QCoreApplication::arguments();
@@ -67,7 +64,7 @@ int main(int argc, char** argv) {
     // behind it (the first start's "ZOLT_PC.CFG" box).
     prompt.SetBeforeBox([&window] { window.CloseSplash(); });
     RegisterWindowCommands(window, station);
-    RegisterBrowserWindow(window);
+    RegisterBrowserWindow(window, station);
 
     // After Yes on an exit road the program ends at once: no other window event, timer or
     // cycle may run any more (a cycle still waiting for a device would otherwise publish

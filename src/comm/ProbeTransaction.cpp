@@ -67,7 +67,7 @@ public:
           address_(address), statusText_(statusText), port_(port), link_(link),
           fileFolder_(fileFolder), ex_(station, command, answer, address, link, port) {}
 
-    void Run();
+    TransactionEnd Run();
 
 private:
     const CommandSpec& Current() const {
@@ -75,14 +75,14 @@ private:
         return spec ? *spec : kUnregistered;
     }
     void Build(const CommandSpec& spec);
-    bool RunFileLink();
+    void RunFileLink();
     QHostAddress RemoteAddress();
-    bool RunUdp();
+    void RunUdp();
     bool RunSerial();
     void SerialReadLoop(SerialPortModule& serial);
     bool CommonWait();  // false: the code expects no answer, the transaction ends here
     void KeepDeviceAddressFresh();
-    void Evaluate();
+    TransactionEnd Evaluate();
     void Decode();
     void DefaultDecoder();
     void FaultHandler(const QString& why);
@@ -106,7 +106,7 @@ private:
     Exchange ex_;
 };
 
-void Transaction::Run() {
+TransactionEnd Transaction::Run() {
     try {
         station_.status.SetPanelText(1, statusText_);
         t_.ReceiveResult.clear();
@@ -122,34 +122,38 @@ void Transaction::Run() {
             Answers(line);
             Log(line);
             answer_ = AnswerResultCodes::UnknownCommand;
-            return;
+            return TransactionEnd::Failed;
         }
         Build(*spec);
+        // The caller's Answer is the transaction's answer buffer: whatever the link brings,
+        // the request's parameter is never left there to pass for the device's answer.
         t_.ReceiveResult.clear();
         t_.AnswerBuffer.clear();
+        answer_.clear();
 
         const LinkKind kind = LinkKindOf(link_);
         switch (kind) {
-        case LinkKind::SimulatedLink: return;
-        case LinkKind::FileLink: RunFileLink(); return;
+        case LinkKind::SimulatedLink: return TransactionEnd::NothingSent;
+        case LinkKind::FileLink: RunFileLink(); return TransactionEnd::NothingSent;
         case LinkKind::UdpLink:
-            if (!RunUdp()) return;
+            RunUdp();
             break;
         case LinkKind::SerialLink:
-            if (!RunSerial()) return;
+            if (!RunSerial()) return TransactionEnd::Failed;
             break;
         }
         const bool answerExpected = CommonWait();
         if (kind == LinkKind::UdpLink) KeepDeviceAddressFresh();
-        if (!answerExpected) return;
-        Evaluate();
+        if (!answerExpected) return TransactionEnd::Completed;
+        return Evaluate();
     } catch (const RequestWithdrawn&) {
-        return;
+        return TransactionEnd::NothingSent;
     } catch (const TransactionFault& fault) {
         FaultHandler(fault.Text());
     } catch (const std::exception& e) {
         FaultHandler(QString::fromLocal8Bit(e.what()));
     }
+    return TransactionEnd::Failed;
 }
 
 void Transaction::Build(const CommandSpec& spec) {
@@ -164,10 +168,10 @@ void Transaction::Build(const CommandSpec& spec) {
     command_ = BuildRequestFrame(destination, command_);
 }
 
-bool Transaction::RunFileLink() {
+void Transaction::RunFileLink() {
     if (link_.size() < 5) Exchange::Fail(QStringLiteral("no folder in the link %1").arg(link_));
     fileFolder_ = ServedFolderOf(link_);
-    if (fileFolder_.isEmpty()) return false;
+    if (fileFolder_.isEmpty()) return;
     const QByteArray& cc = t_.CurrentCommand;
     const bool served = cc.startsWith('D') || cc.startsWith('N') || cc.startsWith('R') ||
                         cc.startsWith('P') || cc == "GELMA" || cc == "OV_1";
@@ -175,11 +179,10 @@ bool Transaction::RunFileLink() {
         station_.status.ShowWarning(
             QStringLiteral("Tento příkaz nelze vykonat, sonda je připojena k jinému ZOLT !"),
             WarningSeconds);
-        return false;
+        return;
     }
     if (!ReadRemoteProbe(station_, fileFolder_))
         station_.status.ShowWarning(fileFolder_ + QStringLiteral(" NOT exist !"), WarningSeconds);
-    return false;
 }
 
 // The device's address: a literal one as it stands; a host name's from the station's cache,
@@ -200,7 +203,7 @@ QHostAddress Transaction::RemoteAddress() {
     Exchange::Fail(QStringLiteral("Neznámá adresa: %1 (%2)").arg(link_, reason));
 }
 
-bool Transaction::RunUdp() {
+void Transaction::RunUdp() {
     if (port_ <= 0 || port_ > HighestPort) Exchange::Fail(QStringLiteral("UDP port %1").arg(port_));
     if (t_.LocalPort < 0 || t_.LocalPort > HighestPort)
         Exchange::Fail(QStringLiteral("local UDP port %1").arg(t_.LocalPort));
@@ -230,7 +233,6 @@ bool Transaction::RunUdp() {
     t_.TransactionText = DecimalDump(command_) + "  IP: " + Bytes(link_) + " : " + Num(port_);
     Requests(ex_.AddressedText(t_.TransactionText) + "\r\n");
     t_.ReceiveResult.clear();
-    return true;
 }
 
 bool Transaction::RunSerial() {
@@ -363,7 +365,7 @@ void Transaction::KeepDeviceAddressFresh() {
         t_.Hosts().LookUpAgain(link_, now);
 }
 
-void Transaction::Evaluate() {
+TransactionEnd Transaction::Evaluate() {
     const QByteArray& rr = t_.ReceiveResult;
     if (rr.startsWith("ERR") && !t_.QuietScan) {
         t_.TransactionText = " A: " + Num(address_) + Bytes(u" Odpoveď nepřišla (TIMEOUT) .") +
@@ -372,7 +374,7 @@ void Transaction::Evaluate() {
         Status(t_.TransactionText);
         Log(LinkPort() + t_.TransactionText);
         answer_ = AnswerResultCodes::NoAnswer;
-        return;
+        return TransactionEnd::Failed;
     }
     if (rr.endsWith("CSUM ERROR")) {
         t_.TransactionText = " A: " + Num(address_) + " Chyba CSUM";
@@ -380,7 +382,7 @@ void Transaction::Evaluate() {
         Status(t_.TransactionText);
         answer_ = AnswerResultCodes::NoAnswer;
         Log(LinkPort() + t_.TransactionText);
-        return;
+        return TransactionEnd::Failed;
     }
     if (rr.startsWith("ERR")) {  // quiet failure of a scan
         if (rr != "ERR2") {
@@ -395,10 +397,11 @@ void Transaction::Evaluate() {
         if (t_.HasUdp() && t_.Udp().State() != 0) t_.Udp().Close();
         Log(ex_.AddressedText(t_.TransactionText) + "\r\n");
         ex_.FinishShown();
-        return;
+        return TransactionEnd::Failed;
     }
     station_.status.SetPanelText(1, station_.status.PanelText(1) + QStringLiteral(" - Odp Ok!"));
     Decode();
+    return TransactionEnd::Completed;
 }
 
 void Transaction::Decode() {
@@ -444,9 +447,9 @@ bool AliasesSharedState(const TransactionState& t, const QByteArray& answer) {
 }  // namespace
 }  // namespace comm
 
-void ProbeTransaction(Station& station, QByteArray& Command, QByteArray& Answer, qint16 Address,
-                      const QString& StatusText, int Port, const QString& Link,
-                      QString& FileFolder) {
+TransactionEnd ProbeTransaction(Station& station, QByteArray& Command, QByteArray& Answer,
+                                qint16 Address, const QString& StatusText, int Port,
+                                const QString& Link, QString& FileFolder) {
     TransactionState& t = station.comm;
     if (t.InProgress) {
         // Sharing the request and reply variables with the running transaction would corrupt
@@ -454,8 +457,9 @@ void ProbeTransaction(Station& station, QByteArray& Command, QByteArray& Answer,
         if (!comm::AliasesSharedState(t, Answer)) Answer = AnswerResultCodes::Busy;
         t.monitor.Log(cp1250::Decode(comm::AddressedText(Address, Command) +
                                      comm::Exchange::Text(u" odmítnuto, probíhá jiná transakce")));
-        return;
+        return TransactionEnd::Failed;
     }
     comm::InProgressGuard guard(t.InProgress);
-    comm::Transaction(station, Command, Answer, Address, StatusText, Port, Link, FileFolder).Run();
+    return comm::Transaction(station, Command, Answer, Address, StatusText, Port, Link, FileFolder)
+        .Run();
 }

@@ -53,14 +53,14 @@ public:
 
 private:
     // One transaction with the standard arguments; answer defaults to AnswerBuffer.
-    void Send(const char* code, const QString& statusText, const QString& folder,
-              QByteArray* answer = nullptr) {
+    TransactionEnd Send(const char* code, const QString& statusText, const QString& folder,
+                        QByteArray* answer = nullptr) {
         QByteArray command(code);
         QString fileFolder = folder;
         QByteArray& target = answer ? *answer : st_.comm.AnswerBuffer;
-        ProbeTransaction(st_, command, target, probe_.Address, statusText,
-                         route_.port, route_.link, fileFolder);
         sent_ = true;
+        return ProbeTransaction(st_, command, target, probe_.Address, statusText,
+                                route_.port, route_.link, fileFolder);
     }
     void Send(const char* code, const char* statusText) {
         Send(code, QString::fromUtf8(statusText), route_.folder);
@@ -119,13 +119,13 @@ ProbeReading SlotRequest::Run(int firstCycle) {
         Send("DA_TEZA", QString::fromUtf8("Aktualni průtok TEZA-10"), probe_.Configuration);
         if (!route_.fileLink) record.RecordValue = static_cast<float>(familyreplies::SamplerFlow(st_));
     } else if (type == QLatin1String("GELMA")) {
-        const QByteArray asked("?IP");
-        QByteArray query = asked;
-        Send("GELMA", QString::fromUtf8("Aktualni průtok VENTRIK"), probe_.Configuration, &query);
+        QByteArray query("?IP");
+        const TransactionEnd end =
+            Send("GELMA", QString::fromUtf8("Aktualni průtok VENTRIK"), probe_.Configuration, &query);
         // The transaction leaves its result code in the query text, while AnswerBuffer keeps
         // the partial or garbled line it got: that line is no reading, and StackFlow still
         // holds the last good one.
-        if (query != asked) st_.comm.AnswerBuffer = query;
+        if (end == TransactionEnd::Failed) st_.comm.AnswerBuffer = query;
         else if (!route_.fileLink) record.RecordValue = static_cast<float>(familyreplies::StackFlow(st_));
     } else if (type == QLatin1String("BLY_02")) {
         keepClimate = true;

@@ -11,11 +11,6 @@ namespace spectroservice {
 
 namespace {
 
-// Answer before the request: the parameter decoders and the write's decoder leave Answer
-// as it was, every failure puts a result code there (or empties it after a fault), and a
-// count answer puts its byte dump there.
-const QByteArray kUntouched("?");
-
 struct Code {
     const char* kob2;
     const char* kob3;
@@ -83,14 +78,16 @@ bool Send(Station& station, const ServiceTarget& target, Request request) {
     const Code& code = CodeOf(request);
     const bool kob2 = IsKob2(target);
     QByteArray command = kob2 ? code.kob2 : code.kob3;
-    QByteArray answer = kUntouched;
+    QByteArray answer;
     QString folder = target.folder;
-    ProbeTransaction(station, command, answer, target.address,
-                     QString::fromUtf16(kob2 ? code.kob2Status : code.kob3Status), target.port,
-                     target.link, folder);
-    if (request != Request::ReadCounts) return answer == kUntouched;
-    // A count answer without its counts ends the same way as a failure would leave nothing.
-    return answer != kUntouched && !answer.isEmpty() && !answer.startsWith("ERR");
+    const TransactionEnd end =
+        ProbeTransaction(station, command, answer, target.address,
+                         QString::fromUtf16(kob2 ? code.kob2Status : code.kob3Status),
+                         target.port, target.link, folder);
+    if (end != TransactionEnd::Completed) return false;
+    if (request != Request::ReadCounts) return true;
+    // A count answer puts its byte dump there; one without its counts leaves nothing.
+    return !answer.isEmpty() && !answer.startsWith("ERR");
 }
 
 std::optional<QString> TakeBoxes(const Boxes& boxes, bool kob2, SpectroReplies& replies) {

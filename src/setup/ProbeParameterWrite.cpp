@@ -42,15 +42,16 @@ struct Route {
 };
 enum class RouteKind {
     Own,         // a link and port of this station's own
-    PassedOver,  // served by another station, or a link or port that names none: not ours
-    Unusable,    // no ":" at all, or a simulated link: nothing could be written
+    PassedOver,  // no device of ours behind it: a simulated probe, a row served by another
+                 // station, a link or port that names none
+    Unusable,    // a device row without ":" and a port: its device cannot be reached
 };
 RouteKind RouteKindOf(const ProbeRecord& probe, Route& route) {
+    const comm::LinkKind kind = comm::LinkKindOf(probe.Connection);
+    if (kind == comm::LinkKind::SimulatedLink || kind == comm::LinkKind::FileLink)
+        return RouteKind::PassedOver;
     if (!probe.Connection.contains(u':')) return RouteKind::Unusable;
     const comm::ConnectionParts parts = comm::SplitConnectionText(probe.Connection);
-    const comm::LinkKind kind = comm::LinkKindOf(parts.link);
-    if (kind == comm::LinkKind::FileLink) return RouteKind::PassedOver;
-    if (kind == comm::LinkKind::SimulatedLink) return RouteKind::Unusable;
     if (parts.link.isEmpty() || parts.port < 1) return RouteKind::PassedOver;
     route = Route{parts.link, parts.port};
     return RouteKind::Own;
@@ -71,14 +72,12 @@ public:
         t.RequestPort = route_.port;
         t.ReceiveResult.clear();
         QByteArray command = code;
-        // A marker that only a run-time fault (empty) or a result code replaces when the
-        // code's decoder leaves the answer alone.
-        QByteArray answer = parameter.isEmpty() ? QByteArray("\x01") : parameter;
+        QByteArray answer = parameter;
         QString folder = probe.Configuration;
-        ProbeTransaction(station_, command, answer, probe.Address, statusText, route_.port,
-                         route_.link, folder);
+        const TransactionEnd end = ProbeTransaction(station_, command, answer, probe.Address,
+                                                    statusText, route_.port, route_.link, folder);
         ++transactions_;
-        const bool ok = !answer.isEmpty() && !answer.startsWith("ERR") &&
+        const bool ok = end == TransactionEnd::Completed && !answer.startsWith("ERR") &&
                         !t.ReceiveResult.contains("ERR");
         if (!ok) failed_ = true;
         return ok;

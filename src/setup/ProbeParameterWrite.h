@@ -61,7 +61,8 @@ struct Report {
     Prompt::Icon icon = Prompt::Icon::Information;  // of the message showing the text
     bool failed = false;
     QList<int> failedSlots;  // slots with a failed, refused or unsent write
-    QList<int> passedSlots;  // slots served by another station (or without a port): not ours
+    QList<int> passedSlots;  // simulated, served by another station, or without a link or
+                             // port: no device of ours, and no failure
     int transactions = 0;
 };
 QString SuccessText();
@@ -70,9 +71,10 @@ QString NothingText();
 
 // The whole run after the rights test: the grid is saved as the station's "DIDU.CFG" (and
 // published), the table rebuilt, the device codes asked, then every slot written. A save
-// that fails writes nothing. Rows served by another station ("FILE:"), or whose link or port
-// names none, are passed over: not written, and no failure. Rows without ":" count as not
-// written.
+// that fails writes nothing. Simulated rows ("RANDOM"), rows served by another station
+// ("FILE", "FILE:..."), and rows whose link or port names none are passed over: not written,
+// and no failure; a run that passes over every row says NothingText. Other rows without ":"
+// count as not written.
 Report WriteParametersIntoProbes(Station& station, ProbeWriteStatus& status);
 
 }  // namespace probewrite

@@ -81,11 +81,12 @@ TEST(CommandIndex, FramingAndTimeoutClassesOfTheCodes) {
         QByteArray command = code;
         QByteArray answer = parameters.answer;
         QString folder;
-        ProbeTransaction(station, command, answer, 5, QString(), 100, QStringLiteral("RANDOM"), folder);
+        const TransactionEnd end = ProbeTransaction(station, command, answer, 5, QString(), 100,
+                                                    QStringLiteral("RANDOM"), folder);
         const CommandSpec* current = station.comm.commands.Find(station.comm.CurrentCommand);
         ASSERT_NE(current, nullptr);
         // A builder that refused what it was given leaves nothing of the code to check.
-        if (answer.isEmpty()) {
+        if (end != TransactionEnd::NothingSent) {
             ADD_FAILURE() << "the builder refused its parameters; nothing of the code was checked";
             continue;
         }

@@ -35,6 +35,7 @@ private:
 struct Result {
     QByteArray command;  // the request as sent
     QByteArray answer;
+    TransactionEnd end = TransactionEnd::Failed;
 };
 
 using cp1250text::Cp;
@@ -75,8 +76,8 @@ struct FamilyStation {
     Result Run(const QByteArray& code, const QByteArray& parameter = {}, int address = kAddress) {
         Result r{code, parameter};
         QString folder;
-        ProbeTransaction(*station, r.command, r.answer, qint16(address), QStringLiteral("test"),
-                         int(line->port()), QStringLiteral("127.0.0.2"), folder);
+        r.end = ProbeTransaction(*station, r.command, r.answer, qint16(address), QStringLiteral("test"),
+                                 int(line->port()), QStringLiteral("127.0.0.2"), folder);
         return r;
     }
 
@@ -84,8 +85,8 @@ struct FamilyStation {
     Result Build(const QByteArray& code, const QByteArray& parameter = {}, int address = kAddress) {
         Result r{code, parameter};
         QString folder;
-        ProbeTransaction(*station, r.command, r.answer, qint16(address), QStringLiteral("test"), 100,
-                         QStringLiteral("RANDOM"), folder);
+        r.end = ProbeTransaction(*station, r.command, r.answer, qint16(address), QStringLiteral("test"),
+                                 100, QStringLiteral("RANDOM"), folder);
         return r;
     }
 

@@ -142,13 +142,15 @@ TEST_F(FileLinkTest, TransactionServesOnlyTheCodesAFileCanAnswer) {
     s.station->cycle.CurrentProbe = 2;
     s.station->setupGrid.SetCell(2, ProbeGrid::ColConfiguration, "TYP - FILE:K12");
     const QString link = "FILE:" + s.Folder() + "/server/";
-    QByteArray command = "D_QN_OJ1", answer = "kept";
+    QByteArray command = "D_QN_OJ1", answer = "stale";
     QString folder;
-    ProbeTransaction(*s.station, command, answer, 5, "x", 100, link, folder);
+    EXPECT_EQ(ProbeTransaction(*s.station, command, answer, 5, "x", 100, link, folder),
+              TransactionEnd::NothingSent);
     EXPECT_EQ(folder, s.Folder() + "/server");
     EXPECT_FLOAT_EQ(s.comm().RemoteValue, 1.2f);
     EXPECT_EQ(s.comm().RemoteStatus, "M");
-    EXPECT_EQ(answer, "kept");
+    EXPECT_EQ(s.comm().AnswerBuffer, "Ok");
+    EXPECT_EQ(answer, "");
 
     command = "C";
     ProbeTransaction(*s.station, command, answer, 5, "x", 100, link, folder);

@@ -10,6 +10,7 @@
 #include "sim/GenericDevice.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/SimServer.h"
+#include <QDir>
 #include <QFile>
 #include <QUdpSocket>
 #include <QTimer>
@@ -62,12 +63,75 @@ void AddValueCode(TransactionState& comm) {
 
 TEST(ProbeTransactionSimulated, BuildsTheRequestAndSendsNothing) {
     CommStation s;
-    const Call call = Transact(*s.station, "C", QStringLiteral("RANDOM"), 100, "kept");
+    const Call call = Transact(*s.station, "C", QStringLiteral("RANDOM"), 100, "stale");
     EXPECT_EQ(call.command, QByteArray("@\x05\x00\x01" "CI", 6));
-    EXPECT_EQ(call.answer, "kept");
     EXPECT_TRUE(s.comm().monitor.Requests().isEmpty());
     EXPECT_TRUE(s.comm().monitor.Answers().isEmpty());
     EXPECT_FALSE(s.comm().HasUdp());
+}
+
+// --- Answer on every link ---------------------------------------------------------------
+
+// Whatever the link, the request's parameter never stays in Answer to pass for the device's
+// answer (a window would show its bytes as the device's text): Answer holds what a decoder
+// or a failure wrote, else nothing. How the transaction ended tells an answer decoded to
+// nothing from a fault, which both leave it empty.
+TEST(ProbeTransactionAnswer, TheParameterNeverStaysOnAnyLink) {
+    CommStation s;
+    s.comm().AnswerTimeout = 300;
+    sim::SimServer server;
+    sim::SimUdpLine* udp = server.addUdpLine(QStringLiteral("127.0.0.6"));
+    sim::SimLine* com = server.addPtyLine(s.Folder(), 6);
+    ASSERT_TRUE(udp && com) << server.lastError().toStdString();
+    for (sim::SimLine* line : {static_cast<sim::SimLine*>(udp), com})
+        static_cast<sim::ScriptedDevice*>(line->addDevice(std::make_unique<sim::ScriptedDevice>(7)))
+            ->script("W", {SimAnswer::body("WOK")});
+    ASSERT_TRUE(QDir(s.Folder()).mkdir("server"));  // another station's folder, no DIDU.AKT yet
+    const QString served = "FILE:" + s.Folder() + "/server";
+    QFile::link(s.Folder() + "/nowhere", s.Folder() + "/COM9");
+    const QString udpLink = QStringLiteral("127.0.0.6");
+    const int udpPort = int(udp->port());
+    const QByteArray write("\x06\x01\x02", 3);  // a limit for W_TRV3D
+
+    using End = TransactionEnd;
+    struct Case {
+        const char* name;
+        QString link;
+        int port;
+        QByteArray code;
+        QByteArray parameter;
+        bool silent;        // the device keeps quiet this time
+        qint16 address;
+        QByteArray answer;  // Answer afterwards
+        End end;
+    } cases[] = {
+        {"simulated probe", "RANDOM", 100, "W_TRV3D", write, false, 7, "", End::NothingSent},
+        {"file link without a folder", "FILE:", 100, "W_TRV3D", write, false, 7, "", End::NothingSent},
+        {"file link refusing a write", served, 100, "W_TRV3D", write, false, 7, "", End::NothingSent},
+        {"file link to a folder without its file", served, 100, "R_TRV3D", "\x02", false, 7, "",
+         End::NothingSent},
+        {"UDP, answered, the decoder writes no text", udpLink, udpPort, "W_TRV3D", write, false, 7, "",
+         End::Completed},
+        {"UDP, a feed that is never answered", udpLink, udpPort, "S_PANEL", "AAP", false, 7, "",
+         End::Completed},
+        {"UDP, no answer", udpLink, udpPort, "W_TRV3D", write, true, 7, "ERR3", End::Failed},
+        {"serial, answered, the decoder writes no text", "RS485", 6, "W_TRV3D", write, false, 7, "",
+         End::Completed},
+        {"serial port that cannot be opened", "RS232", 9, "W_TRV3D", write, false, 7, "ERR2",
+         End::Failed},
+        {"run-time fault", "RANDOM", 100, "W_TRV3D", write, false, 256, "", End::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.silent) udp->addFault(7, "W", SimFault::silence().oneShot());
+        QByteArray command = c.code;
+        QByteArray answer = c.parameter;
+        QString folder;
+        const End end = ProbeTransaction(*s.station, command, answer, c.address, QStringLiteral("x"),
+                                         c.port, c.link, folder);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(int(end), int(c.end));
+    }
 }
 
 TEST(ProbeTransactionRefusals, UnknownCodeAndBadHeaderSendNothing) {
@@ -136,7 +200,7 @@ TEST_F(UdpTransaction, GeneralCodesFrameTheirBodies) {
     Call aw = Ask("AW", QByteArray(1, char(6)));
     EXPECT_EQ(server.requests().back().body, QByteArray("AW\x06"));
     EXPECT_TRUE(s.comm().LastResultLine.startsWith("A: 5   "));  // the default decoder's dump
-    EXPECT_EQ(aw.answer, QByteArray(1, char(6)));                 // not written by it
+    EXPECT_EQ(aw.answer, "");  // not written by it; the parameter does not stay there
     // The device now listens on 6 but answers from 5, the address the station waits for.
     line->device(6)->setAddress(kAddress);
     Call ar = Ask("AR");
@@ -386,7 +450,7 @@ void AddNoAnswerCodes(TransactionState& comm) {
 TEST_F(UdpTransaction, NoAnswerCodesReturnAfterSending) {
     AddNoAnswerCodes(s.comm());
     Call feed = Ask("FEED_TEST", "payload");
-    EXPECT_EQ(feed.answer, "payload");  // not written
+    EXPECT_EQ(feed.answer, "");  // not written
     ASSERT_TRUE(server.waitForRequests(1, 2000));
     EXPECT_EQ(server.requests()[0].body, "Fpayload");
     EXPECT_EQ(Ask("T_TEST").answer, "T");
@@ -436,7 +500,7 @@ TEST(SerialNoAnswer, FeedReadsOnceAndClockCodesWaitTheStandardTimeout) {
     for (const auto& [code, waitsTheTimeout] : cases) {
         SCOPED_TRACE(code.constData());
         const qint64 before = clock.MonotonicMs();
-        EXPECT_EQ(Transact(*s.station, code, QStringLiteral("RS232"), 2, "kept").answer, "kept");
+        EXPECT_EQ(Transact(*s.station, code, QStringLiteral("RS232"), 2, "stale").answer, "");
         const double waited = double(clock.MonotonicMs() - before);
         if (waitsTheTimeout) {
             EXPECT_GE(waited, timeoutMs);

@@ -97,9 +97,9 @@ const QList<AerosolCase>& AerosolCases() {
          [](FamilyStation& s, const Result& r) { ExpectCommandDump(s, r, "P", 'P'); }},
         {"press the tape", "PriP_BLY02", {}, {}, "sp", "sp", {},
          [](FamilyStation& s, const Result& r) { ExpectCommandDump(s, r, "sp", 's'); }},
-        {"diode test: the dump only", "T_BLY02", "kept", {}, "T", "T", {},
+        {"diode test: the dump only", "T_BLY02", "stale", {}, "T", "T", {},
          [](FamilyStation& s, const Result& r) {
-             EXPECT_EQ(r.answer, "kept");
+             EXPECT_EQ(r.answer, "");
              EXPECT_EQ(s.comm().LastResultLine, "A: 5   " + Dump(AnswerFrame(5, "T")) + "\r\n");
          }},
         {"flow set-point 300 is sent as 255", "F_BLY02", {}, [](AerosolReplies& a) { a.AerosolFlowSetpoint = 300; },
@@ -167,21 +167,25 @@ TEST(AerosolMonitorCommands, ShortAnswersLeaveEverythingAsItWas) {
         QByteArray code;
         QByteArray parameter;
         QByteArray answerBody;
-        const char* answer;
+        TransactionEnd end;  // Completed: decoded to nothing; Failed: a run-time fault
     } cases[] = {
-        {"spectrum of 203 body bytes", "S_BLY02", "L", SpectrumBody(1000, 10, 1).chopped(1), ""},
-        {"spectrum without its time", "S_BLY02", "P", SpectrumBody(1000, 10, 1).left(201), ""},
-        {"spectrum time of 32768 s", "S_BLY02", "L", SpectrumBody(1000, 32768, 1), ""},
-        {"spectrum of the echo alone", "S_BLY02", "L", "S", "L"},
-        {"parameter block of 13 bytes", "RP_BLY02", "kept", "R" + kParameters.chopped(1), ""},
-        {"parameters of the echo alone", "RP_BLY02", "kept", "R", "kept"},
-        {"data record without its flag", "D_BLY02", "kept", DataBody(225, 1).chopped(1), ""},
-        {"data record count of 32768", "D_BLY02", "kept",
-         "n" + Word(1) + Word(1) + Word(1) + Word(32768) + QByteArray(25, '\0'), ""},
-        {"counter of 2^31", "D_BLY02", "kept",
+        {"spectrum of 203 body bytes", "S_BLY02", "L", SpectrumBody(1000, 10, 1).chopped(1),
+         TransactionEnd::Failed},
+        {"spectrum without its time", "S_BLY02", "P", SpectrumBody(1000, 10, 1).left(201),
+         TransactionEnd::Failed},
+        {"spectrum time of 32768 s", "S_BLY02", "L", SpectrumBody(1000, 32768, 1), TransactionEnd::Failed},
+        {"spectrum of the echo alone", "S_BLY02", "L", "S", TransactionEnd::Completed},
+        {"parameter block of 13 bytes", "RP_BLY02", "stale", "R" + kParameters.chopped(1),
+         TransactionEnd::Failed},
+        {"parameters of the echo alone", "RP_BLY02", "stale", "R", TransactionEnd::Completed},
+        {"data record without its flag", "D_BLY02", "stale", DataBody(225, 1).chopped(1),
+         TransactionEnd::Failed},
+        {"data record count of 32768", "D_BLY02", "stale",
+         "n" + Word(1) + Word(1) + Word(1) + Word(32768) + QByteArray(25, '\0'), TransactionEnd::Failed},
+        {"counter of 2^31", "D_BLY02", "stale",
          "n" + Word(1) + Word(1) + Word(1) + Word(1) + QByteArray(12, '\0') + Bytes({128, 0, 0, 0}) +
              QByteArray(9, '\0'),
-         ""},
+         TransactionEnd::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +204,8 @@ TEST(AerosolMonitorCommands, ShortAnswersLeaveEverythingAsItWas) {
         s.Answer(c.answerBody.left(1), c.answerBody);
         s.comm().monitor.ClearLogHistory();
         const Result r = s.Run(c.code, c.parameter);
-        EXPECT_EQ(r.answer, c.answer);
+        EXPECT_EQ(r.answer, "");
+        EXPECT_EQ(r.end, c.end);
         for (const auto& side : a.AerosolSpectra)
             for (qint32 channel : side) ASSERT_EQ(channel, 7);
         EXPECT_EQ(a.AerosolSpectrumExtra, 7);
@@ -211,7 +216,7 @@ TEST(AerosolMonitorCommands, ShortAnswersLeaveEverythingAsItWas) {
         EXPECT_EQ(a.AerosolFlow, 7.0f);
         EXPECT_EQ(a.AerosolRecordCount, 7);
         EXPECT_EQ(a.AerosolCountS1L, 7);
-        if (QByteArray(c.answer) != "") {
+        if (c.end == TransactionEnd::Completed) {
             EXPECT_TRUE(s.comm().LastResultLine.isEmpty());
             EXPECT_TRUE(s.comm().monitor.LogHistory().isEmpty());
         }

@@ -205,8 +205,8 @@ TEST_P(CycleCodesOverLines, EveryCodeOfTheCycleIsAnsweredAndDecoded) {
 TEST_P(CycleCodesOverLines, PanelFeedsReturnAtOnce) {
     s.comm().AnswerTimeout = 600000.0f;
     const QByteArray telegram = Bytes({'H', 2, 1, 0x10, 0x64, 0x00, 0x2A});
-    EXPECT_EQ(Send("D_PANEL", telegram, 18).answer, telegram);
-    EXPECT_EQ(Send("S_PANEL", "PAL", 18).answer, "PAL");
+    EXPECT_EQ(Send("D_PANEL", telegram, 18).answer, "");
+    EXPECT_EQ(Send("S_PANEL", "PAL", 18).answer, "");
     QElapsedTimer waited;
     waited.start();
     while (bus.dataPanel->feeds < 2 && waited.elapsed() < 2000) QCoreApplication::processEvents();

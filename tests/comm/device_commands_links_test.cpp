@@ -22,7 +22,7 @@ struct Polled {
     int address;
     QByteArray parameter;
     QList<double> frameValues;  // FrameValues(1..)
-    QByteArray answer;          // Answer afterwards
+    QByteArray answer;          // Answer afterwards; empty: no decoder wrote it
     std::function<void(Station&)> check;
 };
 
@@ -37,13 +37,13 @@ const QList<Polled>& Codes() {
         {"LRL\x01", 1, {}, {}, "000000100", {}},
         {"LRT", 1, {}, {}, "000000010", {}},  // "LRT" + Chr(0), see below
         {"LRV", 1, {}, {}, "TRV4T ASC(1) SN-0042", {}},
-        {"Tw", 1, "kept", {}, "kept",
+        {"Tw", 1, "stale", {}, {},
          [](Station& s) { EXPECT_TRUE(s.comm.LastResultLine.endsWith(Cp("Příkaz 'T' je bez odpovědi !\r\n"))); }},
         {"D_TRV3D", 12, {}, {}, "D000001230", [](Station& s) { EXPECT_EQ(s.archive.RecordValue, 1230.0f); }},
         {"N_TRV3D", 12, {}, {}, "000000010000987654", {}},
         {"L_TRV3D", 12, "x", {}, "TRV3D L-OK", {}},
         {"R_TRV3D", 12, "?", {}, "RP1=100;P2=5", {}},
-        {"W_TRV3D", 12, "\x01", {}, "\x01", {}},
+        {"W_TRV3D", 12, "\x01", {}, {}, {}},
         {"N_ZI16", 3, {}, {}, "78 5 200 10 ", [](Station& s) { EXPECT_EQ(s.archive.RecordValue, 51210.0f); }},
         {"OMRA", 4, {}, {}, "64 0 4 3 68 42 15 132 ", [](Station& s) { EXPECT_EQ(s.archive.RecordValue, 257500.0f); }},
         {"OV_1", 5, {}, {}, "64 0 5 3 68 42 15 133 ", [](Station& s) { EXPECT_EQ(s.archive.RecordValue, 257500.0f); }},

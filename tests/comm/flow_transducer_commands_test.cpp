@@ -33,34 +33,34 @@ struct FlowCase {
     const char* name;
     QByteArray query;
     QByteArray answerLine;
-    QByteArray answer;      // Answer afterwards
+    QByteArray answer;      // Answer afterwards: empty when no decoder wrote it
     QByteArray resultLine;  // after "A: 5"; empty: none
     std::function<void(FlowTransducerReplies&)> check;
 };
 
 const QList<FlowCase>& FlowCases() {
     static const QList<FlowCase> cases = {
-        {"stack flow", "?IP", "IP 100\r", "?IP", " IP 100\r\r\nRychlost : 5.00 [m/s]\r\n",
+        {"stack flow", "?IP", "IP 100\r", "", " IP 100\r\r\nRychlost : 5.00 [m/s]\r\n",
          [](FlowTransducerReplies& f) { EXPECT_EQ(f.StackFlow, 3600.0f); }},
-        {"stack flow with a decimal comma", "?IP", "IP 12,5\r", "?IP",
+        {"stack flow with a decimal comma", "?IP", "IP 12,5\r", "",
          " IP 12,5\r\r\nRychlost : 1.11 [m/s]\r\n",
          [](FlowTransducerReplies& f) { EXPECT_NEAR(f.StackFlow, 800.0f, 0.01f); }},
-        {"no pressure: no flow", "?IP", "IP 0\r", "?IP", " IP 0\r\r\nRychlost : 0.00 [m/s]\r\n",
+        {"no pressure: no flow", "?IP", "IP 0\r", "", " IP 0\r\r\nRychlost : 0.00 [m/s]\r\n",
          [](FlowTransducerReplies& f) { EXPECT_EQ(f.StackFlow, 0.0f); }},
-        {"negative pressure: no flow", "?IP", "IP -5,5\r", "?IP", {},
+        {"negative pressure: no flow", "?IP", "IP -5,5\r", "", {},
          [](FlowTransducerReplies& f) { EXPECT_EQ(f.StackFlow, 0.0f); }},
-        {"volume flow scale in m3/h", "?ScalVS", "VS 1,5\r", "?ScalVS", " VS 1,5\r\r\n",
+        {"volume flow scale in m3/h", "?ScalVS", "VS 1,5\r", "", " VS 1,5\r\r\n",
          [](FlowTransducerReplies& f) { EXPECT_EQ(f.TransducerScaleVS, 5400.0f); }},
-        {"pressure scale maximum", "?ScalO", "O 500\r", "?ScalO", " O 500\r\r\n",
+        {"pressure scale maximum", "?ScalO", "O 500\r", "", " O 500\r\r\n",
          [](FlowTransducerReplies& f) { EXPECT_EQ(f.TransducerScaleO, 500.0f); }},
-        {"pressure scale minimum", "?ScalU", "U -20\r", "?ScalU", {},
+        {"pressure scale minimum", "?ScalU", "U -20\r", "", {},
          [](FlowTransducerReplies& f) { EXPECT_EQ(f.TransducerScaleU, -20.0f); }},
-        {"mass flow scale with a point", "?ScalMF", "MF 2.25\r", "?ScalMF", {},
+        {"mass flow scale with a point", "?ScalMF", "MF 2.25\r", "", {},
          [](FlowTransducerReplies& f) { EXPECT_EQ(f.TransducerScaleMF, 2.25f); }},
-        {"speed scale", "?ScalSG", "SG  30\r", "?ScalSG", {},
+        {"speed scale", "?ScalSG", "SG  30\r", "", {},
          [](FlowTransducerReplies& f) { EXPECT_EQ(f.TransducerScaleSG, 30.0f); }},
         {"revision", "?Rev", "Rev GELMA-2.07\r", "Rev GELMA-2.07\r", " Rev GELMA-2.07\r\r\n", {}},
-        {"another query is answered, nothing decoded", "?Pmax", "Pmax 9\r", "?Pmax", {},
+        {"another query is answered, nothing decoded", "?Pmax", "Pmax 9\r", "", {},
          [](FlowTransducerReplies& f) { EXPECT_EQ(f.StackFlow, 77.0f); }},
     };
     return cases;

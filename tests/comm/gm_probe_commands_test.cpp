@@ -14,7 +14,7 @@ struct GmCase {
     std::function<void(FamilyStation&)> setUp;  // reply variables the request reads
     QByteArray requestBody;
     QByteArray answerBody;
-    QByteArray answer;                          // Answer afterwards
+    QByteArray answer;                          // Answer afterwards; empty: no decoder wrote it
     QByteArray resultLine;                      // LastResultLine (without "A: 5")
     std::function<void(FamilyStation&)> check;
 };
@@ -43,7 +43,7 @@ const QList<GmCase>& GmCases() {
         {"TRV3D parameter text", "R_TRV3D", "P?", {}, "RP?", "RP1=100", "RP1=100", " RP1=100\r\n", {}},
         {"TRV3D L text", "L_TRV3D", "xy", {}, "Lxy", "Labc", "abc", " abc\r\n", {}},
         {"TRV3D write (dump only)", "W_TRV3D", Bytes({1, 2}), {}, Bytes({'W', 1, 2}), "WOK",
-         Bytes({1, 2}), "   64 0 5 3 87 79 75 249 \r\n", {}},
+         {}, "   64 0 5 3 87 79 75 249 \r\n", {}},
         {"parameter block", "LRP", {}, {}, "LRP", Bytes({'L', 0, 100, 0, 200, 1, 44, 0, 10, 0, 1}), {}, {},
          [](FamilyStation& s) {
              EXPECT_EQ(Gm(s).GmLimit1, 100);
@@ -127,10 +127,10 @@ TEST(GmProbeCommands, ClockCodesExpectNoAnswer) {
         SCOPED_TRACE(code.constData());
         FamilyStation s;
         s.comm().AnswerTimeout = 600000.0f;
-        const Result r = s.Run(code, "kept");
+        const Result r = s.Run(code, "stale");
         const QByteArray body = code == "T" ? QByteArray("T") : Bytes({'T', 5, 3, 7, 234, 14, 7, 9});
         EXPECT_EQ(r.command, sim::EncodeFrame(5, 0, body));
-        EXPECT_EQ(r.answer, "kept");
+        EXPECT_EQ(r.answer, "");
         EXPECT_EQ(s.comm().LastResultLine, "A: 5" + Cp("Příkaz 'T' je bez odpovědi !") + "\r\n");
         ASSERT_TRUE(s.server.waitForRequests(1, 2000));
         EXPECT_EQ(s.server.requests().front().body, body);

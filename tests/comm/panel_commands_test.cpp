@@ -32,7 +32,7 @@ struct PanelCase {
     std::function<void(FamilyStation&)> setUp;
     QByteArray requestBody;
     QByteArray answerBody;
-    QByteArray answer;        // Answer afterwards (the parameter when not written)
+    QByteArray answer;        // Answer afterwards (empty when not written)
     QByteArray resultLine;    // after "A:"; "%" stands for the answer dump
     QString status;           // status panel 1 afterwards ("%" the dump); empty: not checked
     std::function<void(FamilyStation&)> check;
@@ -68,10 +68,10 @@ const QList<PanelCase>& PanelCases() {
          [](FamilyStation& s) { s.comm().FrameValues[1] = s.comm().FrameValues[2] = 0; },
          Bytes({'Z', 0, 0}), Bytes({'Z', 'K'}), "K", " 5 K\r\n", {}, {}},
         {"channel configuration written", "W_HUR16", ConfigRecord() + Bytes({10}), {},
-         "SW" + ConfigRecord() + Bytes({10}), "SW", ConfigRecord() + Bytes({10}), " 5   %\r\n",
+         "SW" + ConfigRecord() + Bytes({10}), "SW", {}, " 5   %\r\n",
          QStringLiteral("A: 5   %"), {}},
         {"channel configuration read", "R_HUR16", Bytes({7}), {}, Bytes({'S', 'R', 7}),
-         "R" + ConfigRecord().mid(1) + Bytes({10}), Bytes({7}), " 5   Adresa:3, Pod-Adresa:1, Typ:12\r\n",
+         "R" + ConfigRecord().mid(1) + Bytes({10}), {}, " 5   Adresa:3, Pod-Adresa:1, Typ:12\r\n",
          QStringLiteral("A: 5   Adresa:3, Pod-Adresa:1, Typ:12"),
          [](FamilyStation& s) { EXPECT_EQ(Panel(s).PanelConfigText, "030112"); }},
         {"master mode", "X_HUR16", {}, {}, "x", "x", {}, " 5   %\r\n", {}, {}},
@@ -104,7 +104,8 @@ TEST(PanelCommands, RequestsAndDecodedRepliesOverUdp) {
 }
 
 // The feeds are telegrams the panels never answer: the transaction returns right after
-// sending, however long the answer time-out, and leaves Answer as it was.
+// sending, however long the answer time-out, and writes nothing into Answer, which the
+// telegram has left.
 TEST(PanelCommands, FeedsReturnAtOnceWithoutAnAnswer) {
     FamilyStation s;
     auto* panel = static_cast<sim::DataPanel*>(s.line->addDevice(std::make_unique<sim::DataPanel>(9)));
@@ -112,10 +113,12 @@ TEST(PanelCommands, FeedsReturnAtOnceWithoutAnAnswer) {
     const QByteArray telegram = Bytes({'H', 1, 4, 0x10, 0x64, 0x00, 0x2A});
     Result r = s.Run("D_PANEL", telegram, 9);
     EXPECT_EQ(r.command, sim::EncodeFrame(9, 0, telegram));
-    EXPECT_EQ(r.answer, telegram);
+    EXPECT_EQ(r.answer, "");
+    EXPECT_EQ(r.end, TransactionEnd::Completed);
     r = s.Run("S_PANEL", "AAP", 9);
     EXPECT_EQ(r.command, sim::EncodeFrame(9, 0, "DAAP"));
-    EXPECT_EQ(r.answer, "AAP");
+    EXPECT_EQ(r.answer, "");
+    EXPECT_EQ(r.end, TransactionEnd::Completed);
     EXPECT_TRUE(s.comm().LastResultLine.isEmpty());
 
     ASSERT_TRUE(s.server.waitForRequests(2, 2000));
@@ -133,22 +136,26 @@ TEST(PanelCommands, ShortAnswersAndBadRequests) {
         QByteArray parameter;
         QByteArray answerBody;  // empty: nothing is to be sent at all
         std::function<void(FamilyStation&)> setUp;
-        const char* answer;
+        TransactionEnd end;     // Completed: decoded to nothing; Failed: a run-time fault
     } cases[] = {
-        {"record count of the echo alone", "z_HUR16", "kept", "z", {}, "kept"},
-        {"record count without its low byte", "z_HUR16", "kept", Bytes({'z', 1}), {}, ""},
-        {"record count of 32768", "z_HUR16", "kept", Bytes({'z', 128, 0}), {}, ""},
+        {"record count of the echo alone", "z_HUR16", "stale", "z", {}, TransactionEnd::Completed},
+        {"record count without its low byte", "z_HUR16", "stale", Bytes({'z', 1}), {},
+         TransactionEnd::Failed},
+        {"record count of 32768", "z_HUR16", "stale", Bytes({'z', 128, 0}), {}, TransactionEnd::Failed},
         {"configuration of 25 body bytes", "R_HUR16", Bytes({7}),
-         "R" + ConfigRecord().mid(1), {}, "\x07"},
-        {"clock cut short", "H_HUR16", "kept", Bytes({'H', 5, 3, 26, 14, 7}), {}, ""},
-        {"clock on the 30th of February", "H_HUR16", "kept", Bytes({'H', 30, 2, 26, 14, 7, 0}), {}, ""},
-        {"record at 25 o'clock", "Z_HUR16", "kept",
+         "R" + ConfigRecord().mid(1), {}, TransactionEnd::Completed},
+        {"clock cut short", "H_HUR16", "stale", Bytes({'H', 5, 3, 26, 14, 7}), {}, TransactionEnd::Failed},
+        {"clock on the 30th of February", "H_HUR16", "stale", Bytes({'H', 30, 2, 26, 14, 7, 0}), {},
+         TransactionEnd::Failed},
+        {"record at 25 o'clock", "Z_HUR16", "stale",
          Bytes({'Z', 5, 3, 26, 25, 0, 10}) + QByteArray(32, '\0'),
-         [](FamilyStation& s) { s.comm().FrameValues[1] = 0, s.comm().FrameValues[2] = 1; }, ""},
-        {"record number byte of 256", "Z_HUR16", "kept", {},
-         [](FamilyStation& s) { s.comm().FrameValues[1] = 256; }, ""},
-        {"clock before 2000", "Hn_HUR16", "kept", {},
-         [](FamilyStation& s) { s.clock.now = QDateTime(QDate(1999, 12, 31), QTime(23, 59)); }, ""},
+         [](FamilyStation& s) { s.comm().FrameValues[1] = 0, s.comm().FrameValues[2] = 1; },
+         TransactionEnd::Failed},
+        {"record number byte of 256", "Z_HUR16", "stale", {},
+         [](FamilyStation& s) { s.comm().FrameValues[1] = 256; }, TransactionEnd::Failed},
+        {"clock before 2000", "Hn_HUR16", "stale", {},
+         [](FamilyStation& s) { s.clock.now = QDateTime(QDate(1999, 12, 31), QTime(23, 59)); },
+         TransactionEnd::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +169,8 @@ TEST(PanelCommands, ShortAnswersAndBadRequests) {
         p.PanelClock = p.PanelRecordTime = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
         p.PanelRecordValues.fill(77);
         const Result r = s.Run(c.code, c.parameter);
-        EXPECT_EQ(r.answer, c.answer);
+        EXPECT_EQ(r.answer, "");
+        EXPECT_EQ(r.end, c.end);
         EXPECT_EQ(p.PanelRecordCount, 77);
         EXPECT_EQ(p.PanelConfigText, "77");
         EXPECT_EQ(p.PanelClock, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));

@@ -66,7 +66,7 @@ const QList<RadonCase>& RadonCases() {
          Cp(" 000000009/ 000000300   ImpVN = 0    T = 20 °C   H = 50 %\r\n"), {},
          [](FamilyStation& s) { EXPECT_EQ(Radon(s).RadonActivity, 300); }},
         {"record 300", "RZ", Bytes({1, 44}), Bytes({'Z', 1, 44}),
-         Bytes({'Z', 44, 13, 5, 1, 2, 0, 10, 0, 20, 1, 0, 255, 255, 9}), Bytes({1, 44}), {}, {},
+         Bytes({'Z', 44, 13, 5, 1, 2, 0, 10, 0, 20, 1, 0, 255, 255, 9}), {}, {}, {},
          [](FamilyStation& s) {
              const RadonReplies& r = Radon(s);
              EXPECT_EQ(r.RadonRecordNumber, 44);

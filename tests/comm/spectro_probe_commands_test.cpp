@@ -168,22 +168,23 @@ TEST(SpectroProbeCommands, ParametersThatCannotBeSentSendNothing) {
 }
 
 // A short answer is a failure and no reply takes anything from it; an answer of the command
-// byte alone ends without a result line, Answer untouched.
+// byte alone ends without a result line, Answer empty.
 TEST(SpectroProbeCommands, ShortAnswersLeaveTheReadingsAlone) {
     struct Case {
         const char* name;
         QByteArray code;
         QByteArray answerBody;
-        const char* answer;
+        TransactionEnd end;
     } cases[] = {
-        {"KOB2 counts without channel 3", "KOB2_K1", kKob3Counts, ""},
-        {"KOB3 counts cut in channel 2", "KOB3_K1", kKob3Counts.chopped(1), ""},
-        {"activity of one byte", "KOB2_A", Bytes({'D', 0x21}), ""},
-        {"KOB2 parameters cut", "KOB2_R", Bytes({'R', 0, 7, 0, 20}), ""},
-        {"KOB2 KF above 32767", "KOB2_R", Bytes({'R', 0, 5, 0, 1, 0, 2, 0, 3, 0, 4, 128, 0, 0, 9}), ""},
-        {"KOB3 parameters cut", "KOB3_R", Bytes({'R', 0, 7, 0, 20, 0, 40, 0}), ""},
-        {"echo alone", "KOB2_K1", "N", "kept"},
-        {"echo alone to the activity", "KOB2_A", "D", "kept"},
+        {"KOB2 counts without channel 3", "KOB2_K1", kKob3Counts, TransactionEnd::Failed},
+        {"KOB3 counts cut in channel 2", "KOB3_K1", kKob3Counts.chopped(1), TransactionEnd::Failed},
+        {"activity of one byte", "KOB2_A", Bytes({'D', 0x21}), TransactionEnd::Failed},
+        {"KOB2 parameters cut", "KOB2_R", Bytes({'R', 0, 7, 0, 20}), TransactionEnd::Failed},
+        {"KOB2 KF above 32767", "KOB2_R", Bytes({'R', 0, 5, 0, 1, 0, 2, 0, 3, 0, 4, 128, 0, 0, 9}),
+         TransactionEnd::Failed},
+        {"KOB3 parameters cut", "KOB3_R", Bytes({'R', 0, 7, 0, 20, 0, 40, 0}), TransactionEnd::Failed},
+        {"echo alone", "KOB2_K1", "N", TransactionEnd::Completed},
+        {"echo alone to the activity", "KOB2_A", "D", TransactionEnd::Completed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,8 +200,9 @@ TEST(SpectroProbeCommands, ShortAnswersLeaveTheReadingsAlone) {
         r.SpectroD1 = r.SpectroKF = 77;
         r.SpectroAddress = 77;
         s.archive().RecordValue = 77;
-        const Result result = s.Run(c.code, "kept", c.code == "KOB2_R" ? 7 : FamilyStation::kAddress);
-        EXPECT_EQ(result.answer, c.answer);
+        const Result result = s.Run(c.code, "stale", c.code == "KOB2_R" ? 7 : FamilyStation::kAddress);
+        EXPECT_EQ(result.answer, "");
+        EXPECT_EQ(result.end, c.end);
         EXPECT_EQ(r.SpectroMinutes, 77);
         EXPECT_EQ(r.SpectroCountK1, 77.0);
         EXPECT_EQ(r.SpectroCountK2, 77.0);
@@ -209,6 +211,6 @@ TEST(SpectroProbeCommands, ShortAnswersLeaveTheReadingsAlone) {
         EXPECT_EQ(r.SpectroKF, 77);
         EXPECT_EQ(r.SpectroAddress, 77);
         EXPECT_EQ(s.archive().RecordValue, 77.0f);
-        if (QByteArray(c.answer) == "kept") EXPECT_TRUE(s.comm().LastResultLine.isEmpty());
+        if (c.end == TransactionEnd::Completed) EXPECT_TRUE(s.comm().LastResultLine.isEmpty());
     }
 }

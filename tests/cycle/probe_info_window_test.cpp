@@ -116,6 +116,24 @@ TEST_F(ProbeInfoWindow, Trv3dFailedReadingShowsItsResultCode) {
         << InfoText().toStdString();
 }
 
+// A probe nothing answers for (simulated, or served by another station's file, which
+// answers no identification request) shows its identification lines empty: never the bytes
+// of the request, which a window draws as box glyphs.
+TEST_F(ProbeInfoWindow, Trv3dWithoutADeviceShowsEmptyIdentificationLines) {
+    QTemporaryDir served;
+    for (const QString& connection : {QStringLiteral("RANDOM"), "FILE:" + served.path()}) {
+        SCOPED_TRACE(connection.toStdString());
+        Probe(2, "TRV3D", 4).Connection = connection;
+        OpenInfoWindow(2);
+        Tick();
+        const QString text = InfoText();
+        for (const char* label : {"Typ a verze : ", "v.č.: ", "Inv.c.: ", "Datum kalibrace : "})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(label) + QStringLiteral("\r\n")))
+                << label << " in " << text.toStdString();
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+}
+
 struct Trv4tCase {
     const char* deviceCode;  // what the start-up read
     QList<QByteArray> bodies;  // after the cycle's own "N" and the block's "C", before "T..."

@@ -1,9 +1,11 @@
 #include "comm/CommStation.h"
 #include "setup/ProbeGrid.h"
 #include "setup/ProbeParameterWrite.h"
+#include "setup/ProbeSetupLoad.h"
 #include "setup/ProbeWriteStatus.h"
 #include "sim/DataCollectionModuleSim.h"
 #include "sim/GmProbeSim.h"
+#include "support/QStringPrinter.h"
 #include <gtest/gtest.h>
 #include <QDir>
 
@@ -286,6 +288,66 @@ TEST_F(ProbeWriteRun, RowsOfAnotherStationArePassedOverAndBothFirmwareSetsFollow
     EXPECT_EQ(both->limits, (std::array<quint16, 3>{11, 22, 33}));
     EXPECT_EQ(both->periods, (std::array<quint16, 2>{120, 60}));  // the second set's seconds
     EXPECT_EQ(windows, (QStringList{"WWWWW", "WWWWW"}));
+}
+
+// Rows with no device of the station's own behind them are passed over, never failed: a
+// station of simulated probes (the demonstration station) has nothing to write and says so,
+// and beside a row that is written or fails they change neither the success nor the list of
+// failed slots.
+TEST_F(ProbeWriteRun, PassedOverRowsAreNoFailures) {
+    udp->addDevice(std::make_unique<sim::Trv4tProbe>(2, "TRV4T v 2.1"));
+    udp->addFault(2, "LWP", sim::SimFault::silence());
+    udp->addDevice(std::make_unique<sim::DataCollectionModule>(3));
+    s.station->comm.AnswerTimeout = 150;
+    const QByteArray ub = Udp().toLatin1();
+    Set(1, {"TRV3D", 1, "RANDOM", true, 10, 0, 0, 60, 60});
+    Set(2, {"TRV4T", 1, "RANDOM", true, 1, 2, 3, 60, 60});
+    Set(3, {"VASK", 1, "RANDOM", true, 10, 0, 0, 60, 60, "TRV3T  01  00  1 "});
+    Set(4, {"VASK", 1, "FILE", true, 10, 0, 0, 60, 60, "TRV3T  01  00  1 "});
+    Set(5, {"TRV3D", 1, ":1000", true, 10, 0, 0, 60, 60});
+    Set(6, {"VASK", 1, "127.0.0.4:0", true, 10, 0, 0, 60, 60, "TRV3T  01  00  1 "});
+    const QList<int> passed = {1, 2, 3, 4, 5, 6};
+
+    const struct {
+        const char* name;
+        Row row;  // slot 7
+        QString text;
+        bool failed;
+    } cases[] = {
+        {"every row passed over", {"", 0, ""}, probewrite::NothingText(), false},
+        {"beside a failed write", {"TRV4T", 2, ub.constData(), true, 1, 2, 3, 60, 60},
+         probewrite::FailureText() + QStringLiteral("\nSondy: 7"), true},
+        {"beside a written row", {"VASK", 3, ub.constData(), true, 10, 0, 0, 60, 60, "TRV3T  02  00  1 "},
+         probewrite::SuccessText(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set(7, c.row);
+        udp->clearRequests();
+        const auto report = Run();
+        EXPECT_EQ(report.text, c.text);
+        EXPECT_EQ(report.failed, c.failed);
+        EXPECT_EQ(report.failedSlots, c.failed ? QList<int>{7} : QList<int>{});
+        EXPECT_EQ(report.passedSlots, passed);
+        EXPECT_EQ(report.icon, c.failed ? Prompt::Icon::Exclamation : Prompt::Icon::Information);
+        // Nothing went anywhere for the rows passed over (address 1 is theirs alone).
+        EXPECT_EQ(CodesTo(udp, 1), QList<QByteArray>{});
+    }
+}
+
+// The demonstration station as it ships: every probe simulated, so nothing to write.
+TEST(ProbeWriteDemo, TheDemonstrationStationHasNothingToWrite) {
+    CommStation s;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZOLT_TEST_DATA "/../../examples/demo/DIDU.CFG"),
+                            QDir(s.Folder()).filePath("DIDU.CFG")));
+    ASSERT_EQ(LoadProbeSetup(*s.station), "");
+    ASSERT_GT(s.station->probes.ProbeCount, 0);
+    ProbeWriteStatus status;
+    const auto report = probewrite::WriteParametersIntoProbes(*s.station, status);
+    EXPECT_EQ(report.text, probewrite::NothingText());
+    EXPECT_FALSE(report.failed);
+    EXPECT_EQ(report.failedSlots, QList<int>{});
+    EXPECT_FALSE(report.passedSlots.isEmpty());
 }
 
 TEST_F(ProbeWriteRun, NothingToWriteAndFailedSaveSayTheirOwnTexts) {

@@ -8,23 +8,24 @@ using TestApplication = QCoreApplication;
 #endif
 
 #ifdef ZOLT_WEB_ENGINE_TEST
-#include <unistd.h>
+#include "shell/ui/frm_Browser.h"
 #endif
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef ZOLT_WEB_ENGINE_TEST
-    // The web engine's sandbox refuses to start as root, which CI is; the station keeps it.
+    // The engine starts as the browser program starts it (as root too, which CI is).
     // Nothing outside the test's own loopback server may be asked for.
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             "--disable-background-networking --disable-component-update --disable-sync "
             "--no-first-run --disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    frm_Browser::PrepareEngine();
 #endif
     if (qEnvironmentVariableIsEmpty("ZOLT_BIN")) qputenv("ZOLT_BIN", ZOLT_BIN_PATH);
     if (qEnvironmentVariableIsEmpty("ZOLT_SIM_BIN")) qputenv("ZOLT_SIM_BIN", ZOLT_SIM_BIN_PATH);
     if (qEnvironmentVariableIsEmpty("ZOLT_SLOWFS_BIN")) qputenv("ZOLT_SLOWFS_BIN", ZOLT_SLOWFS_BIN_PATH);
+    if (qEnvironmentVariableIsEmpty("ZOLT_WINDOW_DRIVER"))
+        qputenv("ZOLT_WINDOW_DRIVER", ZOLT_WINDOW_DRIVER_PATH);
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,5 +1,6 @@
 #include "shell/ui/frm_Browser.h"
 #include <QAction>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QStyle>
@@ -7,6 +8,8 @@
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 constexpr double TwipsPerPixel = 15;
@@ -68,6 +71,14 @@ frm_Browser::frm_Browser(QWidget* parent) : QWidget(parent, Qt::Tool) {
         ShowLocationName();
     });
     LayOut();
+}
+
+void frm_Browser::PrepareEngine() {
+    // The engine shares its drawing contexts with the window's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() != 0) return;
+    std::fprintf(stderr, "zolt-browser: running as root, the web engine runs without its sandbox\n");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 QUrl frm_Browser::HomePage() { return QUrl(QStringLiteral("about:blank")); }

@@ -15,6 +15,10 @@ class frm_Browser : public QWidget {
 public:
     explicit frm_Browser(QWidget* parent = nullptr);
 
+    // What the web engine needs before the application object exists. As root the engine
+    // runs without its sandbox, which refuses to start for root and would end the process.
+    static void PrepareEngine();
+
     // The page "Home" shows: the empty start page.
     static QUrl HomePage();
     QComboBox* cboAddress() const { return address_; }
