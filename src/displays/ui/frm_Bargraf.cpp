@@ -2,6 +2,7 @@
 #include "displays/BarGraphLayout.h"
 #include "shell/Station.h"
 #include "shell/ui/Twips.h"
+#include "shell/ui/FormSize.h"
 #include "shell/ui/WidgetColours.h"
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -311,7 +312,7 @@ QMdiSubWindow* frm_Bargraf::Open(Station& station, QMdiArea* area, QMenu* dataMe
         connect(window, &frm_Bargraf::probeMenuRequested, dataMenu,
                 [dataMenu](int, const QPoint& at) { dataMenu->popup(at); });
     QMdiSubWindow* sub = area->addSubWindow(window);
-    sub->resize(RoundedPx(10605), RoundedPx(8175));
+    formsize::Resize(sub, QSize(RoundedPx(10605), RoundedPx(8175)));
     sub->move(RoundedPx(120), RoundedPx(450));
     // Minimised means hidden: the close box and Escape only put the window away. Queued,
     // since showing minimised makes the window visible after its state has changed.
