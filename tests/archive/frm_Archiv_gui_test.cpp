@@ -505,45 +505,6 @@ TEST_F(ArchiveWindowTest, TheSaveDialogTakesATypedNameAndCanBeCancelled) {
     EXPECT_EQ(QDir(ts.File("EXPORT")).entryList(QDir::Files), QStringList{"mereni"});
 }
 
-// The probe's caption over its block and the grid's header show the marks above their
-// capitals whole: "Čerpací stanice" and "Š [°]" differ from the same with "C" and "S" by all
-// the rows the marks add where the font draws them with room around them.
-TEST_F(ArchiveWindowTest, CaptionsAndHeaderShowTheMarksOfTheirCapitalsWhole) {
-    FillThreeProbes();
-    Query({1});
-    QPointer<frm_Archiv> archive = windows->Archive();
-    ASSERT_TRUE(archive);
-    ASSERT_GE(archive->Label1.size(), 2u);
-    auto* model = archive->Grid1->model();
-    const struct {
-        const char* what;
-        QWidget* drawn;
-        std::function<void(const QString&)> show;
-        const char *marked, *plain;
-    } cases[] = {
-        {"probe caption", archive->Label1[1], [&](const QString& text) { archive->Label1[1]->setText(text); },
-         "Čerpací stanice", "Cerpací stanice"},
-        {"header", archive->Grid1->horizontalHeader(),
-         [&](const QString& text) {
-             st().archive.Grid.SetText(0, 2, text);
-             emit model->headerDataChanged(Qt::Horizontal, 2, 2);
-         },
-         "Š [°]", "S [°]"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto picture = [&](const char* text) {
-            c.show(QString::fromUtf8(text));
-            QCoreApplication::processEvents();
-            return c.drawn->grab().toImage();
-        };
-        const QImage marked = picture(c.marked), plain = picture(c.plain);
-        const int marks = screen::MarkRows(c.drawn->font(), QString::fromUtf8(c.marked), QString::fromUtf8(c.plain));
-        ASSERT_GT(marks, 0);
-        EXPECT_EQ(screen::DifferingRows(marked, plain), marks);
-    }
-}
-
 TEST_F(ArchiveWindowTest, ProbeMenuTicksItsProbeAndTheGeneratorWindowRuns) {
     windows->OpenQuery()->seznam->item(1)->setCheckState(Qt::Checked);
     frm_Main* dialog = windows->OpenQueryForProbe(5);

@@ -8,7 +8,6 @@
 #include "archive/ui/ChartComponent.h"
 #include "archive/ui/PrinterChoice.h"
 #include "shell/Station.h"
-#include "shell/ui/CaptionHeight.h"
 #include "shell/ui/FormTracking.h"
 #include "shell/ui/Twips.h"
 #include <QAction>
@@ -27,7 +26,7 @@ using twips::Px;
 
 namespace {
 constexpr int GridTop = 360;  // twips: below the row of probe captions
-constexpr int CaptionHeightTwips = 255;
+constexpr int CaptionHeight = 255;
 
 struct ToolButton {
     const char* key;
@@ -87,7 +86,6 @@ void frm_Archiv::BuildGridPage() {
     Grid1->verticalHeader()->setDefaultSectionSize(Grid1->fontMetrics().height() + 4);
     Grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Grid1->horizontalHeader()->setHighlightSections(false);
-    Grid1->horizontalHeader()->setMinimumHeight(HeaderHeight(*Grid1->horizontalHeader()));
     Grid1->setWordWrap(false);
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid1->installEventFilter(this);
@@ -173,8 +171,7 @@ void frm_Archiv::PlaceCaptions() {
         const int left = header->sectionViewportPosition(firstCol) + Grid1->frameWidth();
         int width = 0;
         for (int c = firstCol; c < firstCol + cols; ++c) width += header->sectionSize(c);
-        const int height = std::max(Px(CaptionHeightTwips), CaptionHeight(Label1[k + 1]->font()));
-        Label1[k + 1]->setGeometry(left, Px(GridTop) - height - 2, width, height);
+        Label1[k + 1]->setGeometry(left, Px(GridTop) - Px(CaptionHeight) - 2, width, Px(CaptionHeight));
         firstCol += cols;
     }
 }

@@ -5,7 +5,6 @@
 #include "archive/ui/ChartComponent.h"
 #include "devices/RadonWindow.h"
 #include "shell/Station.h"
-#include "shell/ui/CaptionHeight.h"
 #include "shell/ui/FormSize.h"
 #include "shell/ui/Twips.h"
 #include <QApplication>
@@ -99,7 +98,6 @@ frm_radon::frm_radon(Station& station, QWidget* parent)
     Grid1->verticalHeader()->hide();
     Grid1->verticalHeader()->setDefaultSectionSize(Grid1->fontMetrics().height() + 4);
     Grid1->horizontalHeader()->setHighlightSections(false);
-    Grid1->horizontalHeader()->setMinimumHeight(HeaderHeight(*Grid1->horizontalHeader()));
     Grid1->setWordWrap(false);
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid1->installEventFilter(this);

@@ -1,7 +1,6 @@
 #include "shell/ui/CaptionHeight.h"
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QStyle>
 #include <QTableView>
 #include <algorithm>
 
@@ -20,7 +19,8 @@ int CaptionHeight(const QFont& font) {
 
 int RowHeight(const QTableView& grid) { return CaptionHeight(grid.font()) + (grid.showGrid() ? 1 : 0); }
 
+// The style's margins above and below a header's captions hold the marks that reach above
+// the ascent as far as the margins go; marks that reach further take the caption's height.
 int HeaderHeight(const QHeaderView& header) {
-    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
-    return CaptionHeight(header.font()) + 2 * margin;
+    return std::max(header.sizeHint().height(), CaptionHeight(header.font()));
 }
