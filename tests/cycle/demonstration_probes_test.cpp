@@ -64,7 +64,8 @@ TEST(DemonstrationProbes, TheArchiveShowsEachProbeOnTheScaleOfItsBar) {
         ts.clock.Advance(qint64(st.cycle.DataPeriod * 1000));
     }
 
-    const ArchiveQueryOutcome outcome = RunArchiveQuery(st, {start.addSecs(-3600), ts.clock.Now(), active});
+    // The query's bounds count whole minutes: an hour either way holds every record.
+    const ArchiveQueryOutcome outcome = RunArchiveQuery(st, {start.addSecs(-3600), ts.clock.Now().addSecs(3600), active});
     ASSERT_TRUE(outcome.Ran);
     for (std::size_t k = 0; k < active.size(); ++k) {
         const int slot = active[k];
