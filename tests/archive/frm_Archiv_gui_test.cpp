@@ -124,12 +124,18 @@ TEST_F(ArchiveWindowTest, AQueryOverTheTurnOfTheYearShowsItsGridCaptionsAndGraph
     frm_Main* dialog = Query({1, 2, 3});
     QMdiSubWindow* dialogFrame = qobject_cast<QMdiSubWindow*>(dialog->parentWidget());
     ASSERT_TRUE(dialogFrame);
-    EXPECT_EQ(dialogFrame->geometry(), QRect(0, 0, Px(8685), Px(6150)));
+    // Each form at its place, with its design size inside the window's frame.
+    EXPECT_EQ(dialogFrame->pos(), QPoint(0, 0));
+    EXPECT_EQ(dialog->size(), QSize(Px(8550), Px(6150)));
+    // The operator changes only the height: the form keeps its design width.
+    dialogFrame->resize(dialogFrame->width() + 50, dialogFrame->height() + 40);
+    EXPECT_EQ(dialog->size(), QSize(Px(8550), Px(6150) + 40));
 
     QPointer<frm_Archiv> archive = windows->Archive();
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->windowTitle(), "Výpis záznamů z archivu dat");
-    EXPECT_EQ(archive->parentWidget()->geometry(), QRect(Px(60), Px(450), Px(12690), Px(5130)));
+    EXPECT_EQ(archive->parentWidget()->pos(), QPoint(Px(60), Px(450)));
+    EXPECT_EQ(archive->size(), QSize(Px(12690), Px(5130)));
     ASSERT_EQ(archive->TabStrip1->count(), 2);
     EXPECT_EQ(archive->TabStrip1->tabText(0), "Data ");
     EXPECT_EQ(archive->TabStrip1->tabText(1), "Graf");
@@ -506,7 +512,8 @@ TEST_F(ArchiveWindowTest, ProbeMenuTicksItsProbeAndTheGeneratorWindowRuns) {
     EXPECT_EQ(dialog->seznam->currentRow(), 4);
 
     QMdiSubWindow* tamboFrame = windows->OpenGenerator();
-    EXPECT_EQ(tamboFrame->geometry(), QRect(0, Px(100), Px(4050), Px(2265)));
+    EXPECT_EQ(tamboFrame->pos(), QPoint(0, Px(100)));
+    EXPECT_EQ(tamboFrame->widget()->size(), QSize(Px(4050), Px(2265)));
     auto* tambo = qobject_cast<frm_TAMBO*>(tamboFrame->widget());
     ASSERT_TRUE(tambo);
     EXPECT_EQ(tambo->Command1->text(), "ZAZNAMY");
@@ -522,7 +529,8 @@ TEST_F(ArchiveWindowTest, ProbeMenuTicksItsProbeAndTheGeneratorWindowRuns) {
     EXPECT_EQ(ReadRows(TestArchiveFile(ts.dir.path(), 1, ts.clock.Now().date().year())).size(), 1u);
 
     QMdiSubWindow* importFrame = windows->OpenImport();
-    EXPECT_EQ(importFrame->geometry(), QRect(Px(100), Px(100), Px(8040), Px(6435)));
+    EXPECT_EQ(importFrame->pos(), QPoint(Px(100), Px(100)));
+    EXPECT_EQ(importFrame->widget()->size(), QSize(Px(8040), Px(6435)));
 }
 
 TEST(MainWindowArchiveMenu, TheGeneratorItemIsNeverShownNorEnabled) {

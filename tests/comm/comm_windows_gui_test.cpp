@@ -60,7 +60,7 @@ TEST_F(CommMonitorWindow, PanesFollowTheMonitorAndTheBoxSwitchesTheLog) {
     EXPECT_EQ(frm_Kom::Open(*s.station, &area), sub);
     frm_Kom* kom = Shown();
     ASSERT_NE(kom, nullptr);
-    EXPECT_EQ(sub->size(), QSize(8580 / TwipsPerPixel, 5445 / TwipsPerPixel));
+    EXPECT_EQ(kom->size(), QSize(8580 / TwipsPerPixel, 5445 / TwipsPerPixel));
     EXPECT_EQ(kom->windowTitle(), QStringLiteral("Zobrazení komunikace"));
 
     // Colours and font of the two panes.

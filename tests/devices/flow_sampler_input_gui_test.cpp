@@ -18,14 +18,27 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 
 using namespace flowsamplerinputtest;
 
 namespace {
 
-QRect TwipsRect(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
+QPoint TwipsPoint(int left, int top) { return QPoint(left / 15, top / 15); }
+QSize TwipsSize(int width, int height) { return QSize(width / 15, height / 15); }
+
+// Where the window's close box is in its title bar, as the style lays the title bar out for
+// the window's flags; empty when the title bar has none.
+QRect CloseBox(QMdiSubWindow* sub) {
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sub);
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = sub->windowFlags();
+    bar.titleBarState = sub->windowState();
+    bar.rect = QRect(0, 0, sub->width(), sub->contentsMargins().top());
+    return sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, sub);
 }
 
 class ServiceWindows : public ::testing::Test, protected FlowSamplerInputStation {
@@ -81,7 +94,8 @@ protected:
 TEST_F(ServiceWindows, TransducerWindowShowsItsDesignThenTheSevenAnswers) {
     QMdiSubWindow* sub = OpenByMenu("m2(9)", "frm_VENTRIK");
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(sub->geometry(), TwipsRect(100, 100, 5700, 4830));
+    EXPECT_EQ(sub->pos(), TwipsPoint(100, 100));
+    EXPECT_EQ(sub->widget()->size(), TwipsSize(5700, 4830));
     EXPECT_EQ(sub->windowTitle(), "VENTRIK");
     EXPECT_FALSE(sub->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(sub->minimumSize(), sub->maximumSize());
@@ -135,7 +149,8 @@ TEST_F(ServiceWindows, TransducerWindowShowsItsDesignThenTheSevenAnswers) {
 TEST_F(ServiceWindows, SamplerWindowStartsAfterReadingTheAddressAndStornoClosesIt) {
     QMdiSubWindow* sub = OpenByMenu("m2(10)", "frm_TEZA10");
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(sub->geometry(), TwipsRect(0, 0, 4860, 2100));
+    EXPECT_EQ(sub->pos(), TwipsPoint(0, 0));
+    EXPECT_EQ(sub->widget()->size(), TwipsSize(4860, 2100));
     EXPECT_EQ(sub->windowTitle(), "TEZA-10");
     ExpectTexts(sub, {{"Command1(0)", "Načti A"}, {"Command1(1)", "Nastav A"}, {"Command1(2)", "START"},
                       {"Command1(3)", "STOP"}, {"Command1(4)", "DATA"}, {"Command1(5)", "Storno"}});
@@ -159,7 +174,8 @@ TEST_F(ServiceWindows, SamplerWindowStartsAfterReadingTheAddressAndStornoClosesI
 TEST_F(ServiceWindows, ModuleInputWindowSendsTheBoxParameter) {
     QMdiSubWindow* sub = OpenByMenu("m2(11)", "frm_QNOJ1");
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(sub->geometry(), TwipsRect(100, 100, 3360, 1860));
+    EXPECT_EQ(sub->pos(), TwipsPoint(100, 100));
+    EXPECT_EQ(sub->widget()->size(), TwipsSize(3360, 1860));
     EXPECT_EQ(sub->windowTitle(), "QN_OJ1");
     ExpectTexts(sub, {{"Label1", "Parametr :"}, {"Text1", "1"}, {"Command1", "Test D_"}});
     EXPECT_EQ(Control<QLineEdit>(sub, "Text1")->maxLength(), 1);
@@ -232,6 +248,43 @@ TEST_F(ServiceWindows, ClosingDuringACommandWaitsForItsEnd) {
     EXPECT_EQ(Codes(), QList<QByteArray>({"GA", "MR"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sub.isNull());
+}
+
+// Each window has the close box of its title bar, and Ctrl+F4 closes it as the box does: the
+// module input window has no button of its own to close it.
+TEST_F(ServiceWindows, TheCloseBoxAndCtrlF4CloseEachWindow) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (const auto& [item, form] : {std::pair{"m2(9)", "frm_VENTRIK"}, {"m2(10)", "frm_TEZA10"}, {"m2(11)", "frm_QNOJ1"}}) {
+        SCOPED_TRACE(form);
+        QPointer<QMdiSubWindow> sub = OpenByMenu(item, form);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(sub->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        SaveScreen(sub, QStringLiteral("%1_frame").arg(QLatin1String(form)));
+        const QRect box = CloseBox(sub);
+        EXPECT_FALSE(box.isEmpty()) << "no close box in the title bar";
+        // The box is drawn: its place holds ink on the title bar's ground.
+        EXPECT_GE(screen::InkPixels(sub->grab().toImage(), box), 8);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sub->widget(), Qt::Key_F4,
+                        Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(sub.isNull()) << "Ctrl+F4 left the window open";
+        if (sub) sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        sub = OpenByMenu(item, form);
+        ASSERT_NE(sub, nullptr);
+        if (!box.isEmpty()) {
+            // The pointer comes over the box first: the title bar presses what it hovers.
+            QTest::mouseMove(sub, CloseBox(sub).center());
+            QTest::mouseClick(sub, Qt::LeftButton, {}, CloseBox(sub).center());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(sub.isNull()) << "the close box left the window open";
+        if (sub) sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ServiceWindows, NoWindowOpensWhileTheCycleRuns) {

@@ -70,7 +70,8 @@ protected:
 TEST_F(FrmRadon, OpensAtItsSizeTopLeftWithItsTexts) {
     QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(sub->geometry(), QRect(0, 0, frm_radon::FormWidth / 15, frm_radon::FormHeight / 15));
+    EXPECT_EQ(sub->pos(), QPoint(0, 0));
+    EXPECT_EQ(window->size(), QSize(frm_radon::FormWidth / 15, frm_radon::FormHeight / 15));
     EXPECT_EQ(window->windowTitle(), "Nastavení KORVIN");
     const struct {
         const char* name;

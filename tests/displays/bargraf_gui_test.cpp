@@ -1,5 +1,6 @@
 #include "cycle/DataCycle.h"
 #include "displays/ui/frm_Bargraf.h"
+#include "support/ScreenContent.h"
 #include "support/TempStation.h"
 #include "support/WidgetColours.h"
 #include <gtest/gtest.h>
@@ -86,6 +87,32 @@ TEST_F(BargrafTest, RowsShowCaptionsValuesAndStatusColours) {
     Cycle();
     EXPECT_EQ(Back(value), QColor(0, 255, 0));
     EXPECT_EQ(value->text(), st().displays.BarGraph.Row(1).ValueText);
+}
+
+// A row's caption shows the marks above the capitals of a probe's name whole: "Čerpací
+// stanice" differs from "Cerpací stanice" by all the rows the caron adds where the font draws
+// it with room around it.
+TEST_F(BargrafTest, RowCaptionShowsTheMarksOfItsCapitalsWhole) {
+    Probe(1, "TRV3D", true);
+    st().probes.ProbeCount = 1;
+    Cycle();
+    frm_Bargraf window(st());
+    window.resize(707, 545);
+    window.show();
+    QLabel* caption = Find(window, "POPIS(1)");
+    ASSERT_NE(caption, nullptr);
+    const auto picture = [&](const QString& text) {
+        caption->setText(text);
+        return caption->grab().toImage();
+    };
+    const QString marked = QStringLiteral("1 - Čerpací stanice"), plain = QStringLiteral("1 - Cerpací stanice");
+    const QImage withMarks = picture(marked), without = picture(plain);
+    const int marks = screen::MarkRows(caption->font(), marked, plain);
+    ASSERT_GT(marks, 0);
+    EXPECT_EQ(screen::DifferingRows(withMarks, without), marks);
+    // The caption still begins where the row begins, and the bar below it keeps its place.
+    EXPECT_EQ(caption->y(), 0);
+    EXPECT_EQ(Find<QWidget>(window, "bar(1)")->y(), 16);
 }
 
 TEST_F(BargrafTest, LimitMarksCrossTheBarWhereTheLimitsLie) {

@@ -86,6 +86,9 @@ TEST(DemoStation, StartsWithoutBannerRunsCyclesAndLeavesItsGroupsAlone) {
     EXPECT_TRUE(ReadAll(logs.filePath("prompts.log")).isEmpty());
     // The station read the prepared range and kept it.
     EXPECT_EQ(ArchiveRange(station.path()), range);
+    // Its own address, to which its UDP socket is bound, is the loopback address it came with.
+    EXPECT_TRUE(ReadAll(station.filePath("IP_adresa_S.ini")).startsWith("127.0.0.1\r\n"))
+        << ReadAll(station.filePath("IP_adresa_S.ini")).toStdString();
 }
 
 }  // namespace

@@ -193,6 +193,36 @@ TEST_F(SetupFixture, PanelGridAndBoxesAsLoadedWithoutAFile) {
     EXPECT_FALSE(Grid()->dragEnabled());
 }
 
+// The grid's captions and cells show the marks above their capitals whole: the header with
+// "Čas1 [s]" and a cell with "Čerpací stanice" differ from the same with "C" by all the rows
+// the caron adds where the font draws it with room around it.
+TEST_F(SetupFixture, CaptionsAndCellsShowTheMarksOfTheirCapitalsWhole) {
+    Load();
+    ShowSetup();
+    const struct {
+        const char* what;
+        int row, column;
+        const char *marked, *plain;
+    } cases[] = {
+        {"caption", 0, 3, "Čas1 [s]", "Cas1 [s]"},
+        {"cell", 1, 12, "Čerpací stanice", "Cerpací stanice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* drawn = c.row == 0 ? static_cast<QWidget*>(Grid()->horizontalHeader()) : Grid()->viewport();
+        const auto picture = [&](const char* text) {
+            st.setupGrid.SetCell(c.row, c.column, QString::fromUtf8(text));
+            QCoreApplication::processEvents();
+            return drawn->grab().toImage();
+        };
+        const QImage marked = picture(c.marked), plain = picture(c.plain);
+        const int marks = screen::MarkRows(drawn->font(), QString::fromUtf8(c.marked), QString::fromUtf8(c.plain));
+        ASSERT_GT(marks, 0);
+        EXPECT_EQ(screen::DifferingRows(marked, plain), marks);
+    }
+    st.setupGrid.SetCell(0, 3, ProbeGrid::Caption(3));
+}
+
 TEST_F(SetupFixture, LongPeriodIsShownWholeAndTheBoxesOnlyLimitTyping) {
     WriteCfg("DIDU.CFG", 0, 300);
     Load();

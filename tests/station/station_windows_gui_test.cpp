@@ -27,6 +27,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -150,14 +152,13 @@ protected:
         return window ? window->findChild<T*>(name) : nullptr;
     }
 
-    // The size check: the form's size lies between the inner and the outer size of its frame.
-    static void ExpectSize(const QString& name, QSize inner, QSize outer, const Shape& shape) {
+    // The size check: the form's size is its client area, inside the window's title bar and
+    // frame (a pixel either way for the rounding of its twips).
+    static void ExpectSize(const QString& name, QSize inner, const Shape& shape) {
         if (shape.kind == Shape::Sized) {
             const QSize design(Px(shape.widthTwips), Px(shape.heightTwips));
-            EXPECT_LE(inner.width(), design.width() + 1) << name.toStdString();
-            EXPECT_LE(inner.height(), design.height() + 1) << name.toStdString();
-            EXPECT_GE(outer.width() + 1, design.width()) << name.toStdString();
-            EXPECT_GE(outer.height() + 1, design.height()) << name.toStdString();
+            EXPECT_NEAR(inner.width(), design.width(), 1) << name.toStdString();
+            EXPECT_NEAR(inner.height(), design.height(), 1) << name.toStdString();
         } else {
             // More than a title bar: the form's controls can be seen.
             EXPECT_GE(inner.height(), 60) << name.toStdString();
@@ -165,9 +166,50 @@ protected:
         }
     }
 
+    // Every button of the form (check boxes and option buttons too) lies inside the client
+    // area of its window: nothing the form places within its size is cut off by the frame.
+    static void ExpectButtonsInside(QWidget* window, QWidget* form, const QRect& client, const QString& name) {
+        for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(window)) continue;
+            const QRect place(button->mapTo(window, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(client.contains(place))
+                << name.toStdString() << " cuts off " << button->objectName().toStdString() << " \""
+                << button->text().toStdString() << "\" at " << place.x() << "," << place.y() << " "
+                << place.width() << "x" << place.height() << ", its client area " << client.x() << ","
+                << client.y() << " " << client.width() << "x" << client.height();
+        }
+    }
+
+    // Every caption of the window shows the marks above its letters whole ("Č" of "Čas"):
+    // the top of a label's text, as the label places it, lies inside the label, and a grid's
+    // header is as high as its captions need.
+    static void ExpectCaptionsWhole(QWidget* window, const QString& name) {
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            if (!label->isVisibleTo(window) || text.isEmpty() || label->wordWrap() || text.contains(QLatin1Char('\n')) ||
+                label->textFormat() == Qt::RichText || Qt::mightBeRichText(text))
+                continue;
+            const QFontMetrics fm(label->font());
+            const QRect r = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+            const Qt::Alignment v = label->alignment() & Qt::AlignVertical_Mask;
+            const int textTop = v == Qt::AlignTop      ? r.top()
+                                : v == Qt::AlignBottom ? r.bottom() + 1 - fm.height()
+                                                       : r.top() + (r.height() - fm.height()) / 2;
+            const int inkTop = textTop + fm.ascent() + fm.tightBoundingRect(text).top();
+            EXPECT_GE(inkTop, 0) << name.toStdString() << ": " << label->objectName().toStdString() << " \""
+                                 << text.toStdString() << "\" cut at the top by " << -inkTop << " px";
+        }
+        for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+            if (!header->isVisibleTo(window) || header->orientation() != Qt::Horizontal) continue;
+            EXPECT_GE(header->height(), header->sizeHint().height())
+                << name.toStdString() << ": the header of " << header->parentWidget()->objectName().toStdString();
+        }
+    }
+
     void ExpectChild(QMdiSubWindow* sub, const QString& name, const Shape& shape) const {
         ASSERT_TRUE(sub->isVisible()) << name.toStdString();
         EXPECT_FALSE(sub->isMinimized()) << name.toStdString();
+        ExpectCaptionsWhole(sub->widget(), name);
         if (shape.kind == Shape::Maximised) {
             EXPECT_TRUE(sub->isMaximized()) << name.toStdString();
             return;
@@ -177,7 +219,9 @@ protected:
             << name.toStdString() << " lies outside the area: " << sub->geometry().x() << ","
             << sub->geometry().y() << " " << sub->width() << "x" << sub->height() << " in "
             << area.width() << "x" << area.height();
-        ExpectSize(name, sub->widget()->size(), sub->size(), shape);
+        ExpectSize(name, sub->widget()->size(), shape);
+        ExpectButtonsInside(sub, sub->widget(), sub->contentsRect(), name);
+        SaveScreen(sub, QStringLiteral("station_") + name);
     }
 
     static QWidget* Operator() {
@@ -189,6 +233,7 @@ protected:
     static void ExpectTopLevel(QWidget* w, const QString& name, const Shape& shape) {
         EXPECT_TRUE(w->isVisible()) << name.toStdString();
         EXPECT_FALSE(w->isMinimized()) << name.toStdString();
+        ExpectCaptionsWhole(w, name);
         if (shape.kind == Shape::Maximised) {
             EXPECT_TRUE(w->isMaximized()) << name.toStdString();
             return;
@@ -200,7 +245,9 @@ protected:
         // A window centred on the test's small screen may stick out of it: its middle must
         // be on the screen.
         EXPECT_TRUE(screen.contains(frame.center())) << name.toStdString() << " lies off the screen";
-        ExpectSize(name, w->size(), frame.size(), shape);
+        ExpectSize(name, w->size(), shape);
+        ExpectButtonsInside(w, w, w->rect(), name);
+        SaveScreen(w, QStringLiteral("station_") + name);
     }
 
     // The window that the step opened, wherever it went: a child of the main window or a
@@ -221,7 +268,6 @@ protected:
             if (!modal || modal->objectName() != name) return;
             seen = true;
             ExpectTopLevel(modal, name, shape);
-            SaveScreen(modal, QStringLiteral("station_%1").arg(name));
             modal->close();
         });
         step();
@@ -337,7 +383,7 @@ TEST_F(StationWindows, MenuItemsAndToolbarButtonsOpenTheirWindows) {
         {"mdata", "frm_Bargraf", Sized(10605, 8175)},
         {"mdatag", "frm_prubeh", Sized(16230, 8760)},
         {"mDOLN", "frm_DOLN", Maximised},
-        {"m63", "frm_About", Unstated},
+        {"m63", "frm_About", Sized(5730, 3750)},
         {"Toolbar1_kom", "frm_Kom", Sized(8580, 5445)},
         {"Toolbar1_arch", "frm_Main", Sized(8550, 6150)},
         {"Toolbar1_akt", "frm_Bargraf", Sized(10605, 8175)},
@@ -365,7 +411,7 @@ TEST_F(StationWindows, MenuItemsAndToolbarButtonsOpenTheirWindows) {
 TEST_F(StationWindows, ModalWindowsOfTheSystemMenu) {
     ExpectModal([this] { Trigger("m110"); }, QStringLiteral("frm_Login"), Sized(4335, 1110));
     ExpectModal([this] { Trigger("m113"); }, QStringLiteral("frm_LogMe"), Sized(5190, 2415));
-    ExpectModal([this] { Trigger("m117"); }, QStringLiteral("frm_database"), Unstated);
+    ExpectModal([this] { Trigger("m117"); }, QStringLiteral("frm_database"), Sized(5790, 1800));
 }
 
 TEST_F(StationWindows, CommandItemsOpenTheirServiceWindowsWhilePaused) {
@@ -373,13 +419,13 @@ TEST_F(StationWindows, CommandItemsOpenTheirServiceWindowsWhilePaused) {
     ASSERT_TRUE(st.cycle.CyclePaused);
     const ItemOpens steps[] = {
         {"m2(1)", "net_scan", Unstated},
-        {"m2(3)", "frm_VASKSERVIS", Unstated},
+        {"m2(3)", "frm_VASKSERVIS", Sized(3135, 4965)},
         {"m2(4)", "frm_QN2000", Sized(8040, 6435)},
         {"m2(6)", "frm_KOB2", Sized(15405, 5760)},
         {"m2(8)", "frm_BYL02", Sized(18030, 6735)},
-        {"m2(9)", "frm_VENTRIK", Unstated},
-        {"m2(10)", "frm_TEZA10", Unstated},
-        {"m2(11)", "frm_QNOJ1", Unstated},
+        {"m2(9)", "frm_VENTRIK", Sized(5700, 4830)},
+        {"m2(10)", "frm_TEZA10", Sized(4860, 2100)},
+        {"m2(11)", "frm_QNOJ1", Sized(3360, 1860)},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.item);
@@ -392,6 +438,36 @@ TEST_F(StationWindows, CommandItemsOpenTheirServiceWindowsWhilePaused) {
     ExpectModal([this] { Trigger("m2(2)"); }, QStringLiteral("frm_Adresy"), Unstated);
     ExpectWindow(QStringLiteral("frm_Kom"), Sized(8580, 5445));
     EXPECT_FALSE(st.status.WarningVisible()) << st.status.WarningText().toStdString();
+}
+
+// The windows built from a size in twips that no menu item above opens: the archive window of
+// a query, the data-logger import, the test archive generator, the radon probe's window and
+// the splash, each at its design size with every button inside.
+TEST_F(StationWindows, TheOtherTwipsSizedFormsOpenAtTheirDesignSizeWithTheirButtonsInside) {
+    Trigger("march");
+    QMdiSubWindow* query = Child(QStringLiteral("frm_Main"));
+    ASSERT_NE(query, nullptr);
+    auto* probes = Control<QListWidget>(query->widget(), QStringLiteral("seznam"));
+    ASSERT_NE(probes, nullptr);
+    probes->item(0)->setCheckState(Qt::Checked);
+    Control<QAbstractButton>(query->widget(), QStringLiteral("Command1"))->click();
+    Settle();
+    ExpectWindow(QStringLiteral("frm_Archiv"), Sized(12690, 5130));
+
+    Trigger("m2(0)");
+    ASSERT_TRUE(st.cycle.CyclePaused);
+    const ItemOpens steps[] = {  // each command named as its window
+        {"frm_QN2000", "frm_QN2000", Sized(8040, 6435)},
+        {"frm_TAMBO", "frm_TAMBO", Sized(4050, 2265)},
+        {"frm_radon", "frm_radon", Sized(16200, 8700)},
+        {"frm_Splash", "frm_Splash", Sized(7380, 4425)},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.item);
+        ASSERT_TRUE(main->RunCommand(QLatin1String(s.item)));
+        Settle();
+        ExpectWindow(QLatin1String(s.window), s.shape);
+    }
 }
 
 TEST_F(StationWindows, DataPopupOverABarOpensTheProbeWindows) {
@@ -407,7 +483,7 @@ TEST_F(StationWindows, DataPopupOverABarOpensTheProbeWindows) {
     } steps[] = {
         {"m21d", {"frm_Info", nullptr}, {Sized(4755, 5565), Unstated}},
         // Probe 1 of the demonstration station is a spectrometric probe.
-        {"m22d", {"frm_Info", "frm_TRV3D"}, {Sized(4755, 5565), Unstated}},
+        {"m22d", {"frm_Info", "frm_TRV3D"}, {Sized(4755, 5565), Sized(9180, 3810)}},
         {"m23d", {"frm_Main", nullptr}, {Sized(8550, 6150), Unstated}},
     };
     for (const auto& s : steps) {

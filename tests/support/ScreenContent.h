@@ -2,7 +2,9 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QFontMetrics>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -104,6 +106,38 @@ inline Unshown ControlsNotShown(QWidget* window) {
         if (!shown) result.controls << child->objectName() + QStringLiteral(": ") + text;
     }
     return result;
+}
+
+// The rows of pixels in which two pictures of one size differ.
+inline int DifferingRows(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int rows = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column)
+            if (x.pixel(column, row) != y.pixel(column, row)) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+// How many rows of pixels the marks of `marked` add to `plain` ("Čas" to "Cas") when both
+// are drawn whole in the font, with room around them. A caption that cuts the marks off
+// shows fewer; where the text stands across the caption does not change the count.
+inline int MarkRows(const QFont& font, const QString& marked, const QString& plain) {
+    const QFontMetrics metrics(font);
+    const QSize page(metrics.horizontalAdvance(marked) + 2 * metrics.height(), 3 * metrics.height());
+    const auto draw = [&](const QString& text) {
+        QImage picture(page, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(metrics.height(), 2 * metrics.height(), text);
+        return picture;
+    };
+    return DifferingRows(draw(marked), draw(plain));
 }
 
 // Every control of the window shows its content, and there is at least one.

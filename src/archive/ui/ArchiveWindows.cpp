@@ -5,6 +5,7 @@
 #include "archive/ui/frm_QN2000.h"
 #include "archive/ui/frm_TAMBO.h"
 #include "shell/Station.h"
+#include "shell/ui/FormSize.h"
 #include "shell/ui/Twips.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,14 +24,16 @@ QMdiSubWindow* ArchiveWindows::SubWindow(const QString& name) const {
     return nullptr;
 }
 
-// The form's outer size and place in twips, as the station's documents give them.
+// The window's place and its form's size in twips, as the station's documents give them.
 QMdiSubWindow* ArchiveWindows::Place(QWidget* window, Frame frame, int left, int top, int width, int height) {
     Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (frame == Frame::NoMinimise) flags |= Qt::WindowMaximizeButtonHint;
     QMdiSubWindow* sub = area_->addSubWindow(window, flags);
     if (frame != Frame::NoMinimise) sub->setOption(QMdiSubWindow::RubberBandResize, false);
-    sub->setGeometry(Px(left), Px(top), Px(width), Px(height));
-    if (frame == Frame::FixedTool) sub->setFixedSize(sub->size());
+    sub->move(Px(left), Px(top));
+    const QSize form(Px(width), Px(height));
+    if (frame == Frame::FixedTool) formsize::Fix(sub, form);
+    else formsize::Resize(sub, form);
     sub->show();
     return sub;
 }
@@ -55,7 +58,7 @@ frm_Main* ArchiveWindows::OpenQuery() {
     connect(dialog, &frm_Main::queryStarting, this, &ArchiveWindows::OpenArchiveForQuery);
     connect(dialog, &frm_Main::queryFinished, this, &ArchiveWindows::ShowResult);
     connect(dialog, &frm_Main::exportRequested, this, &ArchiveWindows::Export);
-    Place(dialog, Frame::SizableTool, 0, 0, frm_Main::OuterWidth, frm_Main::DesignHeight);
+    Place(dialog, Frame::SizableTool, 0, 0, frm_Main::DesignWidth, frm_Main::DesignHeight);
     return dialog;
 }
 

@@ -1,6 +1,7 @@
 #include "archive/ui/frm_Main.h"
 #include "archive/DayCount.h"
 #include "shell/Station.h"
+#include "shell/ui/FormSize.h"
 #include "shell/ui/MyButton.h"
 #include "shell/ui/Twips.h"
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 using twips::Px;
@@ -31,7 +33,7 @@ frm_Main::frm_Main(Station& station, QWidget* parent) : QWidget(parent), station
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    resize(Px(8550), Px(6150));
+    resize(Px(DesignWidth), Px(DesignHeight));
 
     Label1[0] = new QLabel(QStringLiteral("Sonda :"), this);
     Label1[0]->setGeometry(Rect(120, 120, 975, 255));
@@ -184,6 +186,8 @@ void frm_Main::resizeEvent(QResizeEvent* event) {
     Picture1->setGeometry(0, height() - panelHeight, width(), panelHeight);
     // The list takes what the bottom panel leaves; never less than nothing.
     seznam->resize(seznam->width(), std::max(0, height() - seznam->y() - panelHeight));
-    QWidget* frame = Frame();
-    if (frame->width() != Px(OuterWidth)) frame->resize(Px(OuterWidth), frame->height());
+    // Only the height changes: the form keeps its design width inside the window's frame.
+    if (width() == Px(DesignWidth)) return;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) formsize::Resize(frame, QSize(Px(DesignWidth), height()));
+    else resize(Px(DesignWidth), height());
 }

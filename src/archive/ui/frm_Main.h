@@ -19,8 +19,8 @@ class frm_Main : public QWidget {
 public:
     explicit frm_Main(Station& station, QWidget* parent = nullptr);
 
-    // Twips: the window is always this wide (only its height can change) and opens this high.
-    static constexpr int OuterWidth = 8685;
+    // Twips: the form is always this wide (only its height can change) and opens this high.
+    static constexpr int DesignWidth = 8550;
     static constexpr int DesignHeight = 6150;
 
     // The probe pop-up's "Archiv záznamů": ticks the slot's entry and makes it current.

@@ -1,6 +1,7 @@
 #include "comm/ui/frm_Kom.h"
 #include "comm/TransactionState.h"
 #include "shell/Station.h"
+#include "shell/ui/FormSize.h"
 #include "shell/ui/Twips.h"
 #include <QCheckBox>
 #include <QEvent>
@@ -89,7 +90,7 @@ QMdiSubWindow* frm_Kom::Open(Station& station, QMdiArea* area) {
     auto* form = new frm_Kom(station);
     QMdiSubWindow* sub = area->addSubWindow(form);
     sub->setObjectName(QStringLiteral("frm_Kom"));
-    sub->resize(WidthTwips / twips::PerPixel, HeightTwips / twips::PerPixel);
+    formsize::Resize(sub, QSize(WidthTwips / twips::PerPixel, HeightTwips / twips::PerPixel));
     // Minimised, the monitor is hidden rather than left as an icon in the area; the hide
     // waits until the minimising has shown the window as an icon.
     connect(sub, &QMdiSubWindow::windowStateChanged, sub,

@@ -3,6 +3,7 @@
 #include "devices/ui/frm_QNOJ1.h"
 #include "devices/ui/frm_TEZA10.h"
 #include "devices/ui/frm_VENTRIK.h"
+#include "shell/ui/FormSize.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/Twips.h"
 
@@ -19,7 +20,9 @@ QMdiSubWindow* Existing(QMdiArea* area, const QString& name) {
     return nullptr;
 }
 
-// Fixed size without minimise and maximise buttons, as the forms were drawn.
+// Fixed size without minimise and maximise buttons, as the forms were drawn. The close box
+// (and Ctrl+F4 with it) belongs to the window's system menu: the module input window has no
+// button of its own to close it.
 template <class Form>
 QMdiSubWindow* Open(Station& station, QMdiArea* area, const QString& name, const QRect& twipsRect) {
     if (QMdiSubWindow* open = Existing(area, name)) {
@@ -28,12 +31,12 @@ QMdiSubWindow* Open(Station& station, QMdiArea* area, const QString& name, const
         return open;
     }
     auto* form = new Form(station);
-    QMdiSubWindow* sub = area->addSubWindow(
-        form, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QMdiSubWindow* sub = area->addSubWindow(form, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     sub->setObjectName(name);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     const QRect rect = twips::Rect(twipsRect.x(), twipsRect.y(), twipsRect.width(), twipsRect.height());
-    sub->setFixedSize(rect.size());
+    formsize::Fix(sub, rect.size());
     sub->move(rect.topLeft());
     sub->show();
     return sub;

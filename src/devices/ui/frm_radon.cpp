@@ -5,6 +5,7 @@
 #include "archive/ui/ChartComponent.h"
 #include "devices/RadonWindow.h"
 #include "shell/Station.h"
+#include "shell/ui/FormSize.h"
 #include "shell/ui/Twips.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -199,7 +200,8 @@ frm_radon* frm_radon::Open(Station& station, QMdiArea* area) {
     auto* window = new frm_radon(station);
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setGeometry(0, 0, Px(FormWidth), Px(FormHeight));
+    sub->move(0, 0);
+    formsize::Resize(sub, QSize(Px(FormWidth), Px(FormHeight)));
     radon::OpenWindow(station);
     window->Render();
     window->RenderGrid();

@@ -18,7 +18,7 @@ class Station;
 class frm_radon : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int FormWidth = 16200, FormHeight = 8700;  // twips, outer size
+    static constexpr int FormWidth = 16200, FormHeight = 8700;  // twips
 
     explicit frm_radon(Station& station, QWidget* parent = nullptr);
     ~frm_radon() override;

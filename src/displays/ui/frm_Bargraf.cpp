@@ -2,6 +2,8 @@
 #include "displays/BarGraphLayout.h"
 #include "shell/Station.h"
 #include "shell/ui/Twips.h"
+#include "shell/ui/CaptionHeight.h"
+#include "shell/ui/FormSize.h"
 #include "shell/ui/WidgetColours.h"
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -156,6 +158,9 @@ frm_Bargraf::Row& frm_Bargraf::RowFor(int slot) {
         row.lines[size_t(n)] = line;
     }
     row.rad->raise();
+    // The caption, as high as its font needs, reaches over the top of the bar below it: its
+    // name stays whole, the bar's fill shows beneath it.
+    row.bar->stackUnder(row.popis);
     for (QWidget* w : {static_cast<QWidget*>(row.hodnota), static_cast<QWidget*>(row.jednotka),
                        static_cast<QWidget*>(row.bar)}) {
         w->setProperty("probeSlot", slot);
@@ -191,6 +196,7 @@ void frm_Bargraf::LayoutRows() {
         row.x = place.x;
         row.y = place.y;
         Place(row.popis, PopisAt, row.x, row.y);
+        row.popis->resize(row.popis->width(), std::max(row.popis->height(), CaptionHeight(row.popis->font())));
         Place(row.jedn, JednAt, row.x, row.y);
         Place(row.rad, RadAt, row.x, row.y);
         Place(row.hodnota, HodnotaAt, row.x, row.y);
@@ -311,7 +317,7 @@ QMdiSubWindow* frm_Bargraf::Open(Station& station, QMdiArea* area, QMenu* dataMe
         connect(window, &frm_Bargraf::probeMenuRequested, dataMenu,
                 [dataMenu](int, const QPoint& at) { dataMenu->popup(at); });
     QMdiSubWindow* sub = area->addSubWindow(window);
-    sub->resize(RoundedPx(10605), RoundedPx(8175));
+    formsize::Resize(sub, QSize(RoundedPx(10605), RoundedPx(8175)));
     sub->move(RoundedPx(120), RoundedPx(450));
     // Minimised means hidden: the close box and Escape only put the window away. Queued,
     // since showing minimised makes the window visible after its state has changed.

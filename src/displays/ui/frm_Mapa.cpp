@@ -2,6 +2,7 @@
 #include "displays/SituationMaps.h"
 #include "shell/Station.h"
 #include "shell/ui/Twips.h"
+#include "shell/ui/FormSize.h"
 #include "shell/ui/WidgetColours.h"
 #include <QFileInfo>
 #include <QImageReader>
@@ -256,8 +257,8 @@ QMdiSubWindow* frm_Mapa::Open(Station& station, QMdiArea* area, int map, QMenu* 
     auto* window = new frm_Mapa(station, map, dataMenu);
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (map == 1) sub->resize(RoundedPx(15855), RoundedPx(9825));
-    else sub->resize(RoundedPx(7050), RoundedPx(5115));
+    if (map == 1) formsize::Resize(sub, QSize(RoundedPx(15855), RoundedPx(9825)));
+    else formsize::Resize(sub, QSize(RoundedPx(7050), RoundedPx(5115)));
     sub->move(RoundedPx(120), RoundedPx(465));
     window->WatchSubWindow();
     sub->show();

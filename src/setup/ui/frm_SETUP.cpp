@@ -8,6 +8,7 @@
 #include "setup/ui/MainWindowSetupHost.h"
 #include "setup/ui/frm_stav.h"
 #include "shell/Station.h"
+#include "shell/ui/CaptionHeight.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/MyButton.h"
 #include "shell/ui/Twips.h"
@@ -26,6 +27,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <algorithm>
 #include <stdexcept>
 
 using twips::HalfUpPx;
@@ -184,9 +186,10 @@ void frm_SETUP::BuildGrid() {
         header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     grid_->horizontalHeader()->setMinimumSectionSize(0);
-    grid_->horizontalHeader()->setFixedHeight(HalfUpPx(240));
+    // Rows of 240 twips, as high as the captions and cells of the grid's font need.
+    grid_->horizontalHeader()->setFixedHeight(std::max(HalfUpPx(240), HeaderHeight(*grid_->horizontalHeader())));
     grid_->verticalHeader()->setMinimumSectionSize(0);
-    grid_->verticalHeader()->setDefaultSectionSize(HalfUpPx(240));
+    grid_->verticalHeader()->setDefaultSectionSize(std::max(HalfUpPx(240), RowHeight(*grid_)));
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->verticalHeader()->setFixedWidth(HalfUpPx(ProbeGrid::WidthTwips(0)));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);

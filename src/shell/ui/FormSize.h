@@ -1,0 +1,18 @@
+#pragma once
+#include <QSize>
+
+class QMdiSubWindow;
+
+// A form's size, as its twips give it, is its client area: the child window around it adds
+// its own title bar and frame, so that nothing the form places inside its size is cut off.
+// Every child window opened at its form's size takes its size from here.
+namespace formsize {
+
+// The size of the child window whose form gets `inner`.
+QSize OuterFor(const QMdiSubWindow* sub, QSize inner);
+// The form gets `inner`; the operator may resize the window afterwards.
+void Resize(QMdiSubWindow* sub, QSize inner);
+// The form gets `inner`, and the window keeps that size.
+void Fix(QMdiSubWindow* sub, QSize inner);
+
+}  // namespace formsize
