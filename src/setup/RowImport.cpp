@@ -69,7 +69,7 @@ QString ImportRows(Station& station, int row, const QString& typedAddress) {
     if (!folder) return {};
     // Usually another machine's folder: even looking the file up may hang, so it is read off
     // the window's thread, and the window runs while it is waited for.
-    const comm::ServedFile file = comm::ReadOtherStationConfig(station, *folder);
+    const comm::ServedFile file = comm::ReadOtherStationConfigInBulk(station, *folder);
     if (file.result == comm::ServedRead::Missing) return {};
     if (file.result != comm::ServedRead::Read) return file.path + comm::WhyNotRead(file.result, probeconfig::LargestStationFile);
     const QStringList lines = linefile::Lines(file.bytes);
