@@ -108,7 +108,7 @@ TEST_F(ServedArchiveQuery, AHungServerFolderEndsTheQueryWithinItsBoundWhileTheSt
     clockRuns.stop();
 
     EXPECT_FALSE(hung.Expired()) << "the query waited until the pipe was let go";
-    EXPECT_GE(waited, servedarchive::ReadLimitMs);
+    EXPECT_GE(waited, ForeignFolderStallLimitMs);
     const QString message = QStringLiteral("Nastala chyba při přístupu k souboru ") + hungFile +
                             QStringLiteral(" neodpovídá)");
     EXPECT_TRUE(st.status.WarningHistory().contains(message)) << st.status.WarningText().toStdString();
