@@ -186,3 +186,56 @@ TEST_F(OtherStationReaders, TheirEndWaitsForNoHungRead) {
     EXPECT_EQ(Added(after, before), Added(stuck, idle)) << "the hung reader is not left alone";
     EXPECT_FALSE(hung.Expired());
 }
+
+// Each folder's bulk reads (an archive query, a row import) have a reader of their own: while
+// one hangs in a folder that stopped answering, the cycle's read of that folder's current data
+// is answered at once, and the bulk reader takes no new work until it is back.
+TEST_F(OtherStationReaders, ACurrentDataReadIsAnsweredWhileTheBulkReaderOfItsFolderHangs) {
+    BlockingFifo hung(Folder("hung") + "/S01_2026.MDB");
+    ASSERT_TRUE(hung.Made());
+    s.temp.WriteFile("hung/DIDU.AKT", "current\r\n");
+    comm::OtherStationFiles& readers = s.comm().OtherStations();
+    auto database = std::make_shared<comm::ServedFile>();
+    const auto bulk = readers.StartRead(Folder("hung"), "S01_2026.MDB", 1000, comm::ServedLane::Bulk, database);
+    ASSERT_TRUE(bulk);
+    EXPECT_FALSE(bulk->DoneWithin(std::chrono::milliseconds(100)));
+
+    const Timed current = Read(Folder("hung"), "DIDU.AKT");
+    EXPECT_EQ(current.file.result, comm::ServedRead::Read);
+    EXPECT_EQ(current.file.bytes, "current\r\n");
+    EXPECT_LT(current.ms, TimeoutMs);
+
+    bulk->GiveUp();
+    auto other = std::make_shared<comm::ServedFile>();
+    EXPECT_FALSE(readers.StartRead(Folder("hung"), "DIDU.CFG", 1000, comm::ServedLane::Bulk, other))
+        << "queued behind a hung read nobody waits for";
+    hung.Serve("back\r\n");
+    ASSERT_TRUE(AllReadsBack());
+    const auto again = readers.StartRead(Folder("hung"), "DIDU.CFG", 1000, comm::ServedLane::Bulk, other);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->DoneWithin(std::chrono::seconds(5)));
+    EXPECT_EQ(other->bytes, "a file that answers\r\n");
+    EXPECT_FALSE(hung.Expired());
+}
+
+// Folders typed into the grid or read once leave no thread behind: a reader that had nothing to
+// do for its idle time ends, and a folder read again afterwards gets a new one.
+TEST_F(OtherStationReaders, ReadersOfFoldersReadOnceEndWhenIdle) {
+    constexpr int Folders = 300;
+    constexpr int IdleMs = 300;
+    s.comm().OtherStations().SetIdleEndMs(IdleMs);
+    const int before = SettledThreadCount();
+    for (int n = 0; n < Folders; ++n) {
+        const QString folder = QStringLiteral("many/%1").arg(n);
+        ASSERT_TRUE(QDir(s.Folder()).mkpath(folder));
+        s.temp.WriteFile(folder + "/DIDU.AKT", Content(n));
+        const Timed t = Read(s.Folder() + u'/' + folder, "DIDU.AKT");
+        ASSERT_EQ(t.file.bytes, Content(n)) << folder.toStdString();
+    }
+    QThread::msleep(2 * IdleMs);
+    EXPECT_EQ(SettledThreadCount(), before);
+    EXPECT_EQ(Read(s.Folder() + "/many/7", "DIDU.AKT").file.bytes, Content(7));
+    EXPECT_EQ(SettledThreadCount(), before + 1);
+    QThread::msleep(2 * IdleMs);
+    EXPECT_EQ(SettledThreadCount(), before);
+}
