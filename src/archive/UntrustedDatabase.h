@@ -16,9 +16,9 @@ struct sqlite3;
 namespace untrusteddb {
 
 // Far more virtual-machine steps than a query of a year of one-minute records needs, counted
-// over everything asked of one connection (a whole year read without an index takes a few
-// tens of millions).
-constexpr qint64 StepBudget = 2'000'000'000;
+// over everything asked of one connection: a whole year counted and read without an index takes
+// about fifteen million; three hundred million take a few seconds.
+constexpr qint64 StepBudget = 300'000'000;
 // The longest value, row or schema statement taken: a record holds a few numbers.
 constexpr int LongestValue = 64 * 1024;
 

@@ -6,6 +6,8 @@
 #include "archive/ArchiveQuery.h"
 #include "archive/ArchiveTestSupport.h"
 #include "archive/ServedArchive.h"
+#include "archive/CountedReadVfs.h"
+#include "archive/UntrustedDatabase.h"
 #include "common/WorkProgress.h"
 #include "support/BlockingFifo.h"
 #include <QDirIterator>
@@ -31,8 +33,8 @@ protected:
         p.Connection = connection;
         p.Configuration = connection.isEmpty() ? QString() : QStringLiteral("xx - FILE:K%1").arg(ServerSlot);
     }
-    void ServedProbe(const char* type = "OV_1") { Probe(ServedSlot, type, "Vzdalena", "FILE:" + server.path()); }
-    QString ServerDb(int year) { return archivefiles::DbFile(server.path(), ServerSlot, year); }
+    void ServedProbe(const char* type = "OV_1") { Probe(ServedSlot, type, "Vzdalena", "FILE:" + serverFolder); }
+    QString ServerDb(int year) { return archivefiles::DbFile(serverFolder, ServerSlot, year); }
     QString Reported(const QString& description) {
         return QStringLiteral("Nastala chyba při přístupu k souboru ") + description + u')';
     }
@@ -41,6 +43,7 @@ protected:
     }
     TempStation ts;
     QTemporaryDir server;
+    QString serverFolder = server.path();
 };
 
 // Every file under the folder with its bytes.
@@ -261,6 +264,61 @@ TEST_F(ServedQueryTest, AServedDatabaseGivesWhatTheSameDatabaseGivesAsTheStation
     EXPECT_EQ(served.captions, own.captions);
     EXPECT_EQ(served.name, own.name);
     EXPECT_EQ(served.unit, own.unit);
+}
+
+// Another station's folder may be named with characters a URI reads otherwise ("#", "?", "%",
+// blanks, letters beyond ASCII): the file opened is the file named.
+TEST_F(ServedQueryTest, AFolderNamedWithCharactersAUriReadsOtherwiseIsReadAsNamed) {
+    serverFolder = server.filePath(QStringLiteral("stanice #2? 100% Řež"));
+    ServedProbe();
+    StoreRecords(ServerDb(2026), {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 1200}});
+    const auto outcome = Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+    EXPECT_EQ(outcome.RowCount, 2) << station().status.WarningHistory().join(" | ").toStdString();
+}
+
+// The work asked of another station's file is bounded, counted as it moves, and stops once its
+// waiter gave up: a query the record table's check lets through still ends when its steps are
+// spent, and the pages SQLite reads count as moved on the thread that names its progress.
+TEST(ServedDatabaseWork, IsBoundedCountedAndStopsWhenGivenUp) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("S01_2026.MDB"));
+    StoreMinuteRecords(path, At(2026, 1, 1, 0, 0), 20000);
+    // Reads every page of the table.
+    const QString everyRow = QStringLiteral("SELECT COUNT(*) FROM S_zaznam WHERE Pocet_Imp >= ?");
+    const struct {
+        const char* name;
+        qint64 budget;
+        bool stopped;
+        bool counted;     // the reads counted on this thread
+        QString failure;  // empty: the query ends with its row
+    } cases[] = {
+        {"within its budget", untrusteddb::StepBudget, false, false, {}},
+        {"its reads counted", untrusteddb::StepBudget, false, true, {}},
+        {"its budget spent", 20000, false, false, QStringLiteral("dotaz překročil mez práce")},
+        {"given up", untrusteddb::StepBudget, true, false, QStringLiteral("interrupted")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkProgress progress;
+        std::atomic<bool> stop{false};
+        std::optional<countedreads::Scope> counting;
+        if (c.counted) counting.emplace(&progress);
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.OpenServed(path, {&progress, &stop, c.budget})) << db.LastError().toStdString();
+        stop = c.stopped;
+        std::optional<double> rows;
+        const bool read = db.ForEachRow(everyRow, {0}, [&](const ArchiveDatabase::NumberRow& row) { rows = row[0]; });
+        EXPECT_EQ(read, c.failure.isEmpty());
+        if (read) EXPECT_EQ(rows, 20000.0);
+        if (!read) EXPECT_EQ(db.LastError(), c.failure);
+        // A step counts once per thousand; a byte read once each.
+        const quint64 tableBytes = quint64(QFileInfo(path).size() / 4);
+        if (c.counted)
+            EXPECT_GT(progress.Count(), tableBytes);
+        else
+            EXPECT_LT(progress.Count(), tableBytes);
+        EXPECT_GT(progress.Count(), 0u);
+    }
 }
 
 }  // namespace
