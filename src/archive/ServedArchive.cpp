@@ -9,7 +9,10 @@
 #include <QAbstractEventDispatcher>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace servedarchive {
 
@@ -24,20 +27,39 @@ struct Years {
     std::vector<bool> back;  // under mutex
 };
 
-// On the folder's bulk reader: every step here may block on a mount that stopped answering.
+// On the folder's bulk reader, and on helpers of its own: every step here may block on a mount
+// that stopped answering. A folder's years are read side by side, as the station's own are, so
+// that a query of many probes of one station costs about what it costs for the station's own;
+// a folder that hangs holds these threads until it answers, and no others.
 void ReadYears(Years& years, WorkProgress& progress, const std::atomic<bool>& givenUp) {
-    const countedreads::Scope counted(&progress);
-    const untrusteddb::Watch watch{&progress, &givenUp};
-    for (std::size_t i = 0; i < years.jobs.size() && !givenUp.load(); ++i) {
-        YearJob& job = years.jobs[i];
-        // Read under the former name, never renamed: nothing in the other station's folder is
-        // changed.
-        if (!QFileInfo::exists(job.path) && QFileInfo::exists(years.formerNames[i])) job.path = years.formerNames[i];
-        progress.Moved();
-        ReadYear(job, &watch);
-        const std::lock_guard<std::mutex> lock(years.mutex);
-        years.back[i] = true;
+    std::atomic<std::size_t> next{0};
+    auto readNext = [&] {
+        const countedreads::Scope counted(&progress);
+        const untrusteddb::Watch watch{&progress, &givenUp};
+        for (std::size_t i; !givenUp.load() && (i = next++) < years.jobs.size();) {
+            YearJob& job = years.jobs[i];
+            // Read under the former name, never renamed: nothing in the other station's folder
+            // is changed.
+            if (!QFileInfo::exists(job.path) && QFileInfo::exists(years.formerNames[i]))
+                job.path = years.formerNames[i];
+            progress.Moved();
+            ReadYear(job, &watch);
+            const std::lock_guard<std::mutex> lock(years.mutex);
+            years.back[i] = true;
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>(years.jobs.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < helpers; ++t) {
+        try {
+            threads.emplace_back(readNext);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: fewer read side by side
+        }
     }
+    readNext();
+    for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace

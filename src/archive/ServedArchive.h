@@ -24,8 +24,8 @@ namespace servedarchive {
 // The other station's slot: the last two characters of the probe's configuration.
 std::optional<int> ServerSlotOf(const QString& configuration);
 
-// The served years of one query, read folder by folder: each folder's years in turn on its bulk
-// reader, the folders side by side.
+// The served years of one query, read folder by folder on each folder's bulk reader, the folders
+// side by side.
 class ServedYears {
 public:
     explicit ServedYears(Station& station);

@@ -58,12 +58,14 @@ std::map<QString, QByteArray> FolderContent(const QString& folder) {
 }
 
 // The server's mount hangs: the query waits for it within its bound while events run, then
-// names the file and goes on; the folder is not waited for again within the query.
+// names the files and goes on; the folder is waited for once, not once per file.
 TEST_F(ServedQueryTest, AFolderThatDoesNotAnswerEndsTheQueryWithinTheBoundAndIsNamed) {
     ServedProbe();
     QDir().mkpath(QFileInfo(ServerDb(2025)).path());
+    QDir().mkpath(QFileInfo(ServerDb(2026)).path());
     BlockingFifo hung(ServerDb(2025));
-    ASSERT_TRUE(hung.Made());
+    BlockingFifo alsoHung(ServerDb(2026));
+    ASSERT_TRUE(hung.Made() && alsoHung.Made());
     QTimer clockRuns;  // the hand-set clock goes on while events run
     QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(500); });
     clockRuns.start(10);
@@ -73,7 +75,7 @@ TEST_F(ServedQueryTest, AFolderThatDoesNotAnswerEndsTheQueryWithinTheBoundAndIsN
     events.start(5);
 
     const auto outcome = Run({ServedSlot}, At(2025, 12, 31, 0, 0), At(2026, 1, 1, 12, 0));
-    EXPECT_FALSE(hung.Expired()) << "the query waited until the pipe was let go";
+    EXPECT_FALSE(hung.Expired() || alsoHung.Expired()) << "the query waited until the pipe was let go";
     EXPECT_TRUE(outcome.Ran);
     EXPECT_GT(ticks, 10) << "no events ran while the query waited";
     EXPECT_GE(ts.clock.MonotonicMs(), ForeignFolderStallLimitMs);
