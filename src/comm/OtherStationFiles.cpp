@@ -84,7 +84,7 @@ void FolderWork::WakeWhenDone(QAbstractEventDispatcher* dispatcher) {
 
 void FolderWork::Run() {
     try {
-        task_(progress_, givenUp_);
+        task_(*progress_, givenUp_);
     } catch (...) {
         // A task reports its failures in what it fills; nothing may end the reader.
     }
@@ -127,6 +127,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             if (ended_ || ending_) return Taken::Ended;
             if ((running_ && running_->GivenUp()) || queue_.size() >= QueueLimit) return Taken::Refused;
+            work->CountInto(progress_);
             queue_.push_back(work);
             queued_.store(queue_.size(), std::memory_order_release);
             ++*outstanding_;
@@ -189,6 +190,7 @@ private:
     }
 
     const std::shared_ptr<std::atomic<int>> outstanding_;
+    const std::shared_ptr<WorkProgress> progress_ = std::make_shared<WorkProgress>();  // of all its work
     const std::chrono::milliseconds idleEnd_;
     mutable std::mutex mutex_;
     std::condition_variable asked_;

@@ -57,7 +57,9 @@ public:
     // folder that answers is back within microseconds: looked for without sleeping first, as
     // waking a sleeping thread costs more than the read.
     bool DoneWithin(std::chrono::microseconds time) const;
-    const WorkProgress& Progress() const { return progress_; }
+    // What the reader it was given to moved, this and the work before it alike: work queued
+    // behind a long read of a folder that answers is seen to move too.
+    const WorkProgress& Progress() const { return *progress_; }
     // The waiting thread's event dispatcher, woken when the work is done; null once nobody
     // waits, so that work coming back late touches nothing that may be gone.
     void WakeWhenDone(QAbstractEventDispatcher* dispatcher);
@@ -65,14 +67,16 @@ public:
     void GiveUp() { givenUp_.store(true, std::memory_order_release); }
     bool GivenUp() const { return givenUp_.load(std::memory_order_acquire); }
 
-    // On the reader: runs the task; then tells the waiter it is done, run or left out.
+    // On the reader: counts into the reader's progress from now on (before the work is queued);
+    // runs the task; then tells the waiter it is done, run or left out.
+    void CountInto(std::shared_ptr<WorkProgress> progress) { progress_ = std::move(progress); }
     void Run();
     void Finish(bool ran);
 
 private:
 
     Task task_;
-    WorkProgress progress_;
+    std::shared_ptr<WorkProgress> progress_ = std::make_shared<WorkProgress>();
     std::atomic<bool> givenUp_{false};
     std::atomic<bool> done_{false};  // set once ran_ holds the outcome
     bool ran_ = false;

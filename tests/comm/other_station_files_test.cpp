@@ -1,9 +1,11 @@
 #include "comm/OtherStationFiles.h"
 #include "CommStation.h"
+#include "common/Clock.h"
 #include "support/BlockingFifo.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <iterator>
@@ -238,4 +240,34 @@ TEST_F(OtherStationReaders, ReadersOfFoldersReadOnceEndWhenIdle) {
     EXPECT_EQ(SettledThreadCount(), before + 1);
     QThread::msleep(2 * IdleMs);
     EXPECT_EQ(SettledThreadCount(), before);
+}
+
+// A bulk read queued behind a long read of the same folder (an archive query of a slow folder
+// that answers) is waited for while that read moves, and then read, however long that takes
+// on the station's clock; it is given up only once nothing moved there for the stall limit.
+TEST(OtherStationBulkReads, AReadQueuedBehindWorkThatMovesIsWaitedFor) {
+    ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(11, 0)));
+    CommStation s(&clock);
+    s.temp.WriteFile("DIDU.CFG", "served\r\n");
+    std::atomic<bool> release{false};
+    const auto longRead = s.comm().OtherStations().Start(
+        s.Folder(), comm::ServedLane::Bulk, [&release](WorkProgress& progress, const std::atomic<bool>&) {
+            for (int piece = 0; piece < 500 && !release; ++piece) {
+                progress.Moved(4096);
+                QThread::msleep(2);
+            }
+        });
+    ASSERT_TRUE(longRead);
+    // Fifty times as fast as the real clock: the long read moves for far longer than the limit.
+    QTimer clockRuns;
+    QObject::connect(&clockRuns, &QTimer::timeout, [&clock] { clock.Advance(500); });
+    clockRuns.start(10);
+    const qint64 before = clock.MonotonicMs();
+    const comm::ServedFile file = comm::ReadOtherStationFileInBulk(*s.station, s.Folder(), "DIDU.CFG", 1000);
+    const qint64 waited = clock.MonotonicMs() - before;
+    release = true;
+    EXPECT_EQ(file.result, comm::ServedRead::Read);
+    EXPECT_EQ(file.bytes, "served\r\n");
+    EXPECT_GT(waited, ForeignFolderStallLimitMs) << "the long read was over before the limit: this proves nothing";
+    ASSERT_TRUE(longRead->DoneWithin(std::chrono::seconds(5)));
 }
