@@ -1,6 +1,5 @@
 #include "archive/ArchiveQuery.h"
 #include "archive/ArchiveBlockRows.h"
-#include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveRowValues.h"
 #include "archive/ArchiveYearRead.h"

@@ -97,8 +97,10 @@ bool Bound(sqlite3* engine, QString* why) {
 
 QStringList RecordTableColumns(sqlite3* engine, QString* why) {
     std::vector<QStringList> tables;
-    // The kind of every table the file holds, "virtual" among them: reads the schema only.
-    if (!TextRows(engine, "SELECT name, type FROM pragma_table_list WHERE schema = 'main'", tables, why)) return {};
+    // The kind of the table of that name (in any letter case), "view" and "virtual" among them:
+    // read from the schema alone.
+    if (!TextRows(engine, "SELECT name, type FROM pragma_table_list('S_zaznam') WHERE schema = 'main'", tables, why))
+        return {};
     const QStringList* table = nullptr;
     for (const QStringList& row : tables)
         if (row.size() == 2 && IsRecordTable(row[0])) table = &row;
