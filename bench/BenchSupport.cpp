@@ -77,12 +77,12 @@ void FillMinuteRecords(const QString& root, int slot, const QDateTime& start, in
     if (!ArchiveDatabase::Create(path, &error)) qFatal("%s", qPrintable(error));
     ArchiveDatabase db;
     db.Open(path, ArchiveDatabase::Access::ReadWrite);
-    db.Begin();
-    const double first = daycount::FromDateTime(start);
-    for (int i = 0; i < records; ++i)
-        db.Exec(QStringLiteral("INSERT INTO S_zaznam VALUES (?,?,?,?,?,?,?)"),
-                {i + 1, first + i / 1440.0, 12000 + i % 100, 60, 20.5, 40, 60});
-    db.Commit();
+    // Made by the engine in one statement: a year of records in a second.
+    if (!db.Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                                "INSERT INTO S_zaznam SELECT i + 1, ? + i / 1440.0, 12000 + i % 100, 60, 20.5, 40, 60 "
+                                "FROM n"),
+                 {records, daycount::FromDateTime(start)}))
+        qFatal("%s", qPrintable(db.LastError()));
 }
 
 }  // namespace benchsupport

@@ -1,4 +1,6 @@
 #include "archive/ArchiveDatabase.h"
+#include "archive/CountedReadVfs.h"
+#include "archive/UntrustedDatabase.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -26,10 +28,15 @@ const char* const CreateIndexes[] = {
     "CREATE INDEX IF NOT EXISTS S_zaznam_Cas ON S_zaznam (Cas_Zaznam);",
 };
 
-QString UriFor(const QString& path, const char* mode) {
+// The file as SQLite's URI name, its path percent-encoded, with the options given.
+QString UriFor(const QString& path, const QString& options) {
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=%1").arg(QLatin1String(mode)));
+    url.setQuery(options);
     return url.toString(QUrl::FullyEncoded);
+}
+
+QString UriFor(const QString& path, const char* mode) {
+    return UriFor(path, QStringLiteral("mode=%1").arg(QLatin1String(mode)));
 }
 
 // A column of the current row as a number, as QVariant::toDouble would read it.
@@ -148,28 +155,34 @@ bool ArchiveDatabase::Open(const QString& path, Access access) {
     return true;
 }
 
-bool ArchiveDatabase::OpenImage(QByteArray image, const QString& name) {
+bool ArchiveDatabase::OpenServed(const QString& path, const untrusteddb::Watch& watch) {
     Close();
-    path_ = name;
-    if (IsJetImage(image)) return Fail(JetFileMessage(name));
+    path_ = path;
+    if (!QFileInfo::exists(path)) return Fail(QStringLiteral("Soubor %1 neexistuje.").arg(path));
+    if (IsJetFile(path)) return Fail(JetFileMessage(path));
+    const char* vfs = countedreads::VfsName();
+    if (!vfs) return Fail(QStringLiteral("%1: SQLite nemá přístup k souborům").arg(path));
     QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
-    conn.setConnectOptions(QString());
-    conn.setDatabaseName(QStringLiteral(":memory:"));
-    if (!conn.open()) return Fail(QStringLiteral("%1: %2").arg(name, conn.lastError().text()));
+    conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    conn.setDatabaseName(UriFor(path, QStringLiteral("mode=ro&immutable=1&vfs=%1").arg(QLatin1String(vfs))));
+    if (!conn.open()) return Fail(QStringLiteral("%1: %2").arg(path, conn.lastError().text()));
     open_ = true;
-    image_ = std::move(image);
     sqlite3* engine = Engine();
-    // Set before the image's schema is first read, that is before any statement.
-    const bool guarded = engine && sqlite3_db_config(engine, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) == SQLITE_OK &&
-                         sqlite3_db_config(engine, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK;
-    // Read-only: SQLite neither writes into the bytes nor grows them.
-    if (!guarded || sqlite3_deserialize(engine, "main", reinterpret_cast<unsigned char*>(image_.data()),
-                                        image_.size(), image_.size(), SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
-        const QString why = engine ? QString::fromUtf8(sqlite3_errmsg(engine)) : QString();
-        Close();
-        return Fail(QStringLiteral("%1: %2").arg(name, why));
+    QString why = QStringLiteral("SQLite nedalo spojení");
+    // Bounded before the file's schema is first read, that is before any statement.
+    if (engine && untrusteddb::Bound(engine, &why)) {
+        steps_ = std::make_unique<untrusteddb::StepCounter>(watch);
+        steps_->SetOn(engine);
+        if (!untrusteddb::RecordTableColumns(engine, &why).isEmpty()) return true;
+        why = FailureOf(why);
     }
-    return true;
+    Close();
+    return Fail(QStringLiteral("%1: %2").arg(path, why));
+}
+
+QString ArchiveDatabase::FailureOf(const QString& engineSays) const {
+    if (steps_ && steps_->Exceeded()) return QStringLiteral("dotaz překročil mez práce");
+    return engineSays;
 }
 
 void ArchiveDatabase::Close() {
@@ -177,7 +190,7 @@ void ArchiveDatabase::Close() {
     QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
     conn.close();
     open_ = false;
-    image_.clear();
+    steps_.reset();
 }
 
 sqlite3* ArchiveDatabase::Engine() const {
@@ -218,7 +231,7 @@ bool ArchiveDatabase::ForEachRow(const QString& sql, std::initializer_list<doubl
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
-        return Fail(QString::fromUtf8(sqlite3_errmsg(engine)));
+        return Fail(FailureOf(QString::fromUtf8(sqlite3_errmsg(engine))));
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, sqlite3_finalize);
     int position = 0;
     for (double value : values) sqlite3_bind_double(prepared, ++position, value);
@@ -228,7 +241,7 @@ bool ArchiveDatabase::ForEachRow(const QString& sql, std::initializer_list<doubl
         for (std::size_t c = 0; c < row.size(); ++c) row[c] = ColumnNumber(prepared, int(c));
         take(row);
     }
-    if (step != SQLITE_DONE) return Fail(QString::fromUtf8(sqlite3_errmsg(engine)));
+    if (step != SQLITE_DONE) return Fail(FailureOf(QString::fromUtf8(sqlite3_errmsg(engine))));
     return true;
 }
 

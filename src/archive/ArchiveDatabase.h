@@ -6,10 +6,15 @@
 #include <QVariant>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
 struct sqlite3;
+namespace untrusteddb {
+struct Watch;
+class StepCounter;
+}  // namespace untrusteddb
 
 // The one way into an archive database file (SQLite 3 under the station's ".MDB" names).
 // Each instance is a connection of its own, so the query's reading and the cycle's
@@ -29,11 +34,11 @@ public:
 
     // Opens an existing file; never creates one. A Jet (Access) file is refused untouched.
     bool Open(const QString& path, Access access);
-    // Opens the image of a database file that was read whole elsewhere (another station's
-    // file): no file is opened, so nothing beside it, a journal a killed writer left, is ever
-    // touched. Read-only. The image is outside input: its schema may call no function and use
-    // no table that is not harmless, and nothing can change it. `name` names it in messages.
-    bool OpenImage(QByteArray image, const QString& name);
+    // Opens another station's database file as it lies, read-only and taken as unchanging: no
+    // lock is asked for, no journal beside it is read or rolled back, nothing there is ever
+    // written. The file is outside input: the connection is bounded and the record table checked
+    // before any query (UntrustedDatabase.h), and its work is watched by `watch`.
+    bool OpenServed(const QString& path, const untrusteddb::Watch& watch);
     void Close();
     bool IsOpen() const { return open_; }
     QString Path() const { return path_; }
@@ -71,11 +76,13 @@ public:
 
 private:
     bool Fail(const QString& what);
+    // What a failed statement says: SQLite's words, unless it ran out of its bound of work.
+    QString FailureOf(const QString& engineSays) const;
     sqlite3* Engine() const;
 
     QString connectionName_;
     QString path_;
     bool open_ = false;
     QString lastError_;
-    QByteArray image_;  // what an image connection reads; kept until it is closed
+    std::unique_ptr<untrusteddb::StepCounter> steps_;  // of another station's file
 };

@@ -1,11 +1,14 @@
 #include "archive/ArchiveQuery.h"
 #include "archive/ArchiveBlockRows.h"
-#include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveRowValues.h"
+#include "archive/ArchiveYearRead.h"
 #include "archive/DayCount.h"
 #include "archive/ServedArchive.h"
+#include "comm/Wait.h"
+#include "common/WorkProgress.h"
 #include "shell/Station.h"
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,7 +17,6 @@
 #include <thread>
 
 namespace {
-constexpr int MaxRowsPerYear = 100000;
 
 struct QueryError {
     QString text;
@@ -25,112 +27,66 @@ void ReportError(Station& station, const QString& description) {
         QStringLiteral("Nastala chyba při přístupu k souboru ") + description + QStringLiteral(")"), 10);
 }
 
-enum class YearRead { Rows, None, TooMany };
+// The station's own year files, read side by side, each on its own connection, so a query
+// over many probes waits for the slowest file rather than for all of them in turn. The waiting
+// thread's event dispatcher is woken as each reader ends.
+class OwnYears {
+public:
+    void Add(std::size_t index) { indexes_.push_back(index); }
+    void Start(std::vector<YearJob>& jobs) {
+        auto* dispatcher = QAbstractEventDispatcher::instance();
+        const unsigned threads =
+            unsigned(std::min<std::size_t>(indexes_.size(), std::max(1u, std::thread::hardware_concurrency())));
+        running_ = threads;
+        for (unsigned t = 0; t < threads; ++t)
+            workers_.emplace_back([this, &jobs, dispatcher] {
+                for (std::size_t i; (i = next_++) < indexes_.size();) {
+                    YearJob& job = jobs[indexes_[i]];
+                    if (!job.path.isEmpty() && job.error.isEmpty()) ReadYear(job);
+                }
+                --running_;
+                if (dispatcher) dispatcher->wakeUp();
+            });
+    }
+    bool Running() const { return running_ > 0; }
+    void Join() {
+        for (std::thread& worker : workers_) worker.join();
+        workers_.clear();
+    }
+    ~OwnYears() { Join(); }
 
-// One year file of one probe, read away from the window's thread.
-struct YearJob {
-    QString path;  // empty: `error` says why the file cannot be named
-    ArchiveYearRange range;
-    QString error;     // set before the read: the file is not read
-    QByteArray image;  // another station's file, read whole beforehand (`served`)
-    bool served = false;
-    YearRead read = YearRead::None;
-    std::vector<StoredRow> rows;
+private:
+    std::vector<std::size_t> indexes_;
+    std::vector<std::thread> workers_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<unsigned> running_{0};
 };
 
-// Reads the rows of one year within the bounds, after counting them. The file is closed
-// again before the rows go into the grid, so an append of the cycle in between never
-// waits for this reader.
-YearRead ReadYear(YearJob& job) {
-    const QString& path = job.path;
-    const ArchiveYearRange& range = job.range;
-    std::vector<StoredRow>& rows = job.rows;
-    rows.clear();
-    ArchiveDatabase db;
-    const bool opened = job.served ? db.OpenImage(std::move(job.image), path)
-                                   : db.Open(path, ArchiveDatabase::Access::ReadOnly);
-    if (!opened) throw QueryError{db.LastError()};
-    const QStringList columns = db.Columns();
-    if (columns.isEmpty()) {
-        const QString why = db.LastError().isEmpty() ? QStringLiteral("tabulka S_zaznam chybí") : db.LastError();
-        throw QueryError{QStringLiteral("%1: %2").arg(path, why)};
-    }
-    const double lower = daycount::FromDateTime(range.Lower) - daycount::Tolerance;
-    const double upper = daycount::FromDateTime(range.Upper) + daycount::Tolerance;
-    const QString where = QStringLiteral(" FROM S_zaznam WHERE Cas_Zaznam >= ? AND Cas_Zaznam <= ?");
-    qint64 count = 0;
-    {
-        QSqlQuery q = db.NewQuery();
-        if (!db.Select(q, QStringLiteral("SELECT COUNT(*)") + where, {lower, upper}) || !q.next())
-            throw QueryError{QStringLiteral("%1: %2").arg(path, db.LastError())};
-        count = q.value(0).toLongLong();
-    }
-    if (count == 0) return YearRead::None;
-    if (count > MaxRowsPerYear) return YearRead::TooMany;
-
-    // Files of earlier years may lack the later columns; they read as empty.
-    auto column = [&](const char* name) {
-        return columns.contains(QLatin1String(name)) ? QLatin1String(name) : QLatin1String("NULL");
+// Reads every year file of the query, the station's own and other stations'. Files that
+// answer are back before the window's events are due (at most yieldEveryMs apart); the rest
+// are waited for while events run, another station's folder for as long as it moves.
+void ReadYears(Station& station, std::vector<YearJob>& jobs, OwnYears& own, servedarchive::ServedYears& served,
+               int yieldEveryMs) {
+    own.Start(jobs);
+    served.Start();
+    WorkProgress moving;
+    auto done = [&] {
+        const bool servedBack = served.Settled(moving);
+        if (own.Running()) moving.Moved();
+        return servedBack && !own.Running();
     };
-    const QString sql = QStringLiteral("SELECT Cas_Zaznam, Pocet_Imp, Cas_mereni, %1, %2, %3")
-                            .arg(column("T"), column("H"), column("Tint")) +
-                        where + QStringLiteral(" ORDER BY Cas_Zaznam");
-    rows.reserve(std::size_t(count));
-    // The integer columns hold 32 bits at most in every station's databases. A file
-    // copied from another station may hold anything there; a value no such column can
-    // hold reads as empty instead of being cast out of range.
-    auto whole = [](const std::optional<double>& d) -> std::optional<qint64> {
-        if (!d || !(*d >= -2147483648.0 && *d <= 2147483647.0)) return std::nullopt;
-        return qint64(*d);
-    };
-    const bool read = db.ForEachRow(sql, {lower, upper}, [&](const ArchiveDatabase::NumberRow& v) {
-        StoredRow row;
-        row.Time = v[0];
-        row.Count = v[1];
-        row.MeasuringTime = whole(v[2]);
-        row.T = v[3];
-        row.H = whole(v[4]);
-        row.Tint = v[5];
-        rows.push_back(row);
-    });
-    if (!read) throw QueryError{QStringLiteral("%1: %2").arg(path, db.LastError())};
-    return YearRead::Rows;
-}
-
-// Reads the year files side by side, each on its own connection, so a query over many
-// probes waits for the slowest file rather than for all of them in turn. The window's
-// events are served meanwhile, as while the rows go into the grid.
-void ReadYearsSideBySide(std::vector<YearJob>& jobs, int yieldEveryMs) {
-    std::atomic<std::size_t> next{0};
-    std::atomic<unsigned> running{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();) {
-            YearJob& job = jobs[i];
-            if (job.path.isEmpty() || !job.error.isEmpty()) continue;
-            try {
-                job.read = ReadYear(job);
-            } catch (const QueryError& error) {
-                job.error = error.text;
-            }
-        }
-        --running;
-    };
-    const unsigned threads =
-        unsigned(std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency())));
-    running = threads;
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    while (running > 0) {
+    QElapsedTimer quiet;
+    quiet.start();
+    bool settled = done();
+    while (!settled && quiet.elapsed() < yieldEveryMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (sinceEvents.elapsed() >= yieldEveryMs) {
-            QCoreApplication::processEvents();
-            sinceEvents.restart();
-        }
+        settled = done();
     }
-    for (std::thread& worker : workers) worker.join();
+    if (!settled) settled = WaitWhileMoving(station, moving, done);
+    if (!settled) served.GiveUp();
+    // The station's own files are read to the end whatever happened meanwhile.
+    own.Join();
+    served.TakeInto(jobs);
 }
 
 class QueryGuard {
@@ -242,30 +198,27 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
 
     const std::vector<ArchiveYearRange> years = SplitRangeByYear(request.From, request.To);
     // Every file is named first (an old-style name of the station's own is renamed here, on
-    // this thread; another station's file is read whole by its folder's reader meanwhile), then
-    // all are queried at once; the results go into the grid in the order of the blocks.
+    // this thread; another station's files are looked up by its folder's reader), then all are
+    // queried at once; the results go into the grid in the order of the blocks.
     std::vector<YearJob> jobs;
     jobs.reserve(ticked.size() * years.size());
-    servedarchive::YearReader served(station);
+    OwnYears own;
+    servedarchive::ServedYears served(station);
     for (int slot : ticked) {
-        // A copy: events run while another station's files are read.
-        const ProbeRecord probe = station.probes[slot];
+        const ProbeRecord& probe = station.probes[slot];
+        const bool isServed = probe.Connection.startsWith(QLatin1String("FILE"));
         for (const ArchiveYearRange& range : years) {
-            YearJob job;
+            YearJob& job = jobs.emplace_back();
             job.range = range;
-            job.served = probe.Connection.startsWith(QLatin1String("FILE"));
-            if (job.served) {
-                servedarchive::YearImage image = served.Read(probe, slot, range.Year);
-                job.path = image.path;
-                job.image = std::move(image.bytes);
-                job.error = image.error;
+            if (isServed) {
+                served.Add(jobs.size() - 1, probe, slot, job);
             } else {
                 job.path = ArchiveYearDbPath(station, slot, range.Year, &job.error);
+                own.Add(jobs.size() - 1);
             }
-            jobs.push_back(std::move(job));
         }
     }
-    ReadYearsSideBySide(jobs, request.YieldEveryMs);
+    ReadYears(station, jobs, own, served, request.YieldEveryMs);
     std::size_t nextJob = 0;
     bool pointsCut = false;
     int k = 0;

@@ -1,49 +1,173 @@
 #include "archive/ServedArchive.h"
 #include "archive/ArchiveDbFiles.h"
+#include "archive/CountedReadVfs.h"
+#include "archive/UntrustedDatabase.h"
 #include "comm/OtherStationFiles.h"
 #include "comm/ServedFolder.h"
 #include "setup/ProbeRecord.h"
+#include "shell/Station.h"
+#include <QAbstractEventDispatcher>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <optional>
+#include <algorithm>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace servedarchive {
 
 namespace {
-// The other station's slot: the last two characters of the probe's configuration.
+
+// What a folder's years share with its reader: the reader fills a year, then marks it back;
+// from then on only the query touches it.
+struct Years {
+    std::vector<YearJob> jobs;
+    std::vector<QString> formerNames;  // each year's file under its former name
+    std::mutex mutex;
+    std::vector<bool> back;  // under mutex
+};
+
+// On the folder's bulk reader, and on helpers of its own: every step here may block on a mount
+// that stopped answering. A folder's years are read side by side, as the station's own are, so
+// that a query of many probes of one station costs about what it costs for the station's own;
+// a folder that hangs holds these threads until it answers, and no others.
+void ReadYears(Years& years, WorkProgress& progress, const std::atomic<bool>& givenUp) {
+    std::atomic<std::size_t> next{0};
+    auto readNext = [&] {
+        const countedreads::Scope counted(&progress);
+        const untrusteddb::Watch watch{&progress, &givenUp};
+        for (std::size_t i; !givenUp.load() && (i = next++) < years.jobs.size();) {
+            YearJob& job = years.jobs[i];
+            // Read under the former name, never renamed: nothing in the other station's folder
+            // is changed.
+            if (!QFileInfo::exists(job.path) && QFileInfo::exists(years.formerNames[i]))
+                job.path = years.formerNames[i];
+            progress.Moved();
+            ReadYear(job, &watch);
+            const std::lock_guard<std::mutex> lock(years.mutex);
+            years.back[i] = true;
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>(years.jobs.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < helpers; ++t) {
+        try {
+            threads.emplace_back(readNext);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: fewer read side by side
+        }
+    }
+    readNext();
+    for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
 std::optional<int> ServerSlotOf(const QString& configuration) {
     static const QRegularExpression twoDigits(QStringLiteral("^[0-9]{2}$"));
     const QString digits = configuration.right(2);
     if (!twoDigits.match(digits).hasMatch()) return std::nullopt;
     return digits.toInt();
 }
-}  // namespace
 
-YearImage YearReader::Read(const ProbeRecord& probe, int slot, int year) {
-    YearImage image;
+struct ServedYears::Folder {
+    QString path;
+    std::vector<std::size_t> indexes;  // of the query's jobs, in the order of `years`
+    std::shared_ptr<Years> years = std::make_shared<Years>();
+    std::shared_ptr<comm::FolderWork> work;
+    std::optional<StallWatch> watch;
+    quint64 seen = 0;  // of the work's progress, at the last look
+    bool settled = false;
+};
+
+ServedYears::ServedYears(Station& station) : station_(station) {}
+
+ServedYears::~ServedYears() { GiveUp(); }
+
+void ServedYears::Add(std::size_t index, const ProbeRecord& probe, int slot, YearJob& job) {
+    const QString folder = comm::ServedFolderOf(probe.Connection);
     const std::optional<int> serverSlot = ServerSlotOf(probe.Configuration);
     if (!serverSlot) {
-        image.error = QStringLiteral("konfigurace sondy %1 nekončí číslem sondy vzdálené stanice").arg(slot);
-        return image;
+        job.error = QStringLiteral("konfigurace sondy %1 nekončí číslem sondy vzdálené stanice").arg(slot);
+        return;
     }
-    const QString folder = comm::ServedFolderOf(probe.Connection);
-    const QString inYear = archivefiles::YearFolderName(year) + u'/';
-    const QString name = inYear + archivefiles::DbFileName(*serverSlot, year);
-    comm::ServedFile file{comm::ServedRead::NotBack, folder + u'/' + name, {}};
-    if (!silent_.contains(folder)) {
-        file = comm::ReadOtherStationFile(station_, folder, name, LargestDatabase, ReadLimitMs);
-        if (file.result == comm::ServedRead::Missing) {
-            comm::ServedFile legacy = comm::ReadOtherStationFile(
-                station_, folder, inYear + archivefiles::LegacyDbFileName(*serverSlot, year), LargestDatabase, ReadLimitMs);
-            if (legacy.result != comm::ServedRead::Missing) file = std::move(legacy);
+    const int year = job.range.Year;
+    const QString inYear = folder + u'/' + archivefiles::YearFolderName(year) + u'/';
+    job.path = inYear + archivefiles::DbFileName(*serverSlot, year);
+    std::unique_ptr<Folder>& entry = folders_[comm::ServedFolderKey(folder)];
+    if (!entry) {
+        entry = std::make_unique<Folder>();
+        entry->path = folder;
+    }
+    entry->indexes.push_back(index);
+    entry->years->jobs.push_back(job);
+    entry->years->formerNames.push_back(inYear + archivefiles::LegacyDbFileName(*serverSlot, year));
+    entry->years->back.push_back(false);
+}
+
+void ServedYears::Start() {
+    const qint64 now = station_.clock.MonotonicMs();
+    for (auto& [key, folder] : folders_) {
+        // A folder whose bulk reader is still stuck in earlier work is not waited for again.
+        folder->work = station_.comm.OtherStations().Start(
+            folder->path, comm::ServedLane::Bulk,
+            [years = folder->years](WorkProgress& progress, const std::atomic<bool>& givenUp) {
+                ReadYears(*years, progress, givenUp);
+            });
+        if (!folder->work) {
+            folder->settled = true;
+            continue;
         }
-        if (file.result == comm::ServedRead::NotBack) silent_.insert(folder);
+        folder->work->WakeWhenDone(QAbstractEventDispatcher::instance());
+        folder->watch.emplace(folder->work->Progress(), now);
     }
-    image.path = file.path;
-    if (file.result == comm::ServedRead::Read)
-        image.bytes = std::move(file.bytes);
-    else
-        image.error = file.path + comm::WhyNotRead(file.result, LargestDatabase);
-    return image;
+}
+
+bool ServedYears::Settled(WorkProgress& moved) {
+    const qint64 now = station_.clock.MonotonicMs();
+    bool all = true;
+    for (auto& [key, folder] : folders_) {
+        if (folder->settled) continue;
+        if (folder->work->Done()) {
+            folder->settled = true;
+            continue;
+        }
+        if (const quint64 count = folder->work->Progress().Count(); count != folder->seen) {
+            folder->seen = count;
+            moved.Moved();
+        }
+        if (folder->watch->Stalled(now, ForeignFolderStallLimitMs)) {
+            folder->work->GiveUp();
+            folder->settled = true;
+            continue;
+        }
+        all = false;
+    }
+    return all;
+}
+
+void ServedYears::GiveUp() {
+    for (auto& [key, folder] : folders_) {
+        if (!folder->work) continue;
+        folder->work->WakeWhenDone(nullptr);
+        if (!folder->work->Done()) folder->work->GiveUp();
+        folder->settled = true;
+    }
+}
+
+void ServedYears::TakeInto(std::vector<YearJob>& jobs) {
+    for (auto& [key, folder] : folders_) {
+        Years& years = *folder->years;
+        const std::lock_guard<std::mutex> lock(years.mutex);
+        for (std::size_t i = 0; i < folder->indexes.size(); ++i) {
+            YearJob& job = jobs[folder->indexes[i]];
+            if (years.back[i])
+                job = std::move(years.jobs[i]);
+            else
+                job.error = job.path + comm::WhyNotRead(comm::ServedRead::NotBack, 0);
+        }
+    }
 }
 
 }  // namespace servedarchive

@@ -1,47 +1,59 @@
 #pragma once
-#include "archive/FileCopy.h"
-#include <QByteArray>
+#include "archive/ArchiveYearRead.h"
+#include "common/WorkProgress.h"
 #include <QString>
-#include <set>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class Station;
 struct ProbeRecord;
+namespace comm {
+class FolderWork;
+}
 
-// The yearly database of a probe that another station measures ("FILE:<folder>"): that
-// station's file, read whole into memory by the folder's reader off the window's thread and
-// within a bound, then queried as an image (ArchiveDatabase::OpenImage). The window's thread
-// never opens a file there, SQLite opens none, and nothing in that folder is ever changed.
+// The yearly databases of probes that another station measures ("FILE:<folder>"): that
+// station's files, queried where they lie by SQLite on the folder's bulk reader, off the
+// window's thread and never in the way of the cycle's reads of the same folder. The file is
+// opened read-only and taken as unchanging, so nothing in that folder is ever changed, and as
+// outside input (ArchiveDatabase::OpenServed). A slow folder is waited for while its pages
+// arrive; one that moved nothing for the stall limit is named as not answering.
 namespace servedarchive {
 
-// A year of one probe's minute records takes a few tens of MiB; a file larger than this is
-// not a database the station writes, and is left unread rather than held in memory.
-constexpr qint64 LargestDatabase = qint64(512) * 1024 * 1024;
-// How long one file is waited for. A query is the operator's own action on another machine's
-// folder, as the copies he asks for into the shared folder are: a slow folder that works is
-// waited for, within the same generous limit (a year's file is read in seconds over a LAN),
-// and one that does not answer is given up.
-constexpr int ReadLimitMs = OwnCopyLimitMs;
+// The other station's slot: the last two characters of the probe's configuration.
+std::optional<int> ServerSlotOf(const QString& configuration);
 
-struct YearImage {
-    QByteArray bytes;  // the whole file, when read
-    QString path;      // the file, as messages name it
-    QString error;     // empty when read; else what the query's failure message says
-};
-
-// The served databases of one query, read one after another while events run. A folder that
-// did not answer is not waited for again within the query: its further files fail at once.
-class YearReader {
+// The served years of one query, read folder by folder on each folder's bulk reader, the folders
+// side by side.
+class ServedYears {
 public:
-    explicit YearReader(Station& station) : station_(station) {}
+    explicit ServedYears(Station& station);
+    ~ServedYears();
+    ServedYears(const ServedYears&) = delete;
+    ServedYears& operator=(const ServedYears&) = delete;
 
-    // The database of `year` that the station of `probe`'s folder keeps for the slot that ends
-    // the probe's configuration; the file of the former name "S_nn_yyyy.MDB" when only that
-    // one is there. `slot` is the probe's own slot, for the message of a bad configuration.
-    YearImage Read(const ProbeRecord& probe, int slot, int year);
+    // Takes job `index` of the query: `probe`'s year in `job.range`, from the database the
+    // station of its folder keeps for the slot that ends its configuration (the file of the
+    // former name "S_nn_yyyy.MDB" when only that one is there). Sets the job's path, or its
+    // error when the probe names no slot of the other station (`slot` is its own, for the
+    // message).
+    void Add(std::size_t index, const ProbeRecord& probe, int slot, YearJob& job);
+    // Puts every folder's years on its bulk reader.
+    void Start();
+    // Whether every folder is back or given up, looked at on the station's monotonic clock: a
+    // folder that moved nothing for the stall limit is given up. `moved` is told when any
+    // folder moved since the last look.
+    bool Settled(WorkProgress& moved);
+    // Gives up every folder that is not back.
+    void GiveUp();
+    // Puts what came back into the query's jobs; a year not back says its folder did not answer.
+    void TakeInto(std::vector<YearJob>& jobs);
 
 private:
+    struct Folder;
     Station& station_;
-    std::set<QString> silent_;  // folders that did not answer
+    std::map<QString, std::unique_ptr<Folder>> folders_;  // by folder as the readers tell them apart
 };
 
 }  // namespace servedarchive

@@ -9,4 +9,9 @@ ServedFile ReadOtherStationConfig(Station& station, const QString& folder) {
                                 probeconfig::LargestStationFile);
 }
 
+ServedFile ReadOtherStationConfigInBulk(Station& station, const QString& folder) {
+    return ReadOtherStationFileInBulk(station, folder, QLatin1String(StationFolder::ProbeConfig),
+                                      probeconfig::LargestStationFile);
+}
+
 }  // namespace comm

@@ -6,11 +6,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFileInfo>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -19,14 +15,16 @@ namespace comm {
 namespace {
 
 // On the folder's reader: every step here may block on a mount that stopped answering.
-ServedFile ReadNow(const QString& folder, const QString& name, qint64 largest) {
+ServedFile ReadNow(const QString& folder, const QString& name, qint64 largest, WorkProgress& progress) {
     ServedFile file;
     file.path = StationFolder::FindCaseInsensitive(folder, name);
+    progress.Moved();
     if (!QFileInfo::exists(file.path)) {
         file.result = ServedRead::Missing;
         return file;
     }
-    switch (linefile::ReadAtMost(file.path, largest, file.bytes)) {
+    progress.Moved();
+    switch (linefile::ReadAtMost(file.path, largest, file.bytes, &progress)) {
     case linefile::BoundedRead::Read: file.result = ServedRead::Read; return file;
     case linefile::BoundedRead::Unreadable: file.result = ServedRead::Unreadable; break;
     case linefile::BoundedRead::TooLarge: file.result = ServedRead::TooLarge; break;
@@ -51,109 +49,106 @@ ServedFile NotBack(const QString& folder, const QString& name) {
     return ServedFile{ServedRead::NotBack, folder + u'/' + name, {}};
 }
 
+// Waits for a read by `wait` (given the condition it ends on); the read's file when it is back,
+// else the read is given up.
+ServedFile AwaitRead(const std::shared_ptr<FolderWork>& work, const std::shared_ptr<ServedFile>& file,
+                     const QString& folder, const QString& name,
+                     const std::function<bool(const std::function<bool()>& done)>& wait) {
+    if (!work) return NotBack(folder, name);
+    // A folder that answers gives a file back within a fraction of a millisecond: taken at
+    // once, the cycle over many served probes costs no round through the event loop each.
+    constexpr std::chrono::microseconds Moment(1500);
+    bool back = work->DoneWithin(Moment);
+    if (!back) {
+        work->WakeWhenDone(QAbstractEventDispatcher::instance());
+        back = wait([&work] { return work->Done(); });
+        work->WakeWhenDone(nullptr);
+    }
+    if (back && work->Ran()) return *file;
+    work->GiveUp();
+    return NotBack(folder, name);
+}
+
 }  // namespace
 
-// One read asked for, shared by the station's thread that waits for it and the folder's reader.
-class OtherStationFiles::Pending {
-public:
-    Pending(QString folder, QString name, qint64 largest)
-        : folder_(std::move(folder)), name_(std::move(name)), largest_(largest) {}
+bool FolderWork::DoneWithin(std::chrono::microseconds time) const {
+    if (SpinUntil([this] { return Done(); })) return true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    return finished_.wait_for(lock, time, [this] { return Done(); });
+}
 
-    bool Done() const { return done_.load(std::memory_order_acquire); }
-    // Waits without the station's events, so only as long as no event could notice. A read
-    // of a folder that answers is back within microseconds: looked for without sleeping
-    // first, as waking a sleeping thread costs more than the read.
-    bool DoneWithin(std::chrono::microseconds time) const {
-        if (SpinUntil([this] { return Done(); })) return true;
-        std::unique_lock<std::mutex> lock(mutex_);
-        return finished_.wait_for(lock, time, [this] { return Done(); });
-    }
-    ServedFile Outcome() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return file_;
-    }
-    // The waiting thread's event dispatcher, woken when the read is done; null once nobody
-    // waits, so that a read coming back late touches nothing that may be gone.
-    void WakeWhenDone(QAbstractEventDispatcher* dispatcher) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        waiter_ = dispatcher;
-    }
-    // Its waiter stopped waiting: not read when it has not been started yet.
-    void GiveUp() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        givenUp_ = true;
-    }
-    bool GivenUp() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return givenUp_;
-    }
+void FolderWork::WakeWhenDone(QAbstractEventDispatcher* dispatcher) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiter_ = dispatcher;
+}
 
-    // On the reader.
-    ServedFile Read() const { return ReadNow(folder_, name_, largest_); }
-    ServedFile Skipped() const { return NotBack(folder_, name_); }
-    void Finish(ServedFile file) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        file_ = std::move(file);
-        done_.store(true, std::memory_order_release);
-        if (waiter_) waiter_->wakeUp();
-        finished_.notify_all();
+void FolderWork::Run() {
+    try {
+        task_(*progress_, givenUp_);
+    } catch (...) {
+        // A task reports its failures in what it fills; nothing may end the reader.
     }
+}
 
-private:
-    const QString folder_, name_;
-    const qint64 largest_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable finished_;
-    std::atomic<bool> done_{false};  // set under mutex_ once file_ holds the outcome
-    bool givenUp_ = false;
-    ServedFile file_;
-    QAbstractEventDispatcher* waiter_ = nullptr;
-};
+void FolderWork::Finish(bool ran) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ran_ = ran;
+    done_.store(true, std::memory_order_release);
+    if (waiter_) waiter_->wakeUp();
+    finished_.notify_all();
+}
 
-// The one thread that reads a served folder's files, in the order asked. Its thread holds it
-// too, so that a reader left hanging in a dead mount touches nothing that is gone.
+// The one thread that does a served folder's work of one lane, in the order asked. Its thread
+// holds it too, so that a reader left hanging in a dead mount touches nothing that is gone.
 class OtherStationFiles::FolderReader {
 public:
-    // More reads of one folder at once come only from waits nested in waits.
+    // More work for one folder's lane at once comes only from waits nested in waits.
     static constexpr std::size_t QueueLimit = 8;
+    enum class Taken { Yes, Refused, Ended };
 
-    explicit FolderReader(std::shared_ptr<std::atomic<int>> outstanding) : outstanding_(std::move(outstanding)) {}
+    FolderReader(std::shared_ptr<std::atomic<int>> outstanding, int idleEndMs)
+        : outstanding_(std::move(outstanding)), idleEnd_(idleEndMs) {}
 
     // Throws std::system_error when no thread can be had.
-    static std::shared_ptr<FolderReader> Started(const std::shared_ptr<std::atomic<int>>& outstanding) {
-        auto reader = std::make_shared<FolderReader>(outstanding);
-        reader->thread_ = std::thread([reader] { reader->Run(); });
+    static std::shared_ptr<FolderReader> Started(const std::shared_ptr<std::atomic<int>>& outstanding,
+                                                 int idleEndMs) {
+        auto reader = std::make_shared<FolderReader>(outstanding, idleEndMs);
+        // Nobody joins it: it ends by itself once idle or told to, and one hanging in a dead
+        // mount must hold nobody.
+        std::thread([reader] { reader->Run(); }).detach();
         return reader;
     }
 
-    // Queues a read; false when the reader takes none now: it is stuck in a read whose waiter
-    // gave up (a folder that stopped answering), or its queue is full.
-    bool Take(const std::shared_ptr<Pending>& read) {
+    // Queues work. Refused when the reader takes none now: it is stuck in work whose waiter
+    // gave up (a folder that stopped answering), or its queue is full. Ended when its thread
+    // has ended: a new reader takes the folder.
+    Taken Take(const std::shared_ptr<FolderWork>& work) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (ending_ || (reading_ && reading_->GivenUp()) || queue_.size() >= QueueLimit) return false;
-            queue_.push_back(read);
+            if (ended_ || ending_) return Taken::Ended;
+            if ((running_ && running_->GivenUp()) || queue_.size() >= QueueLimit) return Taken::Refused;
+            work->CountInto(progress_);
+            queue_.push_back(work);
             queued_.store(queue_.size(), std::memory_order_release);
             ++*outstanding_;
         }
         asked_.notify_one();
-        return true;
+        return Taken::Yes;
     }
 
-    // An idle reader is ended and joined; one inside a read is left to finish it, or to the
-    // end of the process when its folder hangs.
+    bool Ended() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return ended_;
+    }
+
+    // An idle reader ends at once; one inside work ends once that is done (or with the process
+    // when its folder hangs).
     void End() {
-        bool reading = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ending_ = true;
-            reading = reading_ != nullptr;
         }
         asked_.notify_one();
-        if (reading)
-            thread_.detach();
-        else
-            thread_.join();
     }
 
 private:
@@ -167,94 +162,123 @@ private:
                 SpinUntil([this] { return queued_.load(std::memory_order_acquire) > 0; });
                 lock.lock();
             }
-            asked_.wait(lock, [this] { return ending_ || !queue_.empty(); });
-            if (ending_) break;
-            const std::shared_ptr<Pending> read = std::move(queue_.front());
+            const bool asked = asked_.wait_for(lock, idleEnd_, [this] { return ending_ || !queue_.empty(); });
+            if (!asked || ending_) break;
+            const std::shared_ptr<FolderWork> work = std::move(queue_.front());
             queue_.pop_front();
             queued_.store(queue_.size(), std::memory_order_release);
-            if (read->GivenUp()) {
-                Answer(*read, read->Skipped());
+            if (work->GivenUp()) {
+                Answer(*work, false);
                 continue;
             }
-            reading_ = read;
+            running_ = work;
             lock.unlock();
-            ServedFile file = read->Read();
+            work->Run();
             lock.lock();
-            reading_.reset();
-            Answer(*read, std::move(file));
+            running_.reset();
+            Answer(*work, true);
         }
-        for (const std::shared_ptr<Pending>& read : queue_) Answer(*read, read->Skipped());
+        // Under the lock: from here on Take sends work to a new reader.
+        ended_ = true;
+        for (const std::shared_ptr<FolderWork>& work : queue_) Answer(*work, false);
         queue_.clear();
     }
 
-    void Answer(Pending& read, ServedFile file) {
-        --*outstanding_;  // before Finish, so that a caller that sees the read done counts it back
-        read.Finish(std::move(file));
+    void Answer(FolderWork& work, bool ran) {
+        --*outstanding_;  // before Finish, so that a caller that sees the work done counts it back
+        work.Finish(ran);
     }
 
     const std::shared_ptr<std::atomic<int>> outstanding_;
-    std::mutex mutex_;
+    const std::shared_ptr<WorkProgress> progress_ = std::make_shared<WorkProgress>();  // of all its work
+    const std::chrono::milliseconds idleEnd_;
+    mutable std::mutex mutex_;
     std::condition_variable asked_;
-    std::deque<std::shared_ptr<Pending>> queue_;
+    std::deque<std::shared_ptr<FolderWork>> queue_;
     std::atomic<std::size_t> queued_{0};  // queue_'s size, read without the lock
-    std::shared_ptr<Pending> reading_;
+    std::shared_ptr<FolderWork> running_;
     bool ending_ = false;
-    std::thread thread_;
+    bool ended_ = false;
 };
 
-OtherStationFiles::OtherStationFiles() : outstanding_(std::make_shared<std::atomic<int>>(0)) {}
+OtherStationFiles::OtherStationFiles(int idleEndMs)
+    : idleEndMs_(idleEndMs), outstanding_(std::make_shared<std::atomic<int>>(0)) {}
 
 OtherStationFiles::~OtherStationFiles() {
-    for (auto& [folder, reader] : readers_) reader->End();
+    for (auto& [key, reader] : readers_) reader->End();
 }
 
-// One reader per folder as the file system tells folders apart: the path as given, cleaned.
-std::shared_ptr<OtherStationFiles::FolderReader> OtherStationFiles::ReaderOf(const QString& folder) {
-    std::shared_ptr<FolderReader>& reader = readers_[folder];
-    if (!reader) {
-        try {
-            reader = FolderReader::Started(outstanding_);
-        } catch (const std::system_error&) {
-            // No thread to be had: the folder is not read this time.
-            readers_.erase(folder);
-            return nullptr;
+QString ServedFolderKey(const QString& folder) { return QDir::cleanPath(folder); }
+
+std::shared_ptr<OtherStationFiles::FolderReader> OtherStationFiles::NewReader(const QString& folderKey,
+                                                                             ServedLane lane) {
+    // The readers that ended by themselves go with them.
+    std::erase_if(readers_, [](const auto& entry) { return entry.second->Ended(); });
+    try {
+        auto reader = FolderReader::Started(outstanding_, idleEndMs_);
+        readers_[{folderKey, lane}] = reader;
+        return reader;
+    } catch (const std::system_error&) {
+        // No thread to be had: the folder is not read this time.
+        readers_.erase({folderKey, lane});
+        return nullptr;
+    }
+}
+
+std::shared_ptr<FolderWork> OtherStationFiles::Put(const QString& folderKey, ServedLane lane,
+                                                   std::shared_ptr<FolderWork> work) {
+    const auto found = readers_.find({folderKey, lane});
+    std::shared_ptr<FolderReader> reader = found == readers_.end() ? nullptr : found->second;
+    // A reader that just ended for idleness hands the folder to a new one.
+    for (int tries = 0; tries < 2; ++tries) {
+        if (!reader || reader->Ended()) reader = NewReader(folderKey, lane);
+        if (!reader) return nullptr;
+        switch (reader->Take(work)) {
+        case FolderReader::Taken::Yes: return work;
+        case FolderReader::Taken::Refused: return nullptr;
+        case FolderReader::Taken::Ended: reader.reset(); break;
         }
     }
-    return reader;
+    return nullptr;
 }
 
-std::shared_ptr<OtherStationFiles::Pending> OtherStationFiles::Start(const QString& folder, const QString& name,
-                                                                      qint64 largest) {
-    const QString folderKey = QDir::cleanPath(folder);
+std::shared_ptr<FolderWork> OtherStationFiles::Start(const QString& folder, ServedLane lane, FolderWork::Task task) {
+    return Put(ServedFolderKey(folder), lane, std::make_shared<FolderWork>(std::move(task)));
+}
+
+std::shared_ptr<FolderWork> OtherStationFiles::StartRead(const QString& folder, const QString& name, qint64 largest,
+                                                         ServedLane lane, std::shared_ptr<ServedFile> file) {
+    const QString folderKey = ServedFolderKey(folder);
     // One file whatever letter case its name is asked in.
     const QString fileKey = folderKey + u'/' + name.toUpper();
     if (const auto it = underWay_.find(fileKey); it != underWay_.end() && !it->second->Done()) return nullptr;
     std::erase_if(underWay_, [](const auto& entry) { return entry.second->Done(); });
-    const std::shared_ptr<FolderReader> reader = ReaderOf(folderKey);
-    auto read = std::make_shared<Pending>(folder, name, largest);
-    if (!reader || !reader->Take(read)) return nullptr;
-    underWay_[fileKey] = read;
-    return read;
+    auto work = std::make_shared<FolderWork>(
+        [folder, name, largest, file = std::move(file)](WorkProgress& progress, const std::atomic<bool>&) {
+            *file = ReadNow(folder, name, largest, progress);
+        });
+    if (!Put(folderKey, lane, work)) return nullptr;
+    underWay_[fileKey] = work;
+    return work;
 }
 
 int OtherStationFiles::Outstanding() const { return *outstanding_; }
 
 ServedFile ReadOtherStationFile(Station& station, const QString& folder, const QString& name, qint64 largest,
                                 double timeoutMs) {
-    const std::shared_ptr<OtherStationFiles::Pending> read =
-        station.comm.OtherStations().Start(folder, name, largest);
-    if (!read) return NotBack(folder, name);
-    // A folder that answers gives a file back within a fraction of a millisecond: taken at
-    // once, the cycle over many served probes costs no round through the event loop each.
-    constexpr std::chrono::microseconds Moment(1500);
-    if (read->DoneWithin(Moment)) return read->Outcome();
-    read->WakeWhenDone(QAbstractEventDispatcher::instance());
-    const bool back = WaitUntil(station, timeoutMs < 0 ? double(station.comm.AnswerTimeout) : timeoutMs,
-                                [&read] { return read->Done(); });
-    read->WakeWhenDone(nullptr);
-    if (back) return read->Outcome();
-    read->GiveUp();
-    return NotBack(folder, name);
+    auto file = std::make_shared<ServedFile>();
+    const auto work = station.comm.OtherStations().StartRead(folder, name, largest, ServedLane::CurrentData, file);
+    const double limit = timeoutMs < 0 ? double(station.comm.AnswerTimeout) : timeoutMs;
+    return AwaitRead(work, file, folder, name,
+                     [&](const std::function<bool()>& done) { return WaitUntil(station, limit, done); });
+}
+
+ServedFile ReadOtherStationFileInBulk(Station& station, const QString& folder, const QString& name, qint64 largest) {
+    auto file = std::make_shared<ServedFile>();
+    const auto work = station.comm.OtherStations().StartRead(folder, name, largest, ServedLane::Bulk, file);
+    return AwaitRead(work, file, folder, name, [&](const std::function<bool()>& done) {
+        return WaitWhileMoving(station, work->Progress(), done);
+    });
 }
 
 }  // namespace comm

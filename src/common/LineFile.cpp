@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "common/AtomicFile.h"
 #include "common/Cp1250.h"
+#include "common/WorkProgress.h"
 #include <QFile>
 
 namespace linefile {
@@ -12,7 +13,7 @@ std::optional<QStringList> Read(const QString& path) {
     return Lines(file.readAll());
 }
 
-BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes) {
+BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes, WorkProgress* progress) {
     QFile file(path);
     bytes.clear();
     if (!file.open(QIODevice::ReadOnly)) return BoundedRead::Unreadable;
@@ -28,6 +29,7 @@ BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes) {
             return BoundedRead::Unreadable;
         }
         if (piece.isEmpty()) break;
+        if (progress) progress->Moved(quint64(piece.size()));
         bytes += piece;
     }
     return bytes.size() > largest ? BoundedRead::TooLarge : BoundedRead::Read;

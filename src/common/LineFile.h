@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <optional>
 
+class WorkProgress;
+
 // Text files of the station: code page 1250, lines ended by CR LF.
 namespace linefile {
 
@@ -17,9 +19,10 @@ QStringList Lines(const QByteArray& bytes);
 
 // Files of other stations and files a user picks are outside input: a file longer than its
 // kind is ever written is refused after reading one byte past the bound, never read whole,
-// so that a wrong file under the name cannot hold the station.
+// so that a wrong file under the name cannot hold the station. `progress`, when given, is told
+// of every piece read, for whoever waits on a slow folder.
 enum class BoundedRead { Read, Unreadable, TooLarge };
-BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes);
+BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes, WorkProgress* progress = nullptr);
 
 // Writes the lines in code page 1250 with CR LF; error (when given) gets the reason.
 bool Write(const QString& path, const QStringList& lines, LastLine last = LastLine::Terminated,

@@ -80,7 +80,7 @@ QString ImportRows(Station& station, int row, const QString& typedAddress) {
         // Usually another machine's folder: even looking the file up may hang, so it is read
         // off the window's thread, and the window runs while it is waited for, the grid held.
         ProbeGrid::Hold hold(grid, QStringLiteral("Tabulka čeká na soubor %1").arg(asked));
-        file = comm::ReadOtherStationConfig(station, *folder);
+        file = comm::ReadOtherStationConfigInBulk(station, *folder);
     }
     // Should anything have changed the row all the same, its blocks are not this row's any more.
     if (grid.Cell(row, ProbeGrid::ColConnection) != connection)

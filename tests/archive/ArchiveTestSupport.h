@@ -123,4 +123,18 @@ inline void StoreRecords(const QString& path, const std::vector<StoredRecord>& r
                              r.t ? QVariant(*r.t) : QVariant(), r.h ? QVariant(*r.h) : QVariant()}));
     ASSERT_TRUE(db.Commit());
 }
+
+// Makes a database at path holding `records` one-minute records from `start`, as a station
+// writes them in a year (a year is 525,600): made by the engine in one statement.
+inline void StoreMinuteRecords(const QString& path, const QDateTime& start, int records) {
+    QDir().mkpath(QFileInfo(path).path());
+    QString error;
+    ASSERT_TRUE(ArchiveDatabase::Create(path, &error)) << error.toStdString();
+    ArchiveDatabase db;
+    ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite));
+    ASSERT_TRUE(db.Exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                        "INSERT INTO S_zaznam SELECT i + 1, ? + i / 1440.0, 12000 + i % 100, 60, 20.5, 40, 60 FROM n",
+                        {records, daycount::FromDateTime(start)}))
+        << db.LastError().toStdString();
+}
 }  // namespace archivetest

@@ -6,6 +6,9 @@
 #include "archive/ArchiveQuery.h"
 #include "archive/ArchiveTestSupport.h"
 #include "archive/ServedArchive.h"
+#include "archive/CountedReadVfs.h"
+#include "archive/UntrustedDatabase.h"
+#include "common/WorkProgress.h"
 #include "support/BlockingFifo.h"
 #include <QDirIterator>
 #include <QTimer>
@@ -30,8 +33,8 @@ protected:
         p.Connection = connection;
         p.Configuration = connection.isEmpty() ? QString() : QStringLiteral("xx - FILE:K%1").arg(ServerSlot);
     }
-    void ServedProbe(const char* type = "OV_1") { Probe(ServedSlot, type, "Vzdalena", "FILE:" + server.path()); }
-    QString ServerDb(int year) { return archivefiles::DbFile(server.path(), ServerSlot, year); }
+    void ServedProbe(const char* type = "OV_1") { Probe(ServedSlot, type, "Vzdalena", "FILE:" + serverFolder); }
+    QString ServerDb(int year) { return archivefiles::DbFile(serverFolder, ServerSlot, year); }
     QString Reported(const QString& description) {
         return QStringLiteral("Nastala chyba při přístupu k souboru ") + description + u')';
     }
@@ -40,6 +43,7 @@ protected:
     }
     TempStation ts;
     QTemporaryDir server;
+    QString serverFolder = server.path();
 };
 
 // Every file under the folder with its bytes.
@@ -54,12 +58,14 @@ std::map<QString, QByteArray> FolderContent(const QString& folder) {
 }
 
 // The server's mount hangs: the query waits for it within its bound while events run, then
-// names the file and goes on; the folder is not waited for again within the query.
+// names the files and goes on; the folder is waited for once, not once per file.
 TEST_F(ServedQueryTest, AFolderThatDoesNotAnswerEndsTheQueryWithinTheBoundAndIsNamed) {
     ServedProbe();
     QDir().mkpath(QFileInfo(ServerDb(2025)).path());
+    QDir().mkpath(QFileInfo(ServerDb(2026)).path());
     BlockingFifo hung(ServerDb(2025));
-    ASSERT_TRUE(hung.Made());
+    BlockingFifo alsoHung(ServerDb(2026));
+    ASSERT_TRUE(hung.Made() && alsoHung.Made());
     QTimer clockRuns;  // the hand-set clock goes on while events run
     QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(500); });
     clockRuns.start(10);
@@ -69,11 +75,11 @@ TEST_F(ServedQueryTest, AFolderThatDoesNotAnswerEndsTheQueryWithinTheBoundAndIsN
     events.start(5);
 
     const auto outcome = Run({ServedSlot}, At(2025, 12, 31, 0, 0), At(2026, 1, 1, 12, 0));
-    EXPECT_FALSE(hung.Expired()) << "the query waited until the pipe was let go";
+    EXPECT_FALSE(hung.Expired() || alsoHung.Expired()) << "the query waited until the pipe was let go";
     EXPECT_TRUE(outcome.Ran);
     EXPECT_GT(ticks, 10) << "no events ran while the query waited";
-    EXPECT_GE(ts.clock.MonotonicMs(), servedarchive::ReadLimitMs);
-    EXPECT_LT(ts.clock.MonotonicMs(), 2 * servedarchive::ReadLimitMs) << "the silent folder was waited for twice";
+    EXPECT_GE(ts.clock.MonotonicMs(), ForeignFolderStallLimitMs);
+    EXPECT_LT(ts.clock.MonotonicMs(), 2 * ForeignFolderStallLimitMs) << "the silent folder was waited for twice";
     EXPECT_EQ(station().status.WarningHistory(),
               QStringList({Reported(ServerDb(2025) + " neodpovídá"), Reported(ServerDb(2026) + " neodpovídá")}));
     EXPECT_EQ(outcome.RowCount, 0);
@@ -116,17 +122,18 @@ TEST_F(ServedQueryTest, TheServersFolderIsNeverWritten) {
     for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name.toStdString() << " changed";
 }
 
-// The other station's file is outside input: whatever it holds ends in the query's failure
-// message naming it, never in rows it made up or in a crash.
+// The other station's file is outside input: whatever it holds ends, well within the stall
+// limit, in the query's failure message naming it, never in rows it made up, in a query that
+// runs for good or in a crash; and the window queries again afterwards.
 TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
-    auto database = [](const QString& path, const char* sql) {
+    auto database = [](const QString& path, std::initializer_list<QString> statements) {
         QDir().mkpath(QFileInfo(path).path());
         QString error;
         ASSERT_TRUE(ArchiveDatabase::Create(path, &error)) << error.toStdString();
         ArchiveDatabase db;
         ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite));
         ASSERT_TRUE(db.Exec("DROP TABLE S_zaznam"));
-        ASSERT_TRUE(db.Exec(QString::fromLatin1(sql)));
+        for (const QString& sql : statements) ASSERT_TRUE(db.Exec(sql)) << db.LastError().toStdString();
     };
     QByteArray junk;
     for (int i = 0; i < 300; ++i) junk += "neni to databaze ";
@@ -138,38 +145,77 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
         truncated = ReadBytes(path).left(100);
     }
     const QString time = QString::number(daycount::FromDateTime(At(2026, 3, 1, 1, 0)), 'f', 6);
+    const QString columns = "ID_Z LONG, Cas_Zaznam DATE, Pocet_Imp LONG, Cas_mereni LONG, T SINGLE, H SHORT, Tint SHORT";
+    const QString row = "INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Cas_mereni) VALUES (1, " + time + ", 600)";
     // Reads the reading station's own file names into the rows.
-    const QByteArray peeking = ("CREATE VIEW S_zaznam AS SELECT 1 AS ID_Z, " + time +
-                                " AS Cas_Zaznam, length(file) AS Pocet_Imp, 600 AS Cas_mereni, NULL AS T, "
-                                "NULL AS H, 10 AS Tint FROM pragma_database_list")
-                                   .toLatin1();
+    const QString peeking = "CREATE VIEW S_zaznam AS SELECT 1 AS ID_Z, " + time +
+                            " AS Cas_Zaznam, length(file) AS Pocet_Imp, 600 AS Cas_mereni, NULL AS T, "
+                            "NULL AS H, 10 AS Tint FROM pragma_database_list";
+    // Counts up for good: a few hundred bytes that never finish a query.
+    const QString endless = "CREATE VIEW S_zaznam AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                            "SELECT i AS ID_Z, " + time + " AS Cas_Zaznam, i AS Pocet_Imp, 600 AS Cas_mereni, "
+                            "NULL AS T, NULL AS H, 10 AS Tint FROM n";
+    const QString db = ServerDb(2026);
     struct Case {
         const char* name;
         std::function<void(const QString&)> make;
-        QString reason;  // what the message says after the file's name
+        QString message;     // the failure's description, after "Nastala chyba při přístupu k souboru "
+        bool prefix = false;  // the engine's own words after it vary
     } cases[] = {
-        {"junk bytes", [&](const QString& p) { WriteBytes(p, junk); }, ": file is not a database"},
-        {"cut short", [&](const QString& p) { WriteBytes(p, truncated); }, ": "},
-        {"empty", [&](const QString& p) { WriteBytes(p, {}); }, ": tabulka S_zaznam chybí"},
-        {"view reading the reader's own names", [&](const QString& p) { database(p, peeking.constData()); },
-         ": unsafe use of virtual table \"pragma_database_list\""},
-        {"an Access file", [&](const QString& p) { WriteBytes(p, JetHeaderBytes()); }, ""},
-        {"no file", [](const QString&) {}, " nenalezen"},
+        {"junk bytes", [&](const QString& p) { WriteBytes(p, junk); }, db + ": file is not a database"},
+        {"cut short", [&](const QString& p) { WriteBytes(p, truncated); }, db + ": ", true},
+        {"empty", [&](const QString& p) { WriteBytes(p, {}); }, db + ": tabulka S_zaznam chybí"},
+        {"a view reading the reader's own names", [&](const QString& p) { database(p, {peeking}); },
+         db + ": S_zaznam není tabulka"},
+        {"a view without end", [&](const QString& p) { database(p, {endless}); }, db + ": S_zaznam není tabulka"},
+        {"a virtual table", [&](const QString& p) { database(p, {"CREATE VIRTUAL TABLE S_zaznam USING fts5(ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni, T, H, Tint)"}); },
+         db + ": S_zaznam není tabulka"},
+        {"a value of hundreds of MB made when read",
+         [&](const QString& p) {
+             database(p, {"CREATE TABLE S_zaznam (ID_Z LONG, Cas_Zaznam DATE, Pocet_Imp AS (zeroblob(400000000)), "
+                          "Cas_mereni LONG, T SINGLE, H SHORT, Tint SHORT)",
+                          row, row, row});
+         },
+         db + ": sloupec Pocet_Imp tabulky S_zaznam není uložený sloupec"},
+        {"a value longer than a record ever holds",
+         [&](const QString& p) {
+             database(p, {"CREATE TABLE S_zaznam (" + columns + ")",
+                          "INSERT INTO S_zaznam VALUES (1, " + time + ", zeroblob(200000), 600, 0, 0, 10)"});
+         },
+         db + ": string or blob too big"},
+        {"a column the station does not write",
+         [&](const QString& p) { database(p, {"CREATE TABLE S_zaznam (" + columns + ", Jine TEXT)", row}); },
+         db + ": tabulka S_zaznam má cizí sloupec Jine"},
+        {"a column the query reads missing",
+         [&](const QString& p) { database(p, {"CREATE TABLE S_zaznam (ID_Z LONG, Cas_Zaznam DATE, Pocet_Imp LONG)"}); },
+         db + ": tabulce S_zaznam chybí sloupec Cas_mereni"},
+        {"an Access file", [&](const QString& p) { WriteBytes(p, JetHeaderBytes()); }, ArchiveDatabase::JetFileMessage(db)},
+        // As the station's own query says it.
+        {"no file", [](const QString&) {}, "Soubor " + db + " neexistuje."},
     };
     ServedProbe();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(ServerDb(2026));
-        c.make(ServerDb(2026));
+        QFile::remove(db);
+        c.make(db);
         const qsizetype seen = station().status.WarningHistory().size();
+        QElapsedTimer took;
+        took.start();
         const auto outcome = Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+        EXPECT_LT(took.elapsed(), ForeignFolderStallLimitMs / 2);
+        EXPECT_TRUE(outcome.Ran);
         EXPECT_EQ(outcome.RowCount, 0);
         const QStringList banners = station().status.WarningHistory().mid(seen);
         ASSERT_EQ(banners.size(), 1) << banners.join(" | ").toStdString();
-        const QString expected = c.reason.isEmpty() ? ArchiveDatabase::JetFileMessage(ServerDb(2026))
-                                                    : ServerDb(2026) + c.reason;
-        EXPECT_TRUE(banners[0].startsWith(Reported(expected).chopped(1))) << banners[0].toStdString();
+        if (c.prefix)
+            EXPECT_TRUE(banners[0].startsWith(Reported(c.message).chopped(1))) << banners[0].toStdString();
+        else
+            EXPECT_EQ(banners[0], Reported(c.message));
     }
+    // Nothing of it holds the next query.
+    QFile::remove(db);
+    StoreRecords(db, {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 1200}});
+    EXPECT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 2);
 }
 
 // A served folder that answers gives byte for byte the result of the same database read as the
@@ -220,6 +266,61 @@ TEST_F(ServedQueryTest, AServedDatabaseGivesWhatTheSameDatabaseGivesAsTheStation
     EXPECT_EQ(served.captions, own.captions);
     EXPECT_EQ(served.name, own.name);
     EXPECT_EQ(served.unit, own.unit);
+}
+
+// Another station's folder may be named with characters a URI reads otherwise ("#", "?", "%",
+// blanks, letters beyond ASCII): the file opened is the file named.
+TEST_F(ServedQueryTest, AFolderNamedWithCharactersAUriReadsOtherwiseIsReadAsNamed) {
+    serverFolder = server.filePath(QStringLiteral("stanice #2? 100% Řež"));
+    ServedProbe();
+    StoreRecords(ServerDb(2026), {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 1200}});
+    const auto outcome = Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+    EXPECT_EQ(outcome.RowCount, 2) << station().status.WarningHistory().join(" | ").toStdString();
+}
+
+// The work asked of another station's file is bounded, counted as it moves, and stops once its
+// waiter gave up: a query the record table's check lets through still ends when its steps are
+// spent, and the pages SQLite reads count as moved on the thread that names its progress.
+TEST(ServedDatabaseWork, IsBoundedCountedAndStopsWhenGivenUp) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("S01_2026.MDB"));
+    StoreMinuteRecords(path, At(2026, 1, 1, 0, 0), 20000);
+    // Reads every page of the table.
+    const QString everyRow = QStringLiteral("SELECT COUNT(*) FROM S_zaznam WHERE Pocet_Imp >= ?");
+    const struct {
+        const char* name;
+        qint64 budget;
+        bool stopped;
+        bool counted;     // the reads counted on this thread
+        QString failure;  // empty: the query ends with its row
+    } cases[] = {
+        {"within its budget", untrusteddb::StepBudget, false, false, {}},
+        {"its reads counted", untrusteddb::StepBudget, false, true, {}},
+        {"its budget spent", 20000, false, false, QStringLiteral("dotaz překročil mez práce")},
+        {"given up", untrusteddb::StepBudget, true, false, QStringLiteral("interrupted")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkProgress progress;
+        std::atomic<bool> stop{false};
+        std::optional<countedreads::Scope> counting;
+        if (c.counted) counting.emplace(&progress);
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.OpenServed(path, {&progress, &stop, c.budget})) << db.LastError().toStdString();
+        stop = c.stopped;
+        std::optional<double> rows;
+        const bool read = db.ForEachRow(everyRow, {0}, [&](const ArchiveDatabase::NumberRow& row) { rows = row[0]; });
+        EXPECT_EQ(read, c.failure.isEmpty());
+        if (read) EXPECT_EQ(rows, 20000.0);
+        if (!read) EXPECT_EQ(db.LastError(), c.failure);
+        // A step counts once per thousand; a byte read once each.
+        const quint64 tableBytes = quint64(QFileInfo(path).size() / 4);
+        if (c.counted)
+            EXPECT_GT(progress.Count(), tableBytes);
+        else
+            EXPECT_LT(progress.Count(), tableBytes);
+        EXPECT_GT(progress.Count(), 0u);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "comm/OtherStationFiles.h"
 #include "CommStation.h"
+#include "common/Clock.h"
 #include "support/BlockingFifo.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <iterator>
@@ -185,4 +187,87 @@ TEST_F(OtherStationReaders, TheirEndWaitsForNoHungRead) {
     EXPECT_FALSE(after.contains(*idle.begin())) << "the idle reader was not ended";
     EXPECT_EQ(Added(after, before), Added(stuck, idle)) << "the hung reader is not left alone";
     EXPECT_FALSE(hung.Expired());
+}
+
+// Each folder's bulk reads (an archive query, a row import) have a reader of their own: while
+// one hangs in a folder that stopped answering, the cycle's read of that folder's current data
+// is answered at once, and the bulk reader takes no new work until it is back.
+TEST_F(OtherStationReaders, ACurrentDataReadIsAnsweredWhileTheBulkReaderOfItsFolderHangs) {
+    BlockingFifo hung(Folder("hung") + "/S01_2026.MDB");
+    ASSERT_TRUE(hung.Made());
+    s.temp.WriteFile("hung/DIDU.AKT", "current\r\n");
+    comm::OtherStationFiles& readers = s.comm().OtherStations();
+    auto database = std::make_shared<comm::ServedFile>();
+    const auto bulk = readers.StartRead(Folder("hung"), "S01_2026.MDB", 1000, comm::ServedLane::Bulk, database);
+    ASSERT_TRUE(bulk);
+    EXPECT_FALSE(bulk->DoneWithin(std::chrono::milliseconds(100)));
+
+    const Timed current = Read(Folder("hung"), "DIDU.AKT");
+    EXPECT_EQ(current.file.result, comm::ServedRead::Read);
+    EXPECT_EQ(current.file.bytes, "current\r\n");
+    EXPECT_LT(current.ms, TimeoutMs);
+
+    bulk->GiveUp();
+    auto other = std::make_shared<comm::ServedFile>();
+    EXPECT_FALSE(readers.StartRead(Folder("hung"), "DIDU.CFG", 1000, comm::ServedLane::Bulk, other))
+        << "queued behind a hung read nobody waits for";
+    hung.Serve("back\r\n");
+    ASSERT_TRUE(AllReadsBack());
+    const auto again = readers.StartRead(Folder("hung"), "DIDU.CFG", 1000, comm::ServedLane::Bulk, other);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->DoneWithin(std::chrono::seconds(5)));
+    EXPECT_EQ(other->bytes, "a file that answers\r\n");
+    EXPECT_FALSE(hung.Expired());
+}
+
+// Folders typed into the grid or read once leave no thread behind: a reader that had nothing to
+// do for its idle time ends, and a folder read again afterwards gets a new one.
+TEST_F(OtherStationReaders, ReadersOfFoldersReadOnceEndWhenIdle) {
+    constexpr int Folders = 300;
+    constexpr int IdleMs = 300;
+    s.comm().OtherStations().SetIdleEndMs(IdleMs);
+    const int before = SettledThreadCount();
+    for (int n = 0; n < Folders; ++n) {
+        const QString folder = QStringLiteral("many/%1").arg(n);
+        ASSERT_TRUE(QDir(s.Folder()).mkpath(folder));
+        s.temp.WriteFile(folder + "/DIDU.AKT", Content(n));
+        const Timed t = Read(s.Folder() + u'/' + folder, "DIDU.AKT");
+        ASSERT_EQ(t.file.bytes, Content(n)) << folder.toStdString();
+    }
+    QThread::msleep(2 * IdleMs);
+    EXPECT_EQ(SettledThreadCount(), before);
+    EXPECT_EQ(Read(s.Folder() + "/many/7", "DIDU.AKT").file.bytes, Content(7));
+    EXPECT_EQ(SettledThreadCount(), before + 1);
+    QThread::msleep(2 * IdleMs);
+    EXPECT_EQ(SettledThreadCount(), before);
+}
+
+// A bulk read queued behind a long read of the same folder (an archive query of a slow folder
+// that answers) is waited for while that read moves, and then read, however long that takes
+// on the station's clock; it is given up only once nothing moved there for the stall limit.
+TEST(OtherStationBulkReads, AReadQueuedBehindWorkThatMovesIsWaitedFor) {
+    ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(11, 0)));
+    CommStation s(&clock);
+    s.temp.WriteFile("DIDU.CFG", "served\r\n");
+    std::atomic<bool> release{false};
+    const auto longRead = s.comm().OtherStations().Start(
+        s.Folder(), comm::ServedLane::Bulk, [&release](WorkProgress& progress, const std::atomic<bool>&) {
+            for (int piece = 0; piece < 500 && !release; ++piece) {
+                progress.Moved(4096);
+                QThread::msleep(2);
+            }
+        });
+    ASSERT_TRUE(longRead);
+    // Fifty times as fast as the real clock: the long read moves for far longer than the limit.
+    QTimer clockRuns;
+    QObject::connect(&clockRuns, &QTimer::timeout, [&clock] { clock.Advance(500); });
+    clockRuns.start(10);
+    const qint64 before = clock.MonotonicMs();
+    const comm::ServedFile file = comm::ReadOtherStationFileInBulk(*s.station, s.Folder(), "DIDU.CFG", 1000);
+    const qint64 waited = clock.MonotonicMs() - before;
+    release = true;
+    EXPECT_EQ(file.result, comm::ServedRead::Read);
+    EXPECT_EQ(file.bytes, "served\r\n");
+    EXPECT_GT(waited, ForeignFolderStallLimitMs) << "the long read was over before the limit: this proves nothing";
+    ASSERT_TRUE(longRead->DoneWithin(std::chrono::seconds(5)));
 }

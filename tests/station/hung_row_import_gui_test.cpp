@@ -2,9 +2,12 @@
 // real main window started as the program starts it: the other station's "DIDU.CFG" is a
 // named pipe nobody writes to, and opening it blocks as a read in a network mount whose
 // server went away does. Enter in the address editor must not freeze the window: its events
-// run while the file is waited for, the wait ends within the answer time-out, and the
-// operator is told which file did not answer.
+// run while the file is waited for, the wait ends once nothing moved for the stall limit, and
+// the operator is told which file did not answer.
 #include "DemoStation.h"
+#include "app/ui/WindowCommands.h"
+#include "common/WorkProgress.h"
+#include "cycle/DataCycle.h"
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr float AnswerTimeoutMs = 1000;
+constexpr int TickMs = 1000;  // of the station's clock, per tick of the window's events
 constexpr int Row = 5;
 
 class HungRowImport : public ::testing::Test {
@@ -75,7 +79,7 @@ TEST_F(HungRowImport, EnterWaitsBoundedWhileTheWindowRunsAndNamesTheFile) {
     QTimer ticking;
     ticking.callOnTimeout([&] {
         ++ticks;
-        ts.clock.Advance(100);
+        ts.clock.Advance(TickMs);
     });
     ticking.start(20);
     Type(Row, ProbeGrid::ColAddress, QStringLiteral("3"));
@@ -87,9 +91,9 @@ TEST_F(HungRowImport, EnterWaitsBoundedWhileTheWindowRunsAndNamesTheFile) {
     QTest::keyClick(Text1(), Qt::Key_Return);
     const qint64 tookMs = took.elapsed();
 
-    EXPECT_GE(ticks - ticksBefore, int(AnswerTimeoutMs / 100)) << "the window stood still while it waited";
-    EXPECT_GE(ts.clock.MonotonicMs() - clockBefore, qint64(AnswerTimeoutMs));
-    EXPECT_LT(ts.clock.MonotonicMs() - clockBefore, qint64(2 * AnswerTimeoutMs));
+    EXPECT_GE(ticks - ticksBefore, ForeignFolderStallLimitMs / TickMs) << "the window stood still while it waited";
+    EXPECT_GE(ts.clock.MonotonicMs() - clockBefore, qint64(ForeignFolderStallLimitMs));
+    EXPECT_LT(ts.clock.MonotonicMs() - clockBefore, qint64(ForeignFolderStallLimitMs + 4 * TickMs));
     EXPECT_LT(tookMs, 5000);
     EXPECT_FALSE(hung.Expired()) << "the wait ended only when the pipe was let go";
     ASSERT_EQ(ts.prompt.told.size(), toldBefore + 1);

@@ -120,14 +120,20 @@ QString SlowShare::Backing() const { return rootPath_ + "/backing"; }
 
 QString SlowShare::ControlFile(const QString& name) const { return rootPath_ + "/control/" + name; }
 
-void SlowShare::SetDelayMs(int ms) {
-    // Replaced whole: the file system never reads half a number.
-    QSaveFile file(ControlFile("delay_ms"));
+namespace {
+// Replaced whole: the file system never reads half a number.
+void WriteNumber(const QString& path, int value) {
+    QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(QByteArray::number(ms) + "\n");
+        file.write(QByteArray::number(value) + "\n");
         file.commit();
     }
 }
+}  // namespace
+
+void SlowShare::SetDelayMs(int ms) { WriteNumber(ControlFile("delay_ms"), ms); }
+
+void SlowShare::SetBytesPerSecond(int rate) { WriteNumber(ControlFile("bytes_per_s"), rate); }
 
 void SlowShare::Hang() {
     QFile file(ControlFile("hang"));

@@ -18,6 +18,7 @@ public:
     QString Path() const;                  // the share as the station sees it (the mount point)
     QString Backing() const;               // the same files seen directly, without delay or hang
     void SetDelayMs(int ms);
+    void SetBytesPerSecond(int rate);      // each read and write takes its bytes at this rate; 0: no limit
     void Hang();                           // every operation on the mount blocks from now on
     void Release();                        // they go on
 

@@ -2,13 +2,16 @@
 // to the backing folder, but slowly or not at all, as a share whose server is far away or gone.
 //
 //   zolt-slowfs --backing=DIR [--control=DIR] [--delay-ms=N] [--read-delay-ms=N]
-//               [--die-with-parent] MOUNTPOINT [FUSE options, e.g. -f -o max_threads=64]
+//               [--bytes-per-s=N] [--die-with-parent] MOUNTPOINT [FUSE options, e.g. -f -o max_threads=64]
 //
 // The control folder lies outside the mount and is read at every operation, so that it can be
 // changed while operations wait:
 //   delay_ms       milliseconds each create, open, rename, write and mkdir waits (overrides
 //                  --delay-ms)
 //   read_delay_ms  milliseconds each read waits (overrides --read-delay-ms)
+//   bytes_per_s    each read and write, once done, waits as long as its bytes take at this
+//                  rate, as over a link of that throughput; 0 or missing: no wait (overrides
+//                  --bytes-per-s)
 //   hang           while this file exists every operation, lookups and reads included, waits
 //                  until it is removed, or until the process that asked is killed
 #define FUSE_USE_VERSION 31
@@ -40,6 +43,7 @@ struct Settings {
     std::string control;
     int delayMs = 0;
     int readDelayMs = 0;
+    int bytesPerSecond = 0;
     bool dieWithParent = false;
     int backingFd = -1;
 };
@@ -105,6 +109,15 @@ int Gate(Kind kind) {
         return WaitWhileHung();  // a hang thrown meanwhile holds this one too
     }
     return 0;
+}
+
+// Passes `bytes` through the link's throughput: 0, or -EINTR when the asker is killed while
+// a hang holds it.
+int Throttle(ssize_t bytes) {
+    const int rate = ControlNumber("bytes_per_s", settings.bytesPerSecond);
+    if (rate <= 0 || bytes <= 0) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(bytes) * 1000000 / rate));
+    return WaitWhileHung();
 }
 
 // FUSE paths begin with '/'; the backing folder's own entry is ".".
@@ -251,13 +264,17 @@ int Open(const char* path, struct fuse_file_info* fi) {
 int Read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
     if (const int rc = Gate(Kind::Read)) return rc;
     const ssize_t n = ::pread(static_cast<int>(fi->fh), buffer, size, offset);
-    return n < 0 ? -errno : static_cast<int>(n);
+    if (n < 0) return -errno;
+    if (const int rc = Throttle(n)) return rc;
+    return static_cast<int>(n);
 }
 
 int Write(const char*, const char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
     if (const int rc = Gate(Kind::Slow)) return rc;
     const ssize_t n = ::pwrite(static_cast<int>(fi->fh), buffer, size, offset);
-    return n < 0 ? -errno : static_cast<int>(n);
+    if (n < 0) return -errno;
+    if (const int rc = Throttle(n)) return rc;
+    return static_cast<int>(n);
 }
 
 int StatFs(const char*, struct statvfs* st) {
@@ -326,6 +343,7 @@ bool TakeOwnOptions(int argc, char** argv, std::vector<char*>& rest) {
         else if (const char* v = value("--control=")) settings.control = v;
         else if (const char* v = value("--delay-ms=")) settings.delayMs = std::atoi(v);
         else if (const char* v = value("--read-delay-ms=")) settings.readDelayMs = std::atoi(v);
+        else if (const char* v = value("--bytes-per-s=")) settings.bytesPerSecond = std::atoi(v);
         else if (arg == "--die-with-parent") settings.dieWithParent = true;
         else rest.push_back(argv[i]);
     }
@@ -339,7 +357,7 @@ int main(int argc, char** argv) {
     if (!TakeOwnOptions(argc, argv, rest)) {
         std::fprintf(stderr,
                      "usage: %s --backing=DIR [--control=DIR] [--delay-ms=N] [--read-delay-ms=N] "
-                     "[--die-with-parent] MOUNTPOINT [-f] [-o max_threads=N]\n",
+                     "[--bytes-per-s=N] [--die-with-parent] MOUNTPOINT [-f] [-o max_threads=N]\n",
                      argv[0]);
         return 2;
     }

@@ -1,0 +1,158 @@
+// Feeds another station's yearly database to the archive query of a probe that station serves:
+// the file's bytes as they come, a real database with bytes changed, or a database made by
+// statements of the input (its schema, views, generated columns, values).
+// Input: [how] then, by how % 6:
+//   0  the file's bytes;
+//   1  changes to a real database of 2000 records: 4 bytes each, a 24-bit offset and a byte;
+//   2  SQL text run on a new database before it is served (nothing attached, bounded);
+//   3  the column definitions of the record table: "CREATE TABLE S_zaznam (" + text + ")";
+//   4  the body of a view in its place: "CREATE VIEW S_zaznam AS " + text;
+//   5  the values of a record of the plain table: "INSERT INTO S_zaznam VALUES (" + text + ")".
+//
+// The year is read as the archive query reads another station's file on that folder's reader
+// (ReadYear with its watch), here on the fuzzer's thread. Beyond "no crash": the read ends (a
+// hang or a run without end is a finding of its own), and gives rows within the year's bound,
+// or none, or a failure that names the file.
+#include "FuzzSupport.h"
+#include "archive/ArchiveDatabase.h"
+#include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveYearRead.h"
+#include "archive/CountedReadVfs.h"
+#include "archive/DayCount.h"
+#include "archive/UntrustedDatabase.h"
+#include "common/WorkProgress.h"
+#include <QDir>
+#include <QFile>
+#include <cstdint>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr const char* Target = "served_database_fuzz";
+constexpr int TemplateRecords = 2000;
+constexpr const char* RecordColumns = "ID_Z LONG, Cas_Zaznam DATE, Pocet_Imp LONG, Cas_mereni LONG, T SINGLE, H SHORT, Tint SHORT";
+const QDateTime YearStart(QDate(2026, 1, 1), QTime(0, 0));
+
+struct Harness : fuzzsupport::FuzzStation {
+    Harness() {
+        server = station.folder.File(QStringLiteral("server"));
+        file = archivefiles::DbFile(server, 1, 2026);
+        QDir().mkpath(QFileInfo(file).path());
+        ProbeRecord& probe = station.probes[1];
+        probe.Type = QStringLiteral("TRV3D");
+        probe.Name = QStringLiteral("Vzdalena");
+        probe.Unit = QStringLiteral("uSv/h");
+        probe.Connection = QStringLiteral("FILE:") + server;
+        probe.Configuration = QStringLiteral("TRV3D - FILE:K01");
+        realDatabase = MadeTemplate();
+    }
+
+    // A database as a station writes it, read back as bytes.
+    QByteArray MadeTemplate() const {
+        const QString path = station.folder.File(QStringLiteral("template.MDB"));
+        QString error;
+        fuzzsupport::Check(ArchiveDatabase::Create(path, &error), Target, "no template database");
+        {
+            ArchiveDatabase db;
+            fuzzsupport::Check(db.Open(path, ArchiveDatabase::Access::ReadWrite), Target, "template not opened");
+            fuzzsupport::Check(
+                db.Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                                       "INSERT INTO S_zaznam SELECT i + 1, ? + i / 1440.0, 12000 + i % 100, 60, 20.5, "
+                                       "40, 60 FROM n"),
+                        {TemplateRecords, daycount::FromDateTime(YearStart)}),
+                Target, "template not filled");
+        }
+        QFile f(path);
+        fuzzsupport::Check(f.open(QIODevice::ReadOnly), Target, "template not read");
+        return f.readAll();
+    }
+
+    void PutFile(QByteArrayView bytes) const {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+        f.write(bytes.data(), bytes.size());
+    }
+
+    QString server, file;
+    QByteArray realDatabase;
+};
+
+QByteArray Patched(const QByteArray& real, QByteArrayView patches) {
+    QByteArray bytes = real;
+    for (qsizetype i = 0; i + 4 <= patches.size(); i += 4) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(patches.data() + i);
+        const qsizetype offset = qsizetype((p[0] << 16) | (p[1] << 8) | p[2]) % bytes.size();
+        bytes[offset] = char(p[3]);
+    }
+    return bytes;
+}
+
+// The input's statements may make any schema and rows, and nothing beyond this one file.
+int OnlyThisFile(void*, int action, const char* name, const char*, const char*, const char*) {
+    if (action == SQLITE_ATTACH || action == SQLITE_DETACH) return SQLITE_DENY;
+    if (action != SQLITE_PRAGMA) return SQLITE_OK;
+    for (const char* allowed : {"writable_schema", "page_size", "auto_vacuum", "encoding", "user_version"})
+        if (name && sqlite3_stricmp(name, allowed) == 0) return SQLITE_OK;
+    return SQLITE_DENY;
+}
+
+int Budget(void* steps) { return ++*static_cast<int*>(steps) > 10000; }
+
+void MadeBy(const QString& path, QByteArrayView sql) {
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 20);
+    sqlite3_exec(db, "PRAGMA max_page_count = 2048", nullptr, nullptr, nullptr);
+    int steps = 0;
+    sqlite3_progress_handler(db, 1000, Budget, &steps);
+    sqlite3_set_authorizer(db, OnlyThisFile, nullptr);
+    const std::string text(sql.data(), std::size_t(sql.size()));
+    sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Harness h;
+    if (size < 1) return 0;
+    const QByteArrayView rest(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
+    const QByteArray text = rest.toByteArray();
+    switch (data[0] % 6) {
+    case 0: h.PutFile(rest); break;
+    case 1: h.PutFile(Patched(h.realDatabase, rest)); break;
+    case 2: MadeBy(h.file, text); break;
+    case 3: MadeBy(h.file, "CREATE TABLE S_zaznam (" + text + ")"); break;
+    case 4: MadeBy(h.file, "CREATE VIEW S_zaznam AS " + text); break;
+    default: MadeBy(h.file, "CREATE TABLE S_zaznam (" + QByteArray(RecordColumns) + "); INSERT INTO S_zaznam VALUES (" + text + ")"); break;
+    }
+
+    YearJob job;
+    job.path = h.file;
+    job.range = {2026, YearStart, QDateTime(QDate(2026, 12, 31), QTime(23, 59))};
+    WorkProgress progress;
+    const std::atomic<bool> givenUp{false};
+    const untrusteddb::Watch watch{&progress, &givenUp};
+    {
+        const countedreads::Scope counted(&progress);
+        ReadYear(job, &watch);
+    }
+    if (!job.error.isEmpty()) {
+        fuzzsupport::Check(job.error.contains(h.file), Target, "a failure that does not name the file");
+        fuzzsupport::Check(job.rows.empty(), Target, "rows kept from a failed read");
+    } else if (job.read == YearRead::Rows) {
+        fuzzsupport::Check(!job.rows.empty() && job.rows.size() <= std::size_t(MaxRowsPerYear), Target,
+                           "rows outside the year's bound");
+    } else {
+        fuzzsupport::Check(job.rows.empty(), Target, "rows of a year said to have none or too many");
+    }
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include "archive/ArchiveQuery.h"
+#include "archive/ArchiveRowValues.h"
+#include <QString>
+#include <vector>
+
+namespace untrusteddb {
+struct Watch;
+}
+
+// One year file of one probe as the archive query reads it, away from the window's thread.
+enum class YearRead { Rows, None, TooMany };
+
+struct YearJob {
+    QString path;  // the file; empty when `error` says why it cannot be named
+    ArchiveYearRange range;
+    QString error;  // the query's failure message: set before the read, the file is not read
+    YearRead read = YearRead::None;
+    std::vector<StoredRow> rows;
+};
+
+// A year holding more records within the range than this is not listed.
+constexpr int MaxRowsPerYear = 100000;
+
+// Reads the rows of the job's year within its bounds, after counting them, into the job; what
+// went wrong into its error, naming the file. The file is closed again before the rows go into
+// the grid, so an append of the cycle in between never waits for this reader. `served`, for
+// another station's file: opened as outside input and watched by it (ArchiveDatabase::OpenServed).
+void ReadYear(YearJob& job, const untrusteddb::Watch* served = nullptr);

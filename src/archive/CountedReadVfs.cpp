@@ -1,0 +1,139 @@
+#include "archive/CountedReadVfs.h"
+#include "common/WorkProgress.h"
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace countedreads {
+
+namespace {
+
+thread_local WorkProgress* counting = nullptr;
+
+// A file of the counting access: SQLite's own file right behind it.
+struct CountedFile {
+    sqlite3_file base;
+    sqlite3_file* inner;
+};
+
+sqlite3_file* Inner(sqlite3_file* file) { return reinterpret_cast<CountedFile*>(file)->inner; }
+
+int Close(sqlite3_file* f) { return Inner(f)->pMethods->xClose(Inner(f)); }
+
+int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+    const int rc = Inner(f)->pMethods->xRead(Inner(f), buffer, amount, offset);
+    if (counting && (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)) counting->Moved(quint64(std::max(amount, 1)));
+    return rc;
+}
+
+int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+    return Inner(f)->pMethods->xWrite(Inner(f), buffer, amount, offset);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Inner(f)->pMethods->xTruncate(Inner(f), size); }
+int Sync(sqlite3_file* f, int flags) { return Inner(f)->pMethods->xSync(Inner(f), flags); }
+int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Inner(f)->pMethods->xFileSize(Inner(f), size); }
+int Lock(sqlite3_file* f, int level) { return Inner(f)->pMethods->xLock(Inner(f), level); }
+int Unlock(sqlite3_file* f, int level) { return Inner(f)->pMethods->xUnlock(Inner(f), level); }
+int CheckReservedLock(sqlite3_file* f, int* out) { return Inner(f)->pMethods->xCheckReservedLock(Inner(f), out); }
+int FileControl(sqlite3_file* f, int op, void* arg) { return Inner(f)->pMethods->xFileControl(Inner(f), op, arg); }
+int SectorSize(sqlite3_file* f) { return Inner(f)->pMethods->xSectorSize(Inner(f)); }
+int DeviceCharacteristics(sqlite3_file* f) { return Inner(f)->pMethods->xDeviceCharacteristics(Inner(f)); }
+int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    return Inner(f)->pMethods->xShmMap(Inner(f), region, size, extend, out);
+}
+int ShmLock(sqlite3_file* f, int offset, int n, int flags) { return Inner(f)->pMethods->xShmLock(Inner(f), offset, n, flags); }
+void ShmBarrier(sqlite3_file* f) { Inner(f)->pMethods->xShmBarrier(Inner(f)); }
+int ShmUnmap(sqlite3_file* f, int deleteFlag) { return Inner(f)->pMethods->xShmUnmap(Inner(f), deleteFlag); }
+int Fetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
+    return Inner(f)->pMethods->xFetch(Inner(f), offset, amount, out);
+}
+int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* page) { return Inner(f)->pMethods->xUnfetch(Inner(f), offset, page); }
+
+// The methods of a counted file, as many of them as the file below has (by its version).
+const sqlite3_io_methods* MethodsFor(int version) {
+    static const sqlite3_io_methods methods[] = {
+        {1, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock, FileControl, SectorSize,
+         DeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {2, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock, FileControl, SectorSize,
+         DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, nullptr, nullptr},
+        {3, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock, FileControl, SectorSize,
+         DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch},
+    };
+    return &methods[std::clamp(version, 1, 3) - 1];
+}
+
+sqlite3_vfs* Root(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
+
+int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* counted = reinterpret_cast<CountedFile*>(file);
+    counted->inner = reinterpret_cast<sqlite3_file*>(counted + 1);
+    counted->inner->pMethods = nullptr;
+    const int rc = Root(vfs)->xOpen(Root(vfs), name, counted->inner, flags, outFlags);
+    // A file the access below opened, even half, is closed through these methods.
+    counted->base.pMethods = counted->inner->pMethods ? MethodsFor(counted->inner->pMethods->iVersion) : nullptr;
+    if (counting && rc == SQLITE_OK) counting->Moved();
+    return rc;
+}
+
+int Delete(sqlite3_vfs* vfs, const char* name, int syncDir) { return Root(vfs)->xDelete(Root(vfs), name, syncDir); }
+int Access(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
+    return Root(vfs)->xAccess(Root(vfs), name, flags, out);
+}
+int FullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
+    return Root(vfs)->xFullPathname(Root(vfs), name, size, out);
+}
+void* DlOpen(sqlite3_vfs* vfs, const char* name) { return Root(vfs)->xDlOpen(Root(vfs), name); }
+void DlError(sqlite3_vfs* vfs, int size, char* out) { Root(vfs)->xDlError(Root(vfs), size, out); }
+void (*DlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void) {
+    return Root(vfs)->xDlSym(Root(vfs), handle, symbol);
+}
+void DlClose(sqlite3_vfs* vfs, void* handle) { Root(vfs)->xDlClose(Root(vfs), handle); }
+int Randomness(sqlite3_vfs* vfs, int size, char* out) { return Root(vfs)->xRandomness(Root(vfs), size, out); }
+int Sleep(sqlite3_vfs* vfs, int microseconds) { return Root(vfs)->xSleep(Root(vfs), microseconds); }
+int CurrentTime(sqlite3_vfs* vfs, double* out) { return Root(vfs)->xCurrentTime(Root(vfs), out); }
+int GetLastError(sqlite3_vfs* vfs, int size, char* out) {
+    return Root(vfs)->xGetLastError ? Root(vfs)->xGetLastError(Root(vfs), size, out) : 0;
+}
+int CurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) { return Root(vfs)->xCurrentTimeInt64(Root(vfs), out); }
+
+constexpr const char* Name = "zolt-counted";
+
+sqlite3_vfs* Registered() {
+    sqlite3_vfs* root = sqlite3_vfs_find(nullptr);
+    if (!root) return nullptr;
+    static sqlite3_vfs vfs{};
+    vfs.iVersion = 1;
+    vfs.szOsFile = int(sizeof(CountedFile)) + root->szOsFile;
+    vfs.mxPathname = root->mxPathname;
+    vfs.zName = Name;
+    vfs.pAppData = root;
+    vfs.xOpen = Open;
+    vfs.xDelete = Delete;
+    vfs.xAccess = Access;
+    vfs.xFullPathname = FullPathname;
+    vfs.xDlOpen = DlOpen;
+    vfs.xDlError = DlError;
+    vfs.xDlSym = DlSym;
+    vfs.xDlClose = DlClose;
+    vfs.xRandomness = Randomness;
+    vfs.xSleep = Sleep;
+    vfs.xCurrentTime = CurrentTime;
+    vfs.xGetLastError = GetLastError;
+    if (root->iVersion >= 2 && root->xCurrentTimeInt64) {
+        vfs.iVersion = 2;
+        vfs.xCurrentTimeInt64 = CurrentTimeInt64;
+    }
+    return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? &vfs : nullptr;
+}
+
+}  // namespace
+
+const char* VfsName() {
+    static sqlite3_vfs* const vfs = Registered();
+    return vfs ? Name : nullptr;
+}
+
+Scope::Scope(WorkProgress* progress) : previous_(counting) { counting = progress; }
+
+Scope::~Scope() { counting = previous_; }
+
+}  // namespace countedreads

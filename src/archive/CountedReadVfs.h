@@ -1,0 +1,27 @@
+#pragma once
+
+class WorkProgress;
+
+// SQLite's own file access with every byte it reads counted: a query of another station's
+// database on a slow mount is seen to move while its pages arrive, however long it takes, and
+// one that stopped moving is seen to hang. The count goes to the progress the reading thread
+// names; a thread that names none is not counted.
+namespace countedreads {
+
+// The name of the file access to open a database with (the "vfs" of a URI name); made the
+// first time it is asked for. Null when SQLite has no file access to build it on.
+const char* VfsName();
+
+// While it lives, the bytes SQLite reads on the calling thread count into `progress`.
+class Scope {
+public:
+    explicit Scope(WorkProgress* progress);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+private:
+    WorkProgress* previous_;
+};
+
+}  // namespace countedreads
