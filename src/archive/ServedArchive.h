@@ -1,5 +1,5 @@
 #pragma once
-#include "archive/FileCopy.h"
+#include "common/WorkProgress.h"
 #include <QByteArray>
 #include <QString>
 #include <set>
@@ -20,7 +20,7 @@ constexpr qint64 LargestDatabase = qint64(512) * 1024 * 1024;
 // folder, as the copies he asks for into the shared folder are: a slow folder that works is
 // waited for, within the same generous limit (a year's file is read in seconds over a LAN),
 // and one that does not answer is given up.
-constexpr int ReadLimitMs = OwnCopyLimitMs;
+constexpr int ReadLimitMs = ForeignFolderStallLimitMs;
 
 struct YearImage {
     QByteArray bytes;  // the whole file, when read

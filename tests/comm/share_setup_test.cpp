@@ -281,7 +281,7 @@ TEST_F(ShareSetupTest, NetAndTheShareCopierNeverWriteOneSharedFileAtOnce) {
     // The cycles' batches, one after another for as long as the operator presses "NET".
     std::thread cycles([&] {
         while (pressing) {
-            copier.Queue(database, shared);
+            copier.Queue(share + "/", database, shared);
             copier.StartBatch();
             std::this_thread::yield();
         }

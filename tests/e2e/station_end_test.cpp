@@ -1,5 +1,5 @@
 #include "KeptPeriod.h"
-#include "archive/FileCopy.h"
+#include "common/WorkProgress.h"
 #include "support/E2eFiles.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
@@ -19,7 +19,7 @@ using namespace e2e;
 
 // Everything hangs: the cycle waits for a served station's folder that does not answer, and
 // the share does not answer either. Stopped, the station waits for its "OFF" copy as long as
-// it may, OwnCopyLimitMs, and then ends, its copy left behind, with exit code 0.
+// it may, ForeignFolderStallLimitMs, and then ends, its copy left behind, with exit code 0.
 TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterTheCopyLimit) {
     constexpr int Period = 2;
     constexpr int AnswerTimeoutMs = 1500;  // the cycle mostly waits for the served folder
@@ -54,8 +54,8 @@ TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterThe
     const qint64 took = ending.elapsed();
 
     EXPECT_EQ(exitCode, 0) << zolt.Errors().toStdString();
-    EXPECT_GE(took, OwnCopyLimitMs);
-    EXPECT_LT(took, OwnCopyLimitMs + MarginMs);
+    EXPECT_GE(took, ForeignFolderStallLimitMs);
+    EXPECT_LT(took, ForeignFolderStallLimitMs + MarginMs);
     EXPECT_EQ(ReadAll(QDir(share.Backing()).filePath("didu.akt")), sharedBefore);
     EXPECT_TRUE(ReadAll(station.filePath("DIDU.AKT")).endsWith("\r\nOFF\r\n"));
 }

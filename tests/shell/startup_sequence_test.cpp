@@ -237,7 +237,7 @@ TEST_F(StartupFixture, DatabasesTheShareMissedAreCopiedOnceAtStartOldestFirst) {
     std::map<int, Stamp> before;
     for (int slot = 4; slot <= 64; ++slot) before[slot] = stamp(slot);
     const auto written = std::make_shared<std::pair<std::mutex, QStringList>>();
-    st.shareCopier.UseWriter([written](int snapshot, const QString& destination, const ShareCopier::StillCurrent& current, QString* error) {
+    st.shareCopier.UseWriter([written](int snapshot, const QString& destination, const filecopy::ChunkWritten& current, QString* error) {
         {
             std::lock_guard<std::mutex> lock(written->first);
             written->second << QFileInfo(destination).fileName();

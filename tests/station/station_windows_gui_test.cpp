@@ -644,7 +644,7 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
             ++seen.released;
         } else if (!seen.limitPassed) {
             seen.limitPassed = true;
-            ts.clock.Advance(OwnCopyLimitMs + 1);  // the last file hangs past the copier's limit
+            ts.clock.Advance(ForeignFolderStallLimitMs + 1);  // the last file hangs past the copier's limit
         }
     });
     watch.start();
@@ -713,7 +713,7 @@ TEST_F(StationWindows, NetIntoAMountThatDoesNotAnswerKeepsTheWindowAndStoresNoth
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (hung && ++ticks == 40) ts.clock.Advance(OwnCopyLimitMs + 1);  // no answer within the limit
+        if (hung && ++ticks == 40) ts.clock.Advance(ForeignFolderStallLimitMs + 1);  // no answer within the limit
     });
     watch.start();
     PressNet(folder);
