@@ -265,13 +265,13 @@ protected:
 
     // The shared-folder window the operator's way: the menu opens it, the folder box gets
     // the text given (or keeps what it shows), publishing is ticked and "NET" pressed.
-    void PressNet(const std::optional<QString>& folder) {
+    void PressNet(const std::optional<QString>& folder, bool publish = true) {
         bool pressed = false;
         QTimer::singleShot(0, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || modal->objectName() != QLatin1String("frm_database")) return;
             if (folder) Control<QLineEdit>(modal, QStringLiteral("Text1"))->setText(*folder);
-            Control<QCheckBox>(modal, QStringLiteral("Check1"))->setChecked(true);
+            Control<QCheckBox>(modal, QStringLiteral("Check1"))->setChecked(publish);
             Control<QAbstractButton>(modal, QStringLiteral("Command1(1)"))->click();
             pressed = true;
         });
@@ -690,18 +690,17 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
     EXPECT_TRUE(hung.WaitFinished(total + 2));  // the configuration and the current data too
 }
 
-// "NET" into a folder on a mount that has stopped answering (its server gone): even looking at
-// the folder would block, so it is looked at on the share copier while the window's events
-// run; given no answer within the copier's limit, "NET" names the folder and stores nothing.
-// A watchdog frees the mount after a while, so that code that looks at it on the window's
-// thread fails here instead of hanging.
-TEST_F(StationWindows, NetIntoAMountThatDoesNotAnswerKeepsTheWindowAndStoresNothing) {
+// "NET" into a folder on a mount that has stopped answering (its server gone): its checks look
+// only at the station's own file systems, and the folder is touched on the share copier while
+// the window's events run; once the share moved nothing for the stall limit, "NET" names the
+// folder, copies nothing, and stores the folder as the operator set it (each step goes on with
+// the next). A watchdog frees the mount after a while, so that code that looks at it on the
+// window's thread fails here instead of hanging.
+TEST_F(StationWindows, NetIntoAMountThatDoesNotAnswerKeepsTheWindowAndNamesTheFolder) {
     SKIP_WITHOUT_SLOW_SHARE();
     SlowShare mount;
     ASSERT_TRUE(mount.Mounted()) << mount.Error().toStdString();
     const QString folder = mount.Path() + QStringLiteral("/Sdileni");
-    const QByteArray storedBefore = ts.ReadFile(QStringLiteral("CESTY.CFG"));
-    const QString sharePathBefore = st.archive.SharePath;
     mount.Hang();
     std::atomic<bool> done{false}, hung{true};
     std::thread watchdog([&] {
@@ -723,10 +722,11 @@ TEST_F(StationWindows, NetIntoAMountThatDoesNotAnswerKeepsTheWindowAndStoresNoth
 
     EXPECT_GE(ticks, 40) << "the window's events stopped while the mount hung";
     ASSERT_FALSE(ts.prompt.told.empty());
-    EXPECT_EQ(ts.prompt.told.back().text, QStringLiteral("Adresář %1 neodpovídá.").arg(folder));
-    EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), storedBefore);
-    EXPECT_EQ(st.archive.SharePath, sharePathBefore);
-    EXPECT_FALSE(QFileInfo::exists(mount.Backing() + QStringLiteral("/Sdileni")));
+    EXPECT_EQ(ts.prompt.told.back().text,
+              QStringLiteral("Adresář %1 neodpovídá, nic do něj nebylo nakopírováno.").arg(folder));
+    EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(folder) + "\r\n 1 \r\n");
+    EXPECT_EQ(st.archive.SharePath, folder);
+    EXPECT_TRUE(st.status.PanelVisible(6));  // "NET OFF"
 }
 
 // A station whose "CESTY.CFG" names its own folder with sharing on, as an older setting may.

@@ -120,14 +120,18 @@ QString SlowShare::Backing() const { return rootPath_ + "/backing"; }
 
 QString SlowShare::ControlFile(const QString& name) const { return rootPath_ + "/control/" + name; }
 
-void SlowShare::SetDelayMs(int ms) {
+void SlowShare::SetControl(const QString& name, qint64 value) {
     // Replaced whole: the file system never reads half a number.
-    QSaveFile file(ControlFile("delay_ms"));
+    QSaveFile file(ControlFile(name));
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(QByteArray::number(ms) + "\n");
+        file.write(QByteArray::number(value) + "\n");
         file.commit();
     }
 }
+
+void SlowShare::SetDelayMs(int ms) { SetControl("delay_ms", ms); }
+
+void SlowShare::SetWriteBytesPerSecond(qint64 rate) { SetControl("write_bytes_per_s", rate); }
 
 void SlowShare::Hang() {
     QFile file(ControlFile("hang"));

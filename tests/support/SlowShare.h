@@ -17,7 +17,8 @@ public:
     QString Error() const;                 // why not mounted
     QString Path() const;                  // the share as the station sees it (the mount point)
     QString Backing() const;               // the same files seen directly, without delay or hang
-    void SetDelayMs(int ms);
+    void SetDelayMs(int ms);               // each create, open, rename, write and mkdir
+    void SetWriteBytesPerSecond(qint64 rate);  // writes go at this rate, as over a slow link; 0: no limit
     void Hang();                           // every operation on the mount blocks from now on
     void Release();                        // they go on
 
@@ -25,6 +26,7 @@ private:
     bool WaitMounted();
     void Unmount();
     QString ControlFile(const QString& name) const;
+    void SetControl(const QString& name, qint64 value);
 
     QTemporaryDir root_;
     QString rootPath_;  // canonical, as the kernel's mount table names it

@@ -2,13 +2,18 @@
 // to the backing folder, but slowly or not at all, as a share whose server is far away or gone.
 //
 //   zolt-slowfs --backing=DIR [--control=DIR] [--delay-ms=N] [--read-delay-ms=N]
-//               [--die-with-parent] MOUNTPOINT [FUSE options, e.g. -f -o max_threads=64]
+//               [--write-bytes-per-s=N] [--die-with-parent] MOUNTPOINT
+//               [FUSE options, e.g. -f -o max_threads=64]
 //
 // The control folder lies outside the mount and is read at every operation, so that it can be
 // changed while operations wait:
 //   delay_ms       milliseconds each create, open, rename, write and mkdir waits (overrides
 //                  --delay-ms)
 //   read_delay_ms  milliseconds each read waits (overrides --read-delay-ms)
+//   write_bytes_per_s
+//                  bytes a second that writes go at, as over a slow link: each write waits as
+//                  long as its bytes take at that rate (overrides --write-bytes-per-s; 0 or
+//                  missing: no limit)
 //   hang           while this file exists every operation, lookups and reads included, waits
 //                  until it is removed, or until the process that asked is killed
 #define FUSE_USE_VERSION 31
@@ -40,19 +45,20 @@ struct Settings {
     std::string control;
     int delayMs = 0;
     int readDelayMs = 0;
+    long long writeBytesPerSecond = 0;
     bool dieWithParent = false;
     int backingFd = -1;
 };
 Settings settings;
 
 // A whole small control file as a number; `fallback` when it is missing or unreadable.
-int ControlNumber(const char* name, int fallback) {
+long long ControlNumber(const char* name, long long fallback) {
     if (settings.control.empty()) return fallback;
     const std::string path = settings.control + "/" + name;
     FILE* file = std::fopen(path.c_str(), "re");
     if (!file) return fallback;
-    int value = fallback;
-    if (std::fscanf(file, "%d", &value) != 1) value = fallback;
+    long long value = fallback;
+    if (std::fscanf(file, "%lld", &value) != 1) value = fallback;
     std::fclose(file);
     return value;
 }
@@ -97,7 +103,7 @@ enum class Kind { Other, Slow, Read };
 // Every operation passes here first; not 0 when it must fail instead.
 int Gate(Kind kind) {
     if (const int rc = WaitWhileHung()) return rc;
-    int ms = 0;
+    long long ms = 0;
     if (kind == Kind::Slow) ms = ControlNumber("delay_ms", settings.delayMs);
     if (kind == Kind::Read) ms = ControlNumber("read_delay_ms", settings.readDelayMs);
     if (ms > 0) {
@@ -254,8 +260,17 @@ int Read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_
     return n < 0 ? -errno : static_cast<int>(n);
 }
 
+// A write waits as long as its bytes take at the link's rate.
+int WaitForTheLink(size_t size) {
+    const long long rate = ControlNumber("write_bytes_per_s", settings.writeBytesPerSecond);
+    if (rate <= 0) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(size) * 1000000 / rate));
+    return WaitWhileHung();
+}
+
 int Write(const char*, const char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
     if (const int rc = Gate(Kind::Slow)) return rc;
+    if (const int rc = WaitForTheLink(size)) return rc;
     const ssize_t n = ::pwrite(static_cast<int>(fi->fh), buffer, size, offset);
     return n < 0 ? -errno : static_cast<int>(n);
 }
@@ -326,6 +341,7 @@ bool TakeOwnOptions(int argc, char** argv, std::vector<char*>& rest) {
         else if (const char* v = value("--control=")) settings.control = v;
         else if (const char* v = value("--delay-ms=")) settings.delayMs = std::atoi(v);
         else if (const char* v = value("--read-delay-ms=")) settings.readDelayMs = std::atoi(v);
+        else if (const char* v = value("--write-bytes-per-s=")) settings.writeBytesPerSecond = std::atoll(v);
         else if (arg == "--die-with-parent") settings.dieWithParent = true;
         else rest.push_back(argv[i]);
     }
@@ -339,7 +355,7 @@ int main(int argc, char** argv) {
     if (!TakeOwnOptions(argc, argv, rest)) {
         std::fprintf(stderr,
                      "usage: %s --backing=DIR [--control=DIR] [--delay-ms=N] [--read-delay-ms=N] "
-                     "[--die-with-parent] MOUNTPOINT [-f] [-o max_threads=N]\n",
+                     "[--write-bytes-per-s=N] [--die-with-parent] MOUNTPOINT [-f] [-o max_threads=N]\n",
                      argv[0]);
         return 2;
     }
