@@ -133,6 +133,11 @@ void SlowShare::SetDelayMs(int ms) { SetControl("delay_ms", ms); }
 
 void SlowShare::SetWriteBytesPerSecond(qint64 rate) { SetControl("write_bytes_per_s", rate); }
 
+qint64 SlowShare::BytesWritten() const {
+    QFile file(ControlFile("written_bytes"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
 void SlowShare::Hang() {
     QFile file(ControlFile("hang"));
     if (file.open(QIODevice::WriteOnly)) file.close();

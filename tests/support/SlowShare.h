@@ -19,6 +19,7 @@ public:
     QString Backing() const;               // the same files seen directly, without delay or hang
     void SetDelayMs(int ms);               // each create, open, rename, write and mkdir
     void SetWriteBytesPerSecond(qint64 rate);  // writes go at this rate, as over a slow link; 0: no limit
+    qint64 BytesWritten() const;           // through the mount since it was mounted
     void Hang();                           // every operation on the mount blocks from now on
     void Release();                        // they go on
 

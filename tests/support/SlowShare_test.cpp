@@ -77,6 +77,7 @@ TEST(SlowShare, WritesGoAtTheRateOfTheLink) {
     took.start();
     ASSERT_TRUE(WriteFile(share.Path() + "/half.bin", data));
     EXPECT_GE(took.elapsed(), 500);
+    EXPECT_EQ(share.BytesWritten(), data.size());
     QFile backing(share.Backing() + "/half.bin");
     ASSERT_TRUE(backing.open(QIODevice::ReadOnly));
     EXPECT_EQ(backing.readAll(), data);

@@ -14,12 +14,14 @@
 //                  bytes a second that writes go at, as over a slow link: each write waits as
 //                  long as its bytes take at that rate (overrides --write-bytes-per-s; 0 or
 //                  missing: no limit)
+//   written_bytes  written by the file system: the bytes written through the mount so far
 //   hang           while this file exists every operation, lookups and reads included, waits
 //                  until it is removed, or until the process that asked is killed
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -260,6 +262,23 @@ int Read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_
     return n < 0 ? -errno : static_cast<int>(n);
 }
 
+// The bytes written through the mount so far, told in the control folder (replaced whole, so
+// that a reader never sees half a number).
+void CountWritten(long long bytes) {
+    static std::mutex mutex;
+    static long long total = 0;
+    if (settings.control.empty() || bytes <= 0) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    total += bytes;
+    const std::string path = settings.control + "/written_bytes";
+    const std::string part = path + ".part";
+    if (FILE* file = std::fopen(part.c_str(), "we")) {
+        std::fprintf(file, "%lld\n", total);
+        std::fclose(file);
+        std::rename(part.c_str(), path.c_str());
+    }
+}
+
 // A write waits as long as its bytes take at the link's rate.
 int WaitForTheLink(size_t size) {
     const long long rate = ControlNumber("write_bytes_per_s", settings.writeBytesPerSecond);
@@ -272,6 +291,7 @@ int Write(const char*, const char* buffer, size_t size, off_t offset, struct fus
     if (const int rc = Gate(Kind::Slow)) return rc;
     if (const int rc = WaitForTheLink(size)) return rc;
     const ssize_t n = ::pwrite(static_cast<int>(fi->fh), buffer, size, offset);
+    CountWritten(n);
     return n < 0 ? -errno : static_cast<int>(n);
 }
 
