@@ -31,6 +31,8 @@ bool StationProcess::WaitRunning(int timeoutMs) {
     return true;
 }
 
+void StationProcess::Terminate() { process_.terminate(); }
+
 int StationProcess::Stop() {
     process_.terminate();
     return Finish();
