@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -293,34 +294,134 @@ TEST(ShareCopier, WritesBesideTheDestinationWhateverIsLeftThere) {
     }
 }
 
-// A copy holds its snapshot in memory: a copy hanging in the share, or cut off by the end,
-// leaves nothing in the temporary folder.
+// What a descriptor reads, as the kernel names it ("/memfd:..." for one in memory).
+QString DescriptorTarget(int fd) {
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+}
+
+// A copy reads its database straight from the file, or, once a record overtook a copy of it,
+// from a snapshot held in memory: on either road a copy hanging in the share, or cut off by the
+// end, leaves nothing in the temporary folder.
 TEST(ShareCopier, WritesNothingIntoTheTemporaryFolder) {
-    QTemporaryDir station, share, temporary;
-    const struct Restore {
-        bool set = qEnvironmentVariableIsSet("TMPDIR");
-        QByteArray value = qgetenv("TMPDIR");
-        ~Restore() { set ? qputenv("TMPDIR", value) : qunsetenv("TMPDIR"); }
-    } restore;
-    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-    ASSERT_EQ(QDir::tempPath(), temporary.path());
-    const QString source = station.filePath("S07_2026.MDB"), shared = share.filePath("S07_2026.MDB");
-    Write(source, QByteArray(1 << 20, 'r'));
-    HangingShare hanging;
-    {
-        ShareCopier copier(0);
-        copier.UseWriter(hanging.Writer());
-        copier.Queue(ShareOf(shared), source, shared);
-        copier.StartBatch();
-        ASSERT_TRUE(hanging.WaitHanging());
-        EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList());
+    for (const bool overtaken : {false, true}) {
+        SCOPED_TRACE(overtaken ? "through a snapshot" : "straight from the file");
+        QTemporaryDir station, share, temporary;
+        const struct Restore {
+            bool set = qEnvironmentVariableIsSet("TMPDIR");
+            QByteArray value = qgetenv("TMPDIR");
+            ~Restore() { set ? qputenv("TMPDIR", value) : qunsetenv("TMPDIR"); }
+        } restore;
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        ASSERT_EQ(QDir::tempPath(), temporary.path());
+        const QString source = station.filePath("S07_2026.MDB"), shared = share.filePath("S07_2026.MDB");
+        Write(source, QByteArray(1 << 20, 'r'));
+        const auto leftInTemporary = [&] {
+            return QDir(temporary.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        HangingShare hanging;
+        // Kept by the writer: its thread outlives the copier while the share hangs.
+        struct Seen {
+            std::mutex mutex;
+            QStringList readFrom;  // what each write read its bytes from
+            bool recordComes = false;
+        };
+        const auto seen = std::make_shared<Seen>();
+        seen->recordComes = overtaken;
+        {
+            ShareCopier copier(0);
+            copier.UseWriter([seen, hang = hanging.Writer(), &copier, source](
+                                 int from, const QString& to, const filecopy::ChunkWritten& written, QString* error) {
+                std::unique_lock<std::mutex> lock(seen->mutex);
+                seen->readFrom << DescriptorTarget(from);
+                if (!std::exchange(seen->recordComes, false)) {
+                    lock.unlock();
+                    return hang(from, to, written, error);
+                }
+                {
+                    const auto writing = copier.LockForWriting(source);
+                    Write(source, QByteArray(1 << 20, 's'));
+                }
+                return filecopy::WriteReplacing(from, to, written, error);
+            });
+            copier.Queue(ShareOf(shared), source, shared);
+            copier.StartBatch();
+            ASSERT_TRUE(hanging.WaitHanging());
+            EXPECT_EQ(leftInTemporary(), QStringList());
+        }
+        {
+            std::lock_guard<std::mutex> lock(seen->mutex);
+            ASSERT_EQ(seen->readFrom.size(), overtaken ? 2 : 1);
+            EXPECT_EQ(seen->readFrom.last().startsWith("/memfd:"), overtaken) << seen->readFrom.last().toStdString();
+        }
+        hanging.Release();
+        ASSERT_TRUE(hanging.WaitFinished(1));
+        EXPECT_EQ(Read(shared), Read(source));
+        EXPECT_EQ(leftInTemporary(), QStringList());
     }
+}
+
+// The start-up's catch-up is the station's own background work: a record's copy handed over
+// later goes ahead of every catch-up still waiting (the one under way finishes first).
+TEST(ShareCopier, TheCatchUpWaitsBehindTheCyclesCopies) {
+    QTemporaryDir station, share;
+    const auto name = [](int slot) { return QStringLiteral("S%1_2026.MDB").arg(slot, 2, 10, QLatin1Char('0')); };
+    for (const int slot : {1, 2, 3, 4, 10}) Write(station.filePath(name(slot)), QByteArray::number(slot));
+    HangingShare hanging;
+    std::mutex mutex;
+    QStringList order;
+    ShareCopier copier;
+    copier.UseWriter([&, hang = hanging.Writer()](int from, const QString& to, const filecopy::ChunkWritten& written,
+                                                  QString* error) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            order << QFileInfo(to).fileName();
+        }
+        return hang(from, to, written, error);
+    });
+    for (const int slot : {1, 2, 3, 4}) copier.CatchUp(share.path(), station.filePath(name(slot)), share.filePath(name(slot)));
+    ASSERT_TRUE(hanging.WaitHanging());
+    copier.Queue(share.path(), station.filePath(name(10)), share.filePath(name(10)));
+    copier.StartBatch(0);
     hanging.Release();
-    ASSERT_TRUE(hanging.WaitFinished(1));
-    EXPECT_EQ(Read(shared), Read(source));
-    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+    ASSERT_TRUE(copier.WaitIdle(Generous));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(order, QStringList({name(1), name(10), name(2), name(3), name(4)}));
+}
+
+// A share the station no longer publishes to: what waits for it is dropped (its callers told it
+// was not copied), the copies under way there are cut, and nothing reaches it once it answers
+// again. Handed work afresh, it is a share again.
+TEST(ShareCopier, ALeftShareGetsNothingMore) {
+    QTemporaryDir station, share;
+    for (const char* name : {"S01_2026.MDB", "S02_2026.MDB", "DIDU.AKT", "DIDU.CFG"}) Write(station.filePath(name), name);
+    HangingShare hanging;
+    ShareCopier copier;
+    copier.UseWriter(hanging.Writer());
+    copier.Queue(share.path(), station.filePath("S01_2026.MDB"), share.filePath("S01_2026.MDB"));
+    copier.Queue(share.path(), station.filePath("S02_2026.MDB"), share.filePath("S02_2026.MDB"));
+    copier.StartBatch(0);
+    const auto current = copier.Send(share.path(), station.filePath("DIDU.AKT"), share.filePath("didu.akt"));
+    ASSERT_TRUE(hanging.WaitHanging(2));
+    const auto configuration = copier.Send(share.path(), station.filePath("DIDU.CFG"), share.filePath("didu.cfg"));
+    copier.Queue(share.path(), station.filePath("S01_2026.MDB"), share.filePath("S01_2026.MDB"));  // noted, not handed
+
+    copier.Leave(share.path());
+    ASSERT_TRUE(configuration->WaitFor(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(configuration->Outcome().copied);
+    hanging.Release();
+    ASSERT_TRUE(current->WaitFor(std::chrono::milliseconds(Generous)));
+    EXPECT_FALSE(current->Outcome().copied);
+    ASSERT_TRUE(hanging.WaitFinished(2));
+    copier.StartBatch(0);
+    ASSERT_TRUE(copier.WaitIdle(Generous));
+    EXPECT_EQ(QDir(share.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList());
+    EXPECT_TRUE(copier.TakeResults().empty());
+
+    const auto again = copier.Send(share.path(), station.filePath("DIDU.AKT"), share.filePath("didu.akt"));
+    ASSERT_TRUE(again->WaitFor(std::chrono::milliseconds(Generous)));
+    EXPECT_TRUE(again->Outcome().copied) << again->Outcome().error.toStdString();
+    EXPECT_EQ(Read(share.filePath("didu.akt")), "DIDU.AKT");
 }
 
 // A share slower than the records: each cycle hands over every database again while the share

@@ -803,7 +803,9 @@ TEST_F(StationWindows, NetLeavesAShareThatHangsAtOnce) {
         }
         // The share that hung answers again: what was handed to it before is dropped, the copy
         // under way cut.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int waited = 0; waited < 5000 && !FilesUnder(mount.Backing()).isEmpty(); waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a copy cut removes what it began
         EXPECT_EQ(FilesUnder(mount.Backing()), QStringList()) << "written into the share left";
     }
 }
