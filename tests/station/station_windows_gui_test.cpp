@@ -267,14 +267,17 @@ protected:
     // the text given (or keeps what it shows), publishing is ticked and "NET" pressed.
     void PressNet(const std::optional<QString>& folder, bool publish = true) {
         bool pressed = false;
-        QTimer::singleShot(0, [&] {
+        // Pressed as soon as the window is there: its load may take a while.
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != QLatin1String("frm_database")) return;
+            if (pressed || !modal || modal->objectName() != QLatin1String("frm_database")) return;
+            pressed = true;
             if (folder) Control<QLineEdit>(modal, QStringLiteral("Text1"))->setText(*folder);
             Control<QCheckBox>(modal, QStringLiteral("Check1"))->setChecked(publish);
             Control<QAbstractButton>(modal, QStringLiteral("Command1(1)"))->click();
-            pressed = true;
         });
+        press.start(5);
         Trigger("m117");
         ASSERT_TRUE(pressed) << "the shared-folder window did not open";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the shared-folder window stayed open";
@@ -781,7 +784,11 @@ TEST_F(StationWindows, NetLeavesAShareThatHangsAtOnce) {
             mount.Release();
         });
         ts.prompt.told.clear();
+        QTimer running;  // the station's time runs ten times as fast as the real one
+        QObject::connect(&running, &QTimer::timeout, [&] { ts.clock.Advance(50); });
+        running.start(5);
         PressNet(c.intoAnother ? another : mount.Path(), c.intoAnother);
+        running.stop();
         const bool stillHung = hung;
         done = true;
         watchdog.join();
