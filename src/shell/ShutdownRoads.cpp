@@ -76,9 +76,10 @@ bool RunExitRoad(Station& station, ExitRoad road, ExitWindows& windows, bool ask
     if (ask && !station.prompt.Ask(exitroads::QuestionTitle, exitroads::QuestionText(road)))
         return false;
 
-    // Ending from the answer on, not only after the copy: the events that run while the end
-    // waits for its "OFF" copy start no cycle (whose line would go over "OFF", here and in
-    // the share), every other wait gives up at once, and no second exit road starts.
+    // Ending from the answer on, not only after the copy: the events run once below start no
+    // cycle (whose line would go over "OFF", here and in the share), every wait they are in
+    // gives up at once, and no second exit road starts. The wait for the "OFF" copy itself runs
+    // no event at all.
     station.RunState = Station::ProgramEnding;
     // Pending window messages once, a click waiting among them excepted: it would open its
     // window (a login, a menu) and hold the end for as long as that window stays open.

@@ -591,7 +591,7 @@ TEST_F(StationWindows, NetRefusesFoldersItCannotPublishInto) {
 // "NET" into a share that hangs (a network mount whose server stops answering), its archive's
 // databases let through one by one: the archive copy runs off the window's thread, a progress
 // dialog counts the files copied while the window's events run and the cycle stays paused;
-// when the share then gives no file back within the copier's limit, "NET" names the folder
+// when the share then gives no file back for the stall limit, "NET" names the folder
 // and warns, and nothing stands under a shared name that is not a whole copy.
 TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) {
     ASSERT_TRUE(QDir().mkpath(ts.File(QStringLiteral("DATABASE/2026"))));
@@ -647,7 +647,7 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
             ++seen.released;
         } else if (!seen.limitPassed) {
             seen.limitPassed = true;
-            ts.clock.Advance(ForeignFolderStallLimitMs + 1);  // the last file hangs past the copier's limit
+            ts.clock.Advance(ForeignFolderStallLimitMs + 1);  // the last file moves nothing for the stall limit
         }
     });
     watch.start();
