@@ -1,10 +1,12 @@
 #include "archive/ArchiveAppend.h"
 #include "archive/ArchiveAppendBatch.h"
 #include "archive/ArchiveDbFiles.h"
+#include "common/StationFolder.h"
 #include "shell/Station.h"
-#include "archive/FileCopy.h"
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <functional>
 
 void ShowArchiveWriteError(Station& station, const QString& text) {
     station.status.SetPanelText(1, text);
@@ -38,10 +40,11 @@ void PublishArchiveCopies(Station& station, bool mayShowNetOn) {
             ShowArchiveWriteError(station, QStringLiteral("Soubor %1: %2").arg(result.destination, result.error));
             return;
         }
-    // A share that takes a database and does not give it back (a network mount that stopped
-    // answering) fails as a copy that failed does, once the copy has taken longer than the
-    // cycle gives its own; the cycle does not wait for it.
-    const std::vector<QString> late = station.shareCopier.NotBackSince(now - qint64(CycleCopyWaitMs(station)));
+    // A share that took records and gives no sign of writing them (a network mount that stopped
+    // answering) fails as a copy that failed does, once it moved nothing for the stall limit; a
+    // slow share that moves is no failure however long its copies take. The cycle waits for
+    // none of them.
+    const std::vector<QString> late = station.shareCopier.NotAnswering(now);
     if (!late.empty()) {
         ShowArchiveWriteError(station, QStringLiteral("Soubor %1: neodpovídá").arg(late.front()));
         return;
@@ -70,22 +73,38 @@ void NoteSharedCopy(Station& station, const QString& dbPath, int year) {
     // Copied once when the cycle or the operation ends, off its thread, which also makes the
     // year's folder in the share: a cycle of many records into large databases would
     // otherwise outlast its period, and a share that stops answering would stop it.
-    station.shareCopier.Queue(dbPath, archivefiles::YearFolder(archive.SharePath, year) + u'/' +
-                                          QFileInfo(dbPath).fileName());
+    station.shareCopier.Queue(archive.SharePath, dbPath,
+                              archivefiles::YearFolder(archive.SharePath, year) + u'/' + QFileInfo(dbPath).fileName());
 }
 
-void CatchUpSharedCopies(Station& station, int year) {
+namespace {
+// The years the station keeps databases of, the latest first: the folders of four digits.
+QList<int> KeptYears(const QString& root) {
+    QList<int> years;
+    const QStringList folders = QDir(QDir(root).filePath(QLatin1String(StationFolder::DatabaseFolder)))
+                                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& folder : folders) {
+        bool isNumber = false;
+        const int year = folder.toInt(&isNumber);
+        if (isNumber && folder.size() == 4) years << year;
+    }
+    std::sort(years.begin(), years.end(), std::greater<int>());
+    return years;
+}
+}  // namespace
+
+void CatchUpSharedCopies(Station& station) {
     const ArchiveState& archive = station.archive;
     if (!archive.ShareOn()) return;
     // Only the station's own folder is read here; whether the share holds each database as
     // it is, the copier's thread finds out: the share may not answer.
-    const QFileInfoList files = QDir(archivefiles::YearFolder(station.folder.Root(), year))
-                                    .entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
-    for (const QFileInfo& database : files) {
-        bool isNumber = false;
-        const int slot = database.fileName().mid(1, 2).toInt(&isNumber);
-        if (!isNumber || database.fileName().compare(archivefiles::DbFileName(slot, year), Qt::CaseInsensitive) != 0)
-            continue;
-        station.shareCopier.CatchUp(database.filePath(), archivefiles::DbFile(archive.SharePath, slot, year));
+    constexpr int FirstSlot = 1, LastSlot = 64;
+    for (const int year : KeptYears(station.folder.Root())) {
+        const QString own = archivefiles::YearFolder(station.folder.Root(), year);
+        for (int slot = FirstSlot; slot <= LastSlot; ++slot) {
+            const QString database = StationFolder::FindCaseInsensitive(own, archivefiles::DbFileName(slot, year));
+            if (QFileInfo(database).isFile())
+                station.shareCopier.CatchUp(archive.SharePath, database, archivefiles::DbFile(archive.SharePath, slot, year));
+        }
     }
 }

@@ -25,9 +25,10 @@ inline bool InDatabase(AppendResult result) { return result != AppendResult::Not
 
 AppendResult AppendArchiveRecord(Station& station, std::int16_t probeNumber, std::int16_t checkDuplicate);
 
-// Hands the databases changed since the last call to the copying thread, and shows what
-// the copies finished meanwhile did: a failed one in panel 1 with "NET OFF"; so too a copy
-// not back within the cycle's own copy's bound (CycleCopyWaitMs); when all went well
+// Hands the databases changed since the last call to the copying threads, and shows what
+// the copies finished meanwhile did: a failed one in panel 1 with "NET OFF"; so too records
+// the share took and moved nothing of for the stall limit (ShareCopier::NotAnswering); when
+// all went well
 // "NET ON", unless mayShowNetOn is false (another copy of the cycle failed). Once sharing is
 // off, copies still in flight change no panel.
 void PublishArchiveCopies(Station& station, bool mayShowNetOn);
@@ -55,8 +56,9 @@ void ShowArchiveWriteError(Station& station, const QString& text);
 // which shows as a failed copy.
 void NoteSharedCopy(Station& station, const QString& dbPath, int year);
 
-// Start-up, sharing on: hands the copier each database of the year in the station's folder,
-// oldest first, to be copied when the share lacks it or holds an older or other-sized copy:
-// what an end or a crash kept from the share. Returns at once; a cycle's copy of the same
-// database takes the waiting one's place.
-void CatchUpSharedCopies(Station& station, int year);
+// Start-up, sharing on: hands the copier each database of slots 1 to 64 of every year the
+// station keeps (the latest year first), to be copied, behind the cycle's own copies, when the
+// share lacks it or holds other content (ShareCopier::CatchUp): what an end or a crash kept
+// from the share. Returns at once; a cycle's copy of the same database takes the waiting one's
+// place.
+void CatchUpSharedCopies(Station& station);

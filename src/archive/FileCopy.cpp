@@ -1,7 +1,5 @@
 #include "archive/FileCopy.h"
 #include "common/StationFolder.h"
-#include "shell/Station.h"
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,12 +34,23 @@ bool CannotCopyThisWay(int error) {
     return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
 }
 
-// Writes the bytes of `in` from `offset` to `size` at the end of `out` through a buffer.
-bool CopyThroughBuffer(int in, off_t offset, off_t size, int out) {
-    std::vector<char> buffer(1 << 20);
-    while (offset < size) {
-        const ssize_t got = ::pread(in, buffer.data(), buffer.size(), offset);
-        if (got == 0) return true;  // the file ended early: nothing more to copy
+// A chunk at a time, so that a copy into a slow share shows that it moves (a share taking a
+// few kB a second still moves a chunk well within the stall limit) and can be stopped between
+// two chunks.
+constexpr off_t Chunk = 256 * 1024;
+
+// The ways of copying, tried in this order until the two files allow one: in the kernel
+// within a file system (copy_file_range), in the kernel between others (sendfile), through a
+// buffer.
+enum class Way { CopyRange, SendFile, Buffer };
+
+// Writes the bytes of `in` from `offset` to `end` at the end of `out` through a buffer. The
+// file ending early is no failure: `offset` then stays where it ended.
+bool CopyThroughBuffer(int in, off_t& offset, off_t end, int out, std::vector<char>& buffer) {
+    if (buffer.empty()) buffer.resize(size_t(Chunk));
+    while (offset < end) {
+        const ssize_t got = ::pread(in, buffer.data(), size_t(std::min<off_t>(end - offset, off_t(buffer.size()))), offset);
+        if (got == 0) return true;
         if (got < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -59,12 +68,12 @@ bool CopyThroughBuffer(int in, off_t offset, off_t size, int out) {
 
 enum class KernelCopy { Done, NotThisWay, Failed };
 
-// Runs one way of copying in the kernel until `size` is reached; `step` copies at most the
+// Runs one way of copying in the kernel until `end` is reached; `step` copies at most the
 // bytes it is given from `offset` on and moves it.
 template <typename Step>
-KernelCopy CopyInKernel(off_t& offset, off_t size, const Step& step) {
-    while (offset < size) {
-        const ssize_t copied = step(size_t(size - offset));
+KernelCopy CopyInKernel(off_t& offset, off_t end, const Step& step) {
+    while (offset < end) {
+        const ssize_t copied = step(size_t(end - offset));
         if (copied > 0) continue;
         if (copied < 0 && errno == EINTR) continue;
         if (copied == 0 || CannotCopyThisWay(errno)) return KernelCopy::NotThisWay;
@@ -73,20 +82,42 @@ KernelCopy CopyInKernel(off_t& offset, off_t size, const Step& step) {
     return KernelCopy::Done;
 }
 
-// Copies the whole of `in`, from its start whatever its position, to the end of `out`: in the
-// kernel where the two files allow (copy_file_range within a file system, sendfile between
-// others), else through a buffer. false with errno set when it failed.
-bool CopyAll(int in, int out) {
+// Copies bytes `offset` to `end` of `in` to the end of `out` the way given, taking the next
+// way (kept for the chunks after) where the files do not allow it. false with errno set.
+bool CopyPart(int in, int out, off_t& offset, off_t end, Way& way, std::vector<char>& buffer) {
+    if (way == Way::CopyRange) {
+        const KernelCopy copied = CopyInKernel(offset, end, [&](size_t left) {
+            return ::copy_file_range(in, &offset, out, nullptr, left, 0);
+        });
+        if (copied != KernelCopy::NotThisWay) return copied == KernelCopy::Done;
+        way = Way::SendFile;
+    }
+    if (way == Way::SendFile) {
+        const KernelCopy copied =
+            CopyInKernel(offset, end, [&](size_t left) { return ::sendfile(out, in, &offset, left); });
+        if (copied != KernelCopy::NotThisWay) return copied == KernelCopy::Done;
+        way = Way::Buffer;
+    }
+    return CopyThroughBuffer(in, offset, end, out, buffer);
+}
+
+enum class Copied { Whole, Stopped, Failed };
+
+// Copies the whole of `in`, from its start whatever its position, to the end of `out`, telling
+// `written` (when given) after each chunk. Failed with errno set.
+Copied CopyAll(int in, int out, const ChunkWritten& written) {
     struct stat info{};
-    if (::fstat(in, &info) != 0) return false;
+    if (::fstat(in, &info) != 0) return Copied::Failed;
     off_t offset = 0;
-    KernelCopy copied = CopyInKernel(offset, info.st_size, [&](size_t left) {
-        return ::copy_file_range(in, &offset, out, nullptr, left, 0);
-    });
-    if (copied == KernelCopy::NotThisWay)
-        copied = CopyInKernel(offset, info.st_size, [&](size_t left) { return ::sendfile(out, in, &offset, left); });
-    if (copied == KernelCopy::NotThisWay) return CopyThroughBuffer(in, offset, info.st_size, out);
-    return copied == KernelCopy::Done;
+    Way way = Way::CopyRange;
+    std::vector<char> buffer;
+    while (offset < info.st_size) {
+        const off_t before = offset;
+        if (!CopyPart(in, out, offset, std::min<off_t>(info.st_size, offset + Chunk), way, buffer)) return Copied::Failed;
+        if (written && !written()) return Copied::Stopped;
+        if (offset == before) break;  // the file ended early: nothing more to copy
+    }
+    return Copied::Whole;
 }
 
 // The names a copy writes under before its rename: "<shared name>.zolt-" and six random
@@ -108,17 +139,6 @@ bool IsScratchNameOf(const QString& entry, const QString& fileName) {
     if (!entry.startsWith(fileName + ScratchMark, Qt::CaseInsensitive)) return false;
     return std::all_of(entry.begin() + stem, entry.end(),
                        [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
-}
-
-// A copy of the file cut off by an end left its scratch name: the name is removed, never
-// opened (it may be anything now: a link, a pipe). Only this file's names: its copies hold
-// the file's lock, so none of them is being written now.
-void RemoveScratchNamesOf(const QString& destination) {
-    const QFileInfo info(destination);
-    const QDir folder(info.path());
-    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries)
-        if (IsScratchNameOf(entry, info.fileName())) ::unlink(QFile::encodeName(folder.filePath(entry)).constData());
 }
 
 // A name of its own beside the destination, created for this copy alone: an existing name
@@ -162,7 +182,7 @@ MemorySnapshot Snapshot(const QString& sourceName, QString* error) {
     // In memory, not in a folder: the station folder is published whole ("NET"), and a file
     // in the temporary folder would be written twice and outlive a crash.
     MemorySnapshot snapshot(::memfd_create("zolt-snapshot", MFD_CLOEXEC));
-    if (!snapshot.Taken() || !CopyAll(in->handle(), snapshot.Fd())) {
+    if (!snapshot.Taken() || CopyAll(in->handle(), snapshot.Fd(), nullptr) != Copied::Whole) {
         if (error) *error = ErrnoText();
         return {};
     }
@@ -175,18 +195,37 @@ bool SameFile(const QString& sourceName, const QString& destinationName) {
     return source.exists() && destination.exists() && source.canonicalFilePath() == destination.canonicalFilePath();
 }
 
-bool HoldsCopyOf(const QString& destinationName, const QString& sourceName) {
-    struct stat source{}, destination{};
-    if (::stat(QFile::encodeName(ExistingSpelling(sourceName)).constData(), &source) != 0) return false;
-    if (::lstat(QFile::encodeName(ExistingSpelling(destinationName)).constData(), &destination) != 0) return false;
-    const auto notBefore = [](const timespec& a, const timespec& b) {
-        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec >= b.tv_nsec;
-    };
-    return S_ISREG(destination.st_mode) && destination.st_size == source.st_size &&
-           notBefore(destination.st_mtim, source.st_mtim);
+// Read with O_NOFOLLOW and O_NONBLOCK: the share is written by others too, and what stands
+// under the name may have become a link or a pipe since it was looked at.
+std::optional<ContentMark> MarkOf(const QString& pathName) {
+    constexpr off_t CounterAt = 24, CounterBytes = 4;
+    const QByteArray path = QFile::encodeName(ExistingSpelling(pathName));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info{};
+    std::optional<ContentMark> mark;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const bool hasCounter = info.st_size >= CounterAt + CounterBytes;
+        QByteArray bytes(hasCounter ? CounterBytes : qsizetype(info.st_size), Qt::Uninitialized);
+        if (::pread(fd, bytes.data(), size_t(bytes.size()), hasCounter ? CounterAt : 0) == bytes.size())
+            mark = ContentMark{qint64(info.st_size), bytes};
+    }
+    ::close(fd);
+    return mark;
 }
 
-bool WriteReplacing(int from, const QString& destinationName, const ShareCopier::StillCurrent& current, QString* error) {
+// A copy of the file cut off by an end left its scratch name: the name is removed, never
+// opened (it may be anything now: a link, a pipe). Only this file's names: its copies hold
+// the file's lock, so none of them is being written now.
+void RemoveScratchNamesOf(const QString& destination) {
+    const QFileInfo info(destination);
+    const QDir folder(info.path());
+    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        if (IsScratchNameOf(entry, info.fileName())) ::unlink(QFile::encodeName(folder.filePath(entry)).constData());
+}
+
+bool WriteReplacing(int from, const QString& destinationName, const ChunkWritten& written, QString* error) {
     const QString destination = ExistingSpelling(destinationName);
     // Written beside the destination under a name of its own, then renamed over it in one
     // step: readers never see half a file, and nothing standing in the share is written into.
@@ -202,11 +241,17 @@ bool WriteReplacing(int from, const QString& destinationName, const ShareCopier:
         ::unlink(scratch.constData());
         return false;
     };
-    if (!CopyAll(from, fd)) {
+    const auto stopped = [&] {
+        ::unlink(scratch.constData());
+        if (error) *error = QStringLiteral("Soubor se během kopírování změnil.");
+        return false;
+    };
+    const Copied copied = CopyAll(from, fd, written);
+    if (copied != Copied::Whole) {
         const int cause = errno;
         ::close(fd);
         errno = cause;
-        return failed();
+        return copied == Copied::Stopped ? stopped() : failed();
     }
     // On the disk before it replaces the shared file: a crash of the share's host then leaves
     // the former copy or this one, never an empty file under the shared name. Where the share
@@ -219,57 +264,8 @@ bool WriteReplacing(int from, const QString& destinationName, const ShareCopier:
         return failed();
     }
     if (::close(fd) != 0) return failed();
-    if (current && !current()) {
-        ::unlink(scratch.constData());
-        if (error) *error = QStringLiteral("Soubor se během kopírování změnil.");
-        return false;
-    }
+    if (written && !written()) return stopped();
     if (::rename(scratch.constData(), QFile::encodeName(destination).constData()) != 0) return failed();
     return true;
 }
 }  // namespace filecopy
-
-double CycleCopyWaitMs(const Station& station) {
-    constexpr double Longest = 2000;
-    const double period = station.cycle.DataPeriod;
-    return period > 0 ? std::min(Longest, period * 1000.0 / 4) : Longest;
-}
-
-namespace {
-double CopyWaitMs(const Station& station, CopyWait wait) {
-    return wait == CopyWait::Cycle ? CycleCopyWaitMs(station) : OwnCopyLimitMs;
-}
-}  // namespace
-
-// The station's events go on meanwhile (it has one thread); the time is measured on the
-// station's monotonic clock. When the program is ending, only the end's own copy is waited for.
-bool AwaitShareCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait) {
-    constexpr std::chrono::milliseconds Poll(5);
-    const double timeoutMs = CopyWaitMs(station, wait);
-    const qint64 start = station.clock.MonotonicMs();
-    for (;;) {
-        if (copy.WaitFor(Poll)) return true;
-        QCoreApplication::processEvents();
-        if (station.RunState == Station::ProgramEnding && wait != CopyWait::ProgramEnd)
-            return copy.WaitFor(std::chrono::milliseconds(0));
-        if (double(station.clock.MonotonicMs() - start) >= timeoutMs) return false;
-    }
-}
-
-void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
-                        std::int32_t& result, std::int16_t report, CopyWait wait) {
-    const std::shared_ptr<ShareCopier::Pending> copy =
-        station.shareCopier.Send(filecopy::TrimBlanks(source), filecopy::TrimBlanks(destination));
-    const bool copied = AwaitShareCopy(station, *copy, wait) && copy->Outcome().copied;
-    result = copied ? 1 : 0;
-    StatusModel& status = station.status;
-    status.SetPanelText(5, QStringLiteral("NET ON"));
-    status.SetPanelText(6, QStringLiteral("NET OFF"));
-    status.SetPanelVisible(5, copied);
-    status.SetPanelVisible(6, !copied);
-    if (report != 1) return;
-    if (copied)
-        status.ShowWarning(QStringLiteral("Soubor ") + source + QStringLiteral(" byl překopírován do ") + destination, 1);
-    else
-        status.ShowWarning(QStringLiteral("Soubor ") + source + QStringLiteral(" nelze kopírovat !"), 3);
-}

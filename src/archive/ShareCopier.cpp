@@ -1,12 +1,11 @@
 #include "archive/ShareCopier.h"
-#include "archive/FileCopy.h"
 #include "archive/MemorySnapshot.h"
 #include "common/StationFolder.h"
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <deque>
-#include <map>
 #include <thread>
 
 namespace {
@@ -18,6 +17,9 @@ QString FileLockKey(const QString& path) {
     const QString folder = QFileInfo(found.absolutePath()).canonicalFilePath();
     return (folder.isEmpty() ? QDir::cleanPath(found.absolutePath()) : folder) + u'/' + found.fileName();
 }
+
+// A share as its name is spelled, never looked up: the folder may not answer.
+QString ShareKey(const QString& share) { return QDir::cleanPath(share); }
 
 bool MakeOwnFolder(const QString& destination, QString* error) {
     const QString folder = QFileInfo(destination).path();
@@ -31,6 +33,8 @@ std::optional<qint64> Earlier(std::optional<qint64> a, std::optional<qint64> b) 
     if (!b) return a;
     return std::min(*a, *b);
 }
+
+const QString NoLongerTheShare = QStringLiteral("Adresář již není sdíleným adresářem.");
 }  // namespace
 
 // What the lanes' threads use: kept alive by them, so that a thread left hanging in a share
@@ -39,10 +43,16 @@ struct ShareCopier::Files {
     // One file's lock, and what its copies learn of the records written into it.
     struct Gate {
         std::mutex lock;
-        std::uint64_t writes = 0;  // writers that took the lock; counted under it
+        std::atomic<std::uint64_t> writes{0};  // writers that took the lock; raised under it
         // A copy straight from the file was overtaken by a record: its copies go through a
         // snapshot from then on, or a share slower than the records would never get one.
         std::atomic<bool> overtaken{false};
+    };
+
+    // What a copy tells as it goes, and whether it is still wanted.
+    struct Going {
+        WorkProgress& progress;
+        const std::atomic<bool>& cut;  // the share was left
     };
 
     std::mutex mutex;
@@ -62,7 +72,8 @@ struct ShareCopier::Files {
         return writer;
     }
 
-    bool Copy(const QString& source, const QString& destination, bool makeFolder, QString* error) {
+    bool Copy(const QString& source, const QString& destination, bool makeFolder, const Going& going,
+              QString* error) {
         if (filecopy::SameFile(source, destination)) {
             if (error) *error = QStringLiteral("Soubor %1 nelze kopírovat sám na sebe.").arg(source);
             return false;
@@ -71,18 +82,18 @@ struct ShareCopier::Files {
         const std::shared_ptr<Gate> from = GateOf(source);
         if (!from->overtaken) {
             bool overtaken = false;
-            const bool copied = CopyStraight(*from, source, destination, overtaken, error);
+            const bool copied = CopyStraight(*from, source, destination, going, overtaken, error);
             if (!overtaken) return copied;
             from->overtaken = true;
         }
-        return CopySnapshot(*from, source, destination, error);
+        return CopySnapshot(*from, source, destination, going, error);
     }
 
     // Straight from the file, its lock held by no one meanwhile: kept only when no record was
     // written into it while it was read, so the share never gets one caught mid-record. Each
-    // byte is read and written once.
-    bool CopyStraight(Gate& from, const QString& source, const QString& destination, bool& overtaken,
-                      QString* error) {
+    // byte is read and written once; a record that comes stops the copy at the next chunk.
+    bool CopyStraight(Gate& from, const QString& source, const QString& destination, const Going& going,
+                      bool& overtaken, QString* error) {
         std::uint64_t writesBefore = 0;
         std::unique_ptr<QFile> in;
         {
@@ -91,43 +102,66 @@ struct ShareCopier::Files {
             in = filecopy::OpenSource(source, error);
         }
         if (!in) return false;
-        const auto current = [&] {
-            std::lock_guard<std::mutex> held(from.lock);
+        const auto written = [&] {
+            going.progress.Moved();
             overtaken = from.writes != writesBefore;
-            return !overtaken;
+            return !overtaken && !going.cut;
         };
-        return WriteHeld(in->handle(), destination, current, error);
+        return WriteHeld(in->handle(), destination, written, error);
     }
 
     // From a snapshot in memory, taken between two records.
-    bool CopySnapshot(Gate& from, const QString& source, const QString& destination, QString* error) {
+    bool CopySnapshot(Gate& from, const QString& source, const QString& destination, const Going& going,
+                      QString* error) {
         MemorySnapshot snapshot;
         {
             std::lock_guard<std::mutex> held(from.lock);
             snapshot = filecopy::Snapshot(source, error);
         }
         if (!snapshot.Taken()) return false;
-        return WriteHeld(snapshot.Fd(), destination, nullptr, error);
+        const auto written = [&] {
+            going.progress.Moved();
+            return !going.cut;
+        };
+        return WriteHeld(snapshot.Fd(), destination, written, error);
     }
 
     // One writer at a time for a shared file, whichever road its copy took.
-    bool WriteHeld(int bytes, const QString& destination, const StillCurrent& current, QString* error) {
+    bool WriteHeld(int bytes, const QString& destination, const filecopy::ChunkWritten& written, QString* error) {
         const std::shared_ptr<Gate> to = GateOf(destination);
         std::lock_guard<std::mutex> held(to->lock);
-        return CurrentWriter()(bytes, destination, current, error);
+        return CurrentWriter()(bytes, destination, written, error);
+    }
+
+    // The share holds the file as it is: the source's mark is taken between two records, the
+    // shared file's outside the source's lock (the share may not answer). Then the names its
+    // copies cut off left are removed, under the shared file's lock.
+    bool HoldsAsItIs(const QString& source, const QString& destination) {
+        std::optional<filecopy::ContentMark> own;
+        {
+            const std::shared_ptr<Gate> from = GateOf(source);
+            std::lock_guard<std::mutex> held(from->lock);
+            own = filecopy::MarkOf(source);
+        }
+        if (!own || filecopy::MarkOf(destination) != own) return false;
+        const std::shared_ptr<Gate> to = GateOf(destination);
+        std::lock_guard<std::mutex> held(to->lock);
+        filecopy::RemoveScratchNamesOf(destination);
+        return true;
     }
 };
 
-// One thread copying the files handed to it, in the order they were first handed over, one
-// copy per destination however often it is handed over before its turn.
+// One thread doing the work handed to it for one share, in the order it was first handed over
+// (the catch-up's behind the rest), one copy per destination however often it is handed over
+// before its turn.
 class ShareCopier::Lane {
 public:
     struct Job {
         QString source;
         bool makeFolder = false;
-        bool onlyWhenBehind = false;  // skipped when the share holds the file as it is
-        std::optional<qint64> handedAtMs;  // first handed over, on the caller's clock
-        std::shared_ptr<Pending> pending;  // the single-file lane's callers
+        bool onlyWhenBehind = false;  // a catch-up: skipped when the share holds the file as it is
+        std::optional<qint64> handedAtMs;  // a batch's record, first handed over, on the caller's clock
+        std::shared_ptr<Pending> pending;  // the callers who wait for it
         std::function<Result()> work;      // instead of a copy
     };
 
@@ -139,8 +173,12 @@ public:
         return lane;
     }
 
-    // A job still waiting for the destination takes the newer one in, in its place.
-    std::shared_ptr<Pending> Hand(const QString& destination, Job job) {
+    const WorkProgress& Progress() const { return *progress_; }
+
+    // A job still waiting for the destination takes the newer one in, in its place. With
+    // `answered` the caller gets the copy to wait for.
+    std::shared_ptr<Pending> Hand(const QString& destination, Job job, bool answered) {
+        if (answered) job.pending = std::make_shared<Pending>(progress_);
         std::shared_ptr<Pending> pending;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -164,36 +202,63 @@ public:
         return taken;
     }
 
-    std::vector<QString> NotBackSince(qint64 handedAtMs) {
-        const auto late = [&](const std::optional<qint64>& handed) { return handed && *handed <= handedAtMs; };
+    std::vector<QString> NotAnswering(qint64 nowMs, qint64 stallLimitMs) {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::vector<QString> notBack;
-        if (copying_ && late(copying_->job.handedAtMs)) notBack.push_back(copying_->destination);
+        std::vector<QString> owed;
+        if (copying_ && copying_->job.handedAtMs) owed.push_back(copying_->destination);
         for (const Waiting& waiting : waiting_)
-            if (late(waiting.job.handedAtMs)) notBack.push_back(waiting.destination);
-        return notBack;
+            if (waiting.job.handedAtMs) owed.push_back(waiting.destination);
+        // The lane is watched only while it owes records: one idle for a while owes nothing.
+        if (owed.empty()) {
+            owedWatch_.reset();
+            return {};
+        }
+        if (!owedWatch_) owedWatch_.emplace(*progress_, nowMs);
+        return owedWatch_->Stalled(nowMs, stallLimitMs) ? owed : std::vector<QString>{};
     }
 
-    bool WaitIdle(std::chrono::milliseconds time) {
+    bool WaitIdle(std::chrono::steady_clock::time_point deadline) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return idle_.wait_for(lock, time, [this] { return waiting_.empty() && !copying_; });
+        return idle_.wait_until(lock, deadline, [this] { return waiting_.empty() && !copying_; });
     }
 
-    // Asks the thread to end once its jobs are done; joins it when it has ended by the
-    // deadline, else leaves it to the process's end.
-    void End(std::chrono::steady_clock::time_point deadline) {
+    // Asks the thread to end once its jobs are done.
+    void End() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ending_ = true;
         }
         wake_.notify_all();
+    }
+
+    bool WaitEnded(std::chrono::milliseconds time) {
         std::unique_lock<std::mutex> lock(mutex_);
-        const bool ended = idle_.wait_until(lock, deadline, [this] { return ended_; });
-        lock.unlock();
+        return idle_.wait_for(lock, time, [this] { return ended_; });
+    }
+
+    // Joined when it has ended, else left to the process's end.
+    void Release(bool ended) {
         if (ended)
             thread_.join();
         else
             thread_.detach();
+    }
+
+    // Drops the jobs not yet begun, answering their callers; the one under way is cut.
+    void Leave() {
+        std::deque<Waiting> dropped;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            left_ = true;
+            ending_ = true;
+            dropped.swap(waiting_);
+            results_.clear();
+        }
+        wake_.notify_all();
+        idle_.notify_all();
+        for (const Waiting& waiting : dropped)
+            if (waiting.job.pending) waiting.job.pending->Finish(Result{waiting.destination, false, NoLongerTheShare});
+        thread_.detach();
     }
 
 private:
@@ -213,14 +278,23 @@ private:
         return waiting.pending;
     }
 
+    // The job waiting longest, a catch-up only when nothing else waits.
+    std::deque<Waiting>::iterator Next() {
+        const auto first = std::find_if(waiting_.begin(), waiting_.end(),
+                                        [](const Waiting& w) { return !w.job.onlyWhenBehind; });
+        return first != waiting_.end() ? first : waiting_.begin();
+    }
+
     // The result, or none when a catch-up found the share holding the file as it is.
     std::optional<Result> Serve(const Waiting& next) {
         const Job& job = next.job;
         if (job.work) return job.work();
-        if (job.onlyWhenBehind && filecopy::HoldsCopyOf(next.destination, job.source)) return std::nullopt;
+        if (job.onlyWhenBehind && files_->HoldsAsItIs(job.source, next.destination)) return std::nullopt;
         Result result;
         result.destination = next.destination;
-        result.copied = files_->Copy(job.source, next.destination, job.makeFolder, &result.error);
+        result.copied =
+            files_->Copy(job.source, next.destination, job.makeFolder, Files::Going{*progress_, left_}, &result.error);
+        if (left_ && !result.copied) result.error = NoLongerTheShare;
         return result;
     }
 
@@ -229,17 +303,19 @@ private:
         for (;;) {
             wake_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
             if (waiting_.empty()) break;
-            copying_ = std::move(waiting_.front());
-            waiting_.pop_front();
+            const auto next = Next();
+            copying_ = std::move(*next);
+            waiting_.erase(next);
             lock.unlock();
 
             const std::optional<Result> result = Serve(*copying_);
-            if (const auto& pending = copying_->job.pending)
-                pending->Finish(result ? *result : Result{copying_->destination, true, {}});
+            progress_->Moved();
+            const std::shared_ptr<Pending> pending = copying_->job.pending;
+            if (pending) pending->Finish(result ? *result : Result{copying_->destination, true, {}});
 
             lock.lock();
             copying_.reset();
-            if (keepResults_ && result) results_.push_back(*result);
+            if (keepResults_ && !pending && result && !left_) results_.push_back(*result);
             if (waiting_.empty()) idle_.notify_all();
         }
         ended_ = true;
@@ -248,12 +324,15 @@ private:
 
     const std::shared_ptr<Files> files_;
     const bool keepResults_;
+    const std::shared_ptr<WorkProgress> progress_ = std::make_shared<WorkProgress>();
+    std::atomic<bool> left_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<Waiting> waiting_;       // in the order first handed over
     std::optional<Waiting> copying_;    // taken off the queue, being copied
     std::vector<Result> results_;
+    std::optional<StallWatch> owedWatch_;  // NotAnswering's, while the lane owes records
     bool ending_ = false;
     bool ended_ = false;
     std::thread thread_;
@@ -272,53 +351,139 @@ ShareCopier::Result ShareCopier::Pending::Outcome() {
 void ShareCopier::Pending::Finish(Result result) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (done_) return;
         result_ = std::move(result);
         done_ = true;
+        if (wake_) wake_->wakeUp();
     }
     finished_.notify_all();
 }
 
-ShareCopier::ShareCopier(int endWaitMs)
-    : files_(std::make_shared<Files>()),
-      archive_(Lane::Started(files_, true)),
-      single_(Lane::Started(files_, false)),
-      endWaitMs_(endWaitMs) {}
+ShareCopier::Pending::WakeWhileWaiting::WakeWhileWaiting(Pending& pending, QAbstractEventDispatcher* dispatcher)
+    : pending_(pending) {
+    std::lock_guard<std::mutex> lock(pending_.mutex_);
+    pending_.wake_ = dispatcher;
+}
+
+ShareCopier::Pending::WakeWhileWaiting::~WakeWhileWaiting() {
+    std::lock_guard<std::mutex> lock(pending_.mutex_);
+    pending_.wake_ = nullptr;
+}
+
+ShareCopier::ShareCopier(int endStallMs) : files_(std::make_shared<Files>()), endStallMs_(endStallMs) {}
 
 ShareCopier::~ShareCopier() {
     StartBatch();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(endWaitMs_);
-    archive_->End(deadline);
-    single_->End(deadline);
+    const std::vector<std::shared_ptr<Lane>> lanes = AllLanes();
+    for (const auto& lane : lanes) lane->End();
+    // While any lane moves, the end waits; once none moved for endStallMs, what hangs is left.
+    const auto moved = [&] {
+        quint64 sum = 0;
+        for (const auto& lane : lanes) sum += lane->Progress().Count();
+        return sum;
+    };
+    std::vector<bool> ended(lanes.size(), false);
+    quint64 seen = moved();
+    auto since = std::chrono::steady_clock::now();
+    for (;;) {
+        bool all = true;
+        for (std::size_t i = 0; i < lanes.size(); ++i) {
+            if (!ended[i]) ended[i] = lanes[i]->WaitEnded(std::chrono::milliseconds(10));
+            all = all && ended[i];
+        }
+        if (all) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (const quint64 count = moved(); count != seen) {
+            seen = count;
+            since = now;
+        } else if (now - since >= std::chrono::milliseconds(endStallMs_)) {
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i]->Release(ended[i]);
 }
 
-void ShareCopier::Queue(const QString& source, const QString& destination) {
+std::shared_ptr<ShareCopier::Lane> ShareCopier::CurrentLane(const QString& share) {
+    std::lock_guard<std::mutex> lock(sharesMutex_);
+    Lanes& lanes = shares_[ShareKey(share)];
+    if (!lanes.current) lanes.current = Lane::Started(files_, false);
+    return lanes.current;
+}
+
+std::shared_ptr<ShareCopier::Lane> ShareCopier::DatabaseLane(const QString& share) {
+    std::lock_guard<std::mutex> lock(sharesMutex_);
+    Lanes& lanes = shares_[ShareKey(share)];
+    if (!lanes.databases) lanes.databases = Lane::Started(files_, true);
+    return lanes.databases;
+}
+
+std::vector<std::shared_ptr<ShareCopier::Lane>> ShareCopier::AllLanes() {
+    std::lock_guard<std::mutex> lock(sharesMutex_);
+    std::vector<std::shared_ptr<Lane>> all;
+    for (const auto& [share, lanes] : shares_)
+        for (const auto& lane : {lanes.current, lanes.databases})
+            if (lane) all.push_back(lane);
+    return all;
+}
+
+std::vector<std::shared_ptr<ShareCopier::Lane>> ShareCopier::DatabaseLanes() {
+    std::lock_guard<std::mutex> lock(sharesMutex_);
+    std::vector<std::shared_ptr<Lane>> all;
+    for (const auto& [share, lanes] : shares_)
+        if (lanes.databases) all.push_back(lanes.databases);
+    return all;
+}
+
+void ShareCopier::Queue(const QString& share, const QString& source, const QString& destination) {
     std::lock_guard<std::mutex> lock(notedMutex_);
-    const auto noted = std::find_if(noted_.begin(), noted_.end(), [&](const auto& n) { return n.first == destination; });
+    const auto noted = std::find_if(noted_.begin(), noted_.end(), [&](const Noted& n) {
+        return n.destination == destination && n.share == share;
+    });
     if (noted == noted_.end())
-        noted_.emplace_back(destination, source);
+        noted_.push_back(Noted{share, destination, source});
     else
-        noted->second = source;
+        noted->source = source;
 }
 
 void ShareCopier::StartBatch(std::optional<qint64> handedAtMs) {
-    std::vector<std::pair<QString, QString>> batch;
+    std::vector<Noted> batch;
     {
         std::lock_guard<std::mutex> lock(notedMutex_);
         batch.swap(noted_);
     }
-    for (auto& [destination, source] : batch)
-        archive_->Hand(destination, Lane::Job{source, true, false, handedAtMs, nullptr});
+    for (Noted& noted : batch)
+        DatabaseLane(noted.share)->Hand(noted.destination, Lane::Job{std::move(noted.source), true, false, handedAtMs, nullptr, nullptr}, false);
 }
 
-void ShareCopier::CatchUp(const QString& source, const QString& destination) {
-    archive_->Hand(destination, Lane::Job{source, true, true, std::nullopt, nullptr});
+void ShareCopier::CatchUp(const QString& share, const QString& source, const QString& destination) {
+    DatabaseLane(share)->Hand(destination, Lane::Job{source, true, true, std::nullopt, nullptr, nullptr}, false);
 }
 
-std::vector<ShareCopier::Result> ShareCopier::TakeResults() { return archive_->TakeResults(); }
+std::shared_ptr<ShareCopier::Pending> ShareCopier::SendDatabase(const QString& share, const QString& source,
+                                                                const QString& destination) {
+    return DatabaseLane(share)->Hand(destination, Lane::Job{source, false, false, std::nullopt, nullptr, nullptr}, true);
+}
 
-std::vector<QString> ShareCopier::NotBackSince(qint64 handedAtMs) { return archive_->NotBackSince(handedAtMs); }
+std::vector<ShareCopier::Result> ShareCopier::TakeResults() {
+    std::vector<Result> all;
+    for (const auto& lane : DatabaseLanes())
+        for (Result& result : lane->TakeResults()) all.push_back(std::move(result));
+    return all;
+}
 
-bool ShareCopier::WaitIdle(int timeoutMs) { return archive_->WaitIdle(std::chrono::milliseconds(timeoutMs)); }
+std::vector<QString> ShareCopier::NotAnswering(qint64 nowMs, qint64 stallLimitMs) {
+    std::vector<QString> all;
+    for (const auto& lane : DatabaseLanes())
+        for (QString& destination : lane->NotAnswering(nowMs, stallLimitMs)) all.push_back(std::move(destination));
+    return all;
+}
+
+bool ShareCopier::WaitIdle(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (const auto& lane : DatabaseLanes())
+        if (!lane->WaitIdle(deadline)) return false;
+    return true;
+}
 
 std::unique_lock<std::mutex> ShareCopier::LockForWriting(const QString& path) {
     // The lock object outlives the returned guard: the map keeps every file's mutex.
@@ -329,18 +494,37 @@ std::unique_lock<std::mutex> ShareCopier::LockForWriting(const QString& path) {
 }
 
 bool ShareCopier::Copy(const QString& source, const QString& destination, QString* error) {
-    return files_->Copy(source, destination, false, error);
+    WorkProgress progress;
+    const std::atomic<bool> cut{false};
+    return files_->Copy(source, destination, false, Files::Going{progress, cut}, error);
 }
 
-std::shared_ptr<ShareCopier::Pending> ShareCopier::Send(const QString& source, const QString& destination) {
-    return single_->Hand(destination, Lane::Job{source, false, false, std::nullopt, std::make_shared<Pending>()});
+std::shared_ptr<ShareCopier::Pending> ShareCopier::Send(const QString& share, const QString& source,
+                                                        const QString& destination) {
+    return CurrentLane(share)->Hand(destination, Lane::Job{source, false, false, std::nullopt, nullptr, nullptr}, true);
 }
 
-std::shared_ptr<ShareCopier::Pending> ShareCopier::RunOnShare(std::function<Result()> work) {
+std::shared_ptr<ShareCopier::Pending> ShareCopier::RunOnShare(const QString& share, std::function<Result()> work) {
     // Under a name no copy's destination has, so that it never merges with one.
     const QString key = QChar(0) + QString::number(++works_);
-    Lane::Job job{{}, false, false, std::nullopt, std::make_shared<Pending>(), std::move(work)};
-    return single_->Hand(key, std::move(job));
+    return CurrentLane(share)->Hand(key, Lane::Job{{}, false, false, std::nullopt, nullptr, std::move(work)}, true);
+}
+
+void ShareCopier::Leave(const QString& share) {
+    Lanes left;
+    {
+        std::lock_guard<std::mutex> lock(sharesMutex_);
+        const auto found = shares_.find(ShareKey(share));
+        if (found == shares_.end()) return;
+        left = found->second;
+        shares_.erase(found);
+    }
+    {
+        std::lock_guard<std::mutex> lock(notedMutex_);
+        std::erase_if(noted_, [&](const Noted& n) { return ShareKey(n.share) == ShareKey(share); });
+    }
+    for (const auto& lane : {left.current, left.databases})
+        if (lane) lane->Leave();
 }
 
 void ShareCopier::UseWriter(Writer writer) {

@@ -1,32 +1,41 @@
 #pragma once
+#include "archive/FileCopy.h"
+#include "common/WorkProgress.h"
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <vector>
 
-// Publishes files into the shared folder on threads of its own, so that neither a cycle that
+class QAbstractEventDispatcher;
+
+// Publishes files into shared folders on threads of its own, so that neither a cycle that
 // appends to many large databases nor a share that stops answering (a network mount whose
-// server went away) holds up the station.
+// server went away) holds up the station, and no folder's work waits behind another's.
 //
-// Every copy snapshots its source into memory while holding the source's lock, which the
-// appends take too, and only then writes the snapshot into the shared folder, holding the
-// destination's lock alone: a write that hangs in the share never keeps a database from the
-// next record, the share never gets a database caught mid-append, each byte is written once
-// and nothing is left in any folder when the process ends. A shared file has one writer at a
-// time, whichever road its copy took.
+// Work is queued per share (the destination folder, as its name is spelled): a share that
+// hangs holds only its own queues and threads, and "NET" into another folder goes on at once.
+// Each share has two lanes, each one thread: its small current files (didu.akt, didu.cfg, the
+// end's "OFF", and other work on the share: looking at it, making its folders), which never
+// wait behind a database; and its databases (the cycle's, "NET"'s archive copy, and, behind
+// those, the start-up's catch-up). Each lane serves its copies in the order they were first
+// asked for, so that a share slower than the records still gets every file in turn, and counts
+// what it moves, so that whoever waits judges whether the share answers, not how long it takes.
 //
-// Two lanes, each one thread: the archive's databases, noted during a cycle and copied once
-// after it; and single files (the current data, the configuration) that a caller waits for
-// as long as it chooses. A copy that hangs holds up only its own lane. Each lane serves its
-// copies in the order they were first asked for, so that a share slower than the records
-// still gets every file in turn.
+// A database is copied straight from its file while no record is written into it, the copy
+// stopping at the first chunk a record overtakes; from then on that database goes through a
+// snapshot in memory taken between two records. The source's lock, which the appends take
+// too, is held only while its file is opened or read into a snapshot, never while the share is
+// written: a write that hangs in the share never keeps a database from the next record, the
+// share never gets a database caught mid-append, each byte is written once and nothing is left
+// in any folder when the process ends. A shared file has one writer at a time, whichever road
+// its copy took.
 class ShareCopier {
 public:
     struct Result {
@@ -35,81 +44,110 @@ public:
         QString error;  // why not, when not copied
     };
 
-    // A copy handed to the single-file lane; the caller waits for it as long as it chooses.
+    // A copy (or other work on a share) that a caller waits for as long as it chooses.
     class Pending {
     public:
+        explicit Pending(std::shared_ptr<const WorkProgress> progress) : progress_(std::move(progress)) {}
         // Waits at most the time given; true once the copy is done, made or not.
         bool WaitFor(std::chrono::milliseconds time);
         // The outcome; meaningful once WaitFor said it is done.
         Result Outcome();
+        // What the lane serving the copy has moved, its other copies included: the share
+        // answers while this moves.
+        const WorkProgress& Progress() const { return *progress_; }
+
+        // While it lives, the copy's end wakes the event wait of the dispatcher given (the
+        // waiting thread's), which otherwise sleeps until an event comes.
+        class WakeWhileWaiting {
+        public:
+            WakeWhileWaiting(Pending& pending, QAbstractEventDispatcher* dispatcher);
+            ~WakeWhileWaiting();
+            WakeWhileWaiting(const WakeWhileWaiting&) = delete;
+            WakeWhileWaiting& operator=(const WakeWhileWaiting&) = delete;
+
+        private:
+            Pending& pending_;
+        };
 
     private:
         friend class ShareCopier;
         void Finish(Result result);
+        const std::shared_ptr<const WorkProgress> progress_;
         std::mutex mutex_;
         std::condition_variable finished_;
         bool done_ = false;
         Result result_;
+        QAbstractEventDispatcher* wake_ = nullptr;
     };
 
-    // Asked once a copy's bytes are all written, before they replace the shared file: false
-    // when the source changed while they were read from it, and they are then dropped.
-    using StillCurrent = std::function<bool()>;
     // Puts the bytes (a descriptor read from its start) into the shared folder under a name,
-    // asking `current` before they replace it (filecopy::WriteReplacing); false and the reason
-    // when it did not. Tests stand a share that hangs in for a network one with it.
-    using Writer = std::function<bool(int from, const QString& destination, const StillCurrent& current,
+    // telling `written` after each chunk and before they replace it (filecopy::WriteReplacing);
+    // false and the reason when it did not. Tests stand a share that hangs in for a network one
+    // with it.
+    using Writer = std::function<bool(int from, const QString& destination, const filecopy::ChunkWritten& written,
                                       QString* error)>;
 
-    // endWaitMs: how long the destructor waits for the copies handed over.
-    explicit ShareCopier(int endWaitMs = 20000);
-    // Finishes the copies handed over, endWaitMs at most; a copy still hanging in a share that
-    // stopped answering is then left to its thread. Only an owner that is destroyed gets here
-    // (a test's station): the station program ends through its exit road, which waits for its
-    // own "OFF" copy, and _exit, which cuts off whatever copies are still going.
+    // endStallMs: how long the destructor waits for the copies handed over once none moved.
+    explicit ShareCopier(int endStallMs = ForeignFolderStallLimitMs);
+    // Finishes the copies handed over while they move, endStallMs at most once none moved; a
+    // copy still hanging in a share that stopped answering is then left to its thread. Only an
+    // owner that is destroyed gets here (a test's station): the station program ends through
+    // its exit road, which waits for its own "OFF" copy, and _exit, which cuts off whatever
+    // copies are still going.
     ~ShareCopier();
     ShareCopier(const ShareCopier&) = delete;
     ShareCopier& operator=(const ShareCopier&) = delete;
 
-    // Notes a database to copy with the next batch (one copy however often it changes). The
-    // destination's own folder is made when it is missing, and only that level: a missing
-    // level above it means the share is not there (an unmounted one), a failed copy.
-    void Queue(const QString& source, const QString& destination);
-    // Hands the noted databases to the archive lane, in the order they were first noted.
-    // handedAtMs, on the caller's monotonic clock, lets NotBackSince tell the copies that
-    // take too long.
+    // Notes a database to copy into `share` with the next batch (one copy however often it
+    // changes). The destination's own folder is made when it is missing, and only that level:
+    // a missing level above it means the share is not there (an unmounted one), a failed copy.
+    void Queue(const QString& share, const QString& source, const QString& destination);
+    // Hands the noted databases to their shares' database lanes, in the order they were first
+    // noted. handedAtMs, on the caller's monotonic clock, marks them as records the share owes.
     void StartBatch(std::optional<qint64> handedAtMs = std::nullopt);
-    // Hands a database to the archive lane at once, to be copied only when the shared file
-    // is missing or behind it (another size, older): what an end or a crash kept from the
-    // share. The share is looked at on the lane's thread. Such a copy is the station's own
-    // background work, not a record waiting for the share: NotBackSince counts it only once a
-    // batch's copy of the same database has merged with it.
-    void CatchUp(const QString& source, const QString& destination);
-    // Archive copies finished since the last call, in the order they finished.
+    // Hands a database to the share's database lane behind every copy of the cycle or "NET",
+    // to be copied only when the shared file is missing or holds other content (its
+    // filecopy::ContentMark differs): what an end or a crash kept from the share. When it holds
+    // the database as it is, the names that copies of it cut off left beside it are removed.
+    // The share is looked at on the lane's thread. Such a copy is the station's own background
+    // work, not a record the share owes, until a batch's copy of the same database merges with
+    // it (it then goes ahead as the batch's).
+    void CatchUp(const QString& share, const QString& source, const QString& destination);
+    // Hands a database to the share's database lane ahead of the catch-up, for a caller that
+    // waits for it ("NET"'s archive copy); its folder must be there.
+    std::shared_ptr<Pending> SendDatabase(const QString& share, const QString& source, const QString& destination);
+    // Batch and catch-up copies finished since the last call, in the order they finished.
     std::vector<Result> TakeResults();
-    // The destinations of archive copies handed over at or before handedAtMs and not yet
-    // done, in the order they were first handed over.
-    std::vector<QString> NotBackSince(qint64 handedAtMs);
-    // Waits until every archive copy handed over is done; false when it took longer than
+    // The destinations of batch copies handed over and not yet done in database lanes that
+    // moved nothing for stallLimitMs while they held such copies, as seen by the calls at nowMs
+    // on the caller's monotonic clock: the records a share took and gives no sign of writing.
+    std::vector<QString> NotAnswering(qint64 nowMs, qint64 stallLimitMs = ForeignFolderStallLimitMs);
+    // Waits until every database copy handed over is done; false when it took longer than
     // timeoutMs.
     bool WaitIdle(int timeoutMs);
 
     // Held while a database is written, so that no copy reads it half-written. A copy holds
-    // it only while it reads the file, never while it writes into the share.
+    // it only while it opens or reads the file, never while it writes into the share.
     std::unique_lock<std::mutex> LockForWriting(const QString& path);
 
     // Copies source over destination on the caller's thread, as the lanes copy. false, and
     // the reason in error, when not copied.
     bool Copy(const QString& source, const QString& destination, QString* error);
 
-    // Hands one file to the single-file lane. A copy to the same destination still waiting
-    // there takes this source instead, keeps its place and answers both callers.
-    std::shared_ptr<Pending> Send(const QString& source, const QString& destination);
+    // Hands a small current file to the share's lane for them. A copy to the same destination
+    // still waiting there takes this source instead, keeps its place and answers both callers.
+    std::shared_ptr<Pending> Send(const QString& share, const QString& source, const QString& destination);
 
-    // Runs other work that touches the shared folder (looking at it, making its folders) on
-    // the single-file lane, in its turn among the copies: whoever waits for it waits as for a
-    // copy, with a bound, and a share that stopped answering holds only the lane.
-    std::shared_ptr<Pending> RunOnShare(std::function<Result()> work);
+    // Runs other work that touches the share (making its folders) on the share's lane for
+    // small files, in its turn among them: whoever waits for it waits as for a copy, and a
+    // share that stopped answering holds only its own lanes.
+    std::shared_ptr<Pending> RunOnShare(const QString& share, std::function<Result()> work);
+
+    // The share is no longer the share ("NET" moved it or switched sharing off): its copies not
+    // yet begun are dropped (their callers answered as not copied), a copy under way there is
+    // cut at its next chunk, and its lanes end once they are free; nothing more is written into
+    // it unless it is handed work again.
+    void Leave(const QString& share);
 
     // Replaces how the bytes go into the shared folder; before the first copy.
     void UseWriter(Writer writer);
@@ -117,11 +155,23 @@ public:
 private:
     struct Files;
     class Lane;
+    struct Lanes {
+        std::shared_ptr<Lane> current;    // small current files and work on the share
+        std::shared_ptr<Lane> databases;
+    };
+    struct Noted {
+        QString share, destination, source;
+    };
+    std::shared_ptr<Lane> CurrentLane(const QString& share);
+    std::shared_ptr<Lane> DatabaseLane(const QString& share);
+    std::vector<std::shared_ptr<Lane>> AllLanes();
+    std::vector<std::shared_ptr<Lane>> DatabaseLanes();
+
     std::shared_ptr<Files> files_;
-    std::shared_ptr<Lane> archive_;
-    std::shared_ptr<Lane> single_;
+    std::mutex sharesMutex_;
+    std::map<QString, Lanes> shares_;  // by the share's folder, cleaned
     std::mutex notedMutex_;
-    std::vector<std::pair<QString, QString>> noted_;  // destination, source: the cycle's batch
+    std::vector<Noted> noted_;  // the cycle's batch
     std::atomic<quint64> works_{0};
-    int endWaitMs_;
+    int endStallMs_;
 };

@@ -1,5 +1,4 @@
 #include "archive/SharePath.h"
-#include "archive/FileCopy.h"
 #include "archive/ShareFolder.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
@@ -43,16 +42,10 @@ QString FolderField(const QString& folder) {
 
 // A setting that publishes into the station folder itself would copy every file onto itself
 // and fail in every cycle: the station publishes nothing and says why, once, here. The file
-// keeps the operator's setting.
-// Resolving the folder looks into it, and a share that does not answer must not hold the
-// start-up or the window: it is looked at on the share copier and waited for as a cycle's copy
-// is. Not answered, the setting stands: a copy onto itself is refused file by file anyway.
-bool NamesTheStationFolder(Station& station, const QString& folder) {
-    const std::shared_ptr<ShareCopier::Pending> looked =
-        station.shareCopier.RunOnShare([root = station.folder.Root(), folder] {
-            return ShareCopier::Result{folder, sharefolder::IsStationFolder(root, folder), {}};
-        });
-    return AwaitShareCopy(station, *looked, CopyWait::Cycle) && looked->Outcome().copied;
+// keeps the operator's setting. Only the station's own file systems are looked at, so a share
+// that does not answer holds neither the start-up nor the window.
+bool NamesTheStationFolder(const Station& station, const QString& folder) {
+    return sharefolder::IsStationFolder(station.folder.Root(), folder);
 }
 
 void StopPublishingIntoTheStationFolder(Station& station) {

@@ -1,5 +1,5 @@
 #include "comm/ShareSetup.h"
-#include "archive/FileCopy.h"
+#include "archive/CopyFileWithStatus.h"
 #include "archive/ShareFolder.h"
 #include "archive/SharePath.h"
 #include "common/StationFolder.h"
@@ -49,8 +49,9 @@ QString ArchiveFolder(const QString& root) {
 // the copy of the archive into the archive itself, nesting it until the path is too long; the
 // station folder would take every copy onto itself, failing in every cycle (without
 // publishing it is the station's own "not shared" setting). A folder that the settings file
-// cannot hold is refused with publishing on or off: either way it would be lost. Looks at the
-// folder, which may not answer: run on the share copier.
+// cannot hold is refused with publishing on or off: either way it would be lost. Looks only at
+// the station's own file systems (a share that does not answer is not entered), so it is
+// answered at once.
 std::optional<QString> Refusal(const QString& root, const QString& folder, bool publish) {
     if (sharefolder::InsideArchive(root, folder))
         return QStringLiteral("Adresář ") + folder + QStringLiteral(" leží v archivu stanice ") +
@@ -67,10 +68,11 @@ std::optional<QString> Refusal(const QString& root, const QString& folder, bool 
 
 QString NotAnswering(const QString& folder) { return QStringLiteral("Adresář ") + folder + QStringLiteral(" neodpovídá"); }
 
-// Runs work on the shared folder on the share copier and waits for it as for the operator's
-// own copies; nullopt when the share did not answer within the copier's limit.
+// Runs work on the shared folder on the share's lane of the share copier and waits for it as
+// for the operator's own copies; nullopt when the share stopped answering.
 std::optional<ShareCopier::Result> OnShare(Station& station, std::function<ShareCopier::Result()> work) {
-    const std::shared_ptr<ShareCopier::Pending> done = station.shareCopier.RunOnShare(std::move(work));
+    const std::shared_ptr<ShareCopier::Pending> done =
+        station.shareCopier.RunOnShare(station.archive.SharePath, std::move(work));
     if (!AwaitShareCopy(station, *done, CopyWait::ToItsEnd)) return std::nullopt;
     return done->Outcome();
 }
@@ -139,21 +141,22 @@ struct ArchiveCopy {
     bool Whole() const { return done == total; }
 };
 
-// The station's archive into the share, overwriting. Each file is handed to the share
-// copier, the next when the last came back, so that the window's thread never writes into
-// the share and its events run meanwhile: the window shows how far the copy is. The copier
-// writes each beside its name and renames it over it: a client station opening a database
-// meanwhile finds the former copy or the new one, never half of one. A failed copy is passed
-// over (what can be copied is); a share that gives no file back within the copier's limit,
-// counted from the last one that came back, does not answer: the copy ends there, the file
-// hanging left to the copier, no later one handed over.
+// The station's archive into the share, overwriting. Each file is handed to the share's
+// database lane, ahead of its catch-up, the next when the last came back, so that the window's
+// thread never writes into the share and its events run meanwhile: the window shows how far
+// the copy is. The copier writes each beside its name and renames it over it: a client station
+// opening a database meanwhile finds the former copy or the new one, never half of one. A
+// failed copy is passed over (what can be copied is), and a slow one is waited for while the
+// share moves it; a share that moved nothing for the stall limit does not answer: the copy
+// ends there, the file hanging left to the copier, no later one handed over.
 ArchiveCopy CopyArchive(Station& station, const std::vector<ArchiveFile>& files, Progress& progress) {
     const QString folder = station.archive.ShareDatabasePath;
     ArchiveCopy copy{0, int(files.size())};
     if (files.empty()) return copy;
     progress.Begin(Prompt::WarningTitle(), ArchiveCopyText(folder, 0, copy.total), copy.total);
     for (const ArchiveFile& file : files) {
-        const std::shared_ptr<ShareCopier::Pending> sent = station.shareCopier.Send(file.source, file.target);
+        const std::shared_ptr<ShareCopier::Pending> sent =
+            station.shareCopier.SendDatabase(station.archive.SharePath, file.source, file.target);
         if (!AwaitShareCopy(station, *sent, CopyWait::ToItsEnd)) break;
         ++copy.done;
         progress.Step(ArchiveCopyText(folder, copy.done, copy.total), copy.done);
@@ -187,8 +190,8 @@ struct CyclePause {
     const bool found;
 };
 
-// The operator's own copies: each waited for to its end (a slow share that works is no
-// failure), within the copier's limit.
+// The operator's own copies: each waited for to its end while the share moves it (a slow share
+// that works is no failure).
 void Publish(Station& station, bool chosen, Progress& progress) {
     ArchiveState& archive = station.archive;
     CyclePause pause(station.cycle.CyclePaused);
@@ -250,19 +253,15 @@ bool Net(Station& station, ShareForm& form, Progress* progress) {
         folder = *picked;
         form.folder = folder;
     }
-    // The folder is looked at on the share copier: a share that does not answer must not hold
-    // the window. It is then neither taken nor stored.
-    const std::optional<ShareCopier::Result> checked =
-        OnShare(station, [root = station.folder.Root(), folder, publish = form.publish] {
-            const std::optional<QString> refusal = Refusal(root, folder, publish);
-            return ShareCopier::Result{folder, !refusal, refusal.value_or(QString())};
-        });
-    if (!checked || !checked->copied) {
-        station.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("Varování"),
-                            checked ? checked->error : NotAnswering(folder) + u'.');
+    if (const std::optional<QString> refusal = Refusal(station.folder.Root(), folder, form.publish)) {
+        station.prompt.Tell(Prompt::Icon::Exclamation, QStringLiteral("Varování"), *refusal);
         return false;
     }
     ArchiveState& archive = station.archive;
+    // Nothing more goes into a share the station no longer publishes to: what waits for it is
+    // dropped, whether it answers or hangs.
+    if (!form.publish || QDir::cleanPath(archive.SharePath) != QDir::cleanPath(folder))
+        station.shareCopier.Leave(archive.SharePath);
     archive.SharePath = folder;
     archive.SharePathCopy = WithoutTrailingSeparator(folder);
     // Both roads: the database folder follows the folder taken.

@@ -27,14 +27,17 @@ std::optional<QString> ChooseFolder(Station& station);
 // made and the probe configuration, the current data and the archive are copied there,
 // with the cycle paused meanwhile (the pause state found is restored after); the station's
 // events run meanwhile, and the archive copy reports how far it is to `progress` (when
-// given). Each copy is waited for to its end within the share copier's limit. A failed
-// current-data copy switches publishing off when the folder was chosen here, and is
-// shown in the banner when it was typed. A share that stops answering during the archive
-// copy is named in a message and the copy ends there, with the banner's warning. Then "CESTY.CFG" is written. form.folder shows
-// the folder taken. A folder in the station's archive folder (or that folder itself), one
-// whose name has a character that code page 1250 (the settings file's) has not, and with
-// publishing on the station folder itself, are refused with a message. Returns false when
-// nothing was stored.
+// given). Each copy is waited for to its end while the share moves it, a failed one passed
+// over. A failed current-data copy switches publishing off when the folder was chosen here,
+// and is shown in the banner when it was typed. A share that moves nothing for the stall
+// limit is named in a message and the copying ends there, with the banner's warning. Then
+// "CESTY.CFG" is written. form.folder shows the folder taken. A folder in the station's
+// archive folder (or that folder itself), one whose name has a character that code page 1250
+// (the settings file's) has not, and with publishing on the station folder itself, are
+// refused with a message at once (the share is not looked at: one that does not answer holds
+// nothing). Returns false when nothing was stored. Once the folder is taken, what waits for
+// the former share (or for the share when publishing is switched off) is dropped, however
+// that share answers.
 bool Net(Station& station, ShareForm& form, Progress* progress = nullptr);
 
 }  // namespace sharesetup

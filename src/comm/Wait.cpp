@@ -39,11 +39,28 @@ bool WaitUntil(Station& station, double timeoutMs, const std::function<bool()>& 
     return RunEventsUntil(station, done, [&](qint64 now) { return timeoutMs - double(now - start); });
 }
 
+namespace {
+double StallLimit(double stallLimitMs) { return stallLimitMs < 0 ? ForeignFolderStallLimitMs : stallLimitMs; }
+}  // namespace
+
 bool WaitWhileMoving(Station& station, const WorkProgress& progress, const std::function<bool()>& done,
                      double stallLimitMs) {
-    const double limit = stallLimitMs < 0 ? ForeignFolderStallLimitMs : stallLimitMs;
+    const double limit = StallLimit(stallLimitMs);
     StallWatch watch(progress, station.clock.MonotonicMs());
     return RunEventsUntil(station, done, [&](qint64 now) { return double(watch.LeftMs(now, qint64(limit))); });
+}
+
+bool BlockWhileMoving(Station& station, const WorkProgress& progress,
+                      const std::function<bool(std::chrono::milliseconds time)>& doneWithin, double stallLimitMs) {
+    // Short slices: the clock is read between them, whatever wakes the work's own wait.
+    constexpr qint64 SliceMs = 50;
+    const qint64 limit = qint64(std::ceil(StallLimit(stallLimitMs)));
+    StallWatch watch(progress, station.clock.MonotonicMs());
+    for (;;) {
+        const qint64 left = watch.LeftMs(station.clock.MonotonicMs(), limit);
+        if (doneWithin(std::chrono::milliseconds(std::clamp<qint64>(left, 0, SliceMs)))) return true;
+        if (watch.Stalled(station.clock.MonotonicMs(), limit)) return false;
+    }
 }
 
 void WaitSeconds(Station& station, double seconds) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 
 class WorkProgress;
@@ -23,3 +24,13 @@ void WaitSeconds(Station& station, double seconds);
 // long the work takes, it is waited for while it moves. True when done() became true.
 bool WaitWhileMoving(Station& station, const WorkProgress& progress, const std::function<bool()>& done,
                      double stallLimitMs = -1);
+
+// The program's end, waiting for its last copy: blocks the thread and runs no event at all (no
+// window, menu, timer or second stop can run, nor hold the end), until doneWithin(time) says
+// the work is done (it waits at most `time` for it), or the work behind `progress` moved
+// nothing for stallLimitMs (ForeignFolderStallLimitMs unless given). However long the work
+// takes, it is waited for while it moves; measured on the station's monotonic clock. True when
+// done.
+bool BlockWhileMoving(Station& station, const WorkProgress& progress,
+                      const std::function<bool(std::chrono::milliseconds time)>& doneWithin,
+                      double stallLimitMs = -1);

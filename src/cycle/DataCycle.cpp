@@ -1,6 +1,6 @@
 #include "cycle/DataCycle.h"
 #include "archive/ArchiveAppend.h"
-#include "archive/FileCopy.h"
+#include "archive/CopyFileWithStatus.h"
 #include "cycle/CurrentDataLine.h"
 #include "cycle/CycleState.h"
 #include "cycle/MeasureAllProbes.h"

@@ -1,5 +1,5 @@
 #include "setup/ProbeConfigFile.h"
-#include "archive/FileCopy.h"
+#include "archive/CopyFileWithStatus.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
 #include "common/StationFolder.h"

@@ -1,5 +1,5 @@
 #include "shell/ShutdownRoads.h"
-#include "archive/FileCopy.h"
+#include "archive/CopyFileWithStatus.h"
 #include "comm/SerialPortModule.h"
 #include "comm/UdpLink.h"
 #include "common/DateTexts.h"
@@ -8,6 +8,7 @@
 #include "shell/Station.h"
 #include "shell/WindowLayoutFile.h"
 #include <QCoreApplication>
+#include <QEventLoop>
 
 namespace exitroads {
 
@@ -75,11 +76,14 @@ bool RunExitRoad(Station& station, ExitRoad road, ExitWindows& windows, bool ask
     if (ask && !station.prompt.Ask(exitroads::QuestionTitle, exitroads::QuestionText(road)))
         return false;
 
-    // Ending from the answer on, not only after the copy: the events that run while the end
-    // waits for its "OFF" copy start no cycle (whose line would go over "OFF", here and in
-    // the share), every other wait gives up at once, and no second exit road starts.
+    // Ending from the answer on, not only after the copy: the events run once below start no
+    // cycle (whose line would go over "OFF", here and in the share), every wait they are in
+    // gives up at once, and no second exit road starts. The wait for the "OFF" copy itself runs
+    // no event at all.
     station.RunState = Station::ProgramEnding;
-    QCoreApplication::processEvents();
+    // Pending window messages once, a click waiting among them excepted: it would open its
+    // window (a login, a menu) and hold the end for as long as that window stays open.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     WriteOffFile(station);
     PublishOffFile(station, road);
     CloseUdpSocket(station);

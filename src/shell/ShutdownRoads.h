@@ -32,8 +32,9 @@ QStringList OffFileLines(const QDateTime& now);
 // Saves ZOLT_PC.CFG, then asks (unless ask is false: nobody is there to answer a signal or
 // the end of the session). On No returns false and the program goes on. On Yes sets
 // RunState 5, marks the station switched off in DIDU.AKT, publishes it when sharing is on
-// (waiting for the copy to its end, OwnCopyLimitMs at most), closes the UDP socket and the
-// serial ports, saves ZOLT.INI on the menu and close-box roads, and returns true: the
-// caller then ends the program at once. A step that fails is shown in the banner and the
-// remaining steps still run.
+// (waiting for the copy while the share moves it, no event running meanwhile: no window opens
+// and no second stop takes part; given up once the share moved nothing for the stall limit),
+// closes the UDP socket and the serial ports, saves ZOLT.INI on the menu and close-box roads,
+// and returns true: the caller then ends the program at once. A step that fails is shown in
+// the banner and the remaining steps still run.
 bool RunExitRoad(Station& station, ExitRoad road, ExitWindows& windows, bool ask = true);

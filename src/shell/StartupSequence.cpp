@@ -131,7 +131,7 @@ void StartupSequence::Run() {
         LoadSaveSharePath(st, 1);
         // What the last run's end, or a crash, kept from the share goes there in the
         // background, before the databases the cycles change after it.
-        CatchUpSharedCopies(st, st.clock.Now().date().year());
+        CatchUpSharedCopies(st);
         return QString();
     });
     st.RunState = 1;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -29,13 +31,16 @@ void Write(const QString& path, const QByteArray& bytes) {
 
 constexpr int Generous = 30000;  // only bounds a wait that must end
 
+// The share a destination lies in, as a caller names it.
+QString ShareOf(const QString& destination) { return QFileInfo(destination).path(); }
+
 TEST(ShareCopier, CopiesEachNotedFileOnceWhenTheBatchStarts) {
     QTemporaryDir dir;
     const QString source = dir.filePath("S01_2026.MDB"), shared = dir.filePath("shared.MDB");
     Write(source, "first");
     ShareCopier copier;
-    copier.Queue(source, shared);
-    copier.Queue(source, shared);
+    copier.Queue(ShareOf(shared), source, shared);
+    copier.Queue(ShareOf(shared), source, shared);
     ASSERT_TRUE(copier.WaitIdle(Generous));
     EXPECT_FALSE(QFile::exists(shared));  // nothing before the batch starts
 
@@ -56,7 +61,7 @@ TEST(ShareCopier, NeverCopiesAFileWhileItIsWritten) {
     ShareCopier copier;
     {
         auto writing = copier.LockForWriting(source);
-        copier.Queue(source, shared);
+        copier.Queue(ShareOf(shared), source, shared);
         copier.StartBatch();
         EXPECT_FALSE(copier.WaitIdle(100));  // the copy waits for the write to end
         Write(source, "new");
@@ -84,7 +89,7 @@ TEST(ShareCopier, CopyWaitsForTheWriterOfItsDestinationWhateverItsSpelling) {
         ShareCopier copier;
         {
             auto writing = copier.LockForWriting(shared);
-            copier.Queue(source, spelled);
+            copier.Queue(ShareOf(spelled), source, spelled);
             copier.StartBatch();
             EXPECT_FALSE(copier.WaitIdle(100));  // the copy waits for the other writer
             EXPECT_EQ(Read(shared), "old");
@@ -103,14 +108,14 @@ TEST(ShareCopier, ReportsAFailedCopyAndFinishesQueuedCopiesWhenItEnds) {
     Write(source, "data");
     {
         ShareCopier copier;
-        copier.Queue(dir.filePath("missing.MDB"), dir.filePath("a.MDB"));
+        copier.Queue(ShareOf(dir.filePath("a.MDB")), dir.filePath("missing.MDB"), dir.filePath("a.MDB"));
         copier.StartBatch();
         ASSERT_TRUE(copier.WaitIdle(Generous));
         const auto results = copier.TakeResults();
         ASSERT_EQ(results.size(), 1u);
         EXPECT_FALSE(results[0].copied);
         EXPECT_FALSE(results[0].error.isEmpty());
-        copier.Queue(source, dir.filePath("b.MDB"));  // noted, batch never started
+        copier.Queue(ShareOf(dir.filePath("b.MDB")), source, dir.filePath("b.MDB"));  // noted, batch never started
     }
     EXPECT_EQ(Read(dir.filePath("b.MDB")), "data");
 }
@@ -125,7 +130,7 @@ TEST(ShareCopier, AWriteHangingInTheShareLeavesItsDatabaseFreeForTheNextRecord) 
     HangingShare share;
     ShareCopier copier;
     copier.UseWriter(share.Writer());
-    copier.Queue(source, shared);
+    copier.Queue(ShareOf(shared), source, shared);
     copier.StartBatch();
     ASSERT_TRUE(share.WaitHanging());
 
@@ -142,7 +147,7 @@ TEST(ShareCopier, AWriteHangingInTheShareLeavesItsDatabaseFreeForTheNextRecord) 
     EXPECT_EQ(Read(shared), "second");
 
     Write(source, "third");
-    copier.Queue(source, shared);
+    copier.Queue(ShareOf(shared), source, shared);
     copier.StartBatch();
     ASSERT_TRUE(copier.WaitIdle(Generous));
     EXPECT_EQ(Read(shared), "third");
@@ -163,18 +168,18 @@ TEST(ShareCopier, ASingleFileHangingInTheShareHoldsUpNeitherItsCallerNorTheArchi
     ShareCopier copier;
     copier.UseWriter(hanging.Writer());
 
-    const auto first = copier.Send(current, sharedCurrent);
+    const auto first = copier.Send(ShareOf(sharedCurrent), current, sharedCurrent);
     ASSERT_TRUE(hanging.WaitHanging());
     EXPECT_FALSE(first->WaitFor(std::chrono::milliseconds(0)));
     Write(current, "cycle 2");
-    const auto second = copier.Send(current, sharedCurrent);
+    const auto second = copier.Send(ShareOf(sharedCurrent), current, sharedCurrent);
     Write(current, "cycle 3");
-    const auto third = copier.Send(current, sharedCurrent);
+    const auto third = copier.Send(ShareOf(sharedCurrent), current, sharedCurrent);
     EXPECT_EQ(second, third);  // one copy waiting for the file
     EXPECT_FALSE(third->WaitFor(std::chrono::milliseconds(0)));
 
     // The archive lane makes the year's folder and copies meanwhile.
-    copier.Queue(database, sharedDatabase);
+    copier.Queue(share.path(), database, sharedDatabase);
     copier.StartBatch();
     ASSERT_TRUE(copier.WaitIdle(Generous));
     EXPECT_EQ(Read(sharedDatabase), "records");
@@ -204,7 +209,7 @@ TEST(ShareCopier, EndsWhileAWriteStillHangsInTheShare) {
     {
         ShareCopier copier(100);
         copier.UseWriter(share.Writer());
-        copier.Send(source, shared.filePath("didu.akt"));
+        copier.Send(ShareOf(shared.filePath("didu.akt")), source, shared.filePath("didu.akt"));
         ASSERT_TRUE(share.WaitHanging());
     }
     EXPECT_FALSE(share.Expired());
@@ -263,7 +268,7 @@ TEST(ShareCopier, WritesBesideTheDestinationWhateverIsLeftThere) {
         c.leave(shared, elsewhere);
         const QByteArray partBefore = QFileInfo(shared + ".part").isFile() ? Read(shared + ".part") : QByteArray();
         ShareCopier copier;
-        const auto copy = copier.Send(source, shared);
+        const auto copy = copier.Send(ShareOf(shared), source, shared);
         const bool done = copy->WaitFor(std::chrono::seconds(5));
         if (!done) {  // a copy blocked on the pipe: read what it writes, so that the test ends
             const int fd = ::open(QFile::encodeName(shared + ".part").constData(), O_RDONLY | O_CLOEXEC);
@@ -289,34 +294,134 @@ TEST(ShareCopier, WritesBesideTheDestinationWhateverIsLeftThere) {
     }
 }
 
-// A copy holds its snapshot in memory: a copy hanging in the share, or cut off by the end,
-// leaves nothing in the temporary folder.
+// What a descriptor reads, as the kernel names it ("/memfd:..." for one in memory).
+QString DescriptorTarget(int fd) {
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+}
+
+// A copy reads its database straight from the file, or, once a record overtook a copy of it,
+// from a snapshot held in memory: on either road a copy hanging in the share, or cut off by the
+// end, leaves nothing in the temporary folder.
 TEST(ShareCopier, WritesNothingIntoTheTemporaryFolder) {
-    QTemporaryDir station, share, temporary;
-    const struct Restore {
-        bool set = qEnvironmentVariableIsSet("TMPDIR");
-        QByteArray value = qgetenv("TMPDIR");
-        ~Restore() { set ? qputenv("TMPDIR", value) : qunsetenv("TMPDIR"); }
-    } restore;
-    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-    ASSERT_EQ(QDir::tempPath(), temporary.path());
-    const QString source = station.filePath("S07_2026.MDB"), shared = share.filePath("S07_2026.MDB");
-    Write(source, QByteArray(1 << 20, 'r'));
-    HangingShare hanging;
-    {
-        ShareCopier copier(0);
-        copier.UseWriter(hanging.Writer());
-        copier.Queue(source, shared);
-        copier.StartBatch();
-        ASSERT_TRUE(hanging.WaitHanging());
-        EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList());
+    for (const bool overtaken : {false, true}) {
+        SCOPED_TRACE(overtaken ? "through a snapshot" : "straight from the file");
+        QTemporaryDir station, share, temporary;
+        const struct Restore {
+            bool set = qEnvironmentVariableIsSet("TMPDIR");
+            QByteArray value = qgetenv("TMPDIR");
+            ~Restore() { set ? qputenv("TMPDIR", value) : qunsetenv("TMPDIR"); }
+        } restore;
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        ASSERT_EQ(QDir::tempPath(), temporary.path());
+        const QString source = station.filePath("S07_2026.MDB"), shared = share.filePath("S07_2026.MDB");
+        Write(source, QByteArray(1 << 20, 'r'));
+        const auto leftInTemporary = [&] {
+            return QDir(temporary.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        HangingShare hanging;
+        // Kept by the writer: its thread outlives the copier while the share hangs.
+        struct Seen {
+            std::mutex mutex;
+            QStringList readFrom;  // what each write read its bytes from
+            bool recordComes = false;
+        };
+        const auto seen = std::make_shared<Seen>();
+        seen->recordComes = overtaken;
+        {
+            ShareCopier copier(0);
+            copier.UseWriter([seen, hang = hanging.Writer(), &copier, source](
+                                 int from, const QString& to, const filecopy::ChunkWritten& written, QString* error) {
+                std::unique_lock<std::mutex> lock(seen->mutex);
+                seen->readFrom << DescriptorTarget(from);
+                if (!std::exchange(seen->recordComes, false)) {
+                    lock.unlock();
+                    return hang(from, to, written, error);
+                }
+                {
+                    const auto writing = copier.LockForWriting(source);
+                    Write(source, QByteArray(1 << 20, 's'));
+                }
+                return filecopy::WriteReplacing(from, to, written, error);
+            });
+            copier.Queue(ShareOf(shared), source, shared);
+            copier.StartBatch();
+            ASSERT_TRUE(hanging.WaitHanging());
+            EXPECT_EQ(leftInTemporary(), QStringList());
+        }
+        {
+            std::lock_guard<std::mutex> lock(seen->mutex);
+            ASSERT_EQ(seen->readFrom.size(), overtaken ? 2 : 1);
+            EXPECT_EQ(seen->readFrom.last().startsWith("/memfd:"), overtaken) << seen->readFrom.last().toStdString();
+        }
+        hanging.Release();
+        ASSERT_TRUE(hanging.WaitFinished(1));
+        EXPECT_EQ(Read(shared), Read(source));
+        EXPECT_EQ(leftInTemporary(), QStringList());
     }
+}
+
+// The start-up's catch-up is the station's own background work: a record's copy handed over
+// later goes ahead of every catch-up still waiting (the one under way finishes first).
+TEST(ShareCopier, TheCatchUpWaitsBehindTheCyclesCopies) {
+    QTemporaryDir station, share;
+    const auto name = [](int slot) { return QStringLiteral("S%1_2026.MDB").arg(slot, 2, 10, QLatin1Char('0')); };
+    for (const int slot : {1, 2, 3, 4, 10}) Write(station.filePath(name(slot)), QByteArray::number(slot));
+    HangingShare hanging;
+    std::mutex mutex;
+    QStringList order;
+    ShareCopier copier;
+    copier.UseWriter([&, hang = hanging.Writer()](int from, const QString& to, const filecopy::ChunkWritten& written,
+                                                  QString* error) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            order << QFileInfo(to).fileName();
+        }
+        return hang(from, to, written, error);
+    });
+    for (const int slot : {1, 2, 3, 4}) copier.CatchUp(share.path(), station.filePath(name(slot)), share.filePath(name(slot)));
+    ASSERT_TRUE(hanging.WaitHanging());
+    copier.Queue(share.path(), station.filePath(name(10)), share.filePath(name(10)));
+    copier.StartBatch(0);
     hanging.Release();
-    ASSERT_TRUE(hanging.WaitFinished(1));
-    EXPECT_EQ(Read(shared), Read(source));
-    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+    ASSERT_TRUE(copier.WaitIdle(Generous));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(order, QStringList({name(1), name(10), name(2), name(3), name(4)}));
+}
+
+// A share the station no longer publishes to: what waits for it is dropped (its callers told it
+// was not copied), the copies under way there are cut, and nothing reaches it once it answers
+// again. Handed work afresh, it is a share again.
+TEST(ShareCopier, ALeftShareGetsNothingMore) {
+    QTemporaryDir station, share;
+    for (const char* name : {"S01_2026.MDB", "S02_2026.MDB", "DIDU.AKT", "DIDU.CFG"}) Write(station.filePath(name), name);
+    HangingShare hanging;
+    ShareCopier copier;
+    copier.UseWriter(hanging.Writer());
+    copier.Queue(share.path(), station.filePath("S01_2026.MDB"), share.filePath("S01_2026.MDB"));
+    copier.Queue(share.path(), station.filePath("S02_2026.MDB"), share.filePath("S02_2026.MDB"));
+    copier.StartBatch(0);
+    const auto current = copier.Send(share.path(), station.filePath("DIDU.AKT"), share.filePath("didu.akt"));
+    ASSERT_TRUE(hanging.WaitHanging(2));
+    const auto configuration = copier.Send(share.path(), station.filePath("DIDU.CFG"), share.filePath("didu.cfg"));
+    copier.Queue(share.path(), station.filePath("S01_2026.MDB"), share.filePath("S01_2026.MDB"));  // noted, not handed
+
+    copier.Leave(share.path());
+    ASSERT_TRUE(configuration->WaitFor(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(configuration->Outcome().copied);
+    hanging.Release();
+    ASSERT_TRUE(current->WaitFor(std::chrono::milliseconds(Generous)));
+    EXPECT_FALSE(current->Outcome().copied);
+    ASSERT_TRUE(hanging.WaitFinished(2));
+    copier.StartBatch(0);
+    ASSERT_TRUE(copier.WaitIdle(Generous));
+    EXPECT_EQ(QDir(share.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList());
+    EXPECT_TRUE(copier.TakeResults().empty());
+
+    const auto again = copier.Send(share.path(), station.filePath("DIDU.AKT"), share.filePath("didu.akt"));
+    ASSERT_TRUE(again->WaitFor(std::chrono::milliseconds(Generous)));
+    EXPECT_TRUE(again->Outcome().copied) << again->Outcome().error.toStdString();
+    EXPECT_EQ(Read(share.filePath("didu.akt")), "DIDU.AKT");
 }
 
 // A share slower than the records: each cycle hands over every database again while the share
@@ -328,9 +433,9 @@ TEST(ShareCopier, ServesTheCopiesWaitingLongestFirst) {
         std::function<void(ShareCopier&, const QString& source, const QString& destination)> hand;
         std::function<void(ShareCopier&)> cycleEnds;
     } lanes[] = {
-        {"archive", [](ShareCopier& c, const QString& s, const QString& d) { c.Queue(s, d); },
+        {"archive", [](ShareCopier& c, const QString& s, const QString& d) { c.Queue(ShareOf(d), s, d); },
          [](ShareCopier& c) { c.StartBatch(); }},
-        {"single files", [](ShareCopier& c, const QString& s, const QString& d) { c.Send(s, d); },
+        {"single files", [](ShareCopier& c, const QString& s, const QString& d) { c.Send(ShareOf(d), s, d); },
          [](ShareCopier&) {}},
     };
     for (const Lane& lane : lanes) {
@@ -346,7 +451,7 @@ TEST(ShareCopier, ServesTheCopiesWaitingLongestFirst) {
         };
         const auto turns = std::make_shared<Turns>();
         ShareCopier copier;
-        copier.UseWriter([turns](int snapshot, const QString& destination, const ShareCopier::StillCurrent& current, QString* error) {
+        copier.UseWriter([turns](int snapshot, const QString& destination, const filecopy::ChunkWritten& current, QString* error) {
             std::unique_lock<std::mutex> lock(turns->mutex);
             turns->changed.wait(lock, [&] { return turns->taken < turns->given; });
             ++turns->taken;
@@ -378,10 +483,11 @@ TEST(ShareCopier, ServesTheCopiesWaitingLongestFirst) {
     }
 }
 
-// A catch-up after start-up is the station's own background work: while it hangs in the share
-// it is not shown as a record the share swallowed; once a cycle's record of the same database
-// has merged into it, it is.
-TEST(ShareCopier, ACatchUpIsLateOnlyOnceARecordWaitsInIt) {
+// Records handed to a share that moves nothing are named as not answered once the share moved
+// nothing for the stall limit while it owed them, never sooner. A catch-up after start-up is
+// the station's own background work, owed to nobody, until a record merges with it.
+TEST(ShareCopier, RecordsAreNotAnsweredOnceTheShareMovedNothingForTheLimit) {
+    constexpr qint64 Limit = ForeignFolderStallLimitMs;
     QTemporaryDir station, shared;
     ASSERT_TRUE(QDir(shared.path()).mkdir("DATABASE"));
     const QString first = station.filePath("S01_2026.MDB"), second = station.filePath("S02_2026.MDB");
@@ -392,17 +498,49 @@ TEST(ShareCopier, ACatchUpIsLateOnlyOnceARecordWaitsInIt) {
     HangingShare share;
     ShareCopier copier;
     copier.UseWriter(share.Writer());
-    copier.CatchUp(first, firstShared);
-    copier.CatchUp(second, secondShared);
+    copier.CatchUp(shared.path(), first, firstShared);
+    copier.CatchUp(shared.path(), second, secondShared);
     ASSERT_TRUE(share.WaitHanging());
-    EXPECT_EQ(copier.NotBackSince(1000000), std::vector<QString>{});
-    copier.Queue(second, secondShared);
+    EXPECT_EQ(copier.NotAnswering(0), std::vector<QString>{});
+    EXPECT_EQ(copier.NotAnswering(10 * Limit), std::vector<QString>{});
+    copier.Queue(shared.path(), second, secondShared);
     copier.StartBatch(500);
-    EXPECT_EQ(copier.NotBackSince(400), std::vector<QString>{});
-    EXPECT_EQ(copier.NotBackSince(500), std::vector<QString>{secondShared});
+    const qint64 owedFrom = 20 * Limit;
+    EXPECT_EQ(copier.NotAnswering(owedFrom), std::vector<QString>{});
+    EXPECT_EQ(copier.NotAnswering(owedFrom + Limit - 1), std::vector<QString>{});
+    EXPECT_EQ(copier.NotAnswering(owedFrom + Limit), std::vector<QString>{secondShared});
+    EXPECT_FALSE(share.Expired());
     share.Release();
-    ASSERT_TRUE(copier.WaitIdle(20000));
+    ASSERT_TRUE(copier.WaitIdle(Generous));
     EXPECT_EQ(Read(secondShared), "two");
+    EXPECT_EQ(copier.NotAnswering(owedFrom + 2 * Limit), std::vector<QString>{});  // owes nothing now
+}
+
+// A share that takes a record slowly but moves it owes it for as long as it takes, and is never
+// named as not answering.
+TEST(ShareCopier, ASlowShareThatMovesIsNeverNamedAsNotAnswering) {
+    constexpr qint64 Limit = ForeignFolderStallLimitMs;
+    QTemporaryDir station, shared;
+    const QString source = station.filePath("S01_2026.MDB"), destination = shared.filePath("S01_2026.MDB");
+    Write(source, "records");
+    std::atomic<bool> released{false};
+    ShareCopier copier;
+    copier.UseWriter([&](int from, const QString& to, const filecopy::ChunkWritten& written, QString* error) {
+        while (!released) {  // a chunk now and then
+            written();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return filecopy::WriteReplacing(from, to, written, error);
+    });
+    copier.Queue(shared.path(), source, destination);
+    copier.StartBatch(0);
+    for (qint64 now = 0; now <= 4 * Limit; now += Limit / 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(copier.NotAnswering(now), std::vector<QString>{}) << now;
+    }
+    released = true;
+    ASSERT_TRUE(copier.WaitIdle(Generous));
+    EXPECT_EQ(Read(destination), "records");
 }
 
 // A copy reads a database straight from its file while no record is written; one that a
@@ -419,7 +557,7 @@ TEST(ShareCopier, ACopyThatARecordOvertakesIsDroppedAndTheFileIsSnapshotFromThen
     };
     std::vector<Call> calls;
     bool recordDuringFirst = true;
-    copier.UseWriter([&](int from, const QString& to, const ShareCopier::StillCurrent& current, QString* error) {
+    copier.UseWriter([&](int from, const QString& to, const filecopy::ChunkWritten& current, QString* error) {
         if (recordDuringFirst) {
             recordDuringFirst = false;
             std::thread([&] {

@@ -1,4 +1,4 @@
-#include "archive/FileCopy.h"
+#include "archive/CopyFileWithStatus.h"
 #include "archive/SharePath.h"
 #include "archive/ArchiveTestSupport.h"
 #include "common/Cp1250.h"

@@ -1,4 +1,4 @@
-#include "archive/FileCopy.h"
+#include "archive/CopyFileWithStatus.h"
 #include "cycle/DataCycle.h"
 #include "setup/ProbeConfigFile.h"
 #include "shell/MainTick.h"
@@ -8,13 +8,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 // How long each caller waits for its copy into the shared folder: the cycle a quarter of its
-// period, the saved configuration and the end's "OFF" to the copy's end, within
-// OwnCopyLimitMs. The program ends at once after its exit road, so the end's "OFF" reaches
-// the share only if the road itself waited for it.
+// period, the saved configuration and the end's "OFF" to the copy's end, while the share moves
+// it. The program ends at once after its exit road, so the end's "OFF" reaches the share only if
+// the road itself waited for it.
 namespace {
 
 const QByteArray SharedLine = "12.12.2026 09:59:59 the station's last line\r\n";
@@ -104,10 +105,23 @@ TEST(ShareCopyWaits, OnASlowShareEachCallerWaitsAsItNeeds) {
     }
 }
 
-// A share that does not answer: each end road waits OwnCopyLimitMs on the station's clock,
-// not less, not for ever, and then ends with the copy counted as failed.
-TEST(ShareCopyWaits, OnAHungShareTheEndLeavesTheCopyAfterItsLimit) {
-    constexpr qint64 StepMs = 500;
+// A clock that moves a step each time it is read: a wait that runs no events sees the time
+// pass all the same.
+class SteppingClock final : public Clock {
+public:
+    static constexpr qint64 StepMs = 1000;
+    QDateTime Now() const override { return QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)).addMSecs(monotonic_); }
+    qint64 MonotonicMs() const override { return monotonic_ += StepMs; }
+
+private:
+    mutable std::atomic<qint64> monotonic_{0};
+};
+
+// A share that does not answer: each end road waits for its "OFF" until the share moved nothing
+// for the stall limit on the station's clock, not less, not for ever, and then ends with the
+// copy counted as failed. No event runs meanwhile: a timer due in the wait, which could open a
+// window or stop the station a second time, does not fire while the copy hangs.
+TEST(ShareCopyWaits, OnAHungShareTheEndLeavesTheCopyAfterTheLimitAndRunsNoEventMeanwhile) {
     struct Case {
         ExitRoad road;
         std::int32_t ArchiveState::*result;
@@ -116,22 +130,25 @@ TEST(ShareCopyWaits, OnAHungShareTheEndLeavesTheCopyAfterItsLimit) {
                  {ExitRoad::Unload, &ArchiveState::ExitCopyResult}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.road));
-        ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)));
+        SteppingClock clock;
         HangingShare hung;
         SharingStation s(clock, hung.Writer());
         s.station->archive.*c.result = 1;
         s.prompt.answers = {true};
-        // The station's time runs on while the road waits.
-        QTimer running;
-        QObject::connect(&running, &QTimer::timeout, [&] { clock.Advance(StepMs); });
-        running.start(1);
+        int firedWhileHung = 0;
+        QTimer due;
+        QObject::connect(&due, &QTimer::timeout, [&] {
+            if (hung.Hanging() > 0) ++firedWhileHung;
+        });
+        due.start(1);
         ExitWindows windows;
         const qint64 start = clock.MonotonicMs();
         EXPECT_TRUE(RunExitRoad(*s.station, c.road, windows));
         const qint64 waited = clock.MonotonicMs() - start;
-        running.stop();
-        EXPECT_GE(waited, OwnCopyLimitMs);
-        EXPECT_LE(waited, OwnCopyLimitMs + 2 * StepMs);
+        due.stop();
+        EXPECT_EQ(firedWhileHung, 0);
+        EXPECT_GE(waited, ForeignFolderStallLimitMs);
+        EXPECT_LE(waited, ForeignFolderStallLimitMs + 4 * SteppingClock::StepMs);
         EXPECT_EQ(s.station->archive.*c.result, 0);
         EXPECT_TRUE(s.station->status.PanelVisible(6));  // "NET OFF"
         EXPECT_EQ(s.Shared("didu.akt"), SharedLine);

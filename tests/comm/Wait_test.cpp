@@ -81,3 +81,29 @@ TEST(Wait, WhileMovingReturnsWhenDone) {
     QTimer::singleShot(5, [&] { flag = true; });
     EXPECT_TRUE(WaitWhileMoving(*s.station, progress, [&] { return flag; }, 1e9));
 }
+
+// The end's wait blocks without running events: a timer due meanwhile does not fire. It lasts
+// as long as the work moves and gives up one limit after the last move (the clock moves here
+// with every look at the work, which is how the test sees time pass without events).
+TEST(Wait, BlockWhileMovingRunsNoEventAndEndsOnceNothingMoves) {
+    TempStation s;
+    WorkProgress progress;
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    int moves = 0;
+    const qint64 start = s.clock.MonotonicMs();
+    EXPECT_FALSE(BlockWhileMoving(*s.station, progress, [&](std::chrono::milliseconds) {
+        s.clock.Advance(400);
+        if (moves < 10) {
+            progress.Moved(4096);
+            ++moves;
+        }
+        return false;
+    }, 1000));
+    EXPECT_FALSE(fired);
+    EXPECT_EQ(moves, 10);
+    EXPECT_GE(s.clock.MonotonicMs() - start, 5000);
+    EXPECT_LE(s.clock.MonotonicMs() - start, 5200);
+    int looks = 0;
+    EXPECT_TRUE(BlockWhileMoving(*s.station, progress, [&](std::chrono::milliseconds) { return ++looks == 3; }, 1e9));
+}

@@ -1,12 +1,17 @@
 #include "comm/ShareSetup.h"
 #include "archive/ArchiveTestSupport.h"
+#include "archive/ArchiveAppend.h"
+#include "archive/CopyFileWithStatus.h"
 #include "archive/FileCopy.h"
+#include "shell/ShutdownRoads.h"
 #include "support/HangingShare.h"
 #include "support/QStringPrinter.h"
 #include "support/TempStation.h"
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -47,6 +52,21 @@ struct ShareSetupTest : ::testing::Test {
     QByteArray Read(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Every file under a folder, relative to it.
+    static QStringList FilesUnder(const QString& folder) {
+        QStringList files;
+        for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+             it.hasNext();)
+            files << QDir(folder).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+    // Whether the operator was told a folder does not answer.
+    bool ToldNotAnswering() const {
+        for (const auto& told : ts.prompt.told)
+            if (told.text.contains(QStringLiteral("neodpovídá"))) return true;
+        return false;
     }
     TempStation ts;
     QTemporaryDir work;
@@ -281,7 +301,7 @@ TEST_F(ShareSetupTest, NetAndTheShareCopierNeverWriteOneSharedFileAtOnce) {
     // The cycles' batches, one after another for as long as the operator presses "NET".
     std::thread cycles([&] {
         while (pressing) {
-            copier.Queue(database, shared);
+            copier.Queue(share + "/", database, shared);
             copier.StartBatch();
             std::this_thread::yield();
         }
@@ -369,4 +389,109 @@ TEST_F(ShareSetupTest, ClientReadingDuringTheCopyFindsEveryDatabaseWhole) {
     EXPECT_EQ(failures, QStringList()) << failures.size();
     EXPECT_EQ(heldHead + heldOpen.readAll(), heldBefore);
     for (const QString& name : names) EXPECT_EQ(ReadRows(share + "/" + name).size(), std::size_t(Rows));
+}
+
+// The share the station publishes into stops answering, with the last cycle's current data and
+// a database hanging there. "NET" into another folder takes it and copies there without waiting
+// for the former share, as "NET" switching sharing off stores at once. What waited for the
+// former share is dropped: once it answers again, nothing more is written into it.
+TEST_F(ShareSetupTest, NetLeavesAShareThatHangs) {
+    const struct Case {
+        const char* what;
+        bool intoAnother;  // else the share that hangs, publishing switched off
+    } cases[] = {{"into another folder", true}, {"switching sharing off", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(share).removeRecursively();
+        QTemporaryDir former;
+        ASSERT_TRUE(QDir().mkpath(former.filePath("DATABASE/2026")));
+        SystemClock clock;  // the cycle's own wait ends on time that passes
+        Station station(ts.dir.path(), clock, ts.prompt);
+        station.cycle.DataPeriod = 1;
+        station.archive.SharePath = station.archive.SharePathCopy = former.path();
+        station.archive.ShareEnabled[0] = 1;
+        HangingShare hung([&](const QString& destination) { return destination.startsWith(former.path()); });
+        station.shareCopier.UseWriter(hung.Writer());
+        std::int32_t result = 1;
+        CopyFileWithStatus(station, ts.File("DIDU.AKT"), former.filePath("didu.akt"), result, 0);
+        EXPECT_EQ(result, 0);
+        NoteSharedCopy(station, ts.File("DATABASE/2026/S01_2026.MDB"), 2026);
+        PublishArchiveCopies(station);
+        ASSERT_TRUE(hung.WaitHanging(2));
+        ts.prompt.told.clear();
+
+        QElapsedTimer took;
+        took.start();
+        sharesetup::ShareForm form{c.intoAnother ? share : former.path(), c.intoAnother};
+        ASSERT_TRUE(sharesetup::Net(station, form));
+        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_EQ(hung.Hanging(), 2) << "\"NET\" waited until the former share answered";
+        EXPECT_FALSE(ToldNotAnswering());
+        if (c.intoAnother) {
+            EXPECT_EQ(ts.ReadFile("CESTY.CFG"), share.toUtf8() + "\r\n 1 \r\n");
+            EXPECT_EQ(Read(share + "/didu.akt"), "13.12.2026 00:00:00MMM\r\n");
+            EXPECT_EQ(Read(share + "/DATABASE/2026/S01_2026.MDB"), "records");
+        } else {
+            EXPECT_EQ(ts.ReadFile("CESTY.CFG"), former.path().toUtf8() + "\r\n 0 \r\n");
+        }
+        const int finishedBefore = hung.Finished();  // the copies into the folder taken
+        hung.Release();
+        ASSERT_TRUE(hung.WaitFinished(finishedBefore + 2));
+        EXPECT_FALSE(hung.Expired());
+        EXPECT_EQ(FilesUnder(former.path()), QStringList()) << "written into the share left";
+    }
+}
+
+// A share that works slowly: one database takes long beyond the stall limit on the station's
+// clock but moves all along, and another cannot be written (a folder stands under its name).
+// "NET" waits for the slow one while it moves, goes on after the one that failed, copies the
+// rest, and names no folder as not answering.
+TEST_F(ShareSetupTest, NetWaitsForASlowFileWhileItMovesAndGoesOnAfterOneThatFailed) {
+    ts.WriteFile("DATABASE/2026/S02_2026.MDB", "slow");
+    ts.WriteFile("DATABASE/2026/S03_2026.MDB", "fails");
+    ts.WriteFile("DATABASE/2026/S04_2026.MDB", "after");
+    ASSERT_TRUE(QDir().mkpath(share + "/DATABASE/2026/S03_2026.MDB"));
+    st().shareCopier.UseWriter([](int from, const QString& to, const filecopy::ChunkWritten& written, QString* error) {
+        if (to.endsWith("S02_2026.MDB"))
+            for (int chunk = 0; chunk < 100; ++chunk) {  // a chunk every 5 ms
+                written();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        return filecopy::WriteReplacing(from, to, written, error);
+    });
+    QTimer running;  // the station's time runs 200 times as fast as the real one
+    QObject::connect(&running, &QTimer::timeout, [&] { ts.clock.Advance(200); });
+    running.start(1);
+    sharesetup::ShareForm form{share, true};
+    ASSERT_TRUE(sharesetup::Net(st(), form));
+    running.stop();
+    EXPECT_FALSE(ToldNotAnswering()) << ts.prompt.told.back().text.toStdString();
+    for (const char* name : {"S01_2026.MDB", "S02_2026.MDB", "S04_2026.MDB"})
+        EXPECT_EQ(Read(share + "/DATABASE/2026/" + name), ts.ReadFile(QStringLiteral("DATABASE/2026/") + name)) << name;
+    EXPECT_TRUE(QFileInfo(share + "/DATABASE/2026/S03_2026.MDB").isDir());
+    EXPECT_EQ(st().archive.ShareEnabled[0], 1);
+}
+
+// Stopped while "NET" copies the archive into a share that is slow with databases: the end's
+// "OFF" never waits behind a database, and reaches the share while the database still hangs.
+TEST_F(ShareSetupTest, TheEndsOffDuringNetGoesAheadOfTheArchiveCopy) {
+    HangingShare hung([](const QString& destination) { return destination.contains("/DATABASE/"); });
+    st().shareCopier.UseWriter(hung.Writer());
+    bool offWhileDatabaseHung = false;
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        if (hung.Hanging() == 0) return;
+        stop.stop();
+        ExitWindows windows;
+        EXPECT_TRUE(RunExitRoad(st(), ExitRoad::Unload, windows, /*ask=*/false));
+        offWhileDatabaseHung = Read(share + "/didu.akt").endsWith("\r\nOFF\r\n") && hung.Hanging() > 0;
+    });
+    stop.start(1);
+    sharesetup::ShareForm form{share, true};
+    sharesetup::Net(st(), form);
+    stop.stop();
+    EXPECT_TRUE(offWhileDatabaseHung);
+    EXPECT_EQ(st().archive.ExitCopyResult, 1);
+    EXPECT_FALSE(hung.Expired());
+    hung.Release();
 }

@@ -24,13 +24,15 @@
 
 namespace {
 
-// Wall time stands still for the checks; the monotonic clock runs, so time-outs end.
+// Wall time stands still for the checks; the monotonic clock runs, so time-outs end, and a
+// test can move it on by `skippedMs`.
 class StillWallClock final : public Clock {
 public:
     QDateTime Now() const override { return now; }
-    qint64 MonotonicMs() const override { return running.elapsed(); }
+    qint64 MonotonicMs() const override { return running.elapsed() + skippedMs; }
     QDateTime now{QDate(2026, 12, 12), QTime(10, 0, 0)};
     QElapsedTimer running = [] { QElapsedTimer t; t.start(); return t; }();
+    qint64 skippedMs = 0;
 };
 
 struct RunningStation {
@@ -380,17 +382,16 @@ TEST_F(MeasureAllProbesTest, ShareThatStopsAnsweringHoldsUpNoCycle) {
     EXPECT_EQ(e2e::ReadAll(sharedDatabase), e2e::ReadAll(database));
 }
 
-// A share that takes the current data but swallows a database shows: once the database's
-// copy is not back within the bound the cycle gives its own copy, the cycle says the share
-// failed, naming the database, although its current data got through; the cycle itself waits
-// for nothing more than its own copy.
+// A share that takes the current data but swallows a database shows: once the share moved
+// nothing of the database it owes for the stall limit, the cycle says the share failed, naming
+// the database, although its current data got through; before that a share slow with it is no
+// failure. The cycle itself waits for nothing more than its own copy.
 TEST_F(MeasureAllProbesTest, ADatabaseTheShareDoesNotGiveBackShowsNetOff) {
     QTemporaryDir share;
     ASSERT_TRUE(QDir(share.path()).mkdir("DATABASE"));
     st().archive.SharePath = share.path();
     st().archive.ShareEnabled[0] = 1;
-    st().cycle.DataPeriod = 1;  // the bound: a quarter, 250 ms
-    constexpr std::chrono::milliseconds PastTheBound{400};
+    st().cycle.DataPeriod = 1;  // the cycle's own copy is waited for a quarter, 250 ms
     const QString sharedDatabase = archivefiles::DbFile(share.path(), 1, 2026);
     HangingShare hanging([&](const QString& destination) { return destination == sharedDatabase; });
     st().shareCopier.UseWriter(hanging.Writer());
@@ -409,7 +410,10 @@ TEST_F(MeasureAllProbesTest, ADatabaseTheShareDoesNotGiveBackShowsNetOff) {
     nextCycle();
     ASSERT_TRUE(hanging.WaitHanging());
     EXPECT_TRUE(netOn()) << "a copy handed over just now is not late";
-    std::this_thread::sleep_for(PastTheBound);
+    temp.clock.skippedMs += ForeignFolderStallLimitMs / 2;
+    nextCycle();
+    EXPECT_TRUE(netOn()) << "a share is not called dead before the limit";
+    temp.clock.skippedMs += ForeignFolderStallLimitMs / 2;
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         nextCycle();

@@ -22,7 +22,7 @@ constexpr int Period = 2;
 constexpr int HungCycles = 5;  // cycles seen while the share hangs
 constexpr int CaughtUpCycles = 2;
 // The end's own copy of "OFF" into a share that does not answer is given up after
-// OwnCopyLimitMs (20 s); the end may take a little longer than that, never much.
+// ForeignFolderStallLimitMs (20 s); the end may take a little longer than that, never much.
 constexpr qint64 HungEndLimitMs = 25000;
 
 bool EndsOff(const QByteArray& currentData) { return currentData.endsWith("\r\nOFF\r\n"); }

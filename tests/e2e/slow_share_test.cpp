@@ -1,4 +1,5 @@
 #include "SharingStation.h"
+#include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
 #include "support/QStringPrinter.h"
@@ -7,57 +8,85 @@
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
-#include <QRegularExpression>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
+#include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
 
-// The real station with many recording probes publishing into a share that answers slowly,
-// as one whose server is far away: every database must reach the share, none starved by the
-// others, and the end must still say "OFF" there and leave no scratch files behind, in the
-// share or in the temporary folder.
+// The real station publishing into a share that answers slowly, as one over a slow link: every
+// database must reach the share with its records, none starved by the others, what an earlier
+// run left the share lacking is found by what the files hold, and the end must still say "OFF"
+// there and leave no scratch files behind, in the share or in the temporary folder.
 // Named rather than anonymous: the e2e files are built as one unit.
 namespace slowshare {
 using namespace e2e;
 
-constexpr int Probes = 20;
 constexpr int Period = 1;
-constexpr int ShareDelayMs = 400;  // each create, open, rename, write and mkdir on the share
-constexpr qint64 CatchUpMs = 45000;
+constexpr qint64 CatchUpMs = 40000;
 
-qint64 SizeOf(const QString& path) {
-    const QFileInfo info(path);
-    return info.isFile() ? info.size() : -1;
+// The last record number a database holds (0 when it holds none); nullopt when the file is not
+// there or not a database. Read whole first, so that nothing is opened in the share.
+std::optional<qint64> LastRecord(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    ArchiveDatabase db;
+    if (!db.OpenImage(file.readAll(), path)) return std::nullopt;
+    QSqlQuery last = db.NewQuery();
+    if (!db.Select(last, QStringLiteral("SELECT COALESCE(MAX(ID_Z), 0) FROM S_zaznam")) || !last.next())
+        return std::nullopt;
+    return last.value(0).toLongLong();
 }
 
-// The slots whose shared database was seen as large as the station's own, watched until all
-// were or the time is up. The station's grow on: a slot counts once sizes met.
-QSet<int> SlotsCaughtUp(const QString& station, const QString& backing, int year) {
-    QSet<int> caughtUp;
+// Appends `count` records to the database, made when missing.
+void StoreRows(const QString& path, int count) {
+    QDir().mkpath(QFileInfo(path).path());
+    QString error;
+    if (!QFileInfo::exists(path)) ASSERT_TRUE(ArchiveDatabase::Create(path, &error)) << error.toStdString();
+    const qint64 first = LastRecord(path).value_or(0) + 1;
+    ArchiveDatabase db;
+    ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite));
+    ASSERT_TRUE(db.Begin());
+    for (qint64 id = first; id < first + count; ++id)
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni, Tint, T, H) "
+                                           "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                            {id, 45000.0 + double(id) / 1440, 12000 + id % 100, 60, 60, 20.5, 40}));
+    ASSERT_TRUE(db.Commit());
+}
+
+void SetModified(const QString& path, std::time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
+}
+
+// Waits until `reached` says so or the time is up.
+bool WaitUntil(const std::function<bool()>& reached, qint64 limitMs) {
     QElapsedTimer waited;
     waited.start();
-    while (caughtUp.size() < Probes && waited.elapsed() < CatchUpMs) {
-        for (int slot = 1; slot <= Probes; ++slot) {
-            const qint64 shared = SizeOf(archivefiles::DbFile(backing, slot, year));
-            if (shared > 0 && shared == SizeOf(archivefiles::DbFile(station, slot, year))) caughtUp.insert(slot);
-        }
+    while (!reached()) {
+        if (waited.elapsed() > limitMs) return false;
         QThread::msleep(200);
     }
-    return caughtUp;
+    return true;
 }
 
-// What the share holds beside the files it is meant to: the current data, the configuration
-// and this year's databases.
-// What stands in the share and is neither a file the station publishes (its databases are
-// every one it keeps, caught up at start) nor a copy the end cut off under a temporary name of
-// the station's own, which its next copy of that file removes.
-QStringList LeftoversIn(const QString& station, const QString& backing, int year) {
-    QSet<QString> meant = {"didu.akt", "didu.cfg", "DATABASE", "DATABASE/" + QString::number(year)};
-    const QString ownYear = archivefiles::YearFolder(station, year);
-    for (const QString& db : QDir(ownYear).entryList(QDir::Files))
-        meant << "DATABASE/" + QString::number(year) + "/" + db;
+// What stands in the share and is neither a file the station publishes (its databases of slots
+// 1 to 64, of every year it keeps) nor a copy the end cut off under a temporary name of the
+// station's own, which its next copy of that file removes.
+QStringList LeftoversIn(const QString& station, const QString& backing) {
+    QSet<QString> meant = {"didu.akt", "didu.cfg", "DATABASE"};
+    for (const QString& year : QDir(station + "/DATABASE").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        meant << "DATABASE/" + year;
+        for (int slot = 1; slot <= 64; ++slot)
+            if (QFileInfo::exists(archivefiles::DbFile(station, slot, year.toInt())))
+                meant << "DATABASE/" + year + "/" + archivefiles::DbFileName(slot, year.toInt());
+    }
     const QRegularExpression cutCopy(QStringLiteral("\\.zolt-[A-Za-z0-9]{6}$"));
     QStringList left;
     QDirIterator entries(backing, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -75,15 +104,37 @@ QStringList EntriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
-TEST(SlowShare, EveryDatabaseReachesTheShareAndTheEndLeavesOnlyItsFiles) {
+// Twenty recording probes on a share that takes a megabyte a second, after a run that left the
+// share lacking: a database of another year it never got, one whose shared copy is a record
+// short with the same size and a later time, one held as it is beside a copy of it cut off,
+// and files of no slot. Each recording database reaches the share with the records it held a
+// moment into the run; each database the share lacked is there as the station's, the cut-off
+// copy is gone, the files of no slot never go there.
+TEST(SlowShare, EveryDatabaseReachesTheShareWithItsRecordsAndTheEndLeavesOnlyItsFiles) {
+    constexpr int Probes = 20;
     SKIP_WITHOUT_SLOW_SHARE();
-    SlowShare share(ShareDelayMs);
+    SlowShare share;
     ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    share.SetBytesPerSecond(1000 * 1000);
     QTemporaryDir station, work, temporary;
     ASSERT_TRUE(station.isValid() && work.isValid() && temporary.isValid());
     const int year = QDate::currentDate().year();
+    const auto own = [&](int slot, int y) { return archivefiles::DbFile(station.path(), slot, y); };
+    const auto shared = [&](int slot, int y) { return archivefiles::DbFile(share.Backing(), slot, y); };
     ASSERT_TRUE(QDir().mkpath(archivefiles::YearFolder(share.Backing(), year)));
     WriteSharingStation(station.path(), Probes, Period, share.Path());
+    // Slot 30 was copied with 69 records, then got its 70th: the same size.
+    StoreRows(own(30, year), 69);
+    ASSERT_TRUE(QFile::copy(own(30, year), shared(30, year)));
+    StoreRows(own(30, year), 1);
+    ASSERT_EQ(QFileInfo(own(30, year)).size(), QFileInfo(shared(30, year)).size());
+    SetModified(shared(30, year), std::time(nullptr) + 60);
+    StoreRows(own(5, year - 1), 20);  // a year the share never got
+    StoreRows(own(31, year), 5);       // held as it is, beside a copy of it cut off
+    ASSERT_TRUE(QFile::copy(own(31, year), shared(31, year)));
+    const QString cutOff = shared(31, year) + ".zolt-Qw3rty";
+    WriteAll(cutOff, "half a copy");
+    for (const int slot : {0, 65}) ASSERT_TRUE(QFile::copy(own(31, year), own(slot, year)));
 
     // The station's temporary folder is the test's own, so that what it leaves there shows;
     // the runtime folder, which Qt and the sound server otherwise put there, is apart.
@@ -93,14 +144,66 @@ TEST(SlowShare, EveryDatabaseReachesTheShareAndTheEndLeavesOnlyItsFiles) {
     StationProcess zolt(station.path(), work.filePath("prompts.log"),
                         {{"TMPDIR", temporary.path()}, {"XDG_RUNTIME_DIR", runtime}});
     ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
-    const QSet<int> caughtUp = SlotsCaughtUp(station.path(), share.Backing(), year);
-    for (int slot = 1; slot <= Probes; ++slot)
-        EXPECT_TRUE(caughtUp.contains(slot)) << "S" << slot << " never reached the share whole";
-
+    QThread::msleep(2000);
+    QMap<int, qint64> held;  // the records each recording database held a moment into the run
+    for (int slot = 1; slot <= Probes; ++slot) held[slot] = LastRecord(own(slot, year)).value_or(0);
+    const auto caughtUp = [&] {
+        for (int slot = 1; slot <= Probes; ++slot)
+            if (LastRecord(shared(slot, year)).value_or(0) < held[slot]) return false;
+        return LastRecord(shared(30, year)) == 70 && ReadAll(shared(5, year - 1)) == ReadAll(own(5, year - 1)) &&
+               !QFileInfo::exists(cutOff);
+    };
+    EXPECT_TRUE(WaitUntil(caughtUp, CatchUpMs));
     ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
+
+    for (int slot = 1; slot <= Probes; ++slot) {
+        EXPECT_GE(held[slot], 1) << "S" << slot << " recorded nothing";
+        EXPECT_GE(LastRecord(shared(slot, year)).value_or(0), held[slot]) << "S" << slot << " lacks records in the share";
+    }
+    EXPECT_EQ(LastRecord(shared(30, year)), 70);
+    EXPECT_EQ(ReadAll(shared(5, year - 1)), ReadAll(own(5, year - 1)));
+    EXPECT_FALSE(QFileInfo::exists(cutOff));
+    for (const int slot : {0, 65}) EXPECT_FALSE(QFileInfo::exists(shared(slot, year))) << slot;
     EXPECT_TRUE(ReadAll(QDir(share.Backing()).filePath("didu.akt")).endsWith("\r\nOFF\r\n"));
     EXPECT_EQ(EntriesOf(temporary.path()), QStringList());
-    EXPECT_EQ(LeftoversIn(station.path(), share.Backing(), year), QStringList());
+    EXPECT_EQ(LeftoversIn(station.path(), share.Backing()), QStringList());
+}
+
+// A recording probe whose database is large, on a share that takes two megabytes a second: its
+// first copy straight from the file is overtaken by the next record within a second, and stops
+// there, so that the share takes the database about once before it holds it, not twice.
+TEST(SlowShare, ACopyARecordOvertakesStopsAtOnce) {
+    constexpr qint64 Rate = 2 * 1000 * 1000;
+    constexpr int LargeRows = 100000;  // some 8 MB
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    QTemporaryDir station, work;
+    ASSERT_TRUE(station.isValid() && work.isValid());
+    const int year = QDate::currentDate().year();
+    WriteSharingStation(station.path(), 1, Period, share.Path());
+    const QString own = archivefiles::DbFile(station.path(), 1, year);
+    StoreRows(own, LargeRows);
+    const qint64 size = QFileInfo(own).size();
+    // The share holds every other database as the station does: only this one is copied.
+    ASSERT_TRUE(QDir().mkpath(archivefiles::YearFolder(share.Backing(), year)));
+    const QString empty = work.filePath("empty.MDB");
+    QString error;
+    ASSERT_TRUE(ArchiveDatabase::Create(empty, &error)) << error.toStdString();
+    for (int slot = 2; slot <= 64; ++slot) {
+        ASSERT_TRUE(QFile::copy(empty, archivefiles::DbFile(station.path(), slot, year)));
+        ASSERT_TRUE(QFile::copy(empty, archivefiles::DbFile(share.Backing(), slot, year)));
+    }
+    share.SetBytesPerSecond(Rate);
+
+    StationProcess zolt(station.path(), work.filePath("prompts.log"));
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+    const QString shared = archivefiles::DbFile(share.Backing(), 1, year);
+    EXPECT_TRUE(WaitUntil([&] { return LastRecord(shared).value_or(0) >= LargeRows; }, CatchUpMs));
+    const qint64 written = share.BytesWritten();
+    ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
+    RecordProperty("writtenPerDatabase", QString::number(double(written) / double(size), 'f', 2).toStdString());
+    EXPECT_LT(written, size * 3 / 2) << written << " bytes written for a database of " << size;
 }
 
 }  // namespace slowshare

@@ -1,9 +1,10 @@
 #include "KeptPeriod.h"
-#include "archive/FileCopy.h"
+#include "common/WorkProgress.h"
 #include "support/E2eFiles.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <QDir>
@@ -18,8 +19,9 @@ namespace stationend {
 using namespace e2e;
 
 // Everything hangs: the cycle waits for a served station's folder that does not answer, and
-// the share does not answer either. Stopped, the station waits for its "OFF" copy as long as
-// it may, OwnCopyLimitMs, and then ends, its copy left behind, with exit code 0.
+// the share does not answer either. Stopped, the station waits for its "OFF" copy until the
+// share moved nothing for the stall limit, and then ends, its copy left behind, with exit code
+// 0. Stopped again meanwhile, as a service manager may, it ends all the same, no later.
 TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterTheCopyLimit) {
     constexpr int Period = 2;
     constexpr int AnswerTimeoutMs = 1500;  // the cycle mostly waits for the served folder
@@ -50,12 +52,14 @@ TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterThe
     const QByteArray sharedBefore = ReadAll(QDir(share.Backing()).filePath("didu.akt"));
     QElapsedTimer ending;  // monotonic
     ending.start();
+    zolt.Terminate();
+    QThread::msleep(3000);  // the end waits for its "OFF"
     const int exitCode = zolt.Stop();
     const qint64 took = ending.elapsed();
 
     EXPECT_EQ(exitCode, 0) << zolt.Errors().toStdString();
-    EXPECT_GE(took, OwnCopyLimitMs);
-    EXPECT_LT(took, OwnCopyLimitMs + MarginMs);
+    EXPECT_GE(took, ForeignFolderStallLimitMs);
+    EXPECT_LT(took, ForeignFolderStallLimitMs + MarginMs);
     EXPECT_EQ(ReadAll(QDir(share.Backing()).filePath("didu.akt")), sharedBefore);
     EXPECT_TRUE(ReadAll(station.filePath("DIDU.AKT")).endsWith("\r\nOFF\r\n"));
 }

@@ -1,4 +1,3 @@
-#include "archive/FileCopy.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "support/Screens.h"
@@ -18,6 +17,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <thread>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -280,35 +280,38 @@ TEST_F(WindowFixture, AnUnattendedUnloadEndsWithoutAQuestionAndWithoutTheLayout)
 }
 
 // Stopped again while the end waits for its "OFF" copy (a repeated signal, the menu, the
-// close box): the end under way ends the program, once, after one copy limit, and nobody is
-// asked anything.
+// close box): no event runs while the end waits, so none of them takes part; the end ends the
+// program once, when its copy is made, and nobody is asked anything.
 TEST_F(WindowFixture, AStopWhileTheEndWaitsForItsOffCopyStartsNoSecondEnd) {
     QTemporaryDir share;
     st.archive.SharePath = st.archive.SharePathCopy = share.path();
     st.archive.ShareEnabled[0] = 1;
     HangingShare hung;
     st.shareCopier.UseWriter(hung.Writer());
-    constexpr qint64 StepMs = 500;
-    const qint64 start = ts.clock.MonotonicMs();
-    QTimer running, stopAgain;
-    QObject::connect(&running, &QTimer::timeout, [&] { ts.clock.Advance(StepMs); });
+    // The share answers again after a while, on a thread of its own: the window's events do not
+    // run until the end is over.
+    std::thread answersAgain([&] {
+        if (hung.WaitHanging()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        hung.Release();
+    });
+    int stopsWhileHung = 0;
+    QTimer stopAgain;
     QObject::connect(&stopAgain, &QTimer::timeout, [&] {
-        if (ts.clock.MonotonicMs() - start < OwnCopyLimitMs / 2) return;
-        stopAgain.stop();
+        if (hung.Hanging() == 0) return;
+        ++stopsWhileHung;
         window.Unload(false);
         Item("m115")->trigger();
         window.close();
     });
-    running.start(1);
     stopAgain.start(1);
     window.Unload(false);
-    running.stop();
-    EXPECT_FALSE(stopAgain.isActive());  // the second stop came while the end waited
+    stopAgain.stop();
+    answersAgain.join();
+    EXPECT_EQ(stopsWhileHung, 0);
     EXPECT_EQ(ends, 1);
-    EXPECT_LE(ts.clock.MonotonicMs() - start, OwnCopyLimitMs + 2 * StepMs);
     EXPECT_TRUE(ts.prompt.asked.isEmpty()) << ts.prompt.asked.join("; ").toStdString();
-    EXPECT_EQ(st.archive.ExitCopyResult, 0);
-    hung.Release();
+    EXPECT_EQ(st.archive.ExitCopyResult, 1);
+    EXPECT_TRUE(QFileInfo(share.filePath("didu.akt")).isFile());
 }
 
 // A layout whose file gave only some of the main window's four values moves or sizes the

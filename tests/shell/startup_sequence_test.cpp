@@ -1,5 +1,6 @@
 #include "shell/StartupSequence.h"
 #include "archive/ArchiveDbFiles.h"
+#include "archive/ArchiveTestSupport.h"
 #include "archive/FileCopy.h"
 #include "support/TempStation.h"
 #include "support/QStringPrinter.h"
@@ -196,32 +197,45 @@ TEST_F(StartupFixture, AnExistingPasswordFileIsReadNotRewritten) {
 }
 
 // A station that ended, or crashed, before its databases reached the share makes that good at
-// start: each database of the year whose shared copy is missing, shorter or older than its own
-// is copied once, the oldest first; one the share holds as it is stays untouched.
-TEST_F(StartupFixture, DatabasesTheShareMissedAreCopiedOnceAtStartOldestFirst) {
+// start, for every year it keeps: each database of slots 1 to 64 whose shared copy is missing
+// or holds other content (another size, or SQLite's change counter says another transaction:
+// a copy made one record short keeps the size and may well be newer) is copied; one the share
+// holds as it is stays untouched whatever the times say, and what copies of it cut off left
+// beside it is removed. Files of no slot are not the share's.
+TEST_F(StartupFixture, DatabasesTheShareMissedAreFoundByContentAndCopiedAtStart) {
+    using archivetest::StoredRecord;
     QTemporaryDir share;
     const QString sharedYear = archivefiles::YearFolder(share.path(), 2026);
     ASSERT_TRUE(QDir().mkpath(sharedYear));
     ts.WriteFile("CESTY.CFG", QFile::encodeName(share.path()) + "\r\n 1 \r\n");
     ASSERT_EQ(EnsureYearDatabases(st, 2026), QString());  // the station's databases, as a run left them
-    const auto local = [&](int slot) { return archivefiles::DbFile(ts.dir.path(), slot, 2026); };
-    const auto shared = [&](int slot) { return archivefiles::DbFile(share.path(), slot, 2026); };
+    const auto local = [&](int slot, int year = 2026) { return archivefiles::DbFile(ts.dir.path(), slot, year); };
+    const auto shared = [&](int slot, int year = 2026) { return archivefiles::DbFile(share.path(), slot, year); };
     const auto setModified = [](const QString& path, std::time_t seconds) {
         const timespec times[2] = {{seconds, 0}, {seconds, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
     };
-    const std::time_t base = std::time(nullptr) - 3600;
+    const auto records = [](int count) {
+        std::vector<StoredRecord> rows(static_cast<std::size_t>(count), StoredRecord{});
+        for (int i = 0; i < count; ++i) rows[std::size_t(i)].time = archivetest::At(2026, 3, 1, 0, i);
+        return rows;
+    };
+    // Slot 3 recorded 69 rows, was copied, then recorded its 70th: the same size.
+    archivetest::StoreRecords(local(3), records(69));
+    const std::time_t now = std::time(nullptr);
     for (int slot = 1; slot <= 64; ++slot) {
         ASSERT_TRUE(QFile::copy(local(slot), shared(slot)));
-        setModified(local(slot), base + slot);
-        setModified(shared(slot), base + slot);  // as it was when last copied
+        setModified(shared(slot), now - 3600);  // older than the station's: no reason to copy
     }
-    ASSERT_TRUE(QFile::remove(shared(1)));                    // missing
+    archivetest::StoreRecords(local(3), records(1));
+    ASSERT_EQ(QFileInfo(local(3)).size(), QFileInfo(shared(3)).size());
+    setModified(shared(3), now + 60);  // the copy finished after the 70th record
+    ASSERT_TRUE(QFile::remove(shared(1)));                                   // missing
     ASSERT_TRUE(QFile::resize(shared(2), QFileInfo(shared(2)).size() / 2));  // shorter
-    setModified(shared(2), base + 1000);
-    setModified(shared(3), base - 1000);                      // older
-    setModified(local(3), base - 10);                         // and the oldest of the station's
-    setModified(local(1), base - 5);
+    setModified(shared(2), now + 60);
+    archivetest::StoreRecords(local(5, 2025), records(3));  // a year the share never got
+    for (const int slot : {0, 65}) ASSERT_TRUE(QFile::copy(local(4), archivefiles::DbFile(ts.dir.path(), slot, 2026)));
+    archivetest::WriteBytes(shared(6) + ".zolt-AbC123", "half a copy cut off");
     struct Stamp {
         ino_t inode;
         timespec modified;
@@ -237,7 +251,7 @@ TEST_F(StartupFixture, DatabasesTheShareMissedAreCopiedOnceAtStartOldestFirst) {
     std::map<int, Stamp> before;
     for (int slot = 4; slot <= 64; ++slot) before[slot] = stamp(slot);
     const auto written = std::make_shared<std::pair<std::mutex, QStringList>>();
-    st.shareCopier.UseWriter([written](int snapshot, const QString& destination, const ShareCopier::StillCurrent& current, QString* error) {
+    st.shareCopier.UseWriter([written](int snapshot, const QString& destination, const filecopy::ChunkWritten& current, QString* error) {
         {
             std::lock_guard<std::mutex> lock(written->first);
             written->second << QFileInfo(destination).fileName();
@@ -248,13 +262,18 @@ TEST_F(StartupFixture, DatabasesTheShareMissedAreCopiedOnceAtStartOldestFirst) {
     RunStartup();
     ASSERT_TRUE(st.shareCopier.WaitIdle(30000));
     std::lock_guard<std::mutex> lock(written->first);
-    EXPECT_EQ(written->second, QStringList({"S03_2026.MDB", "S01_2026.MDB", "S02_2026.MDB"}));
+    QStringList copied = written->second;
+    copied.sort();
+    EXPECT_EQ(copied, QStringList({"S01_2026.MDB", "S02_2026.MDB", "S03_2026.MDB", "S05_2025.MDB"}));
     const auto read = [](const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     for (int slot = 1; slot <= 64; ++slot) EXPECT_TRUE(read(shared(slot)) == read(local(slot))) << slot;
+    EXPECT_EQ(archivetest::ReadRows(shared(3)).size(), 70u);
+    EXPECT_EQ(read(shared(5, 2025)), read(local(5, 2025)));
     for (int slot = 4; slot <= 64; ++slot) EXPECT_TRUE(stamp(slot) == before[slot]) << slot << " was written again";
+    EXPECT_EQ(QDir(sharedYear).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 64);
 }
 
 }  // namespace

@@ -311,16 +311,19 @@ protected:
 
     // The shared-folder window the operator's way: the menu opens it, the folder box gets
     // the text given (or keeps what it shows), publishing is ticked and "NET" pressed.
-    void PressNet(const std::optional<QString>& folder) {
+    void PressNet(const std::optional<QString>& folder, bool publish = true) {
         bool pressed = false;
-        QTimer::singleShot(0, [&] {
+        // Pressed as soon as the window is there: its load may take a while.
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != QLatin1String("frm_database")) return;
-            if (folder) Control<QLineEdit>(modal, QStringLiteral("Text1"))->setText(*folder);
-            Control<QCheckBox>(modal, QStringLiteral("Check1"))->setChecked(true);
-            Control<QAbstractButton>(modal, QStringLiteral("Command1(1)"))->click();
+            if (pressed || !modal || modal->objectName() != QLatin1String("frm_database")) return;
             pressed = true;
+            if (folder) Control<QLineEdit>(modal, QStringLiteral("Text1"))->setText(*folder);
+            Control<QCheckBox>(modal, QStringLiteral("Check1"))->setChecked(publish);
+            Control<QAbstractButton>(modal, QStringLiteral("Command1(1)"))->click();
         });
+        press.start(5);
         Trigger("m117");
         ASSERT_TRUE(pressed) << "the shared-folder window did not open";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the shared-folder window stayed open";
@@ -664,7 +667,7 @@ TEST_F(StationWindows, NetRefusesFoldersItCannotPublishInto) {
 // "NET" into a share that hangs (a network mount whose server stops answering), its archive's
 // databases let through one by one: the archive copy runs off the window's thread, a progress
 // dialog counts the files copied while the window's events run and the cycle stays paused;
-// when the share then gives no file back within the copier's limit, "NET" names the folder
+// when the share then gives no file back for the stall limit, "NET" names the folder
 // and warns, and nothing stands under a shared name that is not a whole copy.
 TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) {
     ASSERT_TRUE(QDir().mkpath(ts.File(QStringLiteral("DATABASE/2026"))));
@@ -720,7 +723,7 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
             ++seen.released;
         } else if (!seen.limitPassed) {
             seen.limitPassed = true;
-            ts.clock.Advance(OwnCopyLimitMs + 1);  // the last file hangs past the copier's limit
+            ts.clock.Advance(ForeignFolderStallLimitMs + 1);  // the last file moves nothing for the stall limit
         }
     });
     watch.start();
@@ -766,18 +769,17 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
     EXPECT_TRUE(hung.WaitFinished(total + 2));  // the configuration and the current data too
 }
 
-// "NET" into a folder on a mount that has stopped answering (its server gone): even looking at
-// the folder would block, so it is looked at on the share copier while the window's events
-// run; given no answer within the copier's limit, "NET" names the folder and stores nothing.
-// A watchdog frees the mount after a while, so that code that looks at it on the window's
-// thread fails here instead of hanging.
-TEST_F(StationWindows, NetIntoAMountThatDoesNotAnswerKeepsTheWindowAndStoresNothing) {
+// "NET" into a folder on a mount that has stopped answering (its server gone): its checks look
+// only at the station's own file systems, and the folder is touched on the share copier while
+// the window's events run; once the share moved nothing for the stall limit, "NET" names the
+// folder, copies nothing, and stores the folder as the operator set it (each step goes on with
+// the next). A watchdog frees the mount after a while, so that code that looks at it on the
+// window's thread fails here instead of hanging.
+TEST_F(StationWindows, NetIntoAMountThatDoesNotAnswerKeepsTheWindowAndNamesTheFolder) {
     SKIP_WITHOUT_SLOW_SHARE();
     SlowShare mount;
     ASSERT_TRUE(mount.Mounted()) << mount.Error().toStdString();
     const QString folder = mount.Path() + QStringLiteral("/Sdileni");
-    const QByteArray storedBefore = ts.ReadFile(QStringLiteral("CESTY.CFG"));
-    const QString sharePathBefore = st.archive.SharePath;
     mount.Hang();
     std::atomic<bool> done{false}, hung{true};
     std::thread watchdog([&] {
@@ -789,7 +791,7 @@ TEST_F(StationWindows, NetIntoAMountThatDoesNotAnswerKeepsTheWindowAndStoresNoth
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (hung && ++ticks == 40) ts.clock.Advance(OwnCopyLimitMs + 1);  // no answer within the limit
+        if (hung && ++ticks == 40) ts.clock.Advance(ForeignFolderStallLimitMs + 1);  // no answer within the limit
     });
     watch.start();
     PressNet(folder);
@@ -799,10 +801,173 @@ TEST_F(StationWindows, NetIntoAMountThatDoesNotAnswerKeepsTheWindowAndStoresNoth
 
     EXPECT_GE(ticks, 40) << "the window's events stopped while the mount hung";
     ASSERT_FALSE(ts.prompt.told.empty());
-    EXPECT_EQ(ts.prompt.told.back().text, QStringLiteral("Adresář %1 neodpovídá.").arg(folder));
-    EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), storedBefore);
-    EXPECT_EQ(st.archive.SharePath, sharePathBefore);
-    EXPECT_FALSE(QFileInfo::exists(mount.Backing() + QStringLiteral("/Sdileni")));
+    EXPECT_EQ(ts.prompt.told.back().text,
+              QStringLiteral("Adresář %1 neodpovídá, nic do něj nebylo nakopírováno.").arg(folder));
+    EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(folder) + "\r\n 1 \r\n");
+    EXPECT_EQ(st.archive.SharePath, folder);
+    EXPECT_TRUE(st.status.PanelVisible(6));  // "NET OFF"
+}
+
+// Publishing into `folder` as "CESTY.CFG" says and the station holds it.
+void PublishInto(TempStation& ts, Station& st, const QString& folder) {
+    ts.WriteFile(QStringLiteral("CESTY.CFG"), QFile::encodeName(folder) + "\r\n 1 \r\n");
+    st.archive.SharePath = st.archive.SharePathCopy = folder;
+    st.archive.ShareDatabasePath = folder + QStringLiteral("/DATABASE");
+    st.archive.ShareEnabled[0] = 1;
+}
+
+// Every file under a folder, relative to it.
+QStringList FilesUnder(const QString& folder) {
+    QStringList files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();)
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// The station publishes into a mount whose server then goes away, with the cycle's current data
+// and a database hanging there. "NET" into a folder that answers takes it and copies there at
+// once, as "NET" switching sharing off stores at once: neither waits behind the share that
+// hangs. Once that share answers again, nothing more is written into it. A watchdog frees the
+// mount after a while, so that a "NET" waiting behind it fails here instead of hanging.
+TEST_F(StationWindows, NetLeavesAShareThatHangsAtOnce) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    constexpr int WatchdogMs = 8000;
+    const struct Case {
+        const char* what;
+        bool intoAnother;  // else the share that hangs, publishing switched off
+    } cases[] = {{"into a folder that answers", true}, {"switching sharing off", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlowShare mount;
+        ASSERT_TRUE(mount.Mounted()) << mount.Error().toStdString();
+        QTemporaryDir elsewhere;
+        const QString another = elsewhere.filePath(QStringLiteral("Sdileni"));
+        const QString year = QString::number(ts.clock.Now().date().year());
+        ASSERT_TRUE(QDir().mkpath(mount.Backing() + QStringLiteral("/DATABASE/") + year));
+        PublishInto(ts, st, mount.Path());
+        mount.Hang();
+        // What the last cycle handed over: its current data and a database.
+        const QString database = QStringLiteral("DATABASE/%1/S01_%1.MDB").arg(year);
+        st.shareCopier.Send(mount.Path(), ts.File(QStringLiteral("DIDU.AKT")), mount.Path() + QStringLiteral("/didu.akt"));
+        st.shareCopier.Queue(mount.Path(), ts.File(database), mount.Path() + u'/' + database);
+        st.shareCopier.StartBatch(ts.clock.MonotonicMs());
+        std::atomic<bool> done{false}, hung{true};
+        std::thread watchdog([&] {
+            for (int waited = 0; waited < WatchdogMs && !done; waited += 50)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            hung = false;
+            mount.Release();
+        });
+        ts.prompt.told.clear();
+        QTimer running;  // the station's time runs ten times as fast as the real one
+        QObject::connect(&running, &QTimer::timeout, [&] { ts.clock.Advance(50); });
+        running.start(5);
+        PressNet(c.intoAnother ? another : mount.Path(), c.intoAnother);
+        running.stop();
+        const bool stillHung = hung;
+        done = true;
+        watchdog.join();
+
+        EXPECT_TRUE(stillHung) << "\"NET\" waited for the share that hangs";
+        for (const auto& told : ts.prompt.told) EXPECT_FALSE(told.text.contains(QStringLiteral("neodpovídá"))) << told.text.toStdString();
+        if (c.intoAnother) {
+            EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(another) + "\r\n 1 \r\n");
+            EXPECT_EQ(st.archive.ShareEnabled[0], 1);
+            QFile copied(another + QStringLiteral("/didu.akt"));
+            ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copied.readAll(), ts.ReadFile(QStringLiteral("DIDU.AKT")));
+            QStringList archive = FilesUnder(ts.File(QStringLiteral("DATABASE")));
+            EXPECT_EQ(FilesUnder(another + QStringLiteral("/DATABASE")), archive);
+            EXPECT_TRUE(st.status.PanelVisible(5));  // "NET ON"
+        } else {
+            EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(mount.Path()) + "\r\n 0 \r\n");
+            EXPECT_EQ(st.archive.ShareEnabled[0], 0);
+        }
+        // The share that hung answers again: what was handed to it before is dropped, the copy
+        // under way cut.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int waited = 0; waited < 5000 && !FilesUnder(mount.Backing()).isEmpty(); waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a copy cut removes what it began
+        EXPECT_EQ(FilesUnder(mount.Backing()), QStringList()) << "written into the share left";
+    }
+}
+
+// "NET" into a share that works slowly, as over a slow link (a megabyte a second, the station's
+// clock running twenty times as fast as the real one): a database that takes four seconds is
+// waited for while it moves, every file is copied, and "NET" reports success; no folder is
+// named as not answering.
+TEST_F(StationWindows, NetIntoASlowShareThatMovesCopiesEveryFileAndReportsSuccess) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare mount;
+    ASSERT_TRUE(mount.Mounted()) << mount.Error().toStdString();
+    mount.SetBytesPerSecond(1000 * 1000);
+    const QString year = QString::number(ts.clock.Now().date().year());
+    QByteArray large(4 * 1000 * 1000, '\0');
+    for (int i = 0; i < large.size(); ++i) large[i] = char(i * 7);
+    ts.WriteFile(QStringLiteral("DATABASE/%1/S09_%1.MDB").arg(year), large);
+    const QString folder = mount.Path() + QStringLiteral("/Sdileni");
+    QTimer running;  // the station's time: 20 ms of the real one are 400 ms
+    QObject::connect(&running, &QTimer::timeout, [&] { ts.clock.Advance(400); });
+    running.start(20);
+    PressNet(folder);
+    running.stop();
+
+    for (const auto& told : ts.prompt.told) EXPECT_FALSE(told.text.contains(QStringLiteral("neodpovídá"))) << told.text.toStdString();
+    EXPECT_EQ(st.archive.ShareEnabled[0], 1);
+    EXPECT_TRUE(st.status.PanelVisible(5));  // "NET ON"
+    EXPECT_FALSE(st.status.PanelVisible(6));
+    EXPECT_EQ(st.status.PanelText(1), QStringLiteral("Archiv je nakopírován do adresáře ") + folder + QStringLiteral("/DATABASE"));
+    const QString backing = mount.Backing() + QStringLiteral("/Sdileni/DATABASE");
+    EXPECT_EQ(FilesUnder(backing), FilesUnder(ts.File(QStringLiteral("DATABASE"))));
+    for (const QString& name : FilesUnder(backing)) {
+        QFile copy(backing + u'/' + name);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(copy.readAll() == ts.ReadFile(QStringLiteral("DATABASE/") + name)) << name.toStdString();
+    }
+}
+
+// Stopped while the share hangs, the end waits for its "OFF" copy; meanwhile the operator goes
+// for "Log In". No menu runs and no window opens while the end waits: the end is over once its
+// copy is made (the share answers again after a while), whatever was clicked.
+TEST_F(StationWindows, TheEndOpensNoWindowWhileItWaitsForItsOff) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare mount;
+    ASSERT_TRUE(mount.Mounted()) << mount.Error().toStdString();
+    PublishInto(ts, st, mount.Path());
+    int ends = 0;
+    main->SetEndProgram([&] { ++ends; });
+    mount.Hang();
+    std::thread answersAgain([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        mount.Release();
+    });
+    const auto waitingForOff = [&] {
+        return st.RunState == Station::ProgramEnding && ts.ReadFile(QStringLiteral("DIDU.AKT")).endsWith("\r\nOFF\r\n");
+    };
+    int clicks = 0;
+    QTimer logIn, closer;
+    QObject::connect(&logIn, &QTimer::timeout, [&] {
+        if (!waitingForOff() || QApplication::activeModalWidget()) return;
+        ++clicks;
+        Trigger("m110");
+    });
+    // Where a login window does open, it is closed again, so that the test ends.
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+    });
+    logIn.start(1);
+    closer.start(200);
+    main->Unload(false);
+    logIn.stop();
+    closer.stop();
+    answersAgain.join();
+
+    EXPECT_EQ(clicks, 0) << "a menu ran while the end waited for its \"OFF\"";
+    EXPECT_EQ(ends, 1);
+    QFile shared(mount.Backing() + QStringLiteral("/didu.akt"));
+    ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(shared.readAll().endsWith("\r\nOFF\r\n"));
 }
 
 // A station whose "CESTY.CFG" names its own folder with sharing on, as an older setting may.

@@ -14,7 +14,7 @@
 
 // A share that works, slowly, as over a slow link: every file takes delayMs to arrive.
 inline ShareCopier::Writer SlowShareWriter(int delayMs) {
-    return [delayMs](int snapshot, const QString& destination, const ShareCopier::StillCurrent& current, QString* error) {
+    return [delayMs](int snapshot, const QString& destination, const filecopy::ChunkWritten& current, QString* error) {
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         return filecopy::WriteReplacing(snapshot, destination, current, error);
     };
@@ -36,7 +36,7 @@ public:
     // The writer for ShareCopier::UseWriter. It holds the share's state itself: a copier's
     // thread may outlive the test's share object.
     ShareCopier::Writer Writer() const {
-        return [state = state_](int snapshot, const QString& destination, const ShareCopier::StillCurrent& current, QString* error) {
+        return [state = state_](int snapshot, const QString& destination, const filecopy::ChunkWritten& current, QString* error) {
             state->Hang(destination);
             const bool written = filecopy::WriteReplacing(snapshot, destination, current, error);
             state->Count([&] { ++state->finished; });

@@ -120,20 +120,23 @@ QString SlowShare::Backing() const { return rootPath_ + "/backing"; }
 
 QString SlowShare::ControlFile(const QString& name) const { return rootPath_ + "/control/" + name; }
 
-namespace {
-// Replaced whole: the file system never reads half a number.
-void WriteNumber(const QString& path, int value) {
-    QSaveFile file(path);
+void SlowShare::SetControl(const QString& name, qint64 value) {
+    // Replaced whole: the file system never reads half a number.
+    QSaveFile file(ControlFile(name));
     if (file.open(QIODevice::WriteOnly)) {
         file.write(QByteArray::number(value) + "\n");
         file.commit();
     }
 }
-}  // namespace
 
-void SlowShare::SetDelayMs(int ms) { WriteNumber(ControlFile("delay_ms"), ms); }
+void SlowShare::SetDelayMs(int ms) { SetControl("delay_ms", ms); }
 
-void SlowShare::SetBytesPerSecond(int rate) { WriteNumber(ControlFile("bytes_per_s"), rate); }
+void SlowShare::SetBytesPerSecond(qint64 rate) { SetControl("bytes_per_s", rate); }
+
+qint64 SlowShare::BytesWritten() const {
+    QFile file(ControlFile("written_bytes"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
 
 void SlowShare::Hang() {
     QFile file(ControlFile("hang"));

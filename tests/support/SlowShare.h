@@ -17,8 +17,9 @@ public:
     QString Error() const;                 // why not mounted
     QString Path() const;                  // the share as the station sees it (the mount point)
     QString Backing() const;               // the same files seen directly, without delay or hang
-    void SetDelayMs(int ms);
-    void SetBytesPerSecond(int rate);      // each read and write takes its bytes at this rate; 0: no limit
+    void SetDelayMs(int ms);               // each create, open, rename, write and mkdir
+    void SetBytesPerSecond(qint64 rate);   // each read and write takes its bytes at this rate; 0: no limit
+    qint64 BytesWritten() const;           // through the mount since it was mounted
     void Hang();                           // every operation on the mount blocks from now on
     void Release();                        // they go on
 
@@ -26,6 +27,7 @@ private:
     bool WaitMounted();
     void Unmount();
     QString ControlFile(const QString& name) const;
+    void SetControl(const QString& name, qint64 value);
 
     QTemporaryDir root_;
     QString rootPath_;  // canonical, as the kernel's mount table names it

@@ -64,6 +64,25 @@ TEST(SlowShare, WritesThroughTheMountWaitTheDelayAndReachTheBacking) {
     EXPECT_EQ(backing.readAll(), "abc");
 }
 
+// Slow by throughput: a write takes as long as its bytes take at the link's rate, whatever the
+// number of files.
+TEST(SlowShare, WritesGoAtTheRateOfTheLink) {
+    constexpr qint64 Rate = 256 * 1024;
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    share.SetBytesPerSecond(Rate);
+    const QByteArray data(int(Rate / 2), 'x');  // half a second at the rate
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(WriteFile(share.Path() + "/half.bin", data));
+    EXPECT_GE(took.elapsed(), 500);
+    EXPECT_EQ(share.BytesWritten(), data.size());
+    QFile backing(share.Backing() + "/half.bin");
+    ASSERT_TRUE(backing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backing.readAll(), data);
+}
+
 TEST(SlowShare, HungOperationsWaitUntilReleased) {
     SKIP_WITHOUT_SLOW_SHARE();
     SlowShare share;

@@ -37,6 +37,8 @@ bool StationProcess::WaitRunning(int timeoutMs) {
     return true;
 }
 
+void StationProcess::Terminate() { process_.terminate(); }
+
 int StationProcess::Stop() {
     Terminate();
     return Finish();

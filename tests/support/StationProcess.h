@@ -25,8 +25,8 @@ public:
     // SIGTERM: the unload road without its question. The exit code, -1 when the program did
     // not end within a minute, -2 when it crashed.
     int Stop();
-    // SIGTERM without waiting, for a test that acts while the program ends; Finish() then.
-    void Terminate() { process_.terminate(); }
+    // SIGTERM without waiting for the end (a first stop, followed by another while it is under way).
+    void Terminate();
     // Waits for the program to end by itself; the same results as Stop().
     int Finish();
     // Everything the program has written to its error output so far.

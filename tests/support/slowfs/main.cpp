@@ -12,12 +12,14 @@
 //   bytes_per_s    each read and write, once done, waits as long as its bytes take at this
 //                  rate, as over a link of that throughput; 0 or missing: no wait (overrides
 //                  --bytes-per-s)
+//   written_bytes  written by the file system: the bytes written through the mount so far
 //   hang           while this file exists every operation, lookups and reads included, waits
 //                  until it is removed, or until the process that asked is killed
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -50,13 +52,13 @@ struct Settings {
 Settings settings;
 
 // A whole small control file as a number; `fallback` when it is missing or unreadable.
-int ControlNumber(const char* name, int fallback) {
+long long ControlNumber(const char* name, long long fallback) {
     if (settings.control.empty()) return fallback;
     const std::string path = settings.control + "/" + name;
     FILE* file = std::fopen(path.c_str(), "re");
     if (!file) return fallback;
-    int value = fallback;
-    if (std::fscanf(file, "%d", &value) != 1) value = fallback;
+    long long value = fallback;
+    if (std::fscanf(file, "%lld", &value) != 1) value = fallback;
     std::fclose(file);
     return value;
 }
@@ -101,7 +103,7 @@ enum class Kind { Other, Slow, Read };
 // Every operation passes here first; not 0 when it must fail instead.
 int Gate(Kind kind) {
     if (const int rc = WaitWhileHung()) return rc;
-    int ms = 0;
+    long long ms = 0;
     if (kind == Kind::Slow) ms = ControlNumber("delay_ms", settings.delayMs);
     if (kind == Kind::Read) ms = ControlNumber("read_delay_ms", settings.readDelayMs);
     if (ms > 0) {
@@ -269,10 +271,28 @@ int Read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_
     return static_cast<int>(n);
 }
 
+// The bytes written through the mount so far, told in the control folder (replaced whole, so
+// that a reader never sees half a number).
+void CountWritten(long long bytes) {
+    static std::mutex mutex;
+    static long long total = 0;
+    if (settings.control.empty() || bytes <= 0) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    total += bytes;
+    const std::string path = settings.control + "/written_bytes";
+    const std::string part = path + ".part";
+    if (FILE* file = std::fopen(part.c_str(), "we")) {
+        std::fprintf(file, "%lld\n", total);
+        std::fclose(file);
+        std::rename(part.c_str(), path.c_str());
+    }
+}
+
 int Write(const char*, const char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
     if (const int rc = Gate(Kind::Slow)) return rc;
     const ssize_t n = ::pwrite(static_cast<int>(fi->fh), buffer, size, offset);
     if (n < 0) return -errno;
+    CountWritten(n);
     if (const int rc = Throttle(n)) return rc;
     return static_cast<int>(n);
 }
