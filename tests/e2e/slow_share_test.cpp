@@ -32,12 +32,17 @@ constexpr int Period = 1;
 constexpr qint64 CatchUpMs = 40000;
 
 // The last record number a database holds (0 when it holds none); nullopt when the file is not
-// there or not a database. Read whole first, so that nothing is opened in the share.
+// there or not a database. Read whole into a copy first, so that nothing is opened in the share.
 std::optional<qint64> LastRecord(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QTemporaryDir copyDir;
+    const QString copy = copyDir.filePath(QStringLiteral("copy.db"));
+    QFile copied(copy);
+    if (!copied.open(QIODevice::WriteOnly) || copied.write(file.readAll()) != file.size()) return std::nullopt;
+    copied.close();
     ArchiveDatabase db;
-    if (!db.OpenImage(file.readAll(), path)) return std::nullopt;
+    if (!db.Open(copy, ArchiveDatabase::Access::ReadOnly)) return std::nullopt;
     QSqlQuery last = db.NewQuery();
     if (!db.Select(last, QStringLiteral("SELECT COALESCE(MAX(ID_Z), 0) FROM S_zaznam")) || !last.next())
         return std::nullopt;
