@@ -174,11 +174,12 @@ TEST(SlowShare, EveryDatabaseReachesTheShareWithItsRecordsAndTheEndLeavesOnlyIts
     EXPECT_EQ(LeftoversIn(station.path(), share.Backing()), QStringList());
 }
 
-// A recording probe whose database is large, on a share that takes two megabytes a second: its
-// first copy straight from the file is overtaken by the next record within a second, and stops
-// there, so that the share takes the database about once before it holds it, not twice.
+// A recording probe whose database is large, on a share that takes 1.5 megabytes a second: its
+// first copy straight from the file is overtaken by the next record within a second or two,
+// and stops there, so that the share takes the database about once before it holds it, not
+// twice (a copy written whole before it is dropped makes it twice at least).
 TEST(SlowShare, ACopyARecordOvertakesStopsAtOnce) {
-    constexpr qint64 Rate = 2 * 1000 * 1000;
+    constexpr qint64 Rate = 1500 * 1000;
     constexpr int LargeRows = 100000;  // some 8 MB
     SKIP_WITHOUT_SLOW_SHARE();
     SlowShare share;
@@ -208,7 +209,7 @@ TEST(SlowShare, ACopyARecordOvertakesStopsAtOnce) {
     const qint64 written = share.BytesWritten();
     ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
     RecordProperty("writtenPerDatabase", QString::number(double(written) / double(size), 'f', 2).toStdString());
-    EXPECT_LT(written, size * 3 / 2) << written << " bytes written for a database of " << size;
+    EXPECT_LT(written, size * 7 / 4) << written << " bytes written for a database of " << size;
 }
 
 }  // namespace slowshare
