@@ -166,17 +166,20 @@ TEST_P(DemoStationOnX, EveryMenuItemOpensWithoutEndingTheStationWhichThenEndsWit
     }
     // "Xport" opens the browser beside the running station; the station's end takes it along.
     const QStringList titles = desktop.ShownTitles();
+    const QImage screenBefore = desktop.CaptureScreen();
     EXPECT_TRUE(desktop.Click(station->MainWindow(), SetupXport));
     const QString browserTitle = WaitForNewTitle(desktop, titles, BrowserLimitMs);
     ASSERT_FALSE(browserTitle.isEmpty()) << "no browser; " << Screen();
     const XWindow browser = desktop.WaitForWindow(browserTitle, ShowLimitMs);
-    QThread::msleep(QuietSettleMs);
-    EXPECT_TRUE(desktop.SaveScreen(PictureName("frm_Browser")));
+    ASSERT_NE(browser, 0u) << browserTitle.toStdString();
+    const QImage drawn = desktop.WaitUntilDrawn(browser, screenBefore, BrowserLimitMs);
+    EXPECT_FALSE(drawn.isNull()) << browserTitle.toStdString() << " is not drawn";
+    EXPECT_TRUE(XDesktop::SavePicture(drawn, PictureName("frm_Browser")));
     ASSERT_TRUE(station->Process().Running()) << "the station ended; " << station->Process().Errors().toStdString();
 
     EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
     EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
-    EXPECT_TRUE(browser == 0 || desktop.WaitUntilGone(browser, int(EndLimitMs))) << "the browser outlives the station";
+    EXPECT_TRUE(desktop.WaitUntilGone(browser, int(EndLimitMs))) << "the browser outlives the station";
 }
 
 TEST_P(DemoStationOnX, StopWhileLogInIsOpenEndsTheStationWithOff) {
