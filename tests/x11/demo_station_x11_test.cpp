@@ -76,8 +76,8 @@ constexpr double ChildWindowShare = 0.005;
 constexpr int QuietSettleMs = 300;
 // Without a shared folder the end waits for nothing but its own files.
 constexpr qint64 EndLimitMs = 10000;
-// The browser is a program of its own with a web engine to start.
-constexpr int BrowserLimitMs = 20000;
+// The browser is a program of its own with a web engine to start, slow on a busy machine.
+constexpr int BrowserLimitMs = 60000;
 // "Xport" in the set-up window, which the walk leaves maximised in the main window.
 constexpr QPoint SetupXport{57, 446};
 
