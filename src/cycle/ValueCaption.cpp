@@ -31,6 +31,8 @@ QString FixedDecimals(double value, int decimals) {
     return text;
 }
 
+QString FirstValueCaption() { return FixedDecimals(0, 3); }
+
 QString FormatValueCaption(double value, double divisor, CaptionStyle style) {
     static constexpr Bands milli{0, 0.9999999, 1, 9.9999999, 10, 3, 2, 1, 3};
     static constexpr Bands micro4{0, 0.9999999, 1, 9.9999999, 10, 4, 3, 2, 4};

@@ -19,3 +19,7 @@ QString FormatValueCaption(double value, double divisor, CaptionStyle style);
 
 // "#0.000"-like fixed point with the given decimals; never "-0.000".
 QString FixedDecimals(double value, int decimals);
+
+// What a value box shows before its probe's first value: zero in the "#0.000" picture,
+// with the decimal point every shown number uses.
+QString FirstValueCaption();

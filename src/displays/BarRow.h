@@ -1,5 +1,6 @@
 #pragma once
 #include "cycle/StatusColours.h"
+#include "cycle/ValueCaption.h"
 #include <QString>
 #include <array>
 #include <optional>
@@ -13,7 +14,7 @@ struct BarRow {
     ColourValue CaptionFore = rowcolours::Black;
 
     // [hodnota] the displayed value or a state word ("VYPNUTO", "ERROR", "ZAPNUTO").
-    QString ValueText = QStringLiteral("0,000");
+    QString ValueText = FirstValueCaption();
     ColourValue ValueBack = rowcolours::DesignBack;
     ColourValue ValueFore = rowcolours::DesignFore;
 

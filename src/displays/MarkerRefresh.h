@@ -15,5 +15,5 @@ void RefreshMapMarkers(Station& station);
 void RefreshSiteDisplay(Station& station);
 
 // Opening the site display: with exactly twenty members in group 1 the rows show the
-// probes' names; otherwise the design names stay. Values start at "0,000" in green.
+// probes' names; otherwise the design names stay. Values start at "0.000" in green.
 void OpenSiteDisplay(Station& station);

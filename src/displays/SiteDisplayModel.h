@@ -1,5 +1,6 @@
 #pragma once
 #include "cycle/StatusColours.h"
+#include "cycle/ValueCaption.h"
 #include <QObject>
 #include <QString>
 #include <array>
@@ -10,7 +11,7 @@ struct SiteRow {
     QString Name = QStringLiteral("NAZEV SONDY");
     ColourValue Fill = Rgb(0, 255, 0);
     ColourValue ValueFore = Rgb(0, 0, 0);
-    QString ValueText = QStringLiteral("0,000");
+    QString ValueText = FirstValueCaption();
 };
 
 // What the site display frm_DOLN shows; logic writes it, the window renders it.

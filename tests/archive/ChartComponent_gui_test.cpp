@@ -113,6 +113,24 @@ QByteArray PrintedChart(const QString& file, bool withDataSet) {
 
 // The print is one page that draws the chart: the data set's line through its ten points,
 // in its colour, beyond what the same chart without it prints.
+// An axis without a picture labels its ticks as the chart's engine does, still with the
+// decimal point of every shown number, also where the operator's language writes a comma.
+TEST(ChartComponent, AnAxisWithoutAPictureWritesADecimalPoint) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    ChartComponent chart;
+    chart.resize(640, 480);
+    chart.NewGraph("Archiv");
+    chart.NewDataSet("Brána", true);
+    for (int i = 0; i < 10; ++i) chart.AddDataPoint(QDateTime(QDate(2026, 3, 1), QTime(0, i)), i * 0.25);
+    chart.Refresh();
+    const QStringList labels = TickLabels(chart, chart.yAxis);
+    QLocale::setDefault(before);
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_TRUE(labels.join(' ').contains('.')) << labels.join(' ').toStdString();
+    for (const QString& label : labels) EXPECT_FALSE(label.contains(',')) << label.toStdString();
+}
+
 TEST(ChartComponent, PrintsTheChartWithItsDataSetOnOnePage) {
     QTemporaryDir dir;
     const QByteArray pdf = PrintedChart(dir.filePath("graf.pdf"), true);

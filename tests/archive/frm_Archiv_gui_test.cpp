@@ -261,6 +261,36 @@ TEST_F(ArchiveWindowTest, WindowsHaveTheirFormsFrames) {
     }
 }
 
+// Chosen again while another window covers it, each window comes to the front with the
+// keyboard, also from minimised.
+TEST_F(ArchiveWindowTest, AWindowChosenAgainComesToTheFront) {
+    const std::function<QMdiSubWindow*()> choose[] = {
+        [this] { return qobject_cast<QMdiSubWindow*>(windows->OpenQuery()->parentWidget()); },
+        [this] { return windows->OpenImport(); },
+        [this] { return windows->OpenGenerator(); },
+    };
+    QMdiSubWindow* other = area.addSubWindow(new QWidget);
+    other->setGeometry(0, 0, 1200, 780);
+    for (const auto& open : choose) {
+        for (bool minimised : {false, true}) {
+            QMdiSubWindow* window = open();
+            ASSERT_TRUE(window);
+            SCOPED_TRACE(window->widget()->objectName().toStdString() + (minimised ? " minimised" : ""));
+            if (minimised) window->showMinimized();
+            other->show();
+            area.setActiveSubWindow(other);
+            other->raise();
+            QApplication::processEvents();
+            ASSERT_NE(area.activeSubWindow(), window);
+            EXPECT_EQ(open(), window);
+            QApplication::processEvents();
+            EXPECT_EQ(area.activeSubWindow(), window);
+            EXPECT_FALSE(window->isMinimized());
+            EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).constLast(), window);
+        }
+    }
+}
+
 TEST_F(ArchiveWindowTest, GridKeysWorkInTheGridItself) {
     FillThreeProbes();
     Query({1});

@@ -170,7 +170,7 @@ TEST_F(LiveDisplays, EveryCycleCarriesTheRowsToBothMapsBeforeDiduAktIsWritten) {
     const BarGraphModel& rows = st.displays.BarGraph;
     EXPECT_EQ(Child<QLabel>(map1, "so_h(1)")->text(), rows.Row(1).ValueText + " uSv/h");
     EXPECT_EQ(Child<QLabel>(map1, "so_h(3)")->text(), "VYPNUTO");
-    EXPECT_EQ(rows.Row(4).ValueText, "0,000");  // the silent device has not failed yet
+    EXPECT_EQ(rows.Row(4).ValueText, "0.000");  // the silent device has not failed yet
     EXPECT_EQ(Child<QLabel>(map1, "so_c(5)")->text(), "77");
     EXPECT_EQ(Child<QLabel>(map1, "so_h(5)")->text(), "?");
     // Probe 2 is in both groups: the same colours on both maps.
@@ -281,6 +281,8 @@ TEST_F(LiveDisplays, TheSiteDisplayOpensMaximisedFollowsTheCyclesAndStopsAfterEs
     Cycle();
     EXPECT_EQ(Child<QLabel>(doln, "Label3(2)")->text(), "-");
     EXPECT_EQ(Child<QLabel>(doln, "Label3(0)")->text(), st.displays.BarGraph.Row(1).ValueText);
+    // A row without a member keeps its first value, written with the point of every shown number.
+    EXPECT_EQ(Child<QLabel>(doln, "Label3(19)")->text(), "0.000");
 
     // Everything stretches with the window, fonts with its height.
     doln->showNormal();

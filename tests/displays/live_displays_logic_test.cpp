@@ -72,7 +72,7 @@ TEST_F(RefreshTest, AMemberOutsideTheSlotsIsNeverRefreshed) {
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(Marker(1, k).ValueText, "?") << k;
     EXPECT_EQ(Marker(1, 2).NumberText, "65");
     EXPECT_EQ(Marker(1, 4).ValueText, "1,000 uSv/h");
-    EXPECT_EQ(st.displays.SiteDisplay.Rows[1].ValueText, "0,000");
+    EXPECT_EQ(st.displays.SiteDisplay.Rows[1].ValueText, "0.000");
     EXPECT_EQ(st.displays.SiteDisplay.Rows[3].ValueText, "1,000");
 }
 
@@ -89,7 +89,7 @@ TEST_F(RefreshTest, TheSiteDisplayShowsNamesOnlyWithTwentyMembers) {
         for (int p = 1; p <= count; ++p) st.displays.BarGraph.SetRow(p, Row("2,000", 0, 0));
         RefreshSiteDisplay(st);
         EXPECT_EQ(site.Rows[size_t(std::min(count, 20) - 1)].ValueText, "2,000") << count;
-        if (count == 19) EXPECT_EQ(site.Rows[19].ValueText, "0,000");
+        if (count == 19) EXPECT_EQ(site.Rows[19].ValueText, "0.000");
     }
 }
 

@@ -401,6 +401,15 @@ TEST_F(WindowFixture, CommandsPlaceTheWindowsTheyOpen) {
     sub("frm_Kom")->showMaximized();
     Item("m112")->trigger();
     EXPECT_FALSE(sub("frm_Kom")->isMaximized());
+    // Shown again from where it lay half beyond the area's right and bottom edges, it comes
+    // back wholly inside, title bar and close box within reach.
+    const QRect area(QPoint(0, 0), window.MdiArea()->viewport()->size());
+    EXPECT_TRUE(area.contains(sub("frm_Kom")->geometry())) << "first shown";
+    sub("frm_Kom")->move(area.width() - 100, area.height() - 50);
+    sub("frm_Kom")->showMinimized();  // minimised, the monitor is hidden
+    QApplication::processEvents();
+    Item("m112")->trigger();
+    EXPECT_TRUE(area.contains(sub("frm_Kom")->geometry())) << "shown again";
 
     // "DOLN" opens the site display, a top-level window of its own, shows it in normal
     // size, then maximises it.

@@ -76,6 +76,10 @@ constexpr double ChildWindowShare = 0.005;
 constexpr int QuietSettleMs = 300;
 // Without a shared folder the end waits for nothing but its own files.
 constexpr qint64 EndLimitMs = 10000;
+// The browser is a program of its own with a web engine to start, slow on a busy machine.
+constexpr int BrowserLimitMs = 20000;
+// "Xport" in the set-up window, which the walk leaves maximised in the main window.
+constexpr QPoint SetupXport{57, 446};
 
 class DemoStationOnX : public ::testing::TestWithParam<StationUser> {
 protected:
@@ -139,6 +143,18 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
     }
 }
 
+// The title of a top-level window shown within timeoutMs that `before` did not list.
+QString WaitForNewTitle(const XDesktop& desktop, const QStringList& before, int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        for (const QString& title : desktop.ShownTitles())
+            if (!before.contains(title)) return title;
+        QThread::msleep(100);
+    } while (waited.elapsed() < timeoutMs);
+    return {};
+}
+
 TEST_P(DemoStationOnX, EveryMenuItemOpensWithoutEndingTheStationWhichThenEndsWithOff) {
     const XDesktop& desktop = station->Desktop();
     EXPECT_TRUE(desktop.SaveScreen(PictureName("MDI_hlavni")));
@@ -148,8 +164,23 @@ TEST_P(DemoStationOnX, EveryMenuItemOpensWithoutEndingTheStationWhichThenEndsWit
         ChooseAndLook(*station, item, PictureName(item.window));
         ASSERT_TRUE(station->Process().Running()) << "the station ended; " << station->Process().Errors().toStdString();
     }
+    // "Xport" opens the browser beside the running station; the station's end takes it along.
+    const QStringList titles = desktop.ShownTitles();
+    const QImage screenBefore = desktop.CaptureScreen();
+    EXPECT_TRUE(desktop.Click(station->MainWindow(), SetupXport));
+    const QString browserTitle = WaitForNewTitle(desktop, titles, BrowserLimitMs);
+    ASSERT_FALSE(browserTitle.isEmpty()) << "no browser; " << Screen();
+    const XWindow browser = desktop.WaitForWindow(browserTitle, ShowLimitMs);
+    ASSERT_NE(browser, 0u) << browserTitle.toStdString();
+    // Its picture when it is drawn in time, else the screen as it is, for a person to look at.
+    const QImage drawn = desktop.WaitUntilDrawn(browser, screenBefore, ShowLimitMs);
+    EXPECT_TRUE(drawn.isNull() ? desktop.SaveScreen(PictureName("frm_Browser"))
+                               : XDesktop::SavePicture(drawn, PictureName("frm_Browser")));
+    ASSERT_TRUE(station->Process().Running()) << "the station ended; " << station->Process().Errors().toStdString();
+
     EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
     EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
+    EXPECT_TRUE(desktop.WaitUntilGone(browser, int(EndLimitMs))) << "the browser outlives the station";
 }
 
 TEST_P(DemoStationOnX, StopWhileLogInIsOpenEndsTheStationWithOff) {

@@ -7,6 +7,7 @@
 #include "displays/ui/DisplayWindows.h"
 #include "comm/RemoteProbeSettings.h"
 #include "comm/ui/frm_Kom.h"
+#include "shell/ui/FormSize.h"
 #include "comm/ui/frm_IPservr.h"
 #include "comm/ui/frm_database.h"
 #include "devices/ui/frm_BYL02.h"
@@ -43,6 +44,7 @@ void ShowMonitorForScan(MDI_hlavni& window) {
     if (QMdiSubWindow* monitor = SubWindow(window, QStringLiteral("frm_Kom"))) {
         monitor->showNormal();
         monitor->show();
+        formsize::KeepInArea(monitor);
     }
 }
 

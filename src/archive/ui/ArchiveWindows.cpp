@@ -24,6 +24,19 @@ QMdiSubWindow* ArchiveWindows::SubWindow(const QString& name) const {
     return nullptr;
 }
 
+// The operator who chooses a window that is already open looks for it: behind others it
+// would seem not to open at all.
+QMdiSubWindow* ArchiveWindows::BroughtForward(const QString& name) const {
+    QMdiSubWindow* sub = SubWindow(name);
+    if (!sub) return nullptr;
+    sub->widget()->show();
+    if (sub->isMinimized()) sub->showNormal();
+    else sub->show();
+    sub->raise();
+    area_->setActiveSubWindow(sub);
+    return sub;
+}
+
 // The window's place and its form's size in twips, as the station's documents give them.
 QMdiSubWindow* ArchiveWindows::Place(QWidget* window, Frame frame, int left, int top, int width, int height) {
     Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -49,11 +62,8 @@ frm_Archiv* ArchiveWindows::Archive() const {
 }
 
 frm_Main* ArchiveWindows::OpenQuery() {
-    if (QMdiSubWindow* sub = SubWindow(QStringLiteral("frm_Main"))) {
-        sub->widget()->show();
-        sub->show();
+    if (QMdiSubWindow* sub = BroughtForward(QStringLiteral("frm_Main")))
         return qobject_cast<frm_Main*>(sub->widget());
-    }
     auto* dialog = new frm_Main(station_);
     connect(dialog, &frm_Main::queryStarting, this, &ArchiveWindows::OpenArchiveForQuery);
     connect(dialog, &frm_Main::queryFinished, this, &ArchiveWindows::ShowResult);
@@ -69,19 +79,13 @@ frm_Main* ArchiveWindows::OpenQueryForProbe(int slot) {
 }
 
 QMdiSubWindow* ArchiveWindows::OpenImport() {
-    if (QMdiSubWindow* sub = SubWindow(QStringLiteral("frm_QN2000"))) {
-        sub->show();
-        return sub;
-    }
+    if (QMdiSubWindow* sub = BroughtForward(QStringLiteral("frm_QN2000"))) return sub;
     // The window places itself 100 twips from the top and the left.
     return Place(new frm_QN2000(station_), Frame::FixedTool, 100, 100, 8040, 6435);
 }
 
 QMdiSubWindow* ArchiveWindows::OpenGenerator() {
-    if (QMdiSubWindow* sub = SubWindow(QStringLiteral("frm_TAMBO"))) {
-        sub->show();
-        return sub;
-    }
+    if (QMdiSubWindow* sub = BroughtForward(QStringLiteral("frm_TAMBO"))) return sub;
     return Place(new frm_TAMBO(station_), Frame::FixedTool, 0, 100, 4050, 2265);
 }
 

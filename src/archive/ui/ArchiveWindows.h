@@ -41,6 +41,8 @@ private:
     // fixed size, or a plain sizable one without a minimise button; none has a minimise box.
     enum class Frame { SizableTool, FixedTool, NoMinimise };
     QMdiSubWindow* SubWindow(const QString& name) const;
+    // The window of that name, when it is open, shown again in front with the keyboard.
+    QMdiSubWindow* BroughtForward(const QString& name) const;
     QMdiSubWindow* Place(QWidget* window, Frame frame, int left, int top, int width, int height);
     void CloseArchive();
     void OpenArchiveForQuery();

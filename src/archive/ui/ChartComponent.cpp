@@ -44,6 +44,9 @@ ChartComponent::ChartComponent(QWidget* parent) : QCustomPlot(parent) {
     // Lines wider than a pixel are drawn segment by segment: stroked as one polyline, the
     // joins of a dense series (many points a pixel column) cost seconds per replot.
     setPlottingHint(QCP::phFastPolylines, true);
+    // Tick labels without a picture are written by the engine in the widget's language;
+    // every number the station shows uses a decimal point, whatever the operator's language.
+    setLocale(QLocale::c());
     Reset();
 }
 

@@ -1,5 +1,7 @@
 #include "shell/ui/FormSize.h"
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 namespace formsize {
 
@@ -10,5 +12,14 @@ QSize OuterFor(const QMdiSubWindow* sub, QSize inner) { return inner.grownBy(sub
 void Resize(QMdiSubWindow* sub, QSize inner) { sub->resize(OuterFor(sub, inner)); }
 
 void Fix(QMdiSubWindow* sub, QSize inner) { sub->setFixedSize(OuterFor(sub, inner)); }
+
+void KeepInArea(QMdiSubWindow* sub) {
+    const QMdiArea* area = sub->mdiArea();
+    if (!area || sub->isMaximized() || sub->isMinimized()) return;
+    const QSize room = area->viewport()->size();
+    const int x = std::clamp(sub->x(), 0, std::max(0, room.width() - sub->width()));
+    const int y = std::clamp(sub->y(), 0, std::max(0, room.height() - sub->height()));
+    sub->move(x, y);
+}
 
 }  // namespace formsize

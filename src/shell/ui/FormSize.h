@@ -14,5 +14,9 @@ QSize OuterFor(const QMdiSubWindow* sub, QSize inner);
 void Resize(QMdiSubWindow* sub, QSize inner);
 // The form gets `inner`, and the window keeps that size.
 void Fix(QMdiSubWindow* sub, QSize inner);
+// Moves the window, where it can, wholly inside its area: a window that starts beyond the
+// area's right or bottom edge hides its title bar and close box, and the area may show no
+// scroll bars to reach them. A window larger than the area keeps its top left corner inside.
+void KeepInArea(QMdiSubWindow* sub);
 
 }  // namespace formsize

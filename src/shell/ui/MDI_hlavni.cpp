@@ -5,6 +5,7 @@
 #include "setup/ProbeTableFill.h"
 #include "shell/AccessRights.h"
 #include "shell/Station.h"
+#include "shell/ui/FormSize.h"
 #include "shell/ui/ProgramPictures.h"
 #include "shell/ui/Twips.h"
 #include <QAction>
@@ -532,6 +533,7 @@ QMdiSubWindow* MDI_hlavni::ShowInNormalSize(const QString& window, bool topLeft,
     if (!w) return nullptr;
     w->showNormal();
     if (topLeft) w->move(0, 0);
+    formsize::KeepInArea(w);
     mdi_->setActiveSubWindow(w);
     return w;
 }
