@@ -146,7 +146,7 @@ bool SplitHostPort(const QString& text, QString& host, int& port) {
 
 // The POP3 login a server asks for before it takes mail from a station without AUTH.
 std::optional<SmtpFailure> Pop3Login(const SmtpJob& job, const MailerOptions& options,
-                                 const SmtpEvents& events, const std::atomic<bool>& abort) {
+                                     const SmtpEvents& events, const std::atomic<bool>& abort) {
     QString host;
     int port = 0;
     if (!SplitHostPort(job.popServer, host, port))
@@ -175,7 +175,7 @@ std::optional<SmtpFailure> Pop3Login(const SmtpJob& job, const MailerOptions& op
 }  // namespace
 
 std::optional<SmtpFailure> SendSmtpJob(const SmtpJob& job, const MailerOptions& options,
-                                   const SmtpEvents& events, const std::atomic<bool>& abort) {
+                                       const SmtpEvents& events, const std::atomic<bool>& abort) {
     InitialiseCurlOnce();
     const QString host = job.server.trimmed();
     if (!IsPlainHost(host))

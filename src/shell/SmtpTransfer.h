@@ -46,4 +46,4 @@ constexpr int Pop3Login = 1005;
 // exchange never reach the events. Returns the failure, or nullopt when the server accepted
 // the message. abort ends a send early.
 std::optional<SmtpFailure> SendSmtpJob(const SmtpJob& job, const MailerOptions& options,
-                                   const SmtpEvents& events, const std::atomic<bool>& abort);
+                                       const SmtpEvents& events, const std::atomic<bool>& abort);
