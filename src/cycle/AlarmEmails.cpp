@@ -29,7 +29,7 @@ void SendProbeEmail(Station& st, int slot, const BarRow& row, AlarmEmailKind kin
     Poslat_Email(st, [&st, logged, logPath, text](const SendReport& report) {
         if (!logged) return;
         QString error;
-        if (!AppendEmailLogEntry(logPath, text, report.statusLines, &error))
+        if (!AppendEmailLogEntry(logPath, text, report.logLines, &error))
             st.status.ShowWarning(
                 QStringLiteral("Soubor %1 nelze zapsat: %2").arg(StationFolder::EmailLog, error), 3);
     });

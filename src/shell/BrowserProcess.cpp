@@ -1,9 +1,22 @@
 #include "shell/BrowserProcess.h"
 #include <QDir>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 // How long the browser may take to close its window once its input has ended.
 constexpr int CloseWaitMs = 5000;
+
+// Runs in the browser's process before its program starts. A browser that hangs before its
+// window appears never reads the end of its input, and every end of the station leaves at
+// once: the kernel ends the browser when the station's process goes, however it goes (its own
+// end, a signal, SIGKILL).
+void EndWithStation(pid_t station) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The station may have gone before the line above took effect.
+    if (::getppid() != station) ::_exit(127);
+}
 }  // namespace
 
 BrowserProcess::BrowserProcess(QString program, Report report, QObject* parent)
@@ -11,6 +24,7 @@ BrowserProcess::BrowserProcess(QString program, Report report, QObject* parent)
     // What the engine says about a failure goes where the station's own notices go.
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.setChildProcessModifier([station = ::getpid()] { EndWithStation(station); });
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) report_(StartFailureText(process_.errorString()));
     });

@@ -11,7 +11,9 @@
 // reported where that happens; the station goes on.
 //
 // The station holds the browser's standard input open: a line "show" brings its window to
-// the front, and the end of the input (the station ended, however it ended) closes it.
+// the front, and the end of the input closes it. Whatever the browser is doing, it ends when
+// the station's process ends, however that ends; the browser ending first leaves the station
+// running.
 class BrowserProcess : public QObject {
     Q_OBJECT
 public:

@@ -41,7 +41,15 @@ void AddStatusLine(Station& station, quint64 id, const QString& text) {
     if (!p) return;
     const QString line = Scrubbed(text, *p);
     p->report.statusLines << line;
+    p->report.logLines << line;
     station.mail.AppendStatus(line);
+}
+
+// The error line in the station's words on the screen; the library's words go to the log only.
+void AddErrorLine(Station& station, quint64 id, int number, const QString& text, const QString& detail) {
+    AddStatusLine(station, id, QStringLiteral("Error %1: %2").arg(number).arg(text));
+    MailForm::Pending* p = PendingSend(station, id);
+    if (p && !detail.isEmpty()) p->report.logLines << Scrubbed(QStringLiteral("Podrobnosti: ") + detail, *p);
 }
 
 // A send shows itself from its start to its end. The mailer sends one at a time, so the
@@ -65,9 +73,8 @@ void ConnectMailer(Station& station, SmtpMailer& mailer) {
                      [&station](quint64 id, const QString& text) { AddStatusLine(station, id, text); },
                      Qt::QueuedConnection);
     QObject::connect(&mailer, &SmtpMailer::errorOccurred, &station.mail,
-                     [&station](quint64 id, int number, const QString& text) {
-                         AddStatusLine(station, id,
-                                       QStringLiteral("Error %1: %2").arg(number).arg(text));
+                     [&station](quint64 id, int number, const QString& text, const QString& detail) {
+                         AddErrorLine(station, id, number, text, detail);
                      }, Qt::QueuedConnection);
     QObject::connect(&mailer, &SmtpMailer::closed, &station.mail,
                      [&station](quint64) { ShowPanel1(station, ClosedText); }, Qt::QueuedConnection);
@@ -145,6 +152,7 @@ void Poslat_Email(Station& station, std::function<void(const SendReport&)> onEnd
     // Shown with the send's other lines when it starts.
     for (const QString& entry : recipients.rejected)
         pending.report.statusLines << QStringLiteral("Adresa vynechána (není to platná adresa): ") + entry;
+    pending.report.logLines = pending.report.statusLines;
     form.pending[job.id] = std::move(pending);
     MailerOf(station).Send(std::move(job));
 }

@@ -39,8 +39,11 @@ struct MailerOptions {
 // One e-mail handed over to the mailer, as its sender remembers it until the send ends.
 struct SendReport {
     bool delivered = false;
-    QString description;     // of the failure, empty when delivered
+    QString description;     // of the failure in the station's words, empty when delivered
     QStringList statusLines; // the send's status and error lines, without line ends
+    // What E_mail.log keeps: the status lines, each error line followed by the library's own
+    // words about it, which name what an administrator needs and the operator's screen does not.
+    QStringList logLines;
 };
 
 class MailForm : public QObject {

@@ -12,13 +12,13 @@ public:
         SmtpEvents events;
         events.connected = [this, id] { emit mailer_.connected(id); };
         events.status = [this, id](const QString& text) { emit mailer_.statusChanged(id, text); };
-        events.error = [this, id](int number, const QString& text) {
-            emit mailer_.errorOccurred(id, number, text);
+        events.error = [this, id](const SmtpFailure& failure) {
+            emit mailer_.errorOccurred(id, failure.number, failure.text, failure.detail);
         };
         events.closed = [this, id] { emit mailer_.closed(id); };
         emit mailer_.started(id);
         const auto failure = SendSmtpJob(job, options_, events, abort_);
-        emit mailer_.finished(id, !failure, failure.value_or(QString()));
+        emit mailer_.finished(id, !failure, failure ? failure->text : QString());
     }
 
 private:

@@ -23,9 +23,10 @@ signals:
     void started(quint64 id);  // the mailer begins this send: the one before it has finished
     void connected(quint64 id);
     void statusChanged(quint64 id, const QString& text);
-    void errorOccurred(quint64 id, int number, const QString& description);
+    // text: the station's own words; detail: the library's, for the e-mail log only.
+    void errorOccurred(quint64 id, int number, const QString& text, const QString& detail);
     void closed(quint64 id);
-    void finished(quint64 id, bool delivered, const QString& description);
+    void finished(quint64 id, bool delivered, const QString& description);  // the station's words
 
 private:
     QThread thread_;

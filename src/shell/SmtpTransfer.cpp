@@ -106,17 +106,27 @@ void SetCommonOptions(CURL* c, Transfer& t, const MailerOptions& options, char* 
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps,pop3,pop3s");
 }
 
-QString Describe(CURLcode code, const char* errorBuffer) {
+// The library's own words: its text for the code and what it wrote about this transfer.
+QString LibraryDetail(CURLcode code, const char* errorBuffer) {
     QString text = QString::fromUtf8(curl_easy_strerror(code));
     if (errorBuffer[0] != '\0' && std::strcmp(errorBuffer, curl_easy_strerror(code)) != 0)
         text += QStringLiteral(" (") + QString::fromUtf8(errorBuffer).trimmed() + QLatin1Char(')');
     return text;
 }
 
-// Reports a failure as the error event and returns its description.
-QString Fail(const SmtpEvents& events, int number, const QString& description) {
-    events.error(number, description);
-    return description;
+// Reports a failure as the error event and returns it.
+SmtpFailure Fail(const SmtpEvents& events, SmtpFailure failure) {
+    events.error(failure);
+    return failure;
+}
+
+// A fault the station found in the settings before any transfer.
+SmtpFailure Fail(const SmtpEvents& events, int number, const QString& text) {
+    return Fail(events, SmtpFailure{number, text, QString()});
+}
+
+SmtpFailure Fail(const SmtpEvents& events, CURLcode code, const char* errorBuffer, MailServerKind server) {
+    return Fail(events, CurlFailure(int(code), LibraryDetail(code, errorBuffer), server));
 }
 
 // Splits "host" or "host:port" of the POP3 box.
@@ -135,8 +145,8 @@ bool SplitHostPort(const QString& text, QString& host, int& port) {
 }
 
 // The POP3 login a server asks for before it takes mail from a station without AUTH.
-std::optional<QString> Pop3Login(const SmtpJob& job, const MailerOptions& options,
-                                 const SmtpEvents& events, const std::atomic<bool>& abort) {
+std::optional<SmtpFailure> Pop3Login(const SmtpJob& job, const MailerOptions& options,
+                                     const SmtpEvents& events, const std::atomic<bool>& abort) {
     QString host;
     int port = 0;
     if (!SplitHostPort(job.popServer, host, port))
@@ -158,14 +168,14 @@ std::optional<QString> Pop3Login(const SmtpJob& job, const MailerOptions& option
     curl_easy_setopt(c.get(), CURLOPT_CUSTOMREQUEST, "NOOP");
     curl_easy_setopt(c.get(), CURLOPT_NOBODY, 1L);
     const CURLcode code = curl_easy_perform(c.get());
-    if (code != CURLE_OK) return Fail(events, int(code), Describe(code, errorBuffer));
+    if (code != CURLE_OK) return Fail(events, code, errorBuffer, MailServerKind::Pop3);
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<QString> SendSmtpJob(const SmtpJob& job, const MailerOptions& options,
-                                   const SmtpEvents& events, const std::atomic<bool>& abort) {
+std::optional<SmtpFailure> SendSmtpJob(const SmtpJob& job, const MailerOptions& options,
+                                       const SmtpEvents& events, const std::atomic<bool>& abort) {
     InitialiseCurlOnce();
     const QString host = job.server.trimmed();
     if (!IsPlainHost(host))
@@ -216,6 +226,6 @@ std::optional<QString> SendSmtpJob(const SmtpJob& job, const MailerOptions& opti
     const CURLcode code = curl_easy_perform(c.get());
     c.reset();
     if (events.closed) events.closed();
-    if (code != CURLE_OK) return Fail(events, int(code), Describe(code, errorBuffer));
+    if (code != CURLE_OK) return Fail(events, code, errorBuffer, MailServerKind::Smtp);
     return std::nullopt;
 }

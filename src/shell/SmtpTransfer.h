@@ -1,5 +1,6 @@
 #pragma once
 #include "shell/MailForm.h"
+#include "shell/SmtpFailure.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -28,7 +29,7 @@ struct SmtpJob {
 struct SmtpEvents {
     std::function<void()> connected;
     std::function<void(const QString&)> status;          // one line of the dialogue
-    std::function<void(int, const QString&)> error;      // number, description
+    std::function<void(const SmtpFailure&)> error;
     std::function<void()> closed;
 };
 
@@ -42,7 +43,7 @@ constexpr int Pop3Login = 1005;
 }  // namespace smtperror
 
 // Sends one e-mail with libcurl and blocks until it has ended. The password and the AUTH
-// exchange never reach the events. Returns the description of the failure, or nullopt when
-// the server accepted the message. abort ends a send early.
-std::optional<QString> SendSmtpJob(const SmtpJob& job, const MailerOptions& options,
-                                   const SmtpEvents& events, const std::atomic<bool>& abort);
+// exchange never reach the events. Returns the failure, or nullopt when the server accepted
+// the message. abort ends a send early.
+std::optional<SmtpFailure> SendSmtpJob(const SmtpJob& job, const MailerOptions& options,
+                                       const SmtpEvents& events, const std::atomic<bool>& abort);

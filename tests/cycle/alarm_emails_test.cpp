@@ -333,4 +333,83 @@ TEST(AlarmEmailStep, AFailedSendIsLoggedWithItsError) {
     EXPECT_TRUE(server.Messages().isEmpty());
 }
 
+// A failed alarm e-mail, sent for real to a server on the loopback: the operator's screen
+// (panel 1 and "Stav") says in the station's words what went wrong, and E_mail.log keeps the
+// library's own words beside them for whoever looks into it.
+TEST(AlarmEmailStep, FailuresAreShownInTheStationsWordsAndLoggedWithTheLibrarysDetail) {
+    static const TestCertificates certificates;
+    ASSERT_TRUE(certificates.ok) << certificates.error.toStdString();
+    struct Case {
+        const char* name;
+        const char* mode;      // of the mail server
+        bool closedPort;       // nothing listens where the settings point
+        bool login;            // AUTH LOGIN with a password the server refuses
+        bool tls;              // TLS from the first byte, with a certificate the station does not trust
+        const char* shown;     // the station's words
+        const char* detail;    // the library's words the log keeps
+    };
+    const Case cases[] = {
+        {"closed port", "plain", true, false, false, "SMTP server není dostupný.", "Couldn't connect to server"},
+        {"refused login", "plain", false, true, false,
+         "SMTP server odmítl přihlášení, zkontrolujte uživatele a heslo.", "Login denied"},
+        {"untrusted certificate", "smtps", false, false, true, "Certifikát SMTP serveru nelze ověřit.",
+         "SSL peer certificate or SSH remote key was not OK"},
+        {"silent server", "stall", false, false, false, "SMTP server neodpověděl včas.", "Timeout was reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailTestServer::Options options;
+        options.mode = QString::fromLatin1(c.mode);
+        if (c.login) options.auth = QStringLiteral("stanice:Tajne-Heslo-42");
+        if (c.tls) {
+            options.certFile = certificates.certFile;
+            options.keyFile = certificates.keyFile;
+        }
+        MailTestServer server(options);
+        ASSERT_TRUE(server.Ready()) << server.Output().toStdString();
+        TempStation ts;
+        Station& st = *ts.station;
+        st.mail.mailerOptions.timeoutMs = 1500;  // the silent server is given up soon
+        st.mail.mailerOptions.caFile = certificates.otherCaFile;
+        if (c.tls) st.mail.mailerOptions.smtpsPort = server.SmtpPort();
+        MailControls& form = st.mail.c;
+        form.txtServer = QStringLiteral("127.0.0.1");
+        form.Text1 = QString::number(c.closedPort ? ClosedLoopbackPort() : server.SmtpPort());
+        form.txtMailFrom = QStringLiteral("stanice@example.org");
+        form.txtSendTo = QStringLiteral("adresat1@example.org");
+        form.txtMessageSubject = QStringLiteral("Poplach");
+        form.Check1 = true;
+        form.chkSSL = c.tls;
+        if (c.login) {
+            st.mail.SetAuthenticationType(2);
+            form.txtUsername = QStringLiteral("stanice");
+            form.txtPassword = QStringLiteral("Spatne-Heslo");
+        }
+        ASSERT_EQ(LoadSaveEmailSettings(st, 0), QString());
+
+        SetProbe(st, 1, "Adr1 / Ne");
+        st.probes[1].AlarmActive = true;
+        AlarmEmailStep(st, 1, RowShowing("0,150"));
+        WaitUntil([&] { return st.mail.pending.empty(); });
+        ASSERT_TRUE(st.mail.pending.empty()) << "the send never ended";
+
+        const QString shown = QString::fromUtf8(c.shown), detail = QString::fromUtf8(c.detail);
+        EXPECT_EQ(st.status.PanelText(1), QString::fromUtf8(SmtpErrorPrefix) + shown);
+        const QStringList stav = st.mail.Status().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_FALSE(stav.isEmpty());
+        EXPECT_TRUE(stav.last().startsWith(QStringLiteral("Error ")) && stav.last().endsWith(QStringLiteral(": ") + shown))
+            << st.mail.Status().toStdString();
+        EXPECT_FALSE(st.mail.Status().contains(detail)) << st.mail.Status().toStdString();
+
+        const QString log = cp1250::Decode(ts.ReadFile(QStringLiteral("E_mail.log")));
+        const QString errorLine = stav.last() + QStringLiteral("\r\n");
+        const qsizetype at = log.indexOf(errorLine);
+        ASSERT_GE(at, 0) << log.toStdString();
+        EXPECT_TRUE(log.mid(at + errorLine.size()).startsWith(QStringLiteral("Podrobnosti: ") + detail))
+            << log.toStdString();
+        EXPECT_TRUE(log.endsWith(QStringLiteral("\r\n\r\n"))) << log.toStdString();
+        EXPECT_TRUE(server.Messages().isEmpty());
+    }
+}
+
 }  // namespace

@@ -221,4 +221,30 @@ TEST(AlarmEmailRoad, AStalledServerNeverHoldsUpTheCycle) {
     EXPECT_GE(oneSecondSteps, int(stamps.size()) - 3);
 }
 
+// The real station whose mail server cannot be reached: the alarm e-mail fails, and
+// E_mail.log keeps the station's own words with the library's beside them.
+TEST(AlarmEmailRoad, AnUnreachableServerIsLoggedInTheStationsWordsWithTheLibrarysDetail) {
+    QTemporaryDir station, work;
+    ASSERT_TRUE(station.isValid() && work.isValid());
+    QMap<int, ProbeConfigRow> rows;
+    rows[1] = ProbeConfigRow{.type = "TRV3D", .alarm1 = "0.5", .alarm2 = "5000", .alarm3 = "6000",
+                             .name = "Demo 1", .connection = "RANDOM", .emailSignal = "Adr1 / Ne"};
+    WriteAll(station.filePath("DIDU.CFG"), e2e::ProbeConfig(rows, 150, 1));
+    WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
+    WriteAll(station.filePath("EMAIL.INI"), EmailSettings(ClosedLoopbackPort()));
+
+    StationProcess zolt(station.path(), work.filePath("prompts.log"));
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+    const QString logPath = station.filePath("E_mail.log");
+    QElapsedTimer t;
+    t.start();
+    while (!ReadAll(logPath).endsWith("\r\n\r\n") && t.elapsed() < 60000 && zolt.Running()) QThread::msleep(50);
+    EXPECT_EQ(zolt.Stop(), 0);
+    const QString log = cp1250::Decode(ReadAll(logPath));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Poplach ! "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\r\nError 7: SMTP server není dostupný.\r\n"
+                                            "Podrobnosti: Couldn't connect to server")))
+        << log.toStdString();
+}
+
 }  // namespace

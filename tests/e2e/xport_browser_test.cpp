@@ -1,3 +1,4 @@
+#include "shell/BrowserProcess.h"
 #include "support/DemoStation.h"
 #include "support/E2eFiles.h"
 #include "support/StationProcess.h"
@@ -7,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 // The set-up window's "Xport" opens the browser in the running station, as root too (the
@@ -44,6 +48,21 @@ bool ProcessGone(qint64 pid) {
     return close >= 0 && stat.mid(close + 2, 1) == "Z";
 }
 
+// DIDU.AKT as it stands after `count` more cycles have written it; none when they do not come.
+std::optional<QByteArray> NextCycles(const QString& current, int count) {
+    QByteArray seen = ReadAll(current);
+    for (int cycle = 0; cycle < count; ++cycle) {
+        const bool written = WaitFor([&] {
+            const QByteArray now = ReadAll(current);
+            if (now.isEmpty() || now == seen) return false;
+            seen = now;
+            return true;
+        });
+        if (!written) return std::nullopt;
+    }
+    return seen;
+}
+
 TEST(XportBrowser, OpensItsPageWhileTheStationMeasuresAndEndsWithTheStation) {
     QTemporaryDir station, work;
     ASSERT_TRUE(PrepareDemoStation(station.path()));
@@ -69,16 +88,9 @@ TEST(XportBrowser, OpensItsPageWhileTheStationMeasuresAndEndsWithTheStation) {
     EXPECT_EQ(Reported(report, "title"), QList<QByteArray>{title});
 
     // Two more cycles with the browser open.
-    QByteArray seen = ReadAll(current);
-    for (int cycle = 0; cycle < 2; ++cycle) {
-        ASSERT_TRUE(WaitFor([&] {
-            const QByteArray now = ReadAll(current);
-            if (now.isEmpty() || now == seen) return false;
-            seen = now;
-            return true;
-        })) << "no cycle after the browser opened";
-    }
-    EXPECT_FALSE(seen.contains("OFF"));
+    const std::optional<QByteArray> seen = NextCycles(current, 2);
+    ASSERT_TRUE(seen) << "no cycle after the browser opened";
+    EXPECT_FALSE(seen->contains("OFF"));
 
     EXPECT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
     EXPECT_TRUE(ReadAll(current).endsWith("\r\nOFF\r\n")) << ReadAll(current).toStdString();
@@ -88,6 +100,96 @@ TEST(XportBrowser, OpensItsPageWhileTheStationMeasuresAndEndsWithTheStation) {
     ASSERT_EQ(browsers.size(), 1);
     const qint64 pid = browsers.first().toLongLong();
     EXPECT_TRUE(WaitFor([pid] { return ProcessGone(pid); }, 30000)) << pid;
+}
+
+// The station's program copied beside a stand-in browser that hangs before any window: it
+// notes its pid and sleeps, reading nothing.
+struct StationBesideHangingBrowser {
+    QTemporaryDir programs;
+    bool ok = false;
+    StationBesideHangingBrowser() {
+        const QString browser = programs.filePath("zolt-browser");
+        e2e::WriteAll(browser, "#!/bin/sh\necho $$ > \"" + PidFile().toUtf8() + "\"\nexec sleep 600\n");
+        ok = QFile::setPermissions(browser, QFileDevice::ReadOwner | QFileDevice::ExeOwner) &&
+             QFile::copy(qEnvironmentVariable("ZOLT_BIN"), programs.filePath("zolt")) &&
+             QFile::setPermissions(programs.filePath("zolt"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    QString PidFile() const { return programs.filePath("browser.pid"); }
+    // Starts the copy in place of the station's program, as the same process.
+    QStringList Launcher() const {
+        return {"/bin/sh", "-c", "exec \"$0/zolt\" \"$2\"", programs.path()};
+    }
+};
+
+enum class StationEnd { ExitRoad, Sigterm, Sigkill, BrowserFirst };
+
+// A browser that hangs before its window appears ends with the station, however the station
+// ends; the browser ending first leaves the station measuring.
+TEST(XportBrowser, AHangingBrowserGoesWithTheStationHoweverItEnds) {
+    const struct {
+        const char* name;
+        StationEnd end;
+    } cases[] = {{"exit road", StationEnd::ExitRoad},
+                 {"SIGTERM", StationEnd::Sigterm},
+                 {"SIGKILL", StationEnd::Sigkill},
+                 {"browser first", StationEnd::BrowserFirst}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StationBesideHangingBrowser programs;
+        ASSERT_TRUE(programs.ok);
+        QTemporaryDir station, work;
+        ASSERT_TRUE(PrepareDemoStation(station.path()));
+        const QString press = work.filePath("press");
+        // The exit road's question is answered on the screen; the other roads ask nothing.
+        const QString prompts = c.end == StationEnd::ExitRoad ? QString() : work.filePath("prompts.log");
+        auto zolt = std::make_unique<StationProcess>(
+            station.path(), prompts,
+            QMap<QString, QString>{{"LD_PRELOAD", qEnvironmentVariable("ZOLT_WINDOW_DRIVER")},
+                                   {"ZOLT_DRIVER_PRESS", press}},
+            programs.Launcher());
+        ASSERT_TRUE(zolt->WaitRunning()) << zolt->Errors().toStdString();
+        const QString current = station.filePath("DIDU.AKT");
+        ASSERT_TRUE(WaitFor([&] { return !ReadAll(current).isEmpty(); }));
+
+        e2e::WriteAll(press, "Command1(8)");  // "Xport"
+        ASSERT_TRUE(WaitFor([&] { return !ReadAll(programs.PidFile()).trimmed().isEmpty(); }))
+            << zolt->Errors().toStdString();
+        const qint64 pid = ReadAll(programs.PidFile()).trimmed().toLongLong();
+        ASSERT_GT(pid, 0);
+        ASSERT_FALSE(ProcessGone(pid));
+
+        switch (c.end) {
+        case StationEnd::ExitRoad:
+            e2e::WriteAll(press, "m115");  // "Konec programu"
+            // Answered once the question is on the screen: a press before it goes unheard.
+            ASSERT_TRUE(WaitFor([&] {
+                if (!QFile::exists(press)) e2e::WriteAll(press, "Yes");
+                return ReadAll(current).endsWith("\r\nOFF\r\n");
+            })) << ReadAll(current).toStdString() << zolt->Errors().toStdString();
+            EXPECT_EQ(zolt->Finish(), 0) << zolt->Errors().toStdString();
+            break;
+        case StationEnd::Sigterm:
+            EXPECT_EQ(zolt->Stop(), 0) << zolt->Errors().toStdString();
+            EXPECT_TRUE(ReadAll(current).endsWith("\r\nOFF\r\n")) << ReadAll(current).toStdString();
+            break;
+        case StationEnd::Sigkill:
+            zolt.reset();  // kills a program still running
+            break;
+        case StationEnd::BrowserFirst: {
+            ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+            ASSERT_TRUE(WaitFor([pid] { return ProcessGone(pid); }));
+            const std::optional<QByteArray> seen = NextCycles(current, 2);
+            ASSERT_TRUE(seen) << "no cycle after the browser ended";
+            EXPECT_FALSE(seen->contains("OFF"));
+            ASSERT_TRUE(zolt->Running());
+            EXPECT_TRUE(zolt->Errors().contains(BrowserProcess::CrashText().toUtf8())) << zolt->Errors().toStdString();
+            EXPECT_EQ(zolt->Stop(), 0);
+            break;
+        }
+        }
+        EXPECT_TRUE(WaitFor([pid] { return ProcessGone(pid); }, 10000)) << "the browser outlived the station";
+        if (!ProcessGone(pid)) ::kill(pid_t(pid), SIGKILL);
+    }
 }
 
 }  // namespace

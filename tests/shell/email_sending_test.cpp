@@ -115,6 +115,7 @@ struct ModeCase {
     bool delivered = false;
     const char* mechanism = nullptr;  // the AUTH mechanism the server saw, if any
     bool pop3First = false;
+    const char* failure = nullptr;    // what the screen says of a send that failed
 };
 
 // Printed as bytes, a case would hold addresses, and its test's name would change at every run.
@@ -175,10 +176,23 @@ TEST_P(SendByServerMode, DeliversOrReportsTheFailure) {
         EXPECT_TRUE(status.contains(QStringLiteral("< 250"))) << status.toStdString();
     } else {
         EXPECT_FALSE(report->delivered);
-        EXPECT_FALSE(report->description.isEmpty());
-        EXPECT_EQ(panel1, QString::fromUtf8(SmtpErrorPrefix) + report->description);
-        static const QRegularExpression errorLine(QStringLiteral("(^|\\r\\n)Error \\d+: .+\\r\\n"));
-        EXPECT_TRUE(errorLine.match(status).hasMatch()) << status.toStdString();
+        // The station's own words on the screen; the library's only in the lines for the log,
+        // right after the error line they explain.
+        const QString failure = QString::fromUtf8(tc.failure);
+        EXPECT_EQ(report->description, failure);
+        EXPECT_EQ(panel1, QString::fromUtf8(SmtpErrorPrefix) + failure);
+        static const QRegularExpression errorLine(QStringLiteral("^Error \\d+: (.+)$"));
+        QStringList errorTexts;
+        for (const QString& line : report->statusLines)
+            if (const auto m = errorLine.match(line); m.hasMatch()) errorTexts << m.captured(1);
+        EXPECT_EQ(errorTexts, QStringList{failure}) << status.toStdString();
+        const qsizetype at = report->logLines.indexOf(QRegularExpression(QStringLiteral("Error .*")));
+        ASSERT_GE(at, 0) << report->logLines.join('|').toStdString();
+        EXPECT_EQ(report->logLines.mid(0, at + 1), report->statusLines.mid(0, at + 1));
+        EXPECT_TRUE(report->logLines.value(at + 1).startsWith(QStringLiteral("Podrobnosti: ")) &&
+                    report->logLines.value(at + 1).size() > 20)
+            << report->logLines.join('|').toStdString();
+        EXPECT_FALSE(status.contains(QStringLiteral("Podrobnosti")));
         QThread::msleep(200);  // a message or login the server would still store
         EXPECT_TRUE(server.Events().isEmpty());
     }
@@ -239,17 +253,25 @@ INSTANTIATE_TEST_SUITE_P(
                  .tls = Tls::ServerCert, .authType = 1, .ssl = true, .serverIsSmtpsPort = true,
                  .pop3Tls = "implicit", .serverIsPop3sPort = true, .delivered = true, .pop3First = true},
         ModeCase{.name = "Pop3UntrustedCertificate", .server = Server("starttls", "", "", Credentials),
-                 .tls = Tls::ServerCert, .authType = 1, .ssl = true, .pop3Tls = "stls", .trust = Trust::OtherCa},
-        ModeCase{.name = "Refused", .server = Server("plain", "", "550")},
+                 .tls = Tls::ServerCert, .authType = 1, .ssl = true, .pop3Tls = "stls", .trust = Trust::OtherCa,
+                 .failure = "Certifikát POP3 serveru nelze ověřit."},
+        ModeCase{.name = "Refused", .server = Server("plain", "", "550"),
+                 .failure = "Odeslání e-mailu se nezdařilo."},
         ModeCase{.name = "WrongPassword", .server = Server("plain", Credentials), .authType = 2,
-                 .password = "Spatne-Heslo"},
+                 .password = "Spatne-Heslo",
+                 .failure = "SMTP server odmítl přihlášení, zkontrolujte uživatele a heslo."},
         ModeCase{.name = "Pop3WrongPassword", .server = Server("plain", "", "", Credentials),
-                 .authType = 1, .password = "Spatne-Heslo"},
-        ModeCase{.name = "ClosedPort", .server = Server("plain"), .closedPort = true},
-        ModeCase{.name = "Stalled", .server = Server("stall"), .timeoutMs = 1500},
+                 .authType = 1, .password = "Spatne-Heslo",
+                 .failure = "POP3 server odmítl přihlášení, zkontrolujte uživatele a heslo."},
+        ModeCase{.name = "ClosedPort", .server = Server("plain"), .closedPort = true,
+                 .failure = "SMTP server není dostupný."},
+        ModeCase{.name = "Stalled", .server = Server("stall"), .timeoutMs = 1500,
+                 .failure = "SMTP server neodpověděl včas."},
         ModeCase{.name = "UntrustedCertificate", .server = Server("smtps"), .tls = Tls::ServerCert,
-                 .ssl = true, .serverIsSmtpsPort = true, .trust = Trust::OtherCa},
-        ModeCase{.name = "StartTlsNotOffered", .server = Server("plain"), .ssl = true}),
+                 .ssl = true, .serverIsSmtpsPort = true, .trust = Trust::OtherCa,
+                 .failure = "Certifikát SMTP serveru nelze ověřit."},
+        ModeCase{.name = "StartTlsNotOffered", .server = Server("plain"), .ssl = true,
+                 .failure = "SMTP server nenabízí šifrované spojení (SSL/TLS)."}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 // Recipient boxes: each line, and each part between "," or ";" outside quotes, is one

@@ -3,6 +3,8 @@
 //
 //   ZOLT_DRIVER_PRESS=FILE    when FILE appears, it is removed and the button named in it
 //                             (its objectName, e.g. "Command1(8)") is clicked, wherever it is;
+//                             or the menu item of that name (e.g. "m115") is chosen; "Yes"
+//                             answers the question on the screen with its Yes button;
 //   ZOLT_DRIVER_REPORT=FILE   a line "browser <pid>" is appended once a browser window
 //                             (objectName "frm_Browser") is shown, then "title <caption>" each
 //                             time its caption settles after the page asked for is loaded;
@@ -10,10 +12,12 @@
 //
 // It needs no help from the program: it finds the widgets by the names the program gives them.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +43,28 @@ T* FindWidget(const QString& name) {
     return nullptr;
 }
 
+// Chosen once this poll has returned: the item may ask a question, which a later poll answers.
+bool ChooseMenuItem(const QString& name) {
+    for (QWidget* w : QApplication::allWidgets())
+        for (QAction* action : w->actions())
+            if (action->objectName() == name) {
+                QTimer::singleShot(0, action, &QAction::trigger);
+                return true;
+            }
+    return false;
+}
+
+bool AnswerYes(const QString& name) {
+    if (name != QLatin1String("Yes")) return false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                yes->click();
+                return true;
+            }
+    return false;
+}
+
 void PressWhenAsked() {
     const QString path = qEnvironmentVariable("ZOLT_DRIVER_PRESS");
     if (path.isEmpty() || !QFile::exists(path)) return;
@@ -48,7 +74,7 @@ void PressWhenAsked() {
     file.close();
     QFile::remove(path);
     if (QAbstractButton* button = FindWidget<QAbstractButton>(name)) button->click();
-    else Report("no button " + name.toUtf8());
+    else if (!ChooseMenuItem(name) && !AnswerYes(name)) Report("no button " + name.toUtf8());
 }
 
 // The browser window, once: asks for the page and reports each settled caption.
