@@ -1,4 +1,5 @@
 #include "shell/ui/MDI_hlavni.h"
+#include "shell/ui/ChildCloseKeys.h"
 #include "comm/SerialPortModule.h"
 #include "setup/ProbeConfigFile.h"
 #include "setup/ProbeSetupLoad.h"
@@ -72,6 +73,7 @@ MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget
     column->setSpacing(0);
     mdi_ = new QMdiArea(centre);
     mdi_->setObjectName(QStringLiteral("MdiArea"));
+    GiveChildWindowsCloseKeys(mdi_);
     column->addWidget(mdi_, 1);
     setCentralWidget(centre);
     BuildMenus();
