@@ -558,6 +558,9 @@ void MDI_hlavni::Arrange(int arrangement) {
             w->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
         else
             w->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+        // A window that cannot shrink to its share (a fixed service window, the archive
+        // query's least size) would stick out of the area with its close box out of reach.
+        formsize::KeepInArea(w);
     }
 }
 
