@@ -9,6 +9,7 @@
 #include "devices/ui/frm_VENTRIK.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "support/Screens.h"
+#include "support/TitleBar.h"
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
@@ -18,8 +19,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTest>
 
 using namespace flowsamplerinputtest;
@@ -28,18 +27,6 @@ namespace {
 
 QPoint TwipsPoint(int left, int top) { return QPoint(left / 15, top / 15); }
 QSize TwipsSize(int width, int height) { return QSize(width / 15, height / 15); }
-
-// Where the window's close box is in its title bar, as the style lays the title bar out for
-// the window's flags; empty when the title bar has none.
-QRect CloseBox(QMdiSubWindow* sub) {
-    QStyleOptionTitleBar bar;
-    bar.initFrom(sub);
-    bar.subControls = QStyle::SC_All;
-    bar.titleBarFlags = sub->windowFlags();
-    bar.titleBarState = sub->windowState();
-    bar.rect = QRect(0, 0, sub->width(), sub->contentsMargins().top());
-    return sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, sub);
-}
 
 class ServiceWindows : public ::testing::Test, protected FlowSamplerInputStation {
 protected:

@@ -365,6 +365,27 @@ TEST_F(WindowFixture, ArrangingPutsTheChildWindowsSideBySideOrOneAboveTheOther) 
     EXPECT_LT(subs[0]->y(), subs[1]->y());
 }
 
+// A window of fixed size (a service window) or of a least size (the archive query) cannot take
+// the share of the area an arrangement gives it: it stays wholly inside the area, its title
+// bar and close box within reach, wherever its turn puts it.
+TEST_F(WindowFixture, ArrangedWindowsThatCannotShrinkStayInsideTheArea) {
+    window.resize(800, 600);
+    window.show();
+    for (int i = 0; i < 2; ++i) window.MdiArea()->addSubWindow(new QWidget)->show();
+    QMdiSubWindow* fixed = window.MdiArea()->addSubWindow(new QWidget);
+    fixed->setFixedSize(500, 400);
+    fixed->show();
+    for (const char* item : {"musp", "musp1"}) {
+        SCOPED_TRACE(item);
+        Item(item)->trigger();
+        const QRect area = window.MdiArea()->viewport()->rect();
+        for (QMdiSubWindow* sub : window.MdiArea()->subWindowList())
+            EXPECT_TRUE(area.contains(sub->geometry()))
+                << sub->geometry().x() << "," << sub->geometry().y() << " " << sub->width() << "x" << sub->height()
+                << " in " << area.width() << "x" << area.height();
+    }
+}
+
 TEST_F(WindowFixture, AResizeRemovesAWarningAndKeepsTheArrangement) {
     window.resize(800, 600);
     window.show();

@@ -17,6 +17,8 @@
 #include "support/QStringPrinter.h"
 #include "support/Screens.h"
 #include "support/SlowShare.h"
+#include "support/ScreenContent.h"
+#include "support/TitleBar.h"
 #include "support/TempStation.h"
 #include <QAbstractButton>
 #include <QAction>
@@ -548,6 +550,102 @@ TEST_F(StationWindows, MeasuringBringsTheBarGraphBackAtItsSize) {
     ExpectWindow(QStringLiteral("frm_Bargraf"), Sized(10605, 8175));
     ExpectMaps("after measuring");
     Screen(QStringLiteral("measuring"));
+}
+
+// The maximised set-up window's restore box (showNormal, as the box calls it) leaves the
+// window at its form's size inside the area, with the grid and "&Měření" in it: the first
+// time, after "&Měření" put it away, from the menu and from the toolbar.
+TEST_F(StationWindows, TheSetupWindowRestoredStandsAtItsFormsSizeWithItsGridAndMeasure) {
+    for (const char* road : {"m111", "Toolbar1_setup", "m111"}) {
+        SCOPED_TRACE(road);
+        Trigger(road);
+        QMdiSubWindow* setup = Child(QStringLiteral("frm_SETUP"));
+        ASSERT_NE(setup, nullptr);
+        EXPECT_TRUE(setup->isMaximized());
+        setup->showNormal();
+        Settle();
+        ExpectWindow(QStringLiteral("frm_SETUP"), Sized(18195, 9435));
+        QWidget* grid = Control(setup->widget(), QStringLiteral("Grid1"));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_TRUE(grid->isVisibleTo(setup));
+        EXPECT_TRUE(setup->widget()->rect().contains(grid->geometry()));
+        EXPECT_GE(grid->height(), setup->widget()->height() / 2);
+        auto* measure = Control<QAbstractButton>(setup->widget(), QStringLiteral("Command1(0)"));
+        ASSERT_NE(measure, nullptr);
+        EXPECT_TRUE(measure->isVisibleTo(setup));
+        measure->click();
+        Settle();
+        EXPECT_FALSE(setup->isVisible()) << "\"&Měření\" left the set-up window open";
+    }
+}
+
+// Each child window has its close box, drawn on its title bar, and only the title-bar boxes
+// its form gives it; Ctrl+F4, Ctrl+W and the close box each close it (the bar graph is put
+// away). The keys go where the operator's keyboard is: the window's focus.
+TEST_F(StationWindows, EveryChildWindowHasItsCloseBoxAndClosesByItAndByCtrlF4AndCtrlW) {
+    enum Boxes { CloseOnly, AsDrawn };
+    const struct {
+        const char* command;  // a menu item, or else a command named as its window
+        const char* window;
+        Boxes boxes;
+    } windows[] = {
+        {"m118", "frm_skupiny", CloseOnly}, {"m112", "frm_Kom", AsDrawn},
+        {"march", "frm_Main", CloseOnly},   {"mdata", "frm_Bargraf", AsDrawn},
+        {"sku(1)", "frm_Mapa_1", AsDrawn},  {"sku(2)", "frm_Mapa_2", AsDrawn},
+        {"m2(1)", "net_scan", CloseOnly},     {"m2(3)", "frm_VASKSERVIS", CloseOnly},
+        {"m2(4)", "frm_QN2000", CloseOnly},   {"m2(8)", "frm_BYL02", AsDrawn},
+        {"m2(9)", "frm_VENTRIK", CloseOnly}, {"m2(10)", "frm_TEZA10", CloseOnly},
+        {"m2(11)", "frm_QNOJ1", CloseOnly}, {"frm_TRV3D", "frm_TRV3D", CloseOnly},
+        {"frm_radon", "frm_radon", AsDrawn},
+    };
+    Trigger("m2(0)");
+    ASSERT_TRUE(st.cycle.CyclePaused);
+    // The "&Příkazy" menu the pause drops down again would take every key and click.
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    const auto open = [this](const char* command, const char* window) -> QMdiSubWindow* {
+        if (main->Item(QLatin1String(command))) Trigger(command);
+        else EXPECT_TRUE(main->RunCommand(QLatin1String(command)));
+        Settle();
+        QMdiSubWindow* sub = Child(QLatin1String(window));
+        // The operator works in the window the command showed: it is the active one.
+        if (sub) main->MdiArea()->setActiveSubWindow(sub);
+        Settle();
+        return sub;
+    };
+    const auto closed = [this](const char* window) {
+        Settle();
+        QMdiSubWindow* sub = Child(QLatin1String(window));
+        return !sub || !sub->isVisible();
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window);
+        QMdiSubWindow* sub = open(w.command, w.window);
+        ASSERT_NE(sub, nullptr);
+        const QRect box = CloseBox(sub);
+        EXPECT_FALSE(box.isEmpty()) << "no close box on the title bar";
+        EXPECT_GE(screen::InkPixels(sub->grab().toImage(), box), 8) << "the close box is not drawn";
+        if (w.boxes == CloseOnly)
+            EXPECT_FALSE(sub->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        for (const Qt::Key key : {Qt::Key_F4, Qt::Key_W}) {
+            SCOPED_TRACE(key == Qt::Key_F4 ? "Ctrl+F4" : "Ctrl+W");
+            sub = open(w.command, w.window);
+            ASSERT_NE(sub, nullptr);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && sub->isAncestorOf(focus) ? focus : sub->widget(), key, Qt::ControlModifier);
+            EXPECT_TRUE(closed(w.window)) << "the key left the window open";
+            if (!closed(w.window)) Child(QLatin1String(w.window))->close();
+        }
+        sub = open(w.command, w.window);
+        ASSERT_NE(sub, nullptr);
+        if (const QRect at = CloseBox(sub); !at.isEmpty()) {
+            // The pointer comes over the box first: the title bar presses what it hovers.
+            QTest::mouseMove(sub, at.center());
+            QTest::mouseClick(sub, Qt::LeftButton, {}, at.center());
+            EXPECT_TRUE(closed(w.window)) << "the close box left the window open";
+        }
+        if (!closed(w.window)) Child(QLatin1String(w.window))->close();
+        Settle();
+    }
 }
 
 // A sound device that fails as it is opened: a run-time error inside the cycle's pass.

@@ -16,6 +16,7 @@ using e2e::ReadAll;
 // How a menu item shows that it did something.
 enum class Shows {
     Window,        // a top-level window whose whole title `text` matches, closed again with its close box
+    WindowFilledByCycle,  // as Window, pictured once a cycle has written into it
     InMainWindow,  // a child window or a new arrangement: the main window's picture changes
     Menu,          // a menu drops down again (titled `text`), closed with Escape
     Question,      // a question, answered No by the prompt log: `text` is part of it
@@ -36,7 +37,7 @@ struct MenuItemCase {
 // opens anew from the menu bar: one already open stays behind the others); the "&Příkazy"
 // items come between "Datový cyklus OFF" and its undoing.
 const MenuItemCase MenuItems[] = {
-    {"frm_Info", menu::ProbeOneState, Shows::Window, "Stav : .*"},
+    {"frm_Info", menu::ProbeOneState, Shows::WindowFilledByCycle, "Stav : .*"},
     {"m22d-probe-service", menu::ProbeOneService, Shows::InMainWindow, nullptr, "Escape"},
     {"m23d-probe-archive", menu::ProbeOneArchive, Shows::InMainWindow, nullptr, "Escape"},
     {"frm_skupiny", menu::Groups, Shows::InMainWindow},
@@ -76,6 +77,11 @@ constexpr double ChildWindowShare = 0.005;
 constexpr int QuietSettleMs = 300;
 // Without a shared folder the end waits for nothing but its own files.
 constexpr qint64 EndLimitMs = 10000;
+// A cycle falls every 5 s at the demonstration station; it writes into the information
+// window in its probe's turn.
+constexpr int CycleLimitMs = 12000;
+// The information text's lines change a few hundredths of the window's picture.
+constexpr double FilledShare = 0.01;
 // The browser is a program of its own with a web engine to start, slow on a busy machine.
 constexpr int BrowserLimitMs = 20000;
 // "Xport" in the set-up window, which the walk leaves maximised in the main window.
@@ -108,6 +114,7 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
     ASSERT_NE(station.Choose(item.place), 0u);
     switch (item.shows) {
     case Shows::Window:
+    case Shows::WindowFilledByCycle:
     case Shows::Menu: {
         const QRegularExpression title(QString::fromUtf8(item.text));
         // A menu that drops down again is the same window as the one the keys went through:
@@ -115,8 +122,12 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
         if (item.shows == Shows::Menu) QThread::msleep(QuietSettleMs);
         const XWindow shown = desktop.WaitForWindow(title, ShowLimitMs);
         ASSERT_NE(shown, 0u) << "no window " << item.text;
-        const QImage drawn = desktop.WaitUntilDrawn(shown, screenBefore, ShowLimitMs);
+        QImage drawn = desktop.WaitUntilDrawn(shown, screenBefore, ShowLimitMs);
         EXPECT_FALSE(drawn.isNull()) << item.text << " is not drawn";
+        if (item.shows == Shows::WindowFilledByCycle && !drawn.isNull()) {
+            drawn = desktop.WaitForChange(shown, drawn, FilledShare, CycleLimitMs);
+            EXPECT_FALSE(drawn.isNull()) << "no cycle wrote into " << item.text;
+        }
         // A dropped-down menu is seen where it drops, over the main window.
         EXPECT_TRUE(item.shows == Shows::Menu ? desktop.SaveScreen(picture) : XDesktop::SavePicture(drawn, picture));
         if (item.shows == Shows::Menu)

@@ -31,9 +31,12 @@ void OpenGroupsEditor(MDI_hlavni& window, Station& station) {
         window.MdiArea()->setActiveSubWindow(open);
         return;
     }
+    // A fixed tool window without minimise and maximise boxes; the close box (and the keys that
+    // close a child window with it) comes with the system menu.
     auto* editor = new frm_skupiny(station, [&window, &station] { ReopenMaps(window, station); });
     QMdiSubWindow* sub = window.MdiArea()->addSubWindow(
-        editor, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        editor, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                    Qt::WindowCloseButtonHint);
     sub->setObjectName(QStringLiteral("frm_skupiny"));
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->move(twips::HalfUpPx(10), twips::HalfUpPx(10));

@@ -9,6 +9,7 @@
 #include "setup/ui/frm_stav.h"
 #include "shell/Station.h"
 #include "shell/ui/CaptionHeight.h"
+#include "shell/ui/FormSize.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/MyButton.h"
 #include "shell/ui/Twips.h"
@@ -284,6 +285,14 @@ void frm_SETUP::ShowMaximised() {
     if (!sub) {
         showMaximized();
         return;
+    }
+    // The restore box brings a child window back to the size it last had in normal state. The
+    // set-up window is only ever shown maximised and put away minimised, so it would come back
+    // as a bare title bar: it is given its form's size at the top left before each showing.
+    if (!sub->isVisible()) {
+        sub->setWindowState(Qt::WindowNoState);
+        formsize::Resize(sub, QSize(HalfUpPx(DesignWidth), HalfUpPx(DesignHeight)));
+        sub->move(0, 0);
     }
     sub->showMaximized();
     main_.MdiArea()->setActiveSubWindow(sub);

@@ -1,4 +1,5 @@
 #include "shell/ui/MDI_hlavni.h"
+#include "shell/ui/ChildCloseKeys.h"
 #include "comm/SerialPortModule.h"
 #include "setup/ProbeConfigFile.h"
 #include "setup/ProbeSetupLoad.h"
@@ -72,6 +73,7 @@ MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget
     column->setSpacing(0);
     mdi_ = new QMdiArea(centre);
     mdi_->setObjectName(QStringLiteral("MdiArea"));
+    GiveChildWindowsCloseKeys(mdi_);
     column->addWidget(mdi_, 1);
     setCentralWidget(centre);
     BuildMenus();
@@ -556,6 +558,9 @@ void MDI_hlavni::Arrange(int arrangement) {
             w->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
         else
             w->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+        // A window that cannot shrink to its share (a fixed service window, the archive
+        // query's least size) would stick out of the area with its close box out of reach.
+        formsize::KeepInArea(w);
     }
 }
 

@@ -8,7 +8,13 @@
 //   ZOLT_DRIVER_REPORT=FILE   a line "browser <pid>" is appended once a browser window
 //                             (objectName "frm_Browser") is shown, then "title <caption>" each
 //                             time its caption settles after the page asked for is loaded;
-//   ZOLT_DRIVER_PAGE=URL      the address typed into that browser's address box.
+//   ZOLT_DRIVER_PAGE=URL      the address typed into that browser's address box;
+//   ZOLT_DRIVER_CHILDREN=FILE the main window's shown child windows, rewritten whole (beside,
+//                             then renamed) whenever they change, one a line:
+//                             "<name> <state> <x> <y> <w> <h> <form w> <form h> <close x> <close y>"
+//                             (state normal, maximised or minimised; places in pixels of the
+//                             main window; the close box's middle, -1 -1 without one), and a
+//                             line "restore <x> <y>" where a maximised child's restore box is.
 //
 // It needs no help from the program: it finds the widgets by the names the program gives them.
 #include <QAbstractButton>
@@ -17,12 +23,19 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QSaveFile>
+#include <QStyle>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <unistd.h>
+
+#include "../TitleBar.h"
 
 namespace {
 
@@ -100,12 +113,73 @@ void DriveBrowser() {
     watch->start(PollMs);
 }
 
+QByteArray StateOf(const QMdiSubWindow* sub) {
+    if (sub->isMinimized()) return "minimised";
+    return sub->isMaximized() ? "maximised" : "normal";
+}
+
+QByteArray Numbers(std::initializer_list<int> values) {
+    QByteArray line;
+    for (int v : values) line += ' ' + QByteArray::number(v);
+    return line;
+}
+
+// A maximised child's boxes stand at the right of the main window's menu bar: the restore box
+// left of the close box (and right of a minimise box where the child has one).
+QByteArray RestoreBoxLine(QMdiSubWindow* sub) {
+    QWidget* main = sub->window();
+    auto* bar = main->findChild<QMenuBar*>();
+    QWidget* boxes = bar ? bar->cornerWidget(Qt::TopRightCorner) : nullptr;
+    if (!boxes || !boxes->isVisible()) return {};
+    QStyleOptionComplex option;
+    option.initFrom(boxes);
+    option.subControls = QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
+    if (sub->windowFlags() & Qt::WindowMinimizeButtonHint) option.subControls |= QStyle::SC_MdiMinButton;
+    const QRect box = boxes->style()->subControlRect(QStyle::CC_MdiControls, &option, QStyle::SC_MdiNormalButton, boxes);
+    const QPoint at = boxes->mapTo(main, box.center());
+    return "restore" + Numbers({at.x(), at.y()}) + '\n';
+}
+
+QByteArray ChildrenReport() {
+    QByteArray report;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* area = top->isVisible() ? top->findChild<QMdiArea*>() : nullptr;
+        if (!area) continue;
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            if (!sub->isVisible()) continue;
+            const QString name = sub->widget() && !sub->widget()->objectName().isEmpty() ? sub->widget()->objectName()
+                                                                                          : sub->objectName();
+            const QPoint at = sub->mapTo(top, QPoint(0, 0));
+            const QRect close = CloseBox(sub);
+            const QPoint closeAt = close.isEmpty() ? QPoint(-1, -1) : sub->mapTo(top, close.center());
+            const QSize form = sub->widget() ? sub->widget()->size() : QSize();
+            report += name.toUtf8() + ' ' + StateOf(sub) +
+                      Numbers({at.x(), at.y(), sub->width(), sub->height(), form.width(), form.height(), closeAt.x(),
+                               closeAt.y()}) +
+                      '\n';
+            if (sub->isMaximized()) report += RestoreBoxLine(sub);
+        }
+    }
+    return report;
+}
+
+void ReportChildren() {
+    static QByteArray last;
+    const QString path = qEnvironmentVariable("ZOLT_DRIVER_CHILDREN");
+    if (path.isEmpty()) return;
+    const QByteArray now = ChildrenReport();
+    if (now == last && QFile::exists(path)) return;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(now) == now.size() && file.commit()) last = now;
+}
+
 void StartPolling() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;  // no windows here
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, qApp, [] {
         PressWhenAsked();
         DriveBrowser();
+        ReportChildren();
     });
     timer->start(PollMs);
 }

@@ -29,6 +29,7 @@ bool DisplayedStation::Start() {
         environment.insert(QStringLiteral("HOME"), home_.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.path());
     }
+    environment.insert(extraEnvironment_);
     process_ = std::make_unique<StationProcess>(folder_.path(), logs_.filePath(QStringLiteral("prompts.log")),
                                                 environment, user_.Launcher());
     if (!process_->WaitRunning(StartLimitMs)) {

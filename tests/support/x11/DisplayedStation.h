@@ -17,6 +17,10 @@ public:
     // Copies the demonstration station and the test users into a fresh folder; a test may
     // change its files (File()) before Start(). False with Problem() saying why.
     bool Prepare();
+    // An environment variable the program is started with besides its own (before Start()).
+    void AddEnvironment(const QString& name, const QString& value) { extraEnvironment_.insert(name, value); }
+    // A folder the program's user may write into, for files the program leaves for the test.
+    QString UserFolder() const { return home_.path(); }
     // Prepares the folder unless done, gives it to the user, starts the program and waits
     // until its main window is shown. False with Problem() saying why.
     bool Start();
@@ -47,6 +51,7 @@ private:
     QTemporaryDir folder_, home_, logs_;
     std::unique_ptr<StationProcess> process_;
     XWindow main_ = 0;
+    QMap<QString, QString> extraEnvironment_;
     bool prepared_ = false;
     QString problem_;
 };

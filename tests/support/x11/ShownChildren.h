@@ -1,0 +1,38 @@
+#pragma once
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class DisplayedStation;
+
+// The child windows the station's main window shows, as the window driver preloaded into the
+// station reports them (support/windowdriver): what the X display alone cannot tell, since
+// child windows are drawn inside the main window.
+struct ShownChild {
+    QString name;   // its form's objectName
+    QString state;  // "normal", "maximised" or "minimised"
+    QRect place;    // in the main window's pixels
+    QSize form;     // the form inside the frame
+    QPoint closeBox;  // the middle of its title bar's close box; (-1, -1) without one
+    bool HasCloseBox() const { return closeBox.x() >= 0; }
+};
+
+struct ShownChildren {
+    QList<ShownChild> children;
+    std::optional<QPoint> restoreBox;  // a maximised child's restore box, on the menu bar
+
+    std::optional<ShownChild> Find(const QString& name) const;
+};
+
+// Makes the station report its child windows; before DisplayedStation::Start().
+void ReportChildWindows(DisplayedStation& station);
+// What the station reported last.
+ShownChildren ReadShownChildren(const DisplayedStation& station);
+// Waits, at most timeoutMs, until the report satisfies `done`; the report then, or nothing.
+std::optional<ShownChildren> WaitForChildren(const DisplayedStation& station,
+                                             const std::function<bool(const ShownChildren&)>& done,
+                                             int timeoutMs = 5000);

@@ -1,0 +1,158 @@
+#include "support/TestUsers.h"
+#include "support/x11/DisplayedStation.h"
+#include "support/x11/ShownChildren.h"
+#include <QThread>
+#include <gtest/gtest.h>
+
+// The child windows of the demonstration station on an X display, as root and as an ordinary
+// user, put away the ways an operator puts them away: Ctrl+F4 and Ctrl+W typed on the keyboard
+// and a click on the close box of the title bar; and the set-up window restored from its
+// maximised state by its restore box. The keys are the X server's own, not a platform that
+// stands in for the screen.
+namespace childwindows {
+
+constexpr int ShowLimitMs = 5000;
+// What a key or a click could still close is given this long.
+constexpr int CloseLimitMs = 3000;
+// A menu this long to close.
+constexpr int MenuSettleMs = 300;
+// The set-up window's form as it is drawn: 18195 x 9435 twips.
+constexpr QSize SetupForm{1213, 629};
+
+enum class Way { CtrlF4, CtrlW, CloseBox };
+const char* Name(Way way) {
+    switch (way) {
+    case Way::CtrlF4: return "Ctrl+F4";
+    case Way::CtrlW: return "Ctrl+W";
+    case Way::CloseBox: return "the close box";
+    }
+    return "";
+}
+
+struct ChildCase {
+    const char* window;  // its form's objectName
+    MenuPlace place;
+    bool whilePaused;  // an item of "&Příkazy", chosen while "Datový cyklus OFF" is ticked
+};
+
+const ChildCase Children[] = {
+    {"frm_skupiny", menu::Groups, false},    {"frm_Kom", menu::Communication, false},
+    {"frm_Main", menu::ArchiveQuery, false}, {"frm_Bargraf", menu::BarGraph, false},
+    {"frm_Mapa_1", menu::Map1, false},       {"frm_Mapa_2", menu::Map2, false},
+    {"net_scan", menu::NetScan, true},       {"frm_QN2000", menu::Qn2000, true},
+    {"frm_BYL02", menu::Byl02, true},        {"frm_VENTRIK", menu::Ventrik, true},
+    {"frm_TEZA10", menu::Teza10, true},      {"frm_QNOJ1", menu::QnOj1, true},
+};
+
+class ChildWindowsOnX : public ::testing::TestWithParam<StationUser> {
+protected:
+    void SetUp() override {
+        if (const QString why = GetParam().CannotRunAs(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        SKIP_WITHOUT_X_DISPLAY(display);
+        station = std::make_unique<DisplayedStation>(display, GetParam());
+        ReportChildWindows(*station);
+        ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
+        ASSERT_TRUE(station->LogIn(kFirst));
+    }
+    QString PictureName(const QString& what) const { return what + QLatin1Char('-') + GetParam().name; }
+
+    // The child shown, not minimised, within ShowLimitMs.
+    std::optional<ShownChild> WaitShown(const QString& name, const QString& state = {}) const {
+        const auto shown = WaitForChildren(
+            *station,
+            [&](const ShownChildren& now) {
+                const auto child = now.Find(name);
+                return child && child->state != QLatin1String("minimised") && (state.isEmpty() || child->state == state);
+            },
+            ShowLimitMs);
+        return shown ? shown->Find(name) : std::nullopt;
+    }
+    bool WaitGone(const QString& name) const {
+        return WaitForChildren(*station, [&](const ShownChildren& now) { return !now.Find(name); }, CloseLimitMs)
+            .has_value();
+    }
+    // "Datový cyklus OFF" chosen; the "&Příkazy" menu it drops down again is closed.
+    void ToggleCycle() {
+        ASSERT_NE(station->Choose(menu::CycleOff), 0u);
+        QThread::msleep(MenuSettleMs);
+        EXPECT_TRUE(station->Desktop().Keys(station->MainWindow(), {QStringLiteral("Escape")}));
+        QThread::msleep(MenuSettleMs);
+    }
+    void PutAway(const ShownChild& child, Way way) {
+        const XDesktop& desktop = station->Desktop();
+        switch (way) {
+        case Way::CtrlF4: EXPECT_TRUE(desktop.Keys(station->MainWindow(), {QStringLiteral("ctrl+F4")})); break;
+        case Way::CtrlW: EXPECT_TRUE(desktop.Keys(station->MainWindow(), {QStringLiteral("ctrl+w")})); break;
+        case Way::CloseBox:
+            ASSERT_TRUE(child.HasCloseBox()) << "no close box on the title bar";
+            EXPECT_TRUE(desktop.Click(station->MainWindow(), child.closeBox));
+            break;
+        }
+    }
+
+    XDisplay display;
+    std::unique_ptr<DisplayedStation> station;
+};
+
+TEST_P(ChildWindowsOnX, EachChildWindowClosesByCtrlF4CtrlWAndItsCloseBox) {
+    bool paused = false;
+    for (const ChildCase& c : Children) {
+        SCOPED_TRACE(c.window);
+        if (c.whilePaused != paused) {
+            ToggleCycle();
+            paused = c.whilePaused;
+        }
+        for (Way way : {Way::CtrlF4, Way::CtrlW, Way::CloseBox}) {
+            SCOPED_TRACE(Name(way));
+            ASSERT_NE(station->Choose(c.place), 0u);
+            const auto child = WaitShown(QLatin1String(c.window));
+            ASSERT_TRUE(child.has_value()) << "the menu item showed no " << c.window;
+            PutAway(*child, way);
+            if (!WaitGone(QLatin1String(c.window))) {
+                ADD_FAILURE() << Name(way) << " left " << c.window << " open";
+                station->Desktop().SaveScreen(PictureName(QStringLiteral("%1-left-open").arg(QLatin1String(c.window))));
+            }
+            ASSERT_TRUE(station->Process().Running()) << station->Process().Errors().toStdString();
+        }
+    }
+    if (paused) ToggleCycle();
+}
+
+// The set-up window, shown maximised by the menu, restored by its restore box: it stands at its
+// form's size with the grid and "&Měření" inside, the first time and after "&Měření" put it
+// away; Ctrl+F4 is refused with the window's own message, as its close box is.
+TEST_P(ChildWindowsOnX, TheSetupWindowRestoredStandsAtItsFormsSizeEveryTime) {
+    const XDesktop& desktop = station->Desktop();
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_NE(station->Choose(menu::NetworkSetup), 0u);
+        ASSERT_TRUE(WaitShown(QStringLiteral("frm_SETUP"), QStringLiteral("maximised")).has_value());
+        const auto maximised = WaitForChildren(*station, [](const ShownChildren& now) { return now.restoreBox.has_value(); });
+        ASSERT_TRUE(maximised.has_value()) << "no restore box on the menu bar";
+        EXPECT_TRUE(desktop.Click(station->MainWindow(), *maximised->restoreBox));
+        const auto restored = WaitShown(QStringLiteral("frm_SETUP"), QStringLiteral("normal"));
+        ASSERT_TRUE(restored.has_value()) << "the restore box did not restore the window";
+        // Give the window a moment to be drawn in its new size before it is pictured.
+        QThread::msleep(MenuSettleMs);
+        desktop.SaveScreen(PictureName(QStringLiteral("frm_SETUP-restored-%1").arg(opening)));
+        EXPECT_NEAR(restored->form.width(), SetupForm.width(), 1);
+        EXPECT_NEAR(restored->form.height(), SetupForm.height(), 1);
+        EXPECT_GE(restored->place.x(), 0);
+        EXPECT_GE(restored->place.y(), 0);
+
+        const qsizetype before = station->Prompts().size();
+        EXPECT_TRUE(desktop.Keys(station->MainWindow(), {QStringLiteral("ctrl+F4")}));
+        EXPECT_TRUE(station->WaitForPrompt("Toto okno lze zavřít pouze pomocí tlačítka", before, CloseLimitMs))
+            << "Ctrl+F4 on the set-up window: " << station->Prompts().mid(before).toStdString();
+        EXPECT_TRUE(ReadShownChildren(*station).Find(QStringLiteral("frm_SETUP")).has_value());
+
+        // "&Měření" puts it away again.
+        EXPECT_TRUE(desktop.Keys(station->MainWindow(), {QStringLiteral("alt+m")}));
+        EXPECT_TRUE(WaitGone(QStringLiteral("frm_SETUP"))) << "\"&Měření\" left the set-up window open";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, ChildWindowsOnX, ::testing::Values(StationUser::Current(), StationUser::Nobody()),
+                         [](const auto& info) { return info.param.name.toStdString(); });
+
+}  // namespace childwindows
