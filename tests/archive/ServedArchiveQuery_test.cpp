@@ -328,7 +328,9 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
             continue;
         }
         EXPECT_EQ(outcome.RowCount, 0);
-        ASSERT_EQ(banners.size(), 1) << banners.join(" | ").toStdString();
+        // The next row is still tried: every row shows its own fault.
+        EXPECT_EQ(banners.size(), 1) << banners.join(" | ").toStdString();
+        if (banners.size() != 1) continue;
         if (c.prefix)
             EXPECT_TRUE(banners[0].startsWith(Reported(c.message).chopped(1))) << banners[0].toStdString();
         else
