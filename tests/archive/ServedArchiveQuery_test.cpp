@@ -8,6 +8,7 @@
 #include "archive/ServedArchive.h"
 #include "archive/CountedReadVfs.h"
 #include "archive/UntrustedDatabase.h"
+#include "comm/OtherStationConfig.h"
 #include "common/WorkProgress.h"
 #include "support/BlockingFifo.h"
 #include "support/SlowShare.h"
@@ -342,6 +343,30 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
     EXPECT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 2)
         << station().status.WarningText().toStdString();
     EXPECT_FALSE(pipe && pipe->Expired()) << "the pipe held the query until it was let go";
+}
+
+// Whatever stands at a year's name of the folder, the folder's bulk reader is free for what comes
+// next: the row import of the same folder reads its "DIDU.CFG", and a good file put at that name
+// is read by the next query.
+TEST_F(ServedQueryTest, APipeAtAYearsNameHoldsNeitherTheRowImportNorTheNextQuery) {
+    ServedProbe();
+    QDir().mkpath(QFileInfo(ServerDb(2026)).path());
+    WriteBytes(serverFolder + "/DIDU.CFG", "radky stanice\r\n");
+    std::optional<BlockingFifo> pipe(std::in_place, ServerDb(2026));
+    ASSERT_TRUE(pipe->Made());
+    QTimer clockRuns;  // the hand-set clock goes on while events run
+    QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(100); });
+    clockRuns.start(10);
+
+    EXPECT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 0);
+    const comm::ServedFile imported = comm::ReadOtherStationConfigInBulk(station(), serverFolder);
+    EXPECT_EQ(imported.result, comm::ServedRead::Read);
+    EXPECT_EQ(imported.bytes, "radky stanice\r\n");
+    QFile::remove(ServerDb(2026));
+    StoreRecords(ServerDb(2026), {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 1200}});
+    EXPECT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 2)
+        << station().status.WarningText().toStdString();
+    EXPECT_FALSE(pipe->Expired()) << "the pipe held the folder's reader until it was let go";
 }
 
 // A served folder that answers gives byte for byte the result of the same database read as the
