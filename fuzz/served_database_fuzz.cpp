@@ -1,18 +1,22 @@
 // Feeds another station's yearly database to the archive query of a probe that station serves:
 // the file's bytes as they come, a real database with bytes changed, or a database made by
 // statements of the input (its schema, views, generated columns, values).
-// Input: [how] then, by how % 6:
+// Input: [how] then, by how % 7:
 //   0  the file's bytes;
 //   1  changes to a real database of 2000 records: 4 bytes each, a 24-bit offset and a byte;
 //   2  SQL text run on a new database before it is served (nothing attached, bounded);
 //   3  the column definitions of the record table: "CREATE TABLE S_zaznam (" + text + ")";
 //   4  the body of a view in its place: "CREATE VIEW S_zaznam AS " + text;
-//   5  the values of a record of the plain table: "INSERT INTO S_zaznam VALUES (" + text + ")".
+//   5  the values of a record of the plain table: "INSERT INTO S_zaznam VALUES (" + text + ")";
+//   6  a schema of many entries beside the plain table, made from three bytes and a text: a
+//      16-bit count of entries, their kind (table, index, view, trigger: the byte % 4), and
+//      the text that ends each entry's statement ("CREATE TABLE x<n> (" + text + ")", ...).
 //
 // The year is read as the archive query reads another station's file on that folder's reader
 // (ReadYear with its watch), here on the fuzzer's thread. Beyond "no crash": the read ends (a
-// hang or a run without end is a finding of its own), and gives rows within the year's bound,
-// or none, or a failure that names the file.
+// hang or a run without end is a finding of its own), takes no more than a bounded share of
+// SQLite's memory, and gives rows within the year's bound, or none, or a failure that names the
+// file.
 #include "FuzzSupport.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
@@ -26,11 +30,14 @@
 #include <cstdint>
 #include <cstring>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace {
 
 constexpr const char* Target = "served_database_fuzz";
 constexpr int TemplateRecords = 2000;
+// SQLite's memory a read may take at its height: the station's page cache and far more.
+constexpr sqlite3_int64 MostMemory = sqlite3_int64(64) << 20;
 constexpr const char* RecordColumns = "ID_Z LONG, Cas_Zaznam DATE, Pocet_Imp LONG, Cas_mereni LONG, T SINGLE, H SHORT, Tint SHORT";
 const QDateTime YearStart(QDate(2026, 1, 1), QTime(0, 0));
 
@@ -119,6 +126,25 @@ void MadeBy(const QString& path, QByteArrayView sql) {
     sqlite3_close(db);
 }
 
+// Entries put into the schema as they stand, without SQLite making what they name: a schema of
+// tens of thousands of entries from a few bytes, in a file of a few MiB.
+void WithManyEntries(const QString& path, QByteArrayView input) {
+    if (input.size() < 3) return MadeBy(path, {});
+    const int count = (std::uint8_t(input[0]) << 8) | std::uint8_t(input[1]);
+    static const char* const kinds[][2] = {{"table", "CREATE TABLE x' || i || ' ("},
+                                           {"index", "CREATE INDEX x' || i || ' ON S_zaznam ("},
+                                           {"view", "CREATE VIEW x' || i || ' AS SELECT ("},
+                                           {"trigger", "CREATE TRIGGER x' || i || ' AFTER INSERT ON S_zaznam BEGIN SELECT ("}};
+    const auto& kind = kinds[std::uint8_t(input[2]) % 4];
+    QByteArray text = input.sliced(3).toByteArray().replace('\'', "''");
+    const QByteArray ending = std::uint8_t(input[2]) % 4 == 3 ? ")'; END'" : ")'";
+    MadeBy(path, "CREATE TABLE S_zaznam (" + QByteArray(RecordColumns) +
+                     "); PRAGMA writable_schema = ON; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < " + QByteArray::number(count) + ") INSERT INTO sqlite_schema SELECT '" + kind[0] +
+                     "', 'x' || i, 'S_zaznam', " + (std::string_view(kind[0]) == "table" ? "2" : "0") + ", '" +
+                     kind[1] + "' || '" + text + ending + " FROM n;");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -126,13 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const QByteArrayView rest(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
     const QByteArray text = rest.toByteArray();
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
     case 0: h.PutFile(rest); break;
     case 1: h.PutFile(Patched(h.realDatabase, rest)); break;
     case 2: MadeBy(h.file, text); break;
     case 3: MadeBy(h.file, "CREATE TABLE S_zaznam (" + text + ")"); break;
     case 4: MadeBy(h.file, "CREATE VIEW S_zaznam AS " + text); break;
-    default: MadeBy(h.file, "CREATE TABLE S_zaznam (" + QByteArray(RecordColumns) + "); INSERT INTO S_zaznam VALUES (" + text + ")"); break;
+    case 5: MadeBy(h.file, "CREATE TABLE S_zaznam (" + QByteArray(RecordColumns) + "); INSERT INTO S_zaznam VALUES (" + text + ")"); break;
+    default: WithManyEntries(h.file, rest); break;
     }
 
     YearJob job;
@@ -141,10 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WorkProgress progress;
     const std::atomic<bool> givenUp{false};
     const untrusteddb::Watch watch{&progress, &givenUp};
+    const sqlite3_int64 memoryBefore = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
     {
         const countedreads::Scope counted(&progress);
         ReadYear(job, &watch);
     }
+    fuzzsupport::Check(sqlite3_memory_highwater(0) - memoryBefore < MostMemory, Target, "memory beyond the bound");
     if (!job.error.isEmpty()) {
         fuzzsupport::Check(job.error.contains(h.file), Target, "a failure that does not name the file");
         fuzzsupport::Check(job.rows.empty(), Target, "rows kept from a failed read");

@@ -1,5 +1,8 @@
 #include "archive/ArchiveDatabase.h"
 #include "archive/CountedReadVfs.h"
+#include "archive/RecordColumns.h"
+#include "archive/SchemaSize.h"
+#include "archive/UntrustedFile.h"
 #include "archive/UntrustedDatabase.h"
 #include <QFile>
 #include <QFileInfo>
@@ -158,17 +161,28 @@ bool ArchiveDatabase::Open(const QString& path, Access access) {
 bool ArchiveDatabase::OpenServed(const QString& path, const untrusteddb::Watch& watch) {
     Close();
     path_ = path;
-    if (!QFileInfo::exists(path)) return Fail(QStringLiteral("Soubor %1 neexistuje.").arg(path));
-    if (IsJetFile(path)) return Fail(JetFileMessage(path));
+    untrusteddb::UntrustedFile file;
+    QString why;
+    switch (file.Open(path, &why)) {
+    case untrusteddb::UntrustedFile::Opened::Yes: break;
+    case untrusteddb::UntrustedFile::Opened::Missing: return Fail(QStringLiteral("Soubor %1 neexistuje.").arg(path));
+    default: return Fail(QStringLiteral("%1: %2").arg(path, why));
+    }
+    if (IsJetImage(file.Read(0, 19))) return Fail(JetFileMessage(path));
+    if (!untrusteddb::SchemaWithinBound(file, &why) || untrusteddb::WriteUnderWay(path, &why))
+        return Fail(QStringLiteral("%1: %2").arg(path, why));
     const char* vfs = countedreads::VfsName();
     if (!vfs) return Fail(QStringLiteral("%1: SQLite nemá přístup k souborům").arg(path));
     QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
     conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
     conn.setDatabaseName(UriFor(path, QStringLiteral("mode=ro&immutable=1&vfs=%1").arg(QLatin1String(vfs))));
-    if (!conn.open()) return Fail(QStringLiteral("%1: %2").arg(path, conn.lastError().text()));
+    {
+        const countedreads::HandedFile handed(file.Descriptor());
+        if (!conn.open()) return Fail(QStringLiteral("%1: %2").arg(path, conn.lastError().text()));
+    }
     open_ = true;
     sqlite3* engine = Engine();
-    QString why = QStringLiteral("SQLite nedalo spojení");
+    why = QStringLiteral("SQLite nedalo spojení");
     // Bounded before the file's schema is first read, that is before any statement.
     if (engine && untrusteddb::Bound(engine, &why)) {
         steps_ = std::make_unique<untrusteddb::StepCounter>(watch);
@@ -258,7 +272,13 @@ QStringList ArchiveDatabase::Columns() {
     QStringList names;
     QSqlQuery query = NewQuery();
     if (!Select(query, QStringLiteral("PRAGMA table_info(S_zaznam)"))) return names;
-    while (query.next()) names << query.value(1).toString();
+    // Under the station's spelling, whatever letter case the file uses: SQLite reads the
+    // statements' names in any case, and a column taken for missing would read as empty.
+    while (query.next()) {
+        const QString name = query.value(1).toString();
+        const QString spelled = recordcolumns::StationSpelling(name);
+        names << (spelled.isEmpty() ? name : spelled);
+    }
     return names;
 }
 

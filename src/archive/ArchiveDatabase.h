@@ -36,8 +36,11 @@ public:
     bool Open(const QString& path, Access access);
     // Opens another station's database file as it lies, read-only and taken as unchanging: no
     // lock is asked for, no journal beside it is read or rolled back, nothing there is ever
-    // written. The file is outside input: the connection is bounded and the record table checked
-    // before any query (UntrustedDatabase.h), and its work is watched by `watch`.
+    // written. A file whose writer is under way or was cut off (a journal holding a transaction
+    // or a log holding frames beside it) is refused: it may hold rows never committed. The file
+    // is outside input: only a regular file is opened, its schema's size is bounded before SQLite
+    // reads it (UntrustedFile.h, SchemaSize.h), the connection is bounded and the record table
+    // checked before any query (UntrustedDatabase.h), and its work is watched by `watch`.
     bool OpenServed(const QString& path, const untrusteddb::Watch& watch);
     void Close();
     bool IsOpen() const { return open_; }
@@ -62,7 +65,8 @@ public:
     bool Commit();
     void Rollback();  // quietly; after an error
 
-    // The columns of S_zaznam as the file holds them (older files may lack T, H, Tint).
+    // The columns of S_zaznam the file holds (older files may lack T, H, Tint), those a
+    // station writes under its own spelling.
     QStringList Columns();
     // "ok" from SQLite's integrity check, else its first complaint.
     QString IntegrityCheck();

@@ -2,6 +2,7 @@
 #include "archive/ArchiveDatabase.h"
 #include "archive/DayCount.h"
 #include "archive/UntrustedDatabase.h"
+#include "archive/UntrustedFile.h"
 #include <optional>
 
 namespace {
@@ -66,6 +67,9 @@ void ReadYear(YearJob& job, const untrusteddb::Watch* served) {
         const bool opened = served ? db.OpenServed(job.path, *served) : db.Open(job.path, ArchiveDatabase::Access::ReadOnly);
         if (!opened) throw YearFailure{db.LastError()};
         job.read = ReadRows(db, job.path, job.range, job.rows);
+        // Another station's writer that began while its file was read may have put pages of a
+        // transaction it has not committed into what was read.
+        if (QString why; served && untrusteddb::WriteUnderWay(job.path, &why)) throw FailureNaming(job.path, why);
     } catch (const YearFailure& failure) {
         job.rows.clear();
         job.error = failure.text;

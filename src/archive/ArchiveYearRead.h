@@ -25,5 +25,6 @@ constexpr int MaxRowsPerYear = 100000;
 // Reads the rows of the job's year within its bounds, after counting them, into the job; what
 // went wrong into its error, naming the file. The file is closed again before the rows go into
 // the grid, so an append of the cycle in between never waits for this reader. `served`, for
-// another station's file: opened as outside input and watched by it (ArchiveDatabase::OpenServed).
+// another station's file: opened as outside input and watched by it (ArchiveDatabase::OpenServed),
+// and its rows dropped should its writer have begun meanwhile.
 void ReadYear(YearJob& job, const untrusteddb::Watch* served = nullptr);

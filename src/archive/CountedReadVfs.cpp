@@ -1,13 +1,23 @@
 #include "archive/CountedReadVfs.h"
 #include "common/WorkProgress.h"
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace countedreads {
 
 namespace {
 
 thread_local WorkProgress* counting = nullptr;
+thread_local int handed = -1;
+
+void Count(int rc, int amount) {
+    if (counting && (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)) counting->Moved(quint64(std::max(amount, 1)));
+}
 
 // A file of the counting access: SQLite's own file right behind it.
 struct CountedFile {
@@ -21,7 +31,7 @@ int Close(sqlite3_file* f) { return Inner(f)->pMethods->xClose(Inner(f)); }
 
 int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     const int rc = Inner(f)->pMethods->xRead(Inner(f), buffer, amount, offset);
-    if (counting && (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)) counting->Moved(quint64(std::max(amount, 1)));
+    Count(rc, amount);
     return rc;
 }
 
@@ -61,9 +71,89 @@ const sqlite3_io_methods* MethodsFor(int version) {
     return &methods[std::clamp(version, 1, 3) - 1];
 }
 
+// A main database read from a descriptor handed over: an unchanging file, read and nothing else.
+struct HandedDatabase {
+    sqlite3_file base;
+    int fd;
+};
+
+int Descriptor(sqlite3_file* f) { return reinterpret_cast<HandedDatabase*>(f)->fd; }
+
+int HandedClose(sqlite3_file* f) {
+    ::close(Descriptor(f));
+    return SQLITE_OK;
+}
+
+// Where the header asks for the size of the page cache ("default cache size").
+constexpr sqlite3_int64 CacheSizeField = 48;
+constexpr sqlite3_int64 CacheSizeFieldEnd = 52;
+
+int HandedRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+    auto* bytes = static_cast<char*>(buffer);
+    int got = 0;
+    while (got < amount) {
+        const ssize_t n = ::pread(Descriptor(f), bytes + got, std::size_t(amount - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return SQLITE_IOERR_READ;
+        if (n == 0) break;
+        got += int(n);
+    }
+    for (sqlite3_int64 at = std::max(offset, CacheSizeField); at < std::min(offset + got, CacheSizeFieldEnd); ++at)
+        bytes[at - offset] = 0;
+    const int rc = got == amount ? SQLITE_OK : SQLITE_IOERR_SHORT_READ;
+    if (rc != SQLITE_OK) std::memset(bytes + got, 0, std::size_t(amount - got));
+    Count(rc, amount);
+    return rc;
+}
+
+int HandedWrite(sqlite3_file*, const void*, int, sqlite3_int64) { return SQLITE_READONLY; }
+int HandedTruncate(sqlite3_file*, sqlite3_int64) { return SQLITE_READONLY; }
+int HandedSync(sqlite3_file*, int) { return SQLITE_OK; }
+int HandedFileSize(sqlite3_file* f, sqlite3_int64* size) {
+    struct stat status {};
+    if (::fstat(Descriptor(f), &status) != 0) return SQLITE_IOERR_FSTAT;
+    *size = status.st_size;
+    return SQLITE_OK;
+}
+// Nobody else's lock is asked for or given: the file is taken as unchanging.
+int HandedLock(sqlite3_file*, int) { return SQLITE_OK; }
+int HandedCheckReservedLock(sqlite3_file*, int* out) {
+    *out = 0;
+    return SQLITE_OK;
+}
+int HandedFileControl(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
+int HandedSectorSize(sqlite3_file*) { return 4096; }
+int HandedDeviceCharacteristics(sqlite3_file*) { return SQLITE_IOCAP_IMMUTABLE; }
+
+const sqlite3_io_methods HandedMethods = {1, HandedClose, HandedRead, HandedWrite, HandedTruncate, HandedSync,
+                                          HandedFileSize, HandedLock, HandedLock, HandedCheckReservedLock,
+                                          HandedFileControl, HandedSectorSize, HandedDeviceCharacteristics,
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// Opens the handed descriptor's file in place of `name`; false when none is handed for it.
+bool OpenHanded(sqlite3_file* file, int flags, int* outFlags, int* rc) {
+    if (handed < 0 || !(flags & SQLITE_OPEN_MAIN_DB)) return false;
+    const int fd = ::fcntl(handed, F_DUPFD_CLOEXEC, 0);
+    handed = -1;  // for one database only
+    if (fd < 0) {
+        file->pMethods = nullptr;
+        *rc = SQLITE_CANTOPEN;
+        return true;
+    }
+    reinterpret_cast<HandedDatabase*>(file)->fd = fd;
+    file->pMethods = &HandedMethods;
+    if (outFlags) *outFlags = SQLITE_OPEN_READONLY;
+    *rc = SQLITE_OK;
+    return true;
+}
+
 sqlite3_vfs* Root(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
 
 int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    if (int rc = SQLITE_OK; OpenHanded(file, flags, outFlags, &rc)) {
+        if (counting && rc == SQLITE_OK) counting->Moved();
+        return rc;
+    }
     auto* counted = reinterpret_cast<CountedFile*>(file);
     counted->inner = reinterpret_cast<sqlite3_file*>(counted + 1);
     counted->inner->pMethods = nullptr;
@@ -102,7 +192,7 @@ sqlite3_vfs* Registered() {
     if (!root) return nullptr;
     static sqlite3_vfs vfs{};
     vfs.iVersion = 1;
-    vfs.szOsFile = int(sizeof(CountedFile)) + root->szOsFile;
+    vfs.szOsFile = std::max(int(sizeof(CountedFile)) + root->szOsFile, int(sizeof(HandedDatabase)));
     vfs.mxPathname = root->mxPathname;
     vfs.zName = Name;
     vfs.pAppData = root;
@@ -135,5 +225,9 @@ const char* VfsName() {
 Scope::Scope(WorkProgress* progress) : previous_(counting) { counting = progress; }
 
 Scope::~Scope() { counting = previous_; }
+
+HandedFile::HandedFile(int descriptor) { handed = descriptor; }
+
+HandedFile::~HandedFile() { handed = -1; }
 
 }  // namespace countedreads

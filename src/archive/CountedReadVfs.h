@@ -24,4 +24,18 @@ private:
     WorkProgress* previous_;
 };
 
+// While it lives, the next main database the calling thread opens through this access is read
+// from a copy of `descriptor` (a regular file the station opened and checked itself), never by its
+// name: whatever is put under that name meanwhile is not what SQLite reads. The file is taken as
+// unchanging and never written, as another station's files are read ("immutable"). The field of
+// its header that asks for a page cache is read as unset: the station's default holds for every
+// file, whatever the file asks for.
+class HandedFile {
+public:
+    explicit HandedFile(int descriptor);
+    ~HandedFile();
+    HandedFile(const HandedFile&) = delete;
+    HandedFile& operator=(const HandedFile&) = delete;
+};
+
 }  // namespace countedreads

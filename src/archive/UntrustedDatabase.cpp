@@ -1,4 +1,5 @@
 #include "archive/UntrustedDatabase.h"
+#include "archive/RecordColumns.h"
 #include "common/WorkProgress.h"
 #include <memory>
 #include <sqlite3.h>
@@ -10,10 +11,6 @@ namespace {
 
 // Steps between two looks at the budget and the watch.
 constexpr int StepsPerTick = 1000;
-
-// The columns of the record table a station writes; the first three every query reads.
-const char* const RecordColumns[] = {"Cas_Zaznam", "Pocet_Imp", "Cas_mereni", "ID_Z", "T", "H", "Tint"};
-constexpr int ReadColumns = 3;
 
 QString EngineError(sqlite3* engine) { return QString::fromUtf8(sqlite3_errmsg(engine)); }
 
@@ -39,12 +36,6 @@ bool TextRows(sqlite3* engine, const char* sql, std::vector<QStringList>& rows, 
 }
 
 bool IsRecordTable(const QString& name) { return name.compare(QLatin1String("S_zaznam"), Qt::CaseInsensitive) == 0; }
-
-bool IsRecordColumn(const QString& name) {
-    for (const char* column : RecordColumns)
-        if (name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -123,15 +114,16 @@ QStringList RecordTableColumns(sqlite3* engine, QString* why) {
             *why = QStringLiteral("sloupec %1 tabulky S_zaznam není uložený sloupec").arg(name);
             return {};
         }
-        if (!IsRecordColumn(name)) {
+        const QString column = recordcolumns::StationSpelling(name);
+        if (column.isEmpty()) {
             *why = QStringLiteral("tabulka S_zaznam má cizí sloupec %1").arg(name);
             return {};
         }
-        columns << name;
+        columns << column;
     }
-    for (int c = 0; c < ReadColumns; ++c) {
-        if (!columns.contains(QLatin1String(RecordColumns[c]), Qt::CaseInsensitive)) {
-            *why = QStringLiteral("tabulce S_zaznam chybí sloupec %1").arg(QLatin1String(RecordColumns[c]));
+    for (const char* column : recordcolumns::Read) {
+        if (!columns.contains(QLatin1String(column))) {
+            *why = QStringLiteral("tabulce S_zaznam chybí sloupec %1").arg(QLatin1String(column));
             return {};
         }
     }

@@ -52,7 +52,8 @@ bool Bound(sqlite3* engine, QString* why);
 
 // The record table of the file: "S_zaznam" as a plain table (no view, no virtual table) whose
 // columns are plain stored columns, among them every one a query reads, and none the station
-// does not write. Its columns in the file's order, or empty and the reason.
+// does not write. Its columns in the file's order under the station's spelling, or empty and the
+// reason.
 QStringList RecordTableColumns(sqlite3* engine, QString* why);
 
 }  // namespace untrusteddb

@@ -8,12 +8,18 @@
 #include "archive/ServedArchive.h"
 #include "archive/CountedReadVfs.h"
 #include "archive/UntrustedDatabase.h"
+#include "comm/OtherStationConfig.h"
 #include "common/WorkProgress.h"
 #include "support/BlockingFifo.h"
+#include "support/SlowShare.h"
 #include <QDirIterator>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace archivetest;
 
@@ -57,15 +63,66 @@ std::map<QString, QByteArray> FolderContent(const QString& folder) {
     return content;
 }
 
+// How a writer of another station's database is caught by its files being looked at.
+enum class CaughtWriter {
+    KilledMidTransaction,  // a hot journal beside the file, of 2000 records whose pages are in the file
+    WritingAheadToALog,    // a log beside the file holding one more committed record
+};
+
+// The database at `path` with the committed records, and beside it what the writer leaves there;
+// the records it writes are at 2026-03-01 03:00.
+void LeaveWriterCaught(const QString& path, const std::vector<StoredRecord>& committed, CaughtWriter caught) {
+    const bool log = caught == CaughtWriter::WritingAheadToALog;
+    const QString beside = log ? "-wal" : "-journal";
+    QTemporaryDir writing;
+    const QString source = writing.filePath(QFileInfo(path).fileName());
+    StoreRecords(source, committed);
+    ArchiveDatabase writer;
+    ASSERT_TRUE(writer.Open(source, ArchiveDatabase::Access::ReadWrite));
+    ASSERT_TRUE(writer.Exec(log ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = DELETE"));
+    if (!log) {
+        // A cache too small for the transaction: its pages go into the file before the end,
+        // after the journal is made hot.
+        ASSERT_TRUE(writer.Exec("PRAGMA cache_size = 1"));
+        ASSERT_TRUE(writer.Begin());
+    }
+    for (int i = 0; i < (log ? 1 : 2000); ++i)
+        ASSERT_TRUE(writer.Exec("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni) VALUES (?,?,?,?)",
+                                {100 + i, daycount::FromDateTime(At(2026, 3, 1, 3, 0)), 60, 600}));
+    // The files as a kill, or a look from elsewhere, now finds them.
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(QFile::copy(source, path));
+    ASSERT_TRUE(QFile::copy(source + beside, path + beside));
+    if (!log) writer.Rollback();
+    const QByteArray hotJournal = QByteArray::fromHex("d9d505f920a163d7");
+    ASSERT_TRUE(log ? QFileInfo(path + beside).size() > 0 : ReadBytes(path + beside).startsWith(hotJournal));
+}
+
+// A socket bound at `path`, as a program serving on a local socket leaves one; closed at once,
+// the name stays.
+bool LeaveSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || std::size_t(name.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
 // The server's mount hangs: the query waits for it within its bound while events run, then
 // names the files and goes on; the folder is waited for once, not once per file.
 TEST_F(ServedQueryTest, AFolderThatDoesNotAnswerEndsTheQueryWithinTheBoundAndIsNamed) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    const QString backing = share.Backing() + QStringLiteral("/stanice");
+    serverFolder = share.Path() + QStringLiteral("/stanice");
     ServedProbe();
-    QDir().mkpath(QFileInfo(ServerDb(2025)).path());
-    QDir().mkpath(QFileInfo(ServerDb(2026)).path());
-    BlockingFifo hung(ServerDb(2025));
-    BlockingFifo alsoHung(ServerDb(2026));
-    ASSERT_TRUE(hung.Made() && alsoHung.Made());
+    for (int year : {2025, 2026}) StoreRecords(archivefiles::DbFile(backing, ServerSlot, year), {{At(year, 6, 1, 0, 0), 600}});
+    share.Hang();
     QTimer clockRuns;  // the hand-set clock goes on while events run
     QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(500); });
     clockRuns.start(10);
@@ -75,7 +132,6 @@ TEST_F(ServedQueryTest, AFolderThatDoesNotAnswerEndsTheQueryWithinTheBoundAndIsN
     events.start(5);
 
     const auto outcome = Run({ServedSlot}, At(2025, 12, 31, 0, 0), At(2026, 1, 1, 12, 0));
-    EXPECT_FALSE(hung.Expired() || alsoHung.Expired()) << "the query waited until the pipe was let go";
     EXPECT_TRUE(outcome.Ran);
     EXPECT_GT(ticks, 10) << "no events ran while the query waited";
     EXPECT_GE(ts.clock.MonotonicMs(), ForeignFolderStallLimitMs);
@@ -89,28 +145,8 @@ TEST_F(ServedQueryTest, AFolderThatDoesNotAnswerEndsTheQueryWithinTheBoundAndIsN
 // back is the server's business: the query changes nothing in the other station's folder.
 TEST_F(ServedQueryTest, TheServersFolderIsNeverWritten) {
     ServedProbe();
-    QTemporaryDir writing;
-    const QString source = archivefiles::DbFile(writing.path(), ServerSlot, 2026);
-    StoreRecords(source, {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 1200}});
-    {
-        ArchiveDatabase writer;
-        ASSERT_TRUE(writer.Open(source, ArchiveDatabase::Access::ReadWrite));
-        ASSERT_TRUE(writer.Exec("PRAGMA journal_mode = DELETE"));
-        // A cache too small for the transaction: its pages go into the file before the end,
-        // after the journal is made hot.
-        ASSERT_TRUE(writer.Exec("PRAGMA cache_size = 1"));
-        ASSERT_TRUE(writer.Begin());
-        for (int i = 0; i < 2000; ++i)
-            ASSERT_TRUE(writer.Exec("INSERT INTO S_zaznam (ID_Z, Cas_Zaznam, Pocet_Imp, Cas_mereni) VALUES (?,?,?,?)",
-                                    {100 + i, daycount::FromDateTime(At(2026, 3, 1, 3, 0)), 60, 600}));
-        // The files as a kill now would leave them.
-        QDir().mkpath(QFileInfo(ServerDb(2026)).path());
-        ASSERT_TRUE(QFile::copy(source, ServerDb(2026)));
-        ASSERT_TRUE(QFile::copy(source + "-journal", ServerDb(2026) + "-journal"));
-        writer.Rollback();
-    }
-    const QByteArray hotJournal = QByteArray::fromHex("d9d505f920a163d7");
-    ASSERT_TRUE(ReadBytes(ServerDb(2026) + "-journal").startsWith(hotJournal));
+    LeaveWriterCaught(ServerDb(2026), {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 1200}},
+                      CaughtWriter::KilledMidTransaction);
     const std::map<QString, QByteArray> before = FolderContent(server.path());
 
     EXPECT_TRUE(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).Ran);
@@ -123,16 +159,27 @@ TEST_F(ServedQueryTest, TheServersFolderIsNeverWritten) {
 }
 
 // The other station's file is outside input: whatever it holds ends, well within the stall
-// limit, in the query's failure message naming it, never in rows it made up, in a query that
-// runs for good or in a crash; and the window queries again afterwards.
+// limit and within a few MiB of SQLite's memory, either in the query's failure message naming it,
+// never in rows it made up, in a query that runs for good or in a crash, or, for a file whose
+// records the station can read, in exactly the records stored; and the window queries again
+// afterwards, a good file put where a bad one was is read.
 TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
-    auto database = [](const QString& path, std::initializer_list<QString> statements) {
+    auto database = [](const QString& path, const QList<QString>& statements) {
         QDir().mkpath(QFileInfo(path).path());
         QString error;
         ASSERT_TRUE(ArchiveDatabase::Create(path, &error)) << error.toStdString();
         ArchiveDatabase db;
         ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite));
         ASSERT_TRUE(db.Exec("DROP TABLE S_zaznam"));
+        for (const QString& sql : statements) ASSERT_TRUE(db.Exec(sql)) << db.LastError().toStdString();
+    };
+    // Statements run on the file as a station made it, its records in.
+    const std::vector<StoredRecord> stored = {{At(2026, 3, 1, 1, 0), 12000, 60, 60, 21.5, 40},
+                                              {At(2026, 3, 1, 2, 0), 600, 600, 10, std::nullopt, 45}};
+    auto altered = [&](const QString& path, const QList<QString>& statements) {
+        StoreRecords(path, stored);
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite));
         for (const QString& sql : statements) ASSERT_TRUE(db.Exec(sql)) << db.LastError().toStdString();
     };
     QByteArray junk;
@@ -155,11 +202,25 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
     const QString endless = "CREATE VIEW S_zaznam AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
                             "SELECT i AS ID_Z, " + time + " AS Cas_Zaznam, i AS Pocet_Imp, 600 AS Cas_mereni, "
                             "NULL AS T, NULL AS H, 10 AS Tint FROM n";
+    // Thousands of tables beside the record table: SQLite would parse and keep every one.
+    QList<QString> manyTables{"BEGIN", "CREATE TABLE S_zaznam (" + columns + ")"};
+    for (int t = 0; t < 5000; ++t) manyTables << QStringLiteral("CREATE TABLE Navic%1 (a, b, c)").arg(t);
+    manyTables << "COMMIT";
+    // Records far outside the range, each as long as a value may be and ahead of the time the
+    // query looks at, without the index on time: the query's scan reads every one of them.
+    QList<QString> farRecords{"DROP INDEX S_zaznam_Cas", "BEGIN"};
+    for (int r = 0; r < 300; ++r)
+        farRecords << QStringLiteral("INSERT INTO S_zaznam VALUES (zeroblob(60000), %1, 1, 60, 0, 0, 60)")
+                          .arg(daycount::FromDateTime(At(2026, 9, 1, 0, 0)) + r);
+    farRecords << "COMMIT";
     const QString db = ServerDb(2026);
+    const QString dbName = QFileInfo(db).fileName();
+    std::optional<BlockingFifo> pipe;
     struct Case {
         const char* name;
         std::function<void(const QString&)> make;
-        QString message;     // the failure's description, after "Nastala chyba při přístupu k souboru "
+        QString message;      // the failure's description, after "Nastala chyba při přístupu k souboru ";
+                              // none: the stored records are read as they are
         bool prefix = false;  // the engine's own words after it vary
     } cases[] = {
         {"junk bytes", [&](const QString& p) { WriteBytes(p, junk); }, db + ": file is not a database"},
@@ -189,33 +250,123 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
         {"a column the query reads missing",
          [&](const QString& p) { database(p, {"CREATE TABLE S_zaznam (ID_Z LONG, Cas_Zaznam DATE, Pocet_Imp LONG)"}); },
          db + ": tabulce S_zaznam chybí sloupec Cas_mereni"},
-        {"an Access file", [&](const QString& p) { WriteBytes(p, JetHeaderBytes()); }, ArchiveDatabase::JetFileMessage(db)},
+        {"a schema of thousands of tables", [&](const QString& p) { database(p, manyTables); },
+         db + ": schéma databáze má víc než 64 položek"},
+        {"a header asking for a page cache of a million pages",
+         [&](const QString& p) {
+             altered(p, farRecords);
+             QByteArray bytes = ReadBytes(p);
+             ASSERT_GT(bytes.size(), 16 << 20);
+             bytes.replace(48, 4, QByteArray::fromHex("000f4240"));
+             WriteBytes(p, bytes);
+         },
+         {}},
+        {"the columns spelt in other letters",
+         [&](const QString& p) {
+             QList<QString> respelt;
+             for (const char* column : {"ID_Z", "Cas_Zaznam", "Pocet_Imp", "Cas_mereni", "T", "H", "Tint"}) {
+                 const QString other = QString::fromLatin1(column).toLower();
+                 respelt << QStringLiteral("ALTER TABLE S_zaznam RENAME COLUMN %1 TO x_%1").arg(column)
+                         << QStringLiteral("ALTER TABLE S_zaznam RENAME COLUMN x_%1 TO %2").arg(column, other);
+             }
+             altered(p, respelt);
+         },
+         {}},
+        {"a journal of a writer killed mid-write beside it", [&](const QString& p) { LeaveWriterCaught(p, stored, CaughtWriter::KilledMidTransaction); },
+         db + ": databáze se právě zapisuje (leží u ní " + dbName + "-journal)"},
+        {"a write-ahead log beside it", [&](const QString& p) { LeaveWriterCaught(p, stored, CaughtWriter::WritingAheadToALog); },
+         db + ": databáze se právě zapisuje (leží u ní " + dbName + "-wal)"},
+        {"an emptied journal beside it, as every commit of a station leaves one",
+         [&](const QString& p) {
+             StoreRecords(p, stored);
+             WriteBytes(p + "-journal", {});
+         },
+         {}},
+        {"a link to a device without end", [&](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); },
+         db + ": není obyčejný soubor"},
+        {"a socket", [&](const QString& p) { ASSERT_TRUE(LeaveSocket(p)); }, db + ": není obyčejný soubor"},
+        // Opening one for reading waits for a writer: last, so that a reader it holds shows in the
+        // query of the good file after it.
+        {"a named pipe",
+         [&](const QString& p) {
+             pipe.emplace(p);
+             ASSERT_TRUE(pipe->Made());
+         },
+         db + ": není obyčejný soubor"},
         // As the station's own query says it.
         {"no file", [](const QString&) {}, "Soubor " + db + " neexistuje."},
     };
     ServedProbe();
+    // The stored records as the query gives them from a file as a station writes it.
+    StoreRecords(db, stored);
+    ASSERT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 2);
+    const QByteArray asStored = ArchiveExportBytes(station().archive.Grid);
+    // A reader held by what it found is given up on once nothing moved for the stall limit.
+    QTimer clockRuns;
+    QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(100); });
+    clockRuns.start(10);
+    auto clear = [&] {
+        for (const char* beside : {"", "-journal", "-wal"}) QFile::remove(db + beside);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(db);
+        clear();
         c.make(db);
         const qsizetype seen = station().status.WarningHistory().size();
         QElapsedTimer took;
         took.start();
+        const sqlite3_int64 memoryBefore = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
         const auto outcome = Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
         EXPECT_LT(took.elapsed(), ForeignFolderStallLimitMs / 2);
+        EXPECT_LT(sqlite3_memory_highwater(0) - memoryBefore, 8 << 20);
         EXPECT_TRUE(outcome.Ran);
-        EXPECT_EQ(outcome.RowCount, 0);
         const QStringList banners = station().status.WarningHistory().mid(seen);
-        ASSERT_EQ(banners.size(), 1) << banners.join(" | ").toStdString();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(banners, QStringList());
+            EXPECT_EQ(outcome.RowCount, 2);
+            EXPECT_EQ(ArchiveExportBytes(station().archive.Grid), asStored);
+            continue;
+        }
+        EXPECT_EQ(outcome.RowCount, 0);
+        // The next row is still tried: every row shows its own fault.
+        EXPECT_EQ(banners.size(), 1) << banners.join(" | ").toStdString();
+        if (banners.size() != 1) continue;
         if (c.prefix)
             EXPECT_TRUE(banners[0].startsWith(Reported(c.message).chopped(1))) << banners[0].toStdString();
         else
             EXPECT_EQ(banners[0], Reported(c.message));
     }
     // Nothing of it holds the next query.
-    QFile::remove(db);
-    StoreRecords(db, {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 1200}});
-    EXPECT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 2);
+    clear();
+    StoreRecords(db, stored);
+    EXPECT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 2)
+        << station().status.WarningText().toStdString();
+    EXPECT_FALSE(pipe && pipe->Expired()) << "the pipe held the query until it was let go";
+}
+
+// Whatever stands at a year's name of the folder, the folder's bulk reader is free for what comes
+// next: the row import of the same folder reads its "DIDU.CFG", and a good file put at that name
+// is read by the next query.
+TEST_F(ServedQueryTest, APipeAtAYearsNameHoldsNeitherTheRowImportNorTheNextQuery) {
+    ServedProbe();
+    QDir().mkpath(QFileInfo(ServerDb(2026)).path());
+    WriteBytes(serverFolder + "/DIDU.CFG", "radky stanice\r\n");
+    std::optional<BlockingFifo> pipe(std::in_place, ServerDb(2026));
+    ASSERT_TRUE(pipe->Made());
+    QTimer clockRuns;  // the hand-set clock goes on while events run
+    QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(100); });
+    clockRuns.start(10);
+
+    EXPECT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 0);
+    const comm::ServedFile imported = comm::ReadOtherStationConfigInBulk(station(), serverFolder);
+    EXPECT_EQ(imported.result, comm::ServedRead::Read);
+    EXPECT_EQ(imported.bytes, "radky stanice\r\n");
+    QFile::remove(ServerDb(2026));
+    StoreRecords(ServerDb(2026), {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 1200}});
+    EXPECT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 2)
+        << station().status.WarningText().toStdString();
+    EXPECT_FALSE(pipe->Expired()) << "the pipe held the folder's reader until it was let go";
 }
 
 // A served folder that answers gives byte for byte the result of the same database read as the

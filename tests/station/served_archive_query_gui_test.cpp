@@ -17,7 +17,6 @@
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/MyButton.h"
-#include "support/BlockingFifo.h"
 #include "support/CurrentDataFile.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
@@ -105,17 +104,18 @@ protected:
 
     TempStation ts;
     Station& st = *ts.station;
-    QTemporaryDir server;
     std::unique_ptr<MDI_hlavni> main;
 };
 
 TEST_F(ServedArchiveQuery, AHungServerFolderEndsTheQueryWithinItsBoundWhileTheStationMeasures) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
     Start();
-    ServedProbeOf(server.path());
-    const QString hungFile = archivefiles::DbFile(server.path(), 1, 2026);
-    QDir().mkpath(QFileInfo(hungFile).path());
-    BlockingFifo hung(hungFile);
-    ASSERT_TRUE(hung.Made());
+    ServedProbeOf(share.Path());
+    archivetest::StoreRecords(archivefiles::DbFile(share.Backing(), 1, 2026), {{QDateTime(QDate(2026, 3, 1), QTime(1, 0)), 600}});
+    const QString hungFile = archivefiles::DbFile(share.Path(), 1, 2026);
+    share.Hang();
     ASSERT_TRUE(main->LongTimer1().Enabled()) << "the start-up left the main timer off";
 
     // The station's clock goes on a second at a time, five times as fast as the real one.
@@ -134,7 +134,6 @@ TEST_F(ServedArchiveQuery, AHungServerFolderEndsTheQueryWithinItsBoundWhileTheSt
     const qint64 waited = ts.clock.MonotonicMs() - clockBefore;
     clockRuns.stop();
 
-    EXPECT_FALSE(hung.Expired()) << "the query waited until the pipe was let go";
     EXPECT_GE(waited, ForeignFolderStallLimitMs);
     const QString message = NotAnswering(hungFile);
     EXPECT_TRUE(st.status.WarningHistory().contains(message)) << st.status.WarningText().toStdString();
