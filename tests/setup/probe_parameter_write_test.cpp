@@ -342,7 +342,7 @@ TEST_F(ProbeWriteRun, PassedOverRowsAreNoFailures) {
         // probes of unknown firmware were only asked for their code.
         EXPECT_EQ(CodesTo(udp, 1), QList<QByteArray>{});
         EXPECT_EQ(CodesTo(udp, 5), QList<QByteArray>{"C"});
-        EXPECT_EQ(CodesTo(udp, 6), (QList<QByteArray>{"C", "C"}));
+        EXPECT_EQ(CodesTo(udp, 6), QList<QByteArray>{"C"});
     }
 }
 
