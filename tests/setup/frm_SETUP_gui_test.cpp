@@ -6,7 +6,6 @@
 #include "setup/ProbeGrid.h"
 #include "setup/ui/SetupWindowCommands.h"
 #include "setup/ui/frm_SETUP.h"
-#include "setup/ui/GridCornerCaption.h"
 #include <QAbstractButton>
 #include "shell/Station.h"
 #include "shell/ui/DialogPrompt.h"
@@ -201,7 +200,8 @@ TEST_F(SetupFixture, CornerCellShowsItsCaption) {
     Load();
     ShowSetup();
     ASSERT_EQ(Cell(0, 0), QStringLiteral(" č."));
-    QAbstractButton* corner = GridCornerCaption::CornerOf(Grid());
+    // The view's corner: its only button of its own.
+    auto* corner = Grid()->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(corner, nullptr);
     ASSERT_TRUE(corner->isVisible());
     const auto picture = [&](const QString& text) {
