@@ -20,7 +20,6 @@ GridCornerCaption::GridCornerCaption(QTableView* view) : QObject(view), view_(vi
 }
 
 QAbstractButton* GridCornerCaption::CornerOf(const QTableView* view) {
-    // The corner is the view's only direct child button.
     return view->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
 }
 

@@ -13,13 +13,12 @@ class GridCornerCaption : public QObject {
 public:
     explicit GridCornerCaption(QTableView* view);
 
-    // The view's corner cell, for a look at what it shows.
-    static QAbstractButton* CornerOf(const QTableView* view);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The view's corner cell: the only button the view itself holds.
+    static QAbstractButton* CornerOf(const QTableView* view);
     QString Text() const;
 
     QPointer<QTableView> view_;
