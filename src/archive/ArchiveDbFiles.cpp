@@ -1,4 +1,5 @@
 #include "archive/ArchiveDbFiles.h"
+#include "common/StationFolder.h"
 #include "archive/ArchiveDatabase.h"
 #include "shell/Station.h"
 #include <QDir>
@@ -13,7 +14,7 @@ QString Slot2(int slot) { return QStringLiteral("%1").arg(slot, 2, 10, QLatin1Ch
 
 QString YearFolderName(int year) { return QStringLiteral("DATABASE/") + Year4(year); }
 
-QString YearFolder(const QString& root, int year) { return root + u'/' + YearFolderName(year); }
+QString YearFolder(const QString& root, int year) { return StationFolder::Join(root, YearFolderName(year)); }
 
 QString DbFileName(int slot, int year) {
     return QStringLiteral("S") + Slot2(slot) + u'_' + Year4(year) + QStringLiteral(".MDB");

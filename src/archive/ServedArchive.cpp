@@ -1,4 +1,5 @@
 #include "archive/ServedArchive.h"
+#include "common/StationFolder.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/CountedReadVfs.h"
 #include "archive/UntrustedDatabase.h"
@@ -93,7 +94,7 @@ void ServedYears::Add(std::size_t index, const ProbeRecord& probe, int slot, Yea
         return;
     }
     const int year = job.range.Year;
-    const QString inYear = folder + u'/' + archivefiles::YearFolderName(year) + u'/';
+    const QString inYear = StationFolder::Join(folder, archivefiles::YearFolderName(year)) + u'/';
     job.path = inYear + archivefiles::DbFileName(*serverSlot, year);
     std::unique_ptr<Folder>& entry = folders_[comm::ServedFolderKey(folder)];
     if (!entry) {

@@ -77,6 +77,7 @@ Finished DecodeTrv4tData(Exchange& ex) {
     ex.station.archive.RecordValue = float(count);
     gm.GmStatus = ex.BodyByte(7);
     gm.GmDataByte9 = ex.BodyByte(8);
+    gm.GmDataAnswered = true;
     ex.answer = Padded(count, 9) + " / " + Padded(measuringTime, 6) + "    Stav : " +
                 QByteArray::number(gm.GmStatus) + "   Pocet zaznamu : " + Padded(gm.GmDataByte9, 3);
     ex.SetResultLine(ex.answer);

@@ -17,6 +17,9 @@ struct GmReplies {
     qint32 GmRecordAlarm = 0;
     quint8 GmStatus = 0;      // status byte of the "N" answer; bit 7 is a probe fault
     qint16 GmDataByte9 = 0;   // records stored in the probe, from the "N" answer
+    // GmStatus and GmDataByte9 hold an "N" answer of the probe in its turn: the cycle forgets
+    // every reply at the start of a probe's turn, so a silent probe has none.
+    bool GmDataAnswered = false;
     qint16 GmRecordFlag = 0;  // first data byte of a "Z" record answer
     // The record number the last "Z" request asked for. The request's parameter travels in
     // Answer, which a caller passing AnswerBuffer finds emptied before the answer arrives.

@@ -9,8 +9,8 @@ class Station;
 // The ICMP echo tools of the network scan.
 namespace LAN {
 
-// Status codes of an echo, as the station has always shown them (the IP status numbers of
-// its first platform).
+// Status codes of an echo as the answers pane and the communication log show them: the
+// numbers the stations' operators and their logs already know.
 enum EchoStatus : qint32 {
     EchoOk = 0,
     EchoDestNetUnreachable = 11002,

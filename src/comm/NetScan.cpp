@@ -71,14 +71,15 @@ bool NetScanKeyAccepted(QChar key) {
                                                 : QStringLiteral("\bp=()-.").contains(key);
 }
 
+std::optional<int> ScanPort(const QString& text) { return numbers::TypedWhole(text, 1, 65535); }
+
 QString CheckNetScanForm(const NetScanForm& form) {
     for (int i = 0; i < 8; ++i)
         if (!WholeNumberIn(form.Octets[size_t(i)], 0, 255))
-            return QStringLiteral("%1 (%2): část IP adresy musí být číslo 0 až 255.")
-                .arg(i < 4 ? QStringLiteral("IP start") : QStringLiteral("IP stop"),
-                     OctetBoxName(i));
-    if (!WholeNumberIn(form.Port, 1, 65535))
-        return QStringLiteral("Port (%1): číslo portu musí být 1 až 65535.").arg(BusBoxName(2));
+            return QStringLiteral("%1: %2. část adresy musí být číslo 0 až 255.")
+                .arg(i < 4 ? QStringLiteral("IP start") : QStringLiteral("IP stop"))
+                .arg(i % 4 + 1);
+    if (!ScanPort(form.Port)) return QStringLiteral("Port: číslo portu musí být 1 až 65535.");
     return {};
 }
 
@@ -118,7 +119,7 @@ QString RunNetScan(Station& station, LAN::EchoSender& echo, const NetScanForm& f
     }
 
     const auto bus = ScanBusRange(form.FirstBus, form.LastBus);
-    const int port = form.Port.trimmed().toInt();
+    const int port = *ScanPort(form.Port);
     std::array<int, 4> start{}, stop{};
     for (size_t i = 0; i < 4; ++i) {
         start[i] = form.Octets[i].trimmed().toInt();

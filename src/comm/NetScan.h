@@ -20,7 +20,7 @@ struct NetScanForm {
     QString Port = QStringLiteral("1000?");
 };
 
-// The boxes' names, as the window names them: "Text1(0)" to "Text1(7)", "Text2(0)" to "Text2(2)".
+// The boxes' object names in the window: "Text1(0)" to "Text1(7)", "Text2(0)" to "Text2(2)".
 QString OctetBoxName(int index);
 QString BusBoxName(int index);
 
@@ -33,8 +33,13 @@ bool SaveScanRanges(const Station& station, const std::array<QString, 8>& octets
 // Keys the boxes take: digits, Backspace, "p", "=", "(", ")", "-" and ".".
 bool NetScanKeyAccepted(QChar key);
 
+// The port box read as every number box of the station is read, by its leading number
+// ("1000?" is 1000); nullopt when that is no port.
+std::optional<int> ScanPort(const QString& text);
+
 // Refuses a form that would send to an address nobody typed: every octet a whole number of
-// 0 to 255 and the port one of 1 to 65535. The text names the box; empty when all is well.
+// 0 to 255 and the port one of 1 to 65535. The text names the box by its label, as the
+// operator sees it; empty when all is well.
 QString CheckNetScanForm(const NetScanForm& form);
 
 // Visits the addresses of the four nested octet loops (octet 1 outermost) in the order they

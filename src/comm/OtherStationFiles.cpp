@@ -46,7 +46,7 @@ bool SpinUntil(Condition holds) {
 }
 
 ServedFile NotBack(const QString& folder, const QString& name) {
-    return ServedFile{ServedRead::NotBack, folder + u'/' + name, {}};
+    return ServedFile{ServedRead::NotBack, StationFolder::Join(folder, name), {}};
 }
 
 // Waits for a read by `wait` (given the condition it ends on); the read's file when it is back,

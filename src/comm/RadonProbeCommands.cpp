@@ -35,6 +35,7 @@ Finished DecodeParameters(Exchange& ex) {
                        TwoDigits(ex.BodyByte(7)) + " " + TwoDigits(ex.BodyByte(10)) + "." +
                        TwoDigits(ex.BodyByte(11)) + "." + Padded(ex.BodyByte(12) + 2000, 4);
     r.RadonGain = ex.BodyByte(13);
+    r.RadonParametersAnswered = true;
     ex.answer = "D1:" + Number(r.RadonWindows[0]) + " D2: " + Number(r.RadonWindows[1]) + " D3: " +
                 Number(r.RadonWindows[2]) + "  Rkako: " + Number(r.RadonCalibration) + "  Rzazn: " +
                 Number(r.RadonRecordSetting) + "  Rzesi: " + Number(r.RadonGain);
@@ -58,6 +59,7 @@ Finished DecodeRadonData(Exchange& ex) {
     // Bytes 14 and 15 are not the station's.
     r.RadonTemperature = ex.BodyByte(16);
     r.RadonHumidity = ex.BodyByte(17);
+    r.RadonDataAnswered = true;
     ex.station.archive.RecordT = r.RadonTemperature;
     ex.station.archive.RecordH = r.RadonHumidity;
     ex.answer = Padded(r.RadonImpulses, 9) + "/ " + Padded(r.RadonActivity, 9) + "   ImpVN = " +

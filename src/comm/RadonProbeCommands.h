@@ -17,6 +17,7 @@ struct RadonReplies {
     qint16 RadonRecordSetting = 0;         // "Rzazn"
     QByteArray RadonClockText;             // "hh:nn:ss dd.mm.yyyy"
     quint8 RadonGain = 0;                  // "Rzesi"
+    bool RadonParametersAnswered = false;  // the values above came with an "RLRP" answer
 
     // "RN": the data answer; RadonActivity (Bq/m3) is the probe's value in the cycle.
     qint32 RadonWord1 = 0;
@@ -27,6 +28,7 @@ struct RadonReplies {
     qint16 RadonImpVN = 0;  // also set by "RZ"
     qint16 RadonTemperature = 0;
     qint16 RadonHumidity = 0;
+    bool RadonDataAnswered = false;  // the values above came with an "RN" answer
 
     // "RZ": one stored record.
     qint16 RadonRecordNumber = 0;

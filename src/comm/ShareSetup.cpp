@@ -99,7 +99,7 @@ ArchiveListing ListArchive(const Station& station) {
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QString path = entries.next();
-        const QString target = to + u'/' + source.relativeFilePath(path);
+        const QString target = StationFolder::Join(to, source.relativeFilePath(path));
         if (entries.fileInfo().isDir())
             listing.folders << target;
         else

@@ -44,12 +44,12 @@ ApplyResult Apply(Station& station, const AddressBoxes& boxes, const QString& po
     for (int i = 0; i < 4; ++i) {
         const std::optional<int> part = WholeNumber(boxes[size_t(i)]);
         if (!part || *part > 255)
-            return {false, QStringLiteral("Text1(%1): část adresy musí být číslo 0 až 255.").arg(i)};
+            return {false, QStringLiteral("IP adresa: %1. část adresy musí být číslo 0 až 255.").arg(i + 1)};
     }
     // 0 binds any free port, as "IP_adresa_S.ini" may already say.
     const std::optional<int> portNumber = WholeNumber(port);
     if (!portNumber || *portNumber > comm::HighestPort)
-        return {false, QStringLiteral("Text2: port musí být číslo 0 až 65535.")};
+        return {false, QStringLiteral("Port: port musí být číslo 0 až 65535.")};
 
     TransactionState& t = station.comm;
     QStringList parts;

@@ -10,6 +10,10 @@ public:
     QString Root() const { return root_; }
     QString File(const QString& name) const;  // root + "/" + name
 
+    // A name in a folder: one "/" between them, also when the folder as typed by an
+    // operator ends in one ("/mnt/other/" + "DIDU.CFG" is "/mnt/other/DIDU.CFG").
+    static QString Join(const QString& folder, const QString& name);
+
     // Finds an existing file whatever its letter case ("DIDU.AKT" or "didu.akt"); falls back
     // to the name as given when none exists.
     static QString FindCaseInsensitive(const QString& folder, const QString& name);

@@ -11,6 +11,11 @@
 
 namespace familyreplies {
 
+void ForgetProbeReplies(Station& station) {
+    station.comm.Replies<GmReplies>() = GmReplies{};
+    station.comm.Replies<RadonReplies>() = RadonReplies{};
+}
+
 std::optional<quint8> TakeGmStatus(Station& station) {
     quint8& status = station.comm.Replies<GmReplies>().GmStatus;
     const quint8 taken = status;

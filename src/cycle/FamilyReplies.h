@@ -13,6 +13,10 @@ class Station;
 // this far with a reading.
 namespace familyreplies {
 
+// The replies a probe's answers leave, forgotten at the start of each probe's turn: what a
+// probe of another slot answered never passes for this probe's values when it is silent.
+void ForgetProbeReplies(Station& station);
+
 // Status byte of the last TRV4T data answer; taken (cleared) so that a fault bit is counted
 // once, against the probe that sent it.
 std::optional<quint8> TakeGmStatus(Station& station);

@@ -53,6 +53,10 @@ private:
 // and readings of a GM probe are kept in nano-units ("uSv/h" -> " [nSv/h]").
 QString NanoUnitSuffix(const QString& unit);
 
+// A value of the probe's answer as a window shows it: empty when the answer did not come, so
+// that nothing else stands in for it.
+inline QString IfRead(bool read, const QString& value) { return read ? value : QString(); }
+
 // A device text (code page 1250 bytes) as shown in a window.
 QString DeviceText(const QByteArray& bytes);
 

@@ -3,6 +3,7 @@
 #include "cycle/BarRowSetup.h"
 #include "cycle/CycleState.h"
 #include "cycle/DemoValues.h"
+#include "cycle/FamilyReplies.h"
 #include "cycle/EndOfCycleTasks.h"
 #include "cycle/ProbeEvaluation.h"
 #include "cycle/ProbeReading.h"
@@ -98,6 +99,7 @@ void MeasureSlot(Station& st, int slot, int firstCycle) {
     if (seconds > AccumulatedSecondsLimit) seconds = 1;
     cycle.AccumulatedSeconds[slot] = seconds;
 
+    familyreplies::ForgetProbeReplies(st);
     ProbeReading reading = cycle.DemoFactor[slot] != 0 ? DemoReadingFor(st, slot, route)
                                                       : RequestByType(st, slot, route, firstCycle);
     if (reading.statusOverride) cycle.SetStatus(slot, *reading.statusOverride);

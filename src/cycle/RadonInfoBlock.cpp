@@ -52,22 +52,26 @@ private:
     // probe, ends a long read-out.
     bool StillServed() const { return m_.Open && InfoWindowOpenFor(st_, slot_); }
 
+    // Values of an answer the probe did not give in this turn stay empty.
+    QString Data(qint64 value) const { return IfRead(r_.RadonDataAnswered, Number(value)); }
+    QString Parameter(qint64 value) const { return IfRead(r_.RadonParametersAnswered, Number(value)); }
+
     QString InformationText() const {
         const QStringList lines = {
             QStringLiteral("Popis : ") + probe_.Name,
             QStringLiteral("IP:port :") + probe_.Connection,
             QStringLiteral("Kód : ") + DeviceText(st_.devices.InfoDeviceCode),
             QStringLiteral("v.č.: ") + DeviceText(st_.devices.InfoSerialNumber),
-            QStringLiteral("Počet záznamů : ") + Number(r_.RadonRecordCount),
-            QStringLiteral("N [Imp] = ") + Number(r_.RadonImpulses),
-            QStringLiteral("av [Bq/m3] = ") + Number(r_.RadonActivity),
-            QStringLiteral("T [°C] = ") + Number(r_.RadonTemperature),
-            QStringLiteral("H [%] = ") + Number(r_.RadonHumidity),
-            QStringLiteral("ImpVN = ") + Number(r_.RadonImpVN),
-            QStringLiteral("Diskr 1 : ") + Number(r_.RadonWindows[0]) + QStringLiteral(" [kanal]"),
-            QStringLiteral("Diskr 2 : ") + Number(r_.RadonWindows[1]) + QStringLiteral(" [kanal]"),
-            QStringLiteral("Diskr 3 : ") + Number(r_.RadonWindows[2]) + QStringLiteral(" [kanal]"),
-            QStringLiteral("KalKon : ") + Number(r_.RadonCalibration),
+            QStringLiteral("Počet záznamů : ") + Data(r_.RadonRecordCount),
+            QStringLiteral("N [Imp] = ") + Data(r_.RadonImpulses),
+            QStringLiteral("av [Bq/m3] = ") + Data(r_.RadonActivity),
+            QStringLiteral("T [°C] = ") + Data(r_.RadonTemperature),
+            QStringLiteral("H [%] = ") + Data(r_.RadonHumidity),
+            QStringLiteral("ImpVN = ") + Data(r_.RadonImpVN),
+            QStringLiteral("Diskr 1 : ") + Parameter(r_.RadonWindows[0]) + QStringLiteral(" [kanal]"),
+            QStringLiteral("Diskr 2 : ") + Parameter(r_.RadonWindows[1]) + QStringLiteral(" [kanal]"),
+            QStringLiteral("Diskr 3 : ") + Parameter(r_.RadonWindows[2]) + QStringLiteral(" [kanal]"),
+            QStringLiteral("KalKon : ") + Parameter(r_.RadonCalibration),
         };
         return lines.join(QStringLiteral("\r\n"));
     }
@@ -89,19 +93,21 @@ private:
         auto& b = m_.Boxes;
         b[Box::Typ] = DeviceText(st_.devices.InfoDeviceCode);
         b[Box::SerialNumber] = DeviceText(st_.devices.InfoSerialNumber);
-        b[Box::Calibration] = Number(r_.RadonCalibration);
-        b[Box::Window1] = Number(r_.RadonWindows[0]);
-        b[Box::Window2] = Number(r_.RadonWindows[1]);
-        b[Box::Window3] = Number(r_.RadonWindows[2]);
-        b[Box::Gain] = Number(r_.RadonGain);
-        b[Box::RecordSetting] = Number(r_.RadonRecordSetting);
-        b[Box::RecordCount] = Number(r_.RadonRecordCount);
-        b[Box::MeasuringTime] = Number(r_.RadonWord1);
-        b[Box::SpectrumTime] = Number(r_.RadonWord2);
-        b[Box::ImpVN] = Number(r_.RadonImpVN);
-        b[Box::Temperature] = Number(r_.RadonTemperature) + QStringLiteral(" °C");
-        b[Box::Humidity] = Number(r_.RadonHumidity) + QStringLiteral(" %");
-        m_.ClockText = QString::fromLatin1(r_.RadonClockText);
+        // An unanswered parameter leaves its box empty: "Zápis parametrů" then refuses it
+        // rather than writing a value the probe never gave back.
+        b[Box::Calibration] = Parameter(r_.RadonCalibration);
+        b[Box::Window1] = Parameter(r_.RadonWindows[0]);
+        b[Box::Window2] = Parameter(r_.RadonWindows[1]);
+        b[Box::Window3] = Parameter(r_.RadonWindows[2]);
+        b[Box::Gain] = Parameter(r_.RadonGain);
+        b[Box::RecordSetting] = Parameter(r_.RadonRecordSetting);
+        b[Box::RecordCount] = Data(r_.RadonRecordCount);
+        b[Box::MeasuringTime] = Data(r_.RadonWord1);
+        b[Box::SpectrumTime] = Data(r_.RadonWord2);
+        b[Box::ImpVN] = Data(r_.RadonImpVN);
+        b[Box::Temperature] = IfRead(r_.RadonDataAnswered, Number(r_.RadonTemperature) + QStringLiteral(" °C"));
+        b[Box::Humidity] = IfRead(r_.RadonDataAnswered, Number(r_.RadonHumidity) + QStringLiteral(" %"));
+        m_.ClockText = IfRead(r_.RadonParametersAnswered, QString::fromLatin1(r_.RadonClockText));
         m_.Changed();
     }
 

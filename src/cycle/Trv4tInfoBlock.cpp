@@ -45,10 +45,13 @@ QString Trv4tText(InfoBlockTurn& turn, const QString& periodUnit) {
     t += QStringLiteral("IP:port :") + turn.probe.Connection + InfoLineEnd;
     t += QStringLiteral("Kód : ") + DeviceText(st.devices.InfoDeviceCode) + InfoLineEnd;
     t += QStringLiteral("v.č.: ") + DeviceText(st.devices.InfoSerialNumber) + InfoLineEnd;
-    t += QStringLiteral("Počet záznamů : ") + QString::number(gm.GmDataByte9) + InfoLineEnd;
-    t += QStringLiteral("N [Imp] = ") + WholeText(st.archive.RecordValue) + InfoLineEnd;
-    t += QStringLiteral("T [s] = ") + WholeText(st.archive.RecordMeasuringTime) + InfoLineEnd;
-    t += QStringLiteral("Stav  = ") + QString::fromLatin1(comm::ToBinaryText(gm.GmStatus)) + InfoLineEnd;
+    // The reading of this turn's data answer; without one these lines stay empty.
+    const bool read = gm.GmDataAnswered;
+    t += QStringLiteral("Počet záznamů : ") + IfRead(read, QString::number(gm.GmDataByte9)) + InfoLineEnd;
+    t += QStringLiteral("N [Imp] = ") + IfRead(read, WholeText(st.archive.RecordValue)) + InfoLineEnd;
+    t += QStringLiteral("T [s] = ") + IfRead(read, WholeText(st.archive.RecordMeasuringTime)) + InfoLineEnd;
+    t += QStringLiteral("Stav  = ") + IfRead(read, QString::fromLatin1(comm::ToBinaryText(gm.GmStatus))) +
+         InfoLineEnd;
     const qint32 limits[] = {gm.GmLimit1, gm.GmLimit2, gm.GmLimit3};
     for (int n = 1; n <= 3; ++n)
         t += QStringLiteral("Limit %1 : %2 [cps]").arg(n).arg(limits[n - 1]) + InfoLineEnd;

@@ -51,7 +51,7 @@ void AppendLogLine(Station& st, const std::vector<double>& values) {
     TrendRecorder& r = st.displays.Trend;
     const QString folder =
         StationFolder::FindCaseInsensitiveEntry(st.folder.Root(), StationFolder::TrendFolder);
-    QFile file(folder + QLatin1Char('/') + r.FileName);
+    QFile file(StationFolder::Join(folder, r.FileName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
         file.write(LogLine(st.clock.Now(), values)) < 0 || !file.flush()) {
         st.status.SetPanelText(1, QStringLiteral("Průběh nelze zapsat do souboru %1: %2")

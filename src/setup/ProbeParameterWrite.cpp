@@ -320,16 +320,17 @@ Report WriteParametersIntoProbes(Station& station, ProbeWriteStatus& status) {
         const ProbeRecord probe = station.probes[slot];
         const Kind kind = KindOf(probe);
         if (kind == Kind::None) continue;
+        // The firmware 1.7 set, then, independently, the firmware 2 set. A probe that named
+        // neither has no command set to take the values: there is no write to fail.
+        const QList<Firmware> firmwares =
+            kind == Kind::Trv4t ? TrvFirmwaresOf(probe.DeviceCode) : QList<Firmware>{Firmware::None};
         Route route;
         const RouteKind routeKind = RouteKindOf(probe, route);
-        if (routeKind == RouteKind::PassedOver) {
+        if (routeKind == RouteKind::PassedOver || firmwares.isEmpty()) {
             report.passedSlots << slot;
             continue;
         }
-        // The firmware 1.7 set, then, independently, the firmware 2 set.
-        const QList<Firmware> firmwares =
-            kind == Kind::Trv4t ? TrvFirmwaresOf(probe.DeviceCode) : QList<Firmware>{Firmware::None};
-        if (routeKind == RouteKind::Unusable || firmwares.isEmpty()) {
+        if (routeKind == RouteKind::Unusable) {
             report.failedSlots << slot;
             continue;
         }

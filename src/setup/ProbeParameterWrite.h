@@ -61,8 +61,8 @@ struct Report {
     Prompt::Icon icon = Prompt::Icon::Information;  // of the message showing the text
     bool failed = false;
     QList<int> failedSlots;  // slots with a failed, refused or unsent write
-    QList<int> passedSlots;  // simulated, served by another station, or without a link or
-                             // port: no device of ours, and no failure
+    QList<int> passedSlots;  // simulated, served by another station, without a link or port,
+                             // or a TRV4T of unknown firmware: nothing to write, no failure
     int transactions = 0;
 };
 QString SuccessText();

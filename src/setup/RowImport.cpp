@@ -66,6 +66,29 @@ void ApplyBlocks(ProbeGrid& grid, int row, const QString& typedAddress, const QS
     }
 }
 
+namespace {
+// The greyed window says in the status bar what it waits for; the panel gets its former text
+// back afterwards unless something else has been said there meanwhile.
+class WaitShown {
+public:
+    WaitShown(StatusModel& status, const QString& text)
+        : status_(status), text_(text), before_(status.PanelText(WaitPanel)) {
+        status_.SetPanelText(WaitPanel, text_);
+    }
+    ~WaitShown() {
+        if (status_.PanelText(WaitPanel) == text_) status_.SetPanelText(WaitPanel, before_);
+    }
+    WaitShown(const WaitShown&) = delete;
+    WaitShown& operator=(const WaitShown&) = delete;
+
+private:
+    static constexpr int WaitPanel = 1;
+    StatusModel& status_;
+    const QString text_;
+    const QString before_;
+};
+}  // namespace
+
 QString ImportRows(Station& station, int row, const QString& typedAddress) {
     ProbeGrid& grid = station.setupGrid;
     // One import at a time: a second one would wait for the same file or pull the grid
@@ -74,12 +97,14 @@ QString ImportRows(Station& station, int row, const QString& typedAddress) {
     const QString connection = grid.Cell(row, ProbeGrid::ColConnection);
     const auto folder = OtherStationFolder(connection);
     if (!folder) return {};
-    const QString asked = QDir(*folder).filePath(QLatin1String(StationFolder::ProbeConfig));
+    const QString asked = StationFolder::Join(*folder, QLatin1String(StationFolder::ProbeConfig));
     comm::ServedFile file;
     {
         // Usually another machine's folder: even looking the file up may hang, so it is read
         // off the window's thread, and the window runs while it is waited for, the grid held.
-        ProbeGrid::Hold hold(grid, QStringLiteral("Tabulka čeká na soubor %1").arg(asked));
+        const QString waiting = QStringLiteral("Tabulka čeká na soubor %1").arg(asked);
+        ProbeGrid::Hold hold(grid, waiting);
+        const WaitShown shown(station.status, waiting);
         file = comm::ReadOtherStationConfigInBulk(station, *folder);
     }
     // Should anything have changed the row all the same, its blocks are not this row's any more.

@@ -29,9 +29,10 @@ void ApplyBlocks(ProbeGrid& grid, int row, const QString& typedAddress, const QS
 // failure. The file is read whole before any cell changes, waited for at most the answer
 // time-out while events run: a short or unreadable file, one above 1 MiB (left unread) or
 // one whose folder does not answer changes nothing and the reason is returned; "" otherwise.
-// The grid is held while the file is waited for (ProbeGrid::Hold); an import asked for while
-// it is held is refused with the hold's reason, and one whose row no longer names the folder
-// when the file is back is dropped with the reason, changing nothing.
+// The grid is held while the file is waited for (ProbeGrid::Hold), the status bar saying
+// what it waits for; an import asked for while it is held is refused with the hold's reason,
+// and one whose row no longer names the folder when the file is back is dropped with the
+// reason, changing nothing.
 QString ImportRows(Station& station, int row, const QString& typedAddress);
 
 }  // namespace rowimport

@@ -162,8 +162,8 @@ TEST(ChartComponent, ResetEmptiesEverything) {
 }
 
 TEST(ChartComponent, VbColoursAreRedGreenBlueFromTheLowByte) {
-    EXPECT_EQ(ColorFromVb(0x0000FF), QColor(255, 0, 0));
-    EXPECT_EQ(ColorFromVb(0xFF0000), QColor(0, 0, 255));
-    EXPECT_EQ(ColorFromVb(0x00FFFFFF), QColor(Qt::white));
+    EXPECT_EQ(ColorFromPacked(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(ColorFromPacked(0xFF0000), QColor(0, 0, 255));
+    EXPECT_EQ(ColorFromPacked(0x00FFFFFF), QColor(Qt::white));
 }
 }  // namespace

@@ -117,7 +117,8 @@ TEST(StationAddressWindow, ShowsTheAddressAndOkStoresIt) {
     dialog.Text1(2)->setText("300");
     dialog.Command1()->click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(s.temp.prompt.asked.last().startsWith("Varování|Text1(2)"));
+    EXPECT_TRUE(s.temp.prompt.asked.last().startsWith(QStringLiteral("Varování|IP adresa: 3. část")))
+        << s.temp.prompt.asked.last().toStdString();
     EXPECT_EQ(s.comm().LocalAddress, "192.168.1.100");
 
     dialog.Text1(0)->setText("127");

@@ -92,26 +92,44 @@ TEST(NetScanForm, BusRangeKeysAndRefusals) {
     for (QChar key : QStringLiteral("aPx ,/;"))
         EXPECT_FALSE(NetScanKeyAccepted(key)) << int(key.unicode());
 
+    // A refusal names the box by its label, as the operator sees it.
     const struct {
         NetScanForm form;
-        const char* names;  // the box the refusal names; "" when accepted
+        const char* names;  // the start of the refusal; "" when accepted
     } cases[] = {
         {ScanForm("127.0.0.1", "127.0.0.4", "40000"), ""},
-        {ScanForm("127.0.0.300", "127.0.0.4", "40000"), "Text1(3)"},
-        {ScanForm("127.0.0.1", "127.0.x.4", "40000"), "Text1(6)"},
-        {ScanForm("127.0.0.1", "127.0.0.4", "1000?"), "Text2(2)"},
-        {ScanForm("127.0.0.1", "127.0.0.4", "0"), "Text2(2)"},
-        {ScanForm("127.0.0.1", "127.0.0.4", "65536"), "Text2(2)"},
+        {ScanForm("127.0.0.300", "127.0.0.4", "40000"), "IP start: 4. část"},
+        {ScanForm("127.0.0.1", "127.0.x.4", "40000"), "IP stop: 3. část"},
+        {ScanForm("127.0.0.1", "127.0.0.4", "0"), "Port: "},
+        {ScanForm("127.0.0.1", "127.0.0.4", "65536"), "Port: "},
+        {ScanForm("127.0.0.1", "127.0.0.4", "?"), "Port: "},
         {ScanForm("127.0.0.1", "127.0.0.4", "65535"), ""},
-        {ScanForm("-1.0.0.1", "127.0.0.4", "1"), "Text1(0)"},
+        {ScanForm("-1.0.0.1", "127.0.0.4", "1"), "IP start: 1. část"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.names);
         const QString refusal = CheckNetScanForm(c.form);
         if (*c.names == 0)
             EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
         else
-            EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.names))) << refusal.toStdString();
+            EXPECT_TRUE(refusal.startsWith(QString::fromUtf8(c.names))) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(QStringLiteral("Text"))) << refusal.toStdString();
     }
+}
+
+// The port box is read by its leading number: the design text "1000?" is port 1000, so the
+// window as it opens scans without a word about its own port.
+TEST(NetScanForm, PortIsTheLeadingNumberOfItsBox) {
+    const struct {
+        const char* text;
+        std::optional<int> port;
+    } cases[] = {{"1000?", 1000}, {" 40000", 40000}, {"2.5", 2}, {"65535", 65535},
+                 {"?", std::nullopt}, {"", std::nullopt}, {"0", std::nullopt}, {"70000", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ScanPort(QString::fromLatin1(c.text)), c.port);
+    }
+    EXPECT_EQ(CheckNetScanForm(NetScanForm{}), QString());
 }
 
 TEST(NetScanForm, RangesFileKeepsTheEightBoxes) {
@@ -181,6 +199,16 @@ TEST_F(ScanFixture, PingsTheRangeAndAsksEveryAnsweringAddressForItsDevices) {
     EXPECT_FALSE(s.comm().ScanRunning);
     EXPECT_EQ(s.temp.ReadFile("IPadresy.ini"),
               QByteArray("127\r\n0\r\n0\r\n1\r\n127\r\n0\r\n0\r\n4\r\n"));
+}
+
+// The port box is read as the operator typed it, with the text after its number left aside
+// as the design text "1000?" has it: the devices behind that port are asked.
+TEST_F(ScanFixture, PortBoxWithTextAfterItsNumberAsksThatPort) {
+    const QString error = RunNetScan(*s.station, echo, ScanForm("127.0.0.2", "127.0.0.2",
+                                                            QString::number(port) + "?", "1", "1"));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(Sent("127.0.0.2"), 1);
+    EXPECT_TRUE(s.comm().monitor.Answers().contains("A: 1 TRV4T")) << s.comm().monitor.Answers().toStdString();
 }
 
 TEST_F(ScanFixture, StopEndsTheScanAfterTheRunningTransaction) {

@@ -18,11 +18,12 @@ namespace {
 class TestEcho final : public LAN::EchoSender {
 public:
     QStringList pinged;
+    qint32 status = LAN::EchoOk;
     bool Available() override { return true; }
     void Send(const QString& address, LAN::EchoReply& reply) override {
         pinged << address;
         reply = LAN::EchoReply{};
-        reply.Status = LAN::EchoOk;
+        reply.Status = status;
     }
 };
 
@@ -104,6 +105,19 @@ TEST_F(NetScanWindowTest, OpensWithItsBoxesAndScansTheTypedRange) {
     EXPECT_EQ(w->Label2()->text(), "127.0.0.9");
 }
 
+// "&Scan LAN" with the window as it opens: its port box's design text is a port, so the
+// scan runs with no word about it.
+TEST_F(NetScanWindowTest, ScanWithTheWindowAsItOpensSaysNothingOfItsPort) {
+    s.temp.WriteFile("IPadresy.ini", "127\r\n0\r\n0\r\n2\r\n127\r\n0\r\n0\r\n2\r\n");
+    echo.status = LAN::EchoTimedOut;  // no bus addresses to ask
+    net_scan::Open(*s.station, &area, echo, Hooks());
+    net_scan* w = Window();
+    ASSERT_NE(w, nullptr);
+    w->Command1(0)->click();
+    EXPECT_EQ(s.temp.prompt.asked, QStringList{});
+    EXPECT_EQ(echo.pinged, QStringList({"127.0.0.2"}));
+}
+
 TEST_F(NetScanWindowTest, AnOctetOutOfRangeIsRefusedNamingItsBox) {
     net_scan::Open(*s.station, &area, echo, Hooks());
     net_scan* w = Window();
@@ -111,7 +125,8 @@ TEST_F(NetScanWindowTest, AnOctetOutOfRangeIsRefusedNamingItsBox) {
     w->Command1(0)->click();
     EXPECT_TRUE(echo.pinged.isEmpty());
     ASSERT_EQ(s.temp.prompt.asked.size(), 1);
-    EXPECT_TRUE(s.temp.prompt.asked[0].contains("Text1(0)"));
+    EXPECT_TRUE(s.temp.prompt.asked[0].contains(QStringLiteral("IP start: 1. část")))
+        << s.temp.prompt.asked[0].toStdString();
 }
 
 // Closing during the bus loop ends the scan after its transaction, like the stop button, and

@@ -37,19 +37,21 @@ TEST(StationAddressForm, OutOfRangeValuesNameTheirBoxAndStoreNothing) {
         const char* port;
         const char* named;
     } cases[] = {
-        {{"256", "0", "0", "1"}, "10000", "Text1(0)"},
-        {{"127", "-1", "0", "1"}, "10000", "Text1(1)"},
-        {{"127", "0", "", "1"}, "10000", "Text1(2)"},
-        {{"127", "0", "0", "x"}, "10000", "Text1(3)"},
-        {{"127", "0", "0", "1"}, "-1", "Text2"},
-        {{"127", "0", "0", "1"}, "65536", "Text2"},
-        {{"127", "0", "0", "1"}, "port", "Text2"},
+        {{"256", "0", "0", "1"}, "10000", "IP adresa: 1. část"},
+        {{"127", "-1", "0", "1"}, "10000", "IP adresa: 2. část"},
+        {{"127", "0", "", "1"}, "10000", "IP adresa: 3. část"},
+        {{"127", "0", "0", "x"}, "10000", "IP adresa: 4. část"},
+        {{"127", "0", "0", "1"}, "-1", "Port: "},
+        {{"127", "0", "0", "1"}, "65536", "Port: "},
+        {{"127", "0", "0", "1"}, "port", "Port: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
         const auto result = stationaddressform::Apply(*s.station, c.boxes, QString::fromLatin1(c.port));
         EXPECT_FALSE(result.stored);
-        EXPECT_TRUE(result.problem.startsWith(QString::fromLatin1(c.named))) << result.problem.toStdString();
+        // The box is named as the operator sees it, never by the window's inner names.
+        EXPECT_TRUE(result.problem.startsWith(QString::fromUtf8(c.named))) << result.problem.toStdString();
+        EXPECT_FALSE(result.problem.contains(QStringLiteral("Text"))) << result.problem.toStdString();
         EXPECT_EQ(s.comm().LocalAddress, "127.0.0.1");
         EXPECT_EQ(s.comm().LocalPort, 0);
         EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), file);

@@ -1,7 +1,9 @@
 #include "cycle/InfoWindowStation.h"
 #include "comm/GmProbeCommands.h"
+#include "devices/RadonWindow.h"
 #include "sim/AerosolMonitorSim.h"
 #include "sim/GmProbeSim.h"
+#include "sim/RadonProbeSim.h"
 
 // The cycle's last step of a probe's turn while the operator has the probe's information
 // window open: which exchanges it makes, on which link, and what the window then shows.
@@ -190,6 +192,51 @@ TEST_F(ProbeInfoWindow, Trv4tUnansweredLimitShowsZero) {
     OpenInfoWindow(3);
     Tick();
     EXPECT_TRUE(InfoText().contains(QStringLiteral("Limit 2 : 0 [cps]\r\n"))) << InfoText().toStdString();
+}
+
+// A silent probe's window shows none of what another probe of its type answered in the same
+// cycle: the lines of the answers it did not give stay empty.
+TEST_F(ProbeInfoWindow, SilentProbeShowsNothingThatAnotherProbeAnswered) {
+    st.comm.AnswerTimeout = 100;
+    auto* trv4t = static_cast<sim::Trv4tProbe*>(line->addDevice(std::make_unique<sim::Trv4tProbe>(6)));
+    trv4t->storedRecords = 7;
+    trv4t->status = 0x05;
+    line->addDevice(std::make_unique<sim::RadonProbe>(8));
+    const struct {
+        const char* type;
+        int answering;  // the address of the probe that answers, in slot 1
+        QStringList emptyLines;
+    } cases[] = {
+        {"TRV4T", 6, {"Počet záznamů : \r\n", "N [Imp] = \r\n", "T [s] = \r\n", "Stav  = \r\n"}},
+        {"KORVIN", 8, {"Počet záznamů : \r\n", "N [Imp] = \r\n", "av [Bq/m3] = \r\n", "ImpVN = \r\n",
+                       "Diskr 1 :  [kanal]\r\n", "KalKon : "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Probe(1, c.type, c.answering);
+        Probe(2, c.type, 9);  // nobody at address 9
+        OpenInfoWindow(2);
+        Tick();
+        ASSERT_FALSE(Bodies(c.answering).isEmpty());  // the other probe did answer
+        if (QLatin1String(c.type) == QLatin1String("KORVIN")) {
+            // Its service window's "Načti parametry", served in the next turn, fills no box
+            // with the other probe's values, so none can be written back into this one.
+            radon::OpenWindow(st);
+            Tick();
+            const RadonWindowModel& service = st.devices.Radon;
+            for (auto box : {RadonWindowModel::Box::Window1, RadonWindowModel::Box::Calibration,
+                             RadonWindowModel::Box::Gain, RadonWindowModel::Box::RecordCount,
+                             RadonWindowModel::Box::Temperature})
+                EXPECT_EQ(service.Boxes[box], QString()) << int(box);
+            EXPECT_EQ(service.ClockText, QString());
+        }
+        const QString text = InfoText();
+        EXPECT_TRUE(text.contains(QStringLiteral("Kód : ERR3\r\n"))) << text.toStdString();
+        // A line is empty up to its end: its line break, or the end of the text.
+        for (const QString& empty : c.emptyLines)
+            EXPECT_TRUE(empty.endsWith(QStringLiteral("\r\n")) ? text.contains(empty) : text.endsWith(empty))
+                << empty.toStdString() << " in " << text.toStdString();
+    }
 }
 
 class AerosolInfo : public ProbeInfoWindow {

@@ -6,6 +6,7 @@
 #include "setup/ProbeGrid.h"
 #include "setup/ui/SetupWindowCommands.h"
 #include "setup/ui/frm_SETUP.h"
+#include <QAbstractButton>
 #include "shell/Station.h"
 #include "shell/ui/DialogPrompt.h"
 #include "shell/ui/MDI_hlavni.h"
@@ -191,6 +192,28 @@ TEST_F(SetupFixture, PanelGridAndBoxesAsLoadedWithoutAFile) {
     EXPECT_EQ(Grid()->currentIndex(), m->index(1, 1));
     EXPECT_FALSE(m->flags(m->index(1, 1)) & Qt::ItemIsEditable);
     EXPECT_FALSE(Grid()->dragEnabled());
+}
+
+// The corner cell over the slot numbers shows the grid's cell (0, 0), " č." as loaded, and
+// follows it.
+TEST_F(SetupFixture, CornerCellShowsItsCaption) {
+    Load();
+    ShowSetup();
+    ASSERT_EQ(Cell(0, 0), QStringLiteral(" č."));
+    // The view's corner: its only button of its own.
+    auto* corner = Grid()->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(corner, nullptr);
+    ASSERT_TRUE(corner->isVisible());
+    const auto picture = [&](const QString& text) {
+        st.setupGrid.SetCell(0, 0, text);
+        QCoreApplication::processEvents();
+        return corner->grab().toImage();
+    };
+    const QImage captioned = picture(QStringLiteral(" č.")), other = picture(QStringLiteral(" x")),
+                 empty = picture(QString());
+    EXPECT_NE(captioned, empty);
+    EXPECT_NE(captioned, other);
+    st.setupGrid.SetCell(0, 0, ProbeGrid::Caption(0));
 }
 
 // The grid's captions and cells show the marks above their capitals whole: the header with

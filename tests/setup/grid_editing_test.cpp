@@ -260,6 +260,18 @@ TEST_F(RowImportTest, ShortFileChangesNoCellAndSaysWhy) {
     EXPECT_EQ(grid().Cell(1, ProbeGrid::ColAddress), "");
 }
 
+// The message names the file as it lies in the folder, one "/" before its name, whether or
+// not the folder typed after "FILE:" ends in one.
+TEST_F(RowImportTest, MessageNamesTheFileWithOneSeparator) {
+    WriteOtherFile(1087);
+    for (const QString& link : {Link(), Link() + QLatin1Char('/')}) {
+        SCOPED_TRACE(link.toStdString());
+        grid().SetCell(5, ProbeGrid::ColConnection, link);
+        const QString error = gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, "7");
+        EXPECT_EQ(error, QStringLiteral("Soubor %1/DIDU.CFG je neúplný: 1087 řádků z 1088").arg(other));
+    }
+}
+
 // A file far larger than any station writes (a log, an image, a disk image under the
 // wrong name) is refused before it is read whole, however good its first blocks are.
 TEST_F(RowImportTest, FileFarLargerThanAnyStationsIsRefusedUnread) {

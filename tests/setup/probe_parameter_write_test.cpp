@@ -247,10 +247,10 @@ TEST_F(ProbeWriteRun, FailuresAreCountedPerSlotAndTheRunGoesOn) {
 
     const auto report = Run();
     EXPECT_TRUE(report.failed);
-    EXPECT_EQ(report.failedSlots, (QList<int>{1, 2, 3, 5, 7}));
-    EXPECT_EQ(report.passedSlots, QList<int>{8});
+    EXPECT_EQ(report.failedSlots, (QList<int>{1, 2, 5, 7}));
+    EXPECT_EQ(report.passedSlots, (QList<int>{3, 8}));  // 3: its code names no firmware
     EXPECT_TRUE(report.text.startsWith(probewrite::FailureText()));
-    EXPECT_TRUE(report.text.endsWith("1, 2, 3, 5, 7")) << report.text.toStdString();
+    EXPECT_TRUE(report.text.endsWith("1, 2, 5, 7")) << report.text.toStdString();
     EXPECT_EQ(report.icon, Prompt::Icon::Exclamation);  // the warning message
 
     // No "A" without the module's own flags; no write at all to a probe of unknown firmware.
@@ -306,7 +306,15 @@ TEST_F(ProbeWriteRun, PassedOverRowsAreNoFailures) {
     Set(4, {"VASK", 1, "FILE", true, 10, 0, 0, 60, 60, "TRV3T  01  00  1 "});
     Set(5, {"TRV3D", 1, ":1000", true, 10, 0, 0, 60, 60});
     Set(6, {"VASK", 1, "127.0.0.4:0", true, 10, 0, 0, 60, 60, "TRV3T  01  00  1 "});
-    const QList<int> passed = {1, 2, 3, 4, 5, 6};
+    // TRV4T probes whose code names no firmware the station writes: silent at the code
+    // request ("?"), a firmware of its own, and one without a port besides.
+    udp->addDevice(std::make_unique<sim::Trv4tProbe>(5));
+    udp->addFault(5, "C", sim::SimFault::silence());
+    udp->addDevice(std::make_unique<sim::Trv4tProbe>(6, "TRV4T v 3.0"));
+    Set(8, {"TRV4T", 5, ub.constData(), true, 1, 2, 3, 60, 60});
+    Set(9, {"TRV4T", 6, ub.constData(), true, 1, 2, 3, 60, 60});
+    Set(10, {"TRV4T", 6, "RS485", true, 1, 2, 3, 60, 60});
+    const QList<int> passed = {1, 2, 3, 4, 5, 6, 8, 9, 10};
 
     const struct {
         const char* name;
@@ -330,8 +338,11 @@ TEST_F(ProbeWriteRun, PassedOverRowsAreNoFailures) {
         EXPECT_EQ(report.failedSlots, c.failed ? QList<int>{7} : QList<int>{});
         EXPECT_EQ(report.passedSlots, passed);
         EXPECT_EQ(report.icon, c.failed ? Prompt::Icon::Exclamation : Prompt::Icon::Information);
-        // Nothing went anywhere for the rows passed over (address 1 is theirs alone).
+        // Nothing went anywhere for the rows passed over (address 1 is theirs alone), and the
+        // probes of unknown firmware were only asked for their code.
         EXPECT_EQ(CodesTo(udp, 1), QList<QByteArray>{});
+        EXPECT_EQ(CodesTo(udp, 5), QList<QByteArray>{"C"});
+        EXPECT_EQ(CodesTo(udp, 6), QList<QByteArray>{"C"});
     }
 }
 

@@ -125,6 +125,18 @@ TEST_F(RowImportOnHungFolder, EveryRoadIsRefusedWhileTheImportWaitsAndTheImportG
     }
 }
 
+// The greyed window says in the status bar what it waits for, and the bar has its former
+// text back once the file is in.
+TEST_F(RowImportOnHungFolder, StatusBarSaysWhatTheImportWaitsFor) {
+    const QString before = QStringLiteral("Komunikace je vypnuta.");
+    st.status.SetPanelText(1, before);
+    QString shown;
+    EXPECT_EQ(ImportWhile(ImportRow, QStringLiteral("3"), [&] { shown = st.status.PanelText(1); }), "");
+    EXPECT_EQ(shown, Waiting());
+    EXPECT_EQ(st.status.PanelText(1), before);
+    EXPECT_EQ(grid().Cell(ImportRow, ProbeGrid::ColType), "A3");
+}
+
 // Should the row change all the same (here straight in the grid, as no road of the window
 // does), the blocks that come back are not its own any more: nothing is imported, the address
 // is not taken, and the operator is told why. For a whole table (row 1, address 0) too.

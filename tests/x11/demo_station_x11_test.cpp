@@ -203,6 +203,67 @@ TEST_P(DemoStationOnX, StopWhileLogInIsOpenEndsTheStationWithOff) {
     EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
 }
 
+// --- the network scan's own port and the set-up grid's corner, as a new user meets them
+
+// "&Scan LAN" in "NET scan" as it opens at 100, 100 twips in the main window's area.
+constexpr QPoint NetScanScanButton{69, 293};
+// The scan asks its bus addresses for this long before the walk looks at what it said.
+constexpr int ScanLookMs = 3000;
+
+// "Datový cyklus OFF" (its menu drops down again and is put away), then "Identifikace NET dle
+// IP": the scan window with its boxes as they open.
+void OpenNetScan(DisplayedStation& station) {
+    const XDesktop& desktop = station.Desktop();
+    const XWindow main = station.MainWindow();
+    ASSERT_NE(station.Choose(menu::CycleOff), 0u);
+    QThread::msleep(QuietSettleMs);
+    EXPECT_TRUE(desktop.Keys(main, {QStringLiteral("Escape")}));
+    QThread::msleep(QuietSettleMs);
+    const QImage before = desktop.Capture(main);
+    ASSERT_NE(station.Choose(menu::NetScan), 0u);
+    ASSERT_FALSE(desktop.WaitForChange(main, before, ChildWindowShare, ShowLimitMs).isNull()) << "no NET scan";
+}
+
+// "&Scan LAN" pressed with the port box at its design text: the scan runs (the monitor comes
+// up in place of the bar graph) and no message speaks of the port.
+void ScanAsTheWindowOpens(DisplayedStation& station, const QString& picture) {
+    const XDesktop& desktop = station.Desktop();
+    const XWindow main = station.MainWindow();
+    const QImage before = desktop.Capture(main);
+    const qsizetype promptsBefore = station.Prompts().size();
+    EXPECT_TRUE(desktop.Click(main, NetScanScanButton));
+    EXPECT_FALSE(desktop.WaitForChange(main, before, ChildWindowShare, ShowLimitMs).isNull())
+        << "the scan showed nothing";
+    QThread::msleep(ScanLookMs);
+    EXPECT_TRUE(desktop.SaveScreen(picture));
+    const QByteArray said = station.Prompts().mid(promptsBefore);
+    EXPECT_FALSE(said.contains("Port")) << said.toStdString();
+    EXPECT_FALSE(said.contains("Text")) << said.toStdString();
+}
+
+// "&Nastaveníí sítě": the set-up grid, its corner cell over the slot numbers, pictured.
+void PictureSetupGrid(DisplayedStation& station, const QString& picture) {
+    const XDesktop& desktop = station.Desktop();
+    const XWindow main = station.MainWindow();
+    const QImage before = desktop.Capture(main);
+    ASSERT_NE(station.Choose(menu::NetworkSetup), 0u);
+    EXPECT_FALSE(desktop.WaitForChange(main, before, ChildWindowShare, ShowLimitMs).isNull())
+        << "no set-up window";
+    EXPECT_TRUE(desktop.SaveScreen(picture));
+}
+
+TEST_P(DemoStationOnX, ScanLanAsTheWindowOpensAndTheSetupGridsCorner) {
+    ASSERT_TRUE(station->LogIn(kFirst)) << Screen();
+    OpenNetScan(*station);
+    EXPECT_TRUE(station->Desktop().SaveScreen(PictureName("net_scan-as-opened")));
+    ScanAsTheWindowOpens(*station, PictureName("net_scan-scanning"));
+    ASSERT_TRUE(station->Process().Running()) << "the station ended; " << station->Process().Errors().toStdString();
+    PictureSetupGrid(*station, PictureName("frm_SETUP-corner"));
+    ASSERT_TRUE(station->Process().Running()) << "the station ended; " << station->Process().Errors().toStdString();
+    EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
+    EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Users, DemoStationOnX, ::testing::Values(StationUser::Current(), StationUser::Nobody()),
                          [](const auto& info) { return info.param.name.toStdString(); });
 

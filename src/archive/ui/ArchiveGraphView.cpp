@@ -35,7 +35,7 @@ void ShowArchiveGraph(ChartComponent& chart, const ArchiveGraphDrawing& d) {
     for (const ArchiveGraphDataSet& set : d.DataSets) {
         chart.SelectYaxis(set.Axis);
         chart.NewDataSet(set.Legend, true);
-        chart.SymbolStyle(ColorFromVb(set.Color), 2, set.LimitLine ? Qt::DashLine : Qt::SolidLine, 0);
+        chart.SymbolStyle(ColorFromPacked(set.Color), 2, set.LimitLine ? Qt::DashLine : Qt::SolidLine, 0);
         QCPGraph* graph = chart.DataSet(chart.DataSetCount());
         QVector<double> keys, values;
         keys.reserve(qsizetype(set.Points.size()));

@@ -4,6 +4,6 @@
 
 // The colours the station's charts share.
 namespace chartcolours {
-inline const QColor White = ColorFromVb(0xFFFFFF);
-inline const QColor Grid = ColorFromVb(0xD3D3D3);
+inline const QColor White = ColorFromPacked(0xFFFFFF);
+inline const QColor Grid = ColorFromPacked(0xD3D3D3);
 }  // namespace chartcolours

@@ -35,7 +35,7 @@ QFont Styled(QFont font, const QString& style) {
 }
 }  // namespace
 
-QColor ColorFromVb(quint32 value) {
+QColor ColorFromPacked(quint32 value) {
     return QColor(int(value & 0xff), int((value >> 8) & 0xff), int((value >> 16) & 0xff));
 }
 

@@ -78,5 +78,6 @@ private:
     QCPGraph* current_ = nullptr;
 };
 
-// VB colour values (red + 256 green + 65536 blue), as the windows hold them.
-QColor ColorFromVb(quint32 value);
+// A colour packed in one number, red + 256 green + 65536 blue, as the chart settings and
+// the archive windows keep it.
+QColor ColorFromPacked(quint32 value);

@@ -82,7 +82,7 @@ void frm_KOB2::BuildControls() {
     }
     // ADRESA in light red: the probe answers a parameter read to every address.
     QPalette red = Text1[6]->palette();
-    red.setColor(QPalette::Base, ColorFromVb(0xC0C0FF));
+    red.setColor(QPalette::Base, ColorFromPacked(0xC0C0FF));
     Text1[6]->setPalette(red);
 
     auto button = [this](const QString& name, const char* caption, int top) {

@@ -29,8 +29,8 @@ namespace radonform {
 constexpr int ChartLeft = 120, ChartTop = 4440, ChartWidth = 6600;
 constexpr int GridLeft = 6840, GridTop = 120;
 constexpr int Margin = 100;
-const QColor kAkt(0, 0, 255);    // QBColor 9
-const QColor kBuf(255, 0, 0);    // QBColor 12
+const QColor kAkt(0, 0, 255);    // the current spectrum (AKT), blue
+const QColor kBuf(255, 0, 0);    // the buffered spectrum (BUF), red
 
 struct BoxSpec {
     RadonBox box;

@@ -202,7 +202,7 @@ void frm_prubeh::BuildChart() {
     }
     for (const TrendSeries& s : r.Series) {
         c.NewDataSet(s.Name);
-        c.SymbolStyle(ColorFromVb(s.Colour), 1, PenStyleOf(s.LineStyle));
+        c.SymbolStyle(ColorFromPacked(s.Colour), 1, PenStyleOf(s.LineStyle));
         // Sixty-four smoothed lines of a day cost more than a cycle may take.
         c.DataSet(c.DataSetCount())->setAntialiased(false);
     }

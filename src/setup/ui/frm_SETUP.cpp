@@ -1,4 +1,5 @@
 #include "setup/ui/frm_SETUP.h"
+#include "setup/ui/GridCornerCaption.h"
 #include "setup/GridEditing.h"
 #include "setup/ProbeGrid.h"
 #include "setup/ProbeGridModel.h"
@@ -180,6 +181,7 @@ void frm_SETUP::BuildGrid() {
     grid_->setObjectName(QStringLiteral("Grid1"));
     grid_->setModel(model_.get());
     grid_->setItemDelegate(new FixedCellDelegate(grid_));
+    new GridCornerCaption(grid_);  // " č." over the slot numbers
     // Row 0 and column 0 are shown by the headers, which stay in sight while the cells scroll.
     for (QHeaderView* header : {grid_->horizontalHeader(), grid_->verticalHeader()}) {
         header->setSectionsClickable(false);
