@@ -330,10 +330,15 @@ private:
             const std::optional<Result> result = Serve(*copying_);
             progress_->Moved();
             const std::shared_ptr<Pending> pending = copying_->job.pending;
+            // Known before the caller is answered: a caller that stopped waiting asks after it.
+            if (pending && !copying_->job.work) {
+                lock.lock();
+                lastCopied_[copying_->destination] = !result || result->copied;
+                lock.unlock();
+            }
             if (pending) pending->Finish(result ? *result : Result{copying_->destination, true, {}});
 
             lock.lock();
-            if (pending && !copying_->job.work) lastCopied_[copying_->destination] = !result || result->copied;
             copying_.reset();
             if (keepResults_ && !pending && result && !left_) results_.push_back(*result);
             if (waiting_.empty()) idle_.notify_all();
