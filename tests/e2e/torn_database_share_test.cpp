@@ -18,7 +18,7 @@
 // A station killed while it wrote a past year's database (a data-logger import of last year's
 // records) left the main file half changed with the hot journal beside it. Whatever road the
 // database takes into the share, a client opening the shared copy must find it whole, holding
-// exactly the records that were committed, and no journal may reach the share.
+// exactly the records that were committed, and no journal may reach the share or stay there.
 namespace torndatabase {
 using namespace e2e;
 
@@ -82,6 +82,9 @@ TEST(TornDatabase, EachRoadIntoTheShareGivesAWholeCopyOfTheCommittedRowsAndNoJou
         st.archive.ShareDatabasePath = share.path() + "/DATABASE";
         st.archive.ShareEnabled[0] = 1;
         ASSERT_TRUE(QDir().mkpath(archivefiles::YearFolder(share.path(), year)));
+        // What an earlier copy of the journal left in the share: one that opened the shared copy
+        // for writing would play it into the whole copy.
+        ASSERT_TRUE(QFile::copy(database + "-journal", archivefiles::DbFile(share.path(), 1, year) + "-journal"));
 
         road.copy(st, database);
 
