@@ -404,7 +404,6 @@ TEST_F(MeasureAllProbesTest, ADatabaseTheShareDoesNotGiveBackShowsNetOff) {
     int cycle = 0;
     const auto nextCycle = [&] {
         temp.clock.now = start.addSecs(60 * cycle++);
-        temp.clock.skippedMs += 60 * 1000;
         st().cycle.CycleTime = temp.clock.now;
         Cycle();
     };
