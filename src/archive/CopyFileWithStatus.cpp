@@ -24,9 +24,12 @@ bool AwaitShareCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait)
 void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
                         std::int32_t& result, std::int16_t report, CopyWait wait) {
     const QString to = filecopy::TrimBlanks(destination);
-    const std::shared_ptr<ShareCopier::Pending> copy =
-        station.shareCopier.Send(QFileInfo(to).path(), filecopy::TrimBlanks(source), to);
-    const bool copied = AwaitShareCopy(station, *copy, wait) && copy->Outcome().copied;
+    const QString share = QFileInfo(to).path();
+    const std::shared_ptr<ShareCopier::Pending> copy = station.shareCopier.Send(share, filecopy::TrimBlanks(source), to);
+    const bool copied = AwaitShareCopy(station, *copy, wait)
+                            ? copy->Outcome().copied
+                            : wait == CopyWait::Cycle &&
+                                  station.shareCopier.CurrentFilesAnswer(share, to, station.clock.MonotonicMs());
     result = copied ? 1 : 0;
     StatusModel& status = station.status;
     status.SetPanelText(5, QStringLiteral("NET ON"));

@@ -8,7 +8,10 @@ class Station;
 // How long a caller waits for its copy into the shared folder.
 enum class CopyWait {
     // The cycle: a quarter of the data period, 2 s at most, so that a share that stops
-    // answering never stops the cycle.
+    // answering never stops the cycle. A copy still going then is judged by its share: made
+    // while the share's lane keeps moving and its latest copy of the file was made, failed
+    // once the lane moved nothing for the stall limit (ShareCopier::CurrentFilesAnswer), so
+    // that a slow share that keeps replacing the file is no failure.
     Cycle,
     // An operator's own copy ("NET", the saved configuration): to its end however long it
     // takes while the share moves it, given up once the share moved nothing for the stall
@@ -30,7 +33,8 @@ double CycleCopyWaitMs(const Station& station);
 // file onto itself is refused. No error escapes.
 // The copy runs on the share copier's lane for the destination's folder and its small current
 // files, ahead of any database, while the caller waits as `wait` says; a copy not finished by
-// then counts as not made, and goes on behind the caller.
+// then goes on behind the caller, and counts as not made unless the cycle's judgement above
+// finds the share answering.
 void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
                         std::int32_t& result, std::int16_t report, CopyWait wait = CopyWait::Cycle);
 

@@ -1,4 +1,5 @@
 #include "archive/FileCopy.h"
+#include "archive/HotJournal.h"
 #include "common/StationFolder.h"
 #include <QDir>
 #include <QFile>
@@ -34,10 +35,14 @@ bool CannotCopyThisWay(int error) {
     return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
 }
 
-// A chunk at a time, so that a copy into a slow share shows that it moves (a share taking a
-// few kB a second still moves a chunk well within the stall limit) and can be stopped between
-// two chunks.
-constexpr off_t Chunk = 256 * 1024;
+// A copy into the share goes a piece at a time, each piece told as it is written, so that it
+// shows that it moves and can be stopped between two pieces. A piece is small enough that a
+// share moving 2 kB a second still writes one in a fraction of the stall limit: a network
+// file system (FUSE among them) takes a large write as requests of up to 128 KiB or more,
+// and answers for none of it until the whole request is written, over a minute at that rate.
+constexpr off_t SharePiece = 16 * 1024;
+// A snapshot goes into memory: the pieces are as large as make the copy cheap.
+constexpr off_t SnapshotPiece = 1024 * 1024;
 
 // The ways of copying, tried in this order until the two files allow one: in the kernel
 // within a file system (copy_file_range), in the kernel between others (sendfile), through a
@@ -47,7 +52,7 @@ enum class Way { CopyRange, SendFile, Buffer };
 // Writes the bytes of `in` from `offset` to `end` at the end of `out` through a buffer. The
 // file ending early is no failure: `offset` then stays where it ended.
 bool CopyThroughBuffer(int in, off_t& offset, off_t end, int out, std::vector<char>& buffer) {
-    if (buffer.empty()) buffer.resize(size_t(Chunk));
+    if (buffer.size() < size_t(end - offset)) buffer.resize(size_t(end - offset));
     while (offset < end) {
         const ssize_t got = ::pread(in, buffer.data(), size_t(std::min<off_t>(end - offset, off_t(buffer.size()))), offset);
         if (got == 0) return true;
@@ -83,7 +88,7 @@ KernelCopy CopyInKernel(off_t& offset, off_t end, const Step& step) {
 }
 
 // Copies bytes `offset` to `end` of `in` to the end of `out` the way given, taking the next
-// way (kept for the chunks after) where the files do not allow it. false with errno set.
+// way (kept for the pieces after) where the files do not allow it. false with errno set.
 bool CopyPart(int in, int out, off_t& offset, off_t end, Way& way, std::vector<char>& buffer) {
     if (way == Way::CopyRange) {
         const KernelCopy copied = CopyInKernel(offset, end, [&](size_t left) {
@@ -103,9 +108,9 @@ bool CopyPart(int in, int out, off_t& offset, off_t end, Way& way, std::vector<c
 
 enum class Copied { Whole, Stopped, Failed };
 
-// Copies the whole of `in`, from its start whatever its position, to the end of `out`, telling
-// `written` (when given) after each chunk. Failed with errno set.
-Copied CopyAll(int in, int out, const ChunkWritten& written) {
+// Copies the whole of `in`, from its start whatever its position, to the end of `out` a piece
+// at a time, telling `written` (when given) after each piece. Failed with errno set.
+Copied CopyAll(int in, int out, off_t piece, const ChunkWritten& written) {
     struct stat info{};
     if (::fstat(in, &info) != 0) return Copied::Failed;
     off_t offset = 0;
@@ -113,7 +118,7 @@ Copied CopyAll(int in, int out, const ChunkWritten& written) {
     std::vector<char> buffer;
     while (offset < info.st_size) {
         const off_t before = offset;
-        if (!CopyPart(in, out, offset, std::min<off_t>(info.st_size, offset + Chunk), way, buffer)) return Copied::Failed;
+        if (!CopyPart(in, out, offset, std::min<off_t>(info.st_size, offset + piece), way, buffer)) return Copied::Failed;
         if (written && !written()) return Copied::Stopped;
         if (offset == before) break;  // the file ended early: nothing more to copy
     }
@@ -182,7 +187,7 @@ MemorySnapshot Snapshot(const QString& sourceName, QString* error) {
     // In memory, not in a folder: the station folder is published whole ("NET"), and a file
     // in the temporary folder would be written twice and outlive a crash.
     MemorySnapshot snapshot(::memfd_create("zolt-snapshot", MFD_CLOEXEC));
-    if (!snapshot.Taken() || CopyAll(in->handle(), snapshot.Fd(), nullptr) != Copied::Whole) {
+    if (!snapshot.Taken() || CopyAll(in->handle(), snapshot.Fd(), SnapshotPiece, nullptr) != Copied::Whole) {
         if (error) *error = ErrnoText();
         return {};
     }
@@ -246,7 +251,7 @@ bool WriteReplacing(int from, const QString& destinationName, const ChunkWritten
         if (error) *error = QStringLiteral("Soubor se během kopírování změnil.");
         return false;
     };
-    const Copied copied = CopyAll(from, fd, written);
+    const Copied copied = CopyAll(from, fd, SharePiece, written);
     if (copied != Copied::Whole) {
         const int cause = errno;
         ::close(fd);
@@ -265,6 +270,7 @@ bool WriteReplacing(int from, const QString& destinationName, const ChunkWritten
     }
     if (::close(fd) != 0) return failed();
     if (written && !written()) return stopped();
+    hotjournal::RemoveJournalsBeside(destination);
     if (::rename(scratch.constData(), QFile::encodeName(destination).constData()) != 0) return failed();
     return true;
 }

@@ -12,7 +12,7 @@
 // queues and schedules the copies (ShareCopier) runs them; nothing here knows of a queue.
 namespace filecopy {
 
-// Told after each chunk of a copy reached the destination, and once more just before the copy
+// Told after each piece of a copy reached the destination, and once more just before the copy
 // replaces it: the copy moved. false stops the copy there (its bytes are no longer wanted: the
 // source changed meanwhile, or the destination is no longer the share), and nothing is left.
 using ChunkWritten = std::function<bool()>;
@@ -24,8 +24,10 @@ MemorySnapshot Snapshot(const QString& source, QString* error);
 std::unique_ptr<QFile> OpenSource(const QString& source, QString* error);
 // Writes the bytes (a descriptor read from its start) under a name created for this copy
 // alone beside the destination ("<name>.zolt-" and six letters; never through a link, never
-// into anything standing there), a chunk at a time, then renames it over the destination.
-// Names of that pattern left for the same file by a copy cut off are removed first. Both copy
+// into anything standing there), a piece at a time, small enough that a share moving 2 kB a
+// second is told to move well within the stall limit, then renames it over the destination,
+// any journal standing beside the destination removed first (HotJournal.h). Names of that
+// pattern left for the same file by a copy cut off are removed first. Both copy
 // in the kernel where they can. false with the reason when it failed or `written` stopped it;
 // nothing is left then.
 bool WriteReplacing(int from, const QString& destination, const ChunkWritten& written, QString* error);

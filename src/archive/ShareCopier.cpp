@@ -1,4 +1,5 @@
 #include "archive/ShareCopier.h"
+#include "archive/HotJournal.h"
 #include "archive/MemorySnapshot.h"
 #include "common/StationFolder.h"
 #include <QAbstractEventDispatcher>
@@ -91,7 +92,7 @@ struct ShareCopier::Files {
 
     // Straight from the file, its lock held by no one meanwhile: kept only when no record was
     // written into it while it was read, so the share never gets one caught mid-record. Each
-    // byte is read and written once; a record that comes stops the copy at the next chunk.
+    // byte is read and written once; a record that comes stops the copy at the next piece.
     bool CopyStraight(Gate& from, const QString& source, const QString& destination, const Going& going,
                       bool& overtaken, QString* error) {
         std::uint64_t writesBefore = 0;
@@ -99,7 +100,7 @@ struct ShareCopier::Files {
         {
             std::lock_guard<std::mutex> held(from.lock);
             writesBefore = from.writes;
-            in = filecopy::OpenSource(source, error);
+            if (hotjournal::Settle(source, error)) in = filecopy::OpenSource(source, error);
         }
         if (!in) return false;
         const auto written = [&] {
@@ -116,7 +117,7 @@ struct ShareCopier::Files {
         MemorySnapshot snapshot;
         {
             std::lock_guard<std::mutex> held(from.lock);
-            snapshot = filecopy::Snapshot(source, error);
+            if (hotjournal::Settle(source, error)) snapshot = filecopy::Snapshot(source, error);
         }
         if (!snapshot.Taken()) return false;
         const auto written = [&] {
@@ -141,7 +142,7 @@ struct ShareCopier::Files {
         {
             const std::shared_ptr<Gate> from = GateOf(source);
             std::lock_guard<std::mutex> held(from->lock);
-            own = filecopy::MarkOf(source);
+            if (hotjournal::Settle(source, nullptr)) own = filecopy::MarkOf(source);
         }
         if (!own || filecopy::MarkOf(destination) != own) return false;
         const std::shared_ptr<Gate> to = GateOf(destination);
@@ -208,13 +209,17 @@ public:
         if (copying_ && copying_->job.handedAtMs) owed.push_back(copying_->destination);
         for (const Waiting& waiting : waiting_)
             if (waiting.job.handedAtMs) owed.push_back(waiting.destination);
-        // The lane is watched only while it owes records: one idle for a while owes nothing.
-        if (owed.empty()) {
-            owedWatch_.reset();
-            return {};
-        }
-        if (!owedWatch_) owedWatch_.emplace(*progress_, nowMs);
-        return owedWatch_->Stalled(nowMs, stallLimitMs) ? owed : std::vector<QString>{};
+        return StalledWhileHolding(!owed.empty(), owedWatch_, nowMs, stallLimitMs) ? owed : std::vector<QString>{};
+    }
+
+    // For a caller that stopped waiting for its copy of the destination: false when the latest
+    // copy of it that finished failed, or the lane holds work and moved nothing for the limit.
+    bool Answers(const QString& destination, qint64 nowMs, qint64 stallLimitMs) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const bool holding = copying_ || !waiting_.empty();
+        if (StalledWhileHolding(holding, busyWatch_, nowMs, stallLimitMs)) return false;
+        const auto last = lastCopied_.find(destination);
+        return last == lastCopied_.end() || last->second;
     }
 
     bool WaitIdle(std::chrono::steady_clock::time_point deadline) {
@@ -267,6 +272,18 @@ private:
         Job job;
     };
 
+    // Whether the lane, holding work, moved nothing for the limit since `watch` first saw it
+    // hold work: a lane is watched only while it holds work, as one idle for a while owes
+    // nothing. Called under the lane's lock.
+    bool StalledWhileHolding(bool holding, std::optional<StallWatch>& watch, qint64 nowMs, qint64 stallLimitMs) {
+        if (!holding) {
+            watch.reset();
+            return false;
+        }
+        if (!watch) watch.emplace(*progress_, nowMs);
+        return watch->Stalled(nowMs, stallLimitMs);
+    }
+
     // The newer source is copied; the callers of both are answered by the one copy, which
     // counts as handed over when the first of them was.
     static std::shared_ptr<Pending> TakeIn(Job& waiting, Job newer) {
@@ -285,10 +302,12 @@ private:
         return first != waiting_.end() ? first : waiting_.begin();
     }
 
-    // The result, or none when a catch-up found the share holding the file as it is.
+    // The result, or none when a catch-up found the share holding the file as it is, or the
+    // source is a database's journal, which is published in the database it belongs to.
     std::optional<Result> Serve(const Waiting& next) {
         const Job& job = next.job;
         if (job.work) return job.work();
+        if (hotjournal::IsJournalName(job.source)) return std::nullopt;
         if (job.onlyWhenBehind && files_->HoldsAsItIs(job.source, next.destination)) return std::nullopt;
         Result result;
         result.destination = next.destination;
@@ -311,6 +330,12 @@ private:
             const std::optional<Result> result = Serve(*copying_);
             progress_->Moved();
             const std::shared_ptr<Pending> pending = copying_->job.pending;
+            // Known before the caller is answered: a caller that stopped waiting asks after it.
+            if (pending && !copying_->job.work) {
+                lock.lock();
+                lastCopied_[copying_->destination] = !result || result->copied;
+                lock.unlock();
+            }
             if (pending) pending->Finish(result ? *result : Result{copying_->destination, true, {}});
 
             lock.lock();
@@ -333,6 +358,8 @@ private:
     std::optional<Waiting> copying_;    // taken off the queue, being copied
     std::vector<Result> results_;
     std::optional<StallWatch> owedWatch_;  // NotAnswering's, while the lane owes records
+    std::optional<StallWatch> busyWatch_;  // Answers', while the lane holds work
+    std::map<QString, bool> lastCopied_;   // whether the latest answered copy of each destination was made
     bool ending_ = false;
     bool ended_ = false;
     std::thread thread_;
@@ -469,6 +496,11 @@ std::vector<ShareCopier::Result> ShareCopier::TakeResults() {
     for (const auto& lane : DatabaseLanes())
         for (Result& result : lane->TakeResults()) all.push_back(std::move(result));
     return all;
+}
+
+bool ShareCopier::CurrentFilesAnswer(const QString& share, const QString& destination, qint64 nowMs,
+                                     qint64 stallLimitMs) {
+    return CurrentLane(share)->Answers(destination, nowMs, stallLimitMs);
 }
 
 std::vector<QString> ShareCopier::NotAnswering(qint64 nowMs, qint64 stallLimitMs) {

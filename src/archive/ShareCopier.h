@@ -29,13 +29,16 @@ class QAbstractEventDispatcher;
 // what it moves, so that whoever waits judges whether the share answers, not how long it takes.
 //
 // A database is copied straight from its file while no record is written into it, the copy
-// stopping at the first chunk a record overtakes; from then on that database goes through a
+// stopping at the first piece a record overtakes; from then on that database goes through a
 // snapshot in memory taken between two records. The source's lock, which the appends take
 // too, is held only while its file is opened or read into a snapshot, never while the share is
 // written: a write that hangs in the share never keeps a database from the next record, the
 // share never gets a database caught mid-append, each byte is written once and nothing is left
 // in any folder when the process ends. A shared file has one writer at a time, whichever road
-// its copy took.
+// its copy took. Whatever road a database takes (the cycle's, "NET"'s, the catch-up's), a
+// journal a writer killed mid-transaction left beside it is rolled back under its lock before
+// the database is marked or read, and journals themselves are never copied: the share only
+// ever gets whole databases holding their committed records.
 class ShareCopier {
 public:
     struct Result {
@@ -81,7 +84,7 @@ public:
     };
 
     // Puts the bytes (a descriptor read from its start) into the shared folder under a name,
-    // telling `written` after each chunk and before they replace it (filecopy::WriteReplacing);
+    // telling `written` after each piece written and before they replace it (filecopy::WriteReplacing);
     // false and the reason when it did not. Tests stand a share that hangs in for a network one
     // with it.
     using Writer = std::function<bool(int from, const QString& destination, const filecopy::ChunkWritten& written,
@@ -138,6 +141,15 @@ public:
     // still waiting there takes this source instead, keeps its place and answers both callers.
     std::shared_ptr<Pending> Send(const QString& share, const QString& source, const QString& destination);
 
+    // Whether the share still answers a caller that stopped waiting for its copy of
+    // `destination` on the lane for small current files (the cycle's didu.akt, which waits a
+    // bounded time): false when the latest copy of it that finished failed, or when that lane
+    // held work and moved nothing for stallLimitMs, as seen by the calls at nowMs on the
+    // caller's monotonic clock. A slow share that keeps writing answers however long each copy
+    // takes.
+    bool CurrentFilesAnswer(const QString& share, const QString& destination, qint64 nowMs,
+                            qint64 stallLimitMs = ForeignFolderStallLimitMs);
+
     // Runs other work that touches the share (making its folders) on the share's lane for
     // small files, in its turn among them: whoever waits for it waits as for a copy, and a
     // share that stopped answering holds only its own lanes.
@@ -145,7 +157,7 @@ public:
 
     // The share is no longer the share ("NET" moved it or switched sharing off): its copies not
     // yet begun are dropped (their callers answered as not copied), a copy under way there is
-    // cut at its next chunk, and its lanes end once they are free; nothing more is written into
+    // cut at its next piece, and its lanes end once they are free; nothing more is written into
     // it unless it is handed work again.
     void Leave(const QString& share);
 

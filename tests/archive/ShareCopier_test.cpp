@@ -198,6 +198,40 @@ TEST(ShareCopier, ASingleFileHangingInTheShareHoldsUpNeitherItsCallerNorTheArchi
     EXPECT_TRUE(copier.TakeResults().empty());  // a caller's file is the caller's to report
 }
 
+// A caller that stopped waiting for its copy of a small current file (the cycle's didu.akt)
+// learns whether the share still answers: while the lane moves, yes however long the copy
+// takes; once it moved nothing for the limit while holding the copy, no; and no when the latest
+// copy of the file that finished failed, until one is made again.
+TEST(ShareCopier, ACurrentFileStillGoingIsJudgedByWhatItsLaneMoves) {
+    constexpr qint64 Limit = ForeignFolderStallLimitMs;
+    QTemporaryDir dir, share;
+    const QString current = dir.filePath("DIDU.AKT"), shared = share.filePath("didu.akt");
+    Write(current, "cycle 1");
+    HangingShare hanging;
+    ShareCopier copier;
+    copier.UseWriter(hanging.Writer());
+    const auto hung = copier.Send(share.path(), current, shared);
+    ASSERT_TRUE(hanging.WaitHanging());
+    EXPECT_TRUE(copier.CurrentFilesAnswer(share.path(), shared, 1000));
+    EXPECT_TRUE(copier.CurrentFilesAnswer(share.path(), shared, 1000 + Limit - 1));
+    EXPECT_FALSE(copier.CurrentFilesAnswer(share.path(), shared, 1000 + Limit));
+    hanging.Release();
+    ASSERT_TRUE(hung->WaitFor(std::chrono::milliseconds(Generous)));
+    EXPECT_TRUE(copier.CurrentFilesAnswer(share.path(), shared, 1000 + 2 * Limit));  // moved, and made
+
+    // A share whose folder is gone fails every copy of the file, however soon.
+    const QString gone = share.filePath("gone/didu.akt");
+    const auto failed = copier.Send(ShareOf(gone), current, gone);
+    ASSERT_TRUE(failed->WaitFor(std::chrono::milliseconds(Generous)));
+    ASSERT_FALSE(failed->Outcome().copied);
+    EXPECT_FALSE(copier.CurrentFilesAnswer(ShareOf(gone), gone, 0));
+    EXPECT_TRUE(copier.CurrentFilesAnswer(share.path(), shared, 0)) << "another share's failure counted";
+    ASSERT_TRUE(QDir(share.path()).mkdir("gone"));
+    const auto made = copier.Send(ShareOf(gone), current, gone);
+    ASSERT_TRUE(made->WaitFor(std::chrono::milliseconds(Generous)));
+    EXPECT_TRUE(copier.CurrentFilesAnswer(ShareOf(gone), gone, 0));
+}
+
 // A copier destroyed while a write still hangs in the share is not held up by it: it waits
 // for its copies as long as it was told, then leaves the hung one behind. (The station
 // program never destroys its copier: it ends through _exit, which the end-to-end tests time.)

@@ -52,7 +52,8 @@ struct SharingStation {
 };
 
 // Each caller's copy into a share that takes 600 ms a file: what the caller reports, and
-// whether the share holds the file when the caller goes on.
+// whether the share holds the file when the caller goes on. The cycle goes on before the copy
+// ends, and reports the share as answering: it moves.
 TEST(ShareCopyWaits, OnASlowShareEachCallerWaitsAsItNeeds) {
     constexpr int SlowMs = 600;  // longer than the 1 s period's quarter
     struct Case {
@@ -60,10 +61,11 @@ TEST(ShareCopyWaits, OnASlowShareEachCallerWaitsAsItNeeds) {
         const char* local;  // the station's file, and its name in the share
         const char* shared;
         bool copied;
+        bool heldWhenGoingOn;  // the share holds the file when the caller goes on
         // Runs the caller; the result it got (1 copied, 0 not).
         std::function<int(SharingStation&)> run;
     } cases[] = {
-        {"the menu road's OFF", "DIDU.AKT", "didu.akt", true,
+        {"the menu road's OFF", "DIDU.AKT", "didu.akt", true, true,
          [](SharingStation& s) {
              ExitWindows windows;
              s.prompt.answers = {true};
@@ -72,24 +74,24 @@ TEST(ShareCopyWaits, OnASlowShareEachCallerWaitsAsItNeeds) {
              EXPECT_TRUE(s.Banner(" byl překopírován do "));
              return int(s.station->archive.ShareCopyResult);
          }},
-        {"the unattended unload's OFF", "DIDU.AKT", "didu.akt", true,
+        {"the unattended unload's OFF", "DIDU.AKT", "didu.akt", true, true,
          [](SharingStation& s) {
              ExitWindows windows;
              EXPECT_TRUE(RunExitRoad(*s.station, ExitRoad::Unload, windows, /*ask=*/false));
              EXPECT_TRUE(s.Shared("didu.akt").endsWith("\r\nOFF\r\n"));
              return int(s.station->archive.ExitCopyResult);
          }},
-        {"the saved DIDU.CFG", "DIDU.CFG", "didu.cfg", true,
+        {"the saved DIDU.CFG", "DIDU.CFG", "didu.cfg", true, true,
          [](SharingStation& s) {
              EXPECT_EQ(LoadSaveProbeConfig(*s.station, probeconfig::Save, "DIDU.CFG"), "");
              EXPECT_FALSE(s.Banner(" nelze kopírovat !"));
              return s.Banner(" byl překopírován do ") ? 1 : 0;
          }},
-        {"the cycle's current data", "DIDU.AKT", "didu.akt", false,
+        {"the cycle's current data", "DIDU.AKT", "didu.akt", true, false,
          [](SharingStation& s) {
              int first = 0;
              RunDataCycle(*s.station, first);
-             EXPECT_TRUE(s.Banner("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !"));
+             EXPECT_FALSE(s.Banner("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !"));
              return int(s.station->archive.ShareCopyResult);
          }},
     };
@@ -100,8 +102,8 @@ TEST(ShareCopyWaits, OnASlowShareEachCallerWaitsAsItNeeds) {
         EXPECT_EQ(c.run(s), c.copied ? 1 : 0);
         EXPECT_EQ(s.station->status.PanelVisible(5), c.copied);  // "NET ON"
         EXPECT_EQ(s.station->status.PanelVisible(6), !c.copied);  // "NET OFF"
-        // What the caller reported is what the share holds as it goes on.
-        EXPECT_EQ(s.Shared(c.shared) == s.Local(c.local), c.copied) << s.Shared(c.shared).toStdString();
+        // Whether the share holds the file as the caller goes on.
+        EXPECT_EQ(s.Shared(c.shared) == s.Local(c.local), c.heldWhenGoingOn) << s.Shared(c.shared).toStdString();
     }
 }
 

@@ -414,7 +414,7 @@ TEST_F(ShareSetupTest, NetLeavesAShareThatHangs) {
         station.shareCopier.UseWriter(hung.Writer());
         std::int32_t result = 1;
         CopyFileWithStatus(station, ts.File("DIDU.AKT"), former.filePath("didu.akt"), result, 0);
-        EXPECT_EQ(result, 0);
+        EXPECT_EQ(result, 1);  // not yet silent for the limit
         NoteSharedCopy(station, ts.File("DATABASE/2026/S01_2026.MDB"), 2026);
         PublishArchiveCopies(station);
         ASSERT_TRUE(hung.WaitHanging(2));

@@ -333,8 +333,9 @@ TEST_F(MeasureAllProbesTest, CurrentDataFileGoesToTheSharedFolder) {
 }
 
 // A share that stops answering (a network mount whose server went away) holds up no cycle:
-// each one stores its record, writes DIDU.AKT and says the share failed; once the share
-// answers again, it catches up with both.
+// each one stores its record and writes DIDU.AKT; the first still finds the share answering,
+// every one after the share moved nothing for the limit says it failed; once the share answers
+// again, it catches up with both.
 TEST_F(MeasureAllProbesTest, ShareThatStopsAnsweringHoldsUpNoCycle) {
     QTemporaryDir share;
     ASSERT_TRUE(QDir(share.path()).mkdir("DATABASE"));
@@ -352,6 +353,7 @@ TEST_F(MeasureAllProbesTest, ShareThatStopsAnsweringHoldsUpNoCycle) {
     int cycle = 0;
     const auto nextCycle = [&] {
         temp.clock.now = start.addSecs(60 * cycle++);
+        temp.clock.skippedMs += 60 * 1000;
         st().cycle.CycleTime = temp.clock.now;
         Cycle();
         return temp.clock.now.toString("dd.MM.yyyy hh:mm:ss");
@@ -361,9 +363,10 @@ TEST_F(MeasureAllProbesTest, ShareThatStopsAnsweringHoldsUpNoCycle) {
         const QString stamp = nextCycle();
         EXPECT_TRUE(Line().startsWith(stamp)) << Line().left(19).toStdString();
         EXPECT_EQ(archivetest::ReadRows(database).size(), std::size_t(i));
-        EXPECT_FALSE(st().status.PanelVisible(5));
-        EXPECT_TRUE(st().status.PanelVisible(6));
-        EXPECT_EQ(st().status.WarningHistory().count(failed), i);
+        const bool silentForTheLimit = i > 1;
+        EXPECT_NE(st().status.PanelVisible(5), silentForTheLimit);
+        EXPECT_EQ(st().status.PanelVisible(6), silentForTheLimit);
+        EXPECT_EQ(st().status.WarningHistory().count(failed), i - 1);
     }
     // The current data's copy and the database's hang at once, each on its own thread.
     EXPECT_TRUE(hanging.WaitHanging(2));

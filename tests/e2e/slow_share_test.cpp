@@ -1,6 +1,11 @@
 #include "SharingStation.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
+#include "comm/ShareSetup.h"
+#include "comm/Wait.h"
+#include "cycle/DataCycle.h"
+#include "shell/MainTick.h"
+#include "shell/Station.h"
 #include "support/E2eFiles.h"
 #include "support/QStringPrinter.h"
 #include "support/SlowShare.h"
@@ -14,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
 #include <optional>
@@ -210,6 +216,107 @@ TEST(SlowShare, ACopyARecordOvertakesStopsAtOnce) {
     ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
     RecordProperty("writtenPerDatabase", QString::number(double(written) / double(size), 'f', 2).toStdString());
     EXPECT_LT(written, size * 7 / 4) << written << " bytes written for a database of " << size;
+}
+
+// The station in this process, on the system's clock, publishing into `share`: what it shows
+// in its status bar and banner is looked at as it goes.
+struct StationOnShare {
+    explicit StationOnShare(const QString& share) {
+        WriteAll(dir.filePath("DIDU.CFG"), "TRV3D\r\n");
+        WriteAll(dir.filePath("DIDU.AKT"), "13.12.2026 00:00:00MMM\r\n");
+        station = std::make_unique<Station>(dir.path(), clock, prompt);
+        ArchiveState& archive = station->archive;
+        archive.SharePath = archive.SharePathCopy = share;
+        archive.ShareDatabasePath = share + "/DATABASE";
+        archive.ShareEnabled[0] = 1;
+    }
+    bool Banner(const QString& text) const { return station->status.WarningHistory().contains(text); }
+    bool ToldNotAnswering() const {
+        for (const auto& told : prompt.told)
+            if (told.text.contains(QStringLiteral("neodpovídá"))) return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    SystemClock clock;
+    ScriptedPrompt prompt;
+    std::unique_ptr<Station> station;
+};
+
+const QString PublishingFailed = QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !");
+
+// "NET" into a share that moves 2 kB a second: a database that takes it some 30 s arrives
+// whole and nothing is called dead, as each piece written shows the share moving. The same
+// share hanging in the middle of the database is named as not answering once it moved nothing
+// for the limit.
+TEST(SlowShare, NetIntoAShareMovingTwoKilobytesASecondIsNeverCalledDeadAndAHungOneIs) {
+    constexpr qint64 Rate = 2000;
+    SKIP_WITHOUT_SLOW_SHARE();
+    for (const bool hangs : {false, true}) {
+        SCOPED_TRACE(hangs ? "hangs in the middle" : "moves slowly");
+        SlowShare share;
+        ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+        StationOnShare s(share.Path());
+        const int year = QDate::currentDate().year();
+        const QString own = archivefiles::DbFile(s.dir.path(), 1, year);
+        StoreRows(own, 1000);
+        const qint64 size = QFileInfo(own).size();
+        ASSERT_GT(size, 25 * Rate) << "the database goes in less than the stall limit";
+        share.SetBytesPerSecond(Rate);
+        QTimer hang;
+        hang.setSingleShot(true);
+        QObject::connect(&hang, &QTimer::timeout, [&] { share.Hang(); });
+        if (hangs) hang.start(4000);  // the small files went, the database is under way
+
+        sharesetup::ShareForm form{share.Path(), true};
+        EXPECT_TRUE(sharesetup::Net(*s.station, form));
+
+        EXPECT_EQ(s.ToldNotAnswering(), hangs);
+        EXPECT_EQ(s.Banner(PublishingFailed), hangs);
+        EXPECT_EQ(s.station->status.PanelText(1),
+                  (hangs ? "Archiv není celý nakopírován do adresáře " : "Archiv je nakopírován do adresáře ") +
+                      share.Path() + "/DATABASE");
+        if (!hangs) EXPECT_EQ(ReadAll(archivefiles::DbFile(share.Backing(), 1, year)), ReadAll(own));
+        share.SetBytesPerSecond(0);  // what is left of the hung copy goes at once
+        share.Release();
+    }
+}
+
+// The cycle on a share that takes 3 s for every create, write and rename: each cycle waits a
+// quarter of its period for didu.akt, which the share replaces every ten seconds or so; the
+// share answers, so "NET ON" shows and no banner. Once the share hangs, "NET OFF" and the
+// banner come after it moved nothing for the limit.
+TEST(SlowShare, TheCyclesCurrentDataIsJudgedByTheSharesProgressNotByTheClock) {
+    constexpr int OperationMs = 3000;
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share(OperationMs);
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    StationOnShare s(share.Path());
+    Station& st = *s.station;
+    st.cycle.DataPeriod = 2;
+    MainTick tick(st, [&](int first) { RunDataCycle(st, first); }, nullptr);
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { tick.Tick(); });
+    QSet<QByteArray> shared;  // the contents the share's didu.akt had
+    QTimer looking;
+    QObject::connect(&looking, &QTimer::timeout, [&] { shared << ReadAll(share.Backing() + "/didu.akt"); });
+    ticking.start(50);
+    looking.start(200);
+
+    WaitSeconds(st, 26);
+    EXPECT_GE(shared.size(), 3) << "the share did not keep replacing didu.akt";
+    EXPECT_FALSE(s.Banner(PublishingFailed));
+    EXPECT_TRUE(st.status.PanelVisible(5));   // "NET ON"
+    EXPECT_FALSE(st.status.PanelVisible(6));  // "NET OFF"
+
+    share.Hang();
+    WaitSeconds(st, 26);
+    EXPECT_TRUE(s.Banner(PublishingFailed));
+    EXPECT_FALSE(st.status.PanelVisible(5));
+    EXPECT_TRUE(st.status.PanelVisible(6));
+    ticking.stop();
+    share.SetDelayMs(0);
+    share.Release();
 }
 
 }  // namespace slowshare

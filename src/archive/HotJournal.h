@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+// A database the station writes can be left by a writer killed mid-transaction (a kill, a
+// power cut) with its main file half changed and the pages it held before in a journal beside
+// it: only that journal makes the file whole again. A copy of the main file alone is torn for
+// good wherever it goes, and a journal copied beside a copy would be played into whatever file
+// stands under that name later.
+namespace hotjournal {
+
+// Whether the name is one SQLite keeps beside a database for its transactions ("-journal",
+// "-wal", "-shm"): never a file of its own to publish.
+bool IsJournalName(const QString& path);
+
+// Makes the database whole before its bytes are read for a copy or a mark: what a writer
+// killed mid-transaction left in its journal is rolled back (or a write-ahead log played in)
+// by SQLite itself, through a read-write connection that reads the schema. Costs a look at
+// the journals' sizes when there is nothing to roll back. The caller keeps the station's own
+// writers away meanwhile. false, with the reason, when the journal could not be rolled back:
+// the main file is then not whole and must not be copied.
+bool Settle(const QString& database, QString* error);
+
+// Removes, as names, the journals standing beside a shared copy: one left there would be
+// played into the copy that replaces the file.
+void RemoveJournalsBeside(const QString& destination);
+
+}  // namespace hotjournal
