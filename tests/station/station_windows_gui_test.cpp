@@ -969,28 +969,28 @@ TEST_F(StationWindows, MeasuringGoesOnWhileNetCopiesIntoASlowShare) {
     };
     const std::map<QString, std::size_t> rowsBefore = rowsNow();
     const QString folder = mount.Path() + QStringLiteral("/Sdileni");
-    int cyclesWhileCopying = 0;
+    constexpr int DueTicks = 5;  // more only make the copy wait behind their records
+    int ticks = 0, cyclesWhileCopying = 0;
     QStringList counts;  // the progress dialog's values as they changed
-    bool ticking = false;
     QTimer due;  // a due tick every 100 ms while the archive copy is shown
     QObject::connect(&due, &QTimer::timeout, [&] {
         QProgressDialog* dialog = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) dialog = d;
-        if (!dialog || ticking) return;
+        if (!dialog) return;
         if (counts.isEmpty() || counts.last() != QString::number(dialog->value())) counts << QString::number(dialog->value());
-        ticking = true;
+        if (ticks == DueTicks) return;
+        ++ticks;
         ts.clock.Advance(1000);
         const int before = cyclesRun;
         main->LongTimer1().FireTimer();
         if (cyclesRun > before) ++cyclesWhileCopying;
-        ticking = false;
     });
     due.start(100);
     PressNet(folder);
     due.stop();
 
-    EXPECT_GT(cyclesWhileCopying, 0) << "no cycle ran while \"NET\" copied the archive";
+    EXPECT_EQ(cyclesWhileCopying, DueTicks) << "due ticks ran no cycle while \"NET\" copied the archive";
     EXPECT_GT(counts.size(), 1) << "the progress dialog did not count the files";
     EXPECT_FALSE(st.cycle.CyclePaused);
     EXPECT_EQ(st.archive.ShareEnabled[0], 1);
