@@ -537,12 +537,19 @@ TEST_F(ShareSetupTest, GoingBackToAShareThatHangsHoldsNoMoreThanItsLanes) {
         ASSERT_TRUE(sharesetup::Net(st(), away));
         threads.push_back(ThreadsSettledAt(threads.empty() ? std::numeric_limits<int>::max() : threads.front()));
     }
-    running.stop();
     EXPECT_EQ(threads[1], threads[0]);
     EXPECT_EQ(threads[2], threads[0]);
     EXPECT_EQ(Read(share + "/DATABASE/2026/S01_2026.MDB"), "records");  // the folder that answers got its copy
     EXPECT_FALSE(hung.Expired());
+
+    // The share answers again: "NET" into it is served by the lanes it took back.
     hung.Release();
+    sharesetup::ShareForm back{hungShare, true};
+    ASSERT_TRUE(sharesetup::Net(st(), back));
+    running.stop();
+    EXPECT_EQ(Read(hungShare + "/DATABASE/2026/S01_2026.MDB"), "records");
+    EXPECT_EQ(Read(hungShare + "/didu.akt"), "13.12.2026 00:00:00MMM\r\n");
+    EXPECT_TRUE(st().status.PanelVisible(5));  // "NET ON"
 }
 
 // The cycle waits for its current data in the share, which hangs, and meanwhile the operator

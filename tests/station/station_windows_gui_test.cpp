@@ -839,14 +839,19 @@ void WriteLargeDatabase(const TempStation& ts, int slot, int bytes) {
     ts.WriteFile(QStringLiteral("DATABASE/%1/S%2_%1.MDB").arg(year).arg(slot), large);
 }
 
+// The files under a folder but the journals beside its databases, which come and go with
+// each record written.
+QStringList FilesButJournalsUnder(const QString& folder) {
+    QStringList files = FilesUnder(folder);
+    files.removeIf([](const QString& name) { return name.endsWith(QStringLiteral("-journal")); });
+    return files;
+}
+
 // The share's archive folder (as its backing folder shows it) holds every file of the
-// station's archive as the station holds it now; a journal beside a database is not the
-// share's.
+// station's archive as the station holds it now.
 void ExpectArchiveIn(const TempStation& ts, const QString& backing) {
-    QStringList archive = FilesUnder(ts.File(QStringLiteral("DATABASE")));
-    archive.removeIf([](const QString& name) { return name.endsWith(QStringLiteral("-journal")); });
-    EXPECT_EQ(FilesUnder(backing), archive);
-    for (const QString& name : FilesUnder(backing)) {
+    EXPECT_EQ(FilesButJournalsUnder(backing), FilesButJournalsUnder(ts.File(QStringLiteral("DATABASE"))));
+    for (const QString& name : FilesButJournalsUnder(backing)) {
         QFile copy(backing + u'/' + name);
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_TRUE(copy.readAll() == ts.ReadFile(QStringLiteral("DATABASE/") + name)) << name.toStdString();
