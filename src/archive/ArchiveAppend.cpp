@@ -98,6 +98,7 @@ void CatchUpSharedCopies(Station& station) {
     if (!archive.ShareOn()) return;
     // Only the station's own folder is read here; whether the share holds each database as
     // it is, the copier's thread finds out: the share may not answer.
+    station.shareCopier.RemoveLeftScratchNames(archive.SharePath, archive.ShareDatabasePath);
     constexpr int FirstSlot = 1, LastSlot = 64;
     for (const int year : KeptYears(station.folder.Root())) {
         const QString own = archivefiles::YearFolder(station.folder.Root(), year);

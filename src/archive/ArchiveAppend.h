@@ -60,5 +60,6 @@ void NoteSharedCopy(Station& station, const QString& dbPath, int year);
 // station keeps (the latest year first), to be copied, behind the cycle's own copies, when the
 // share lacks it or holds other content (ShareCopier::CatchUp): what an end or a crash kept
 // from the share. Returns at once; a cycle's copy of the same database takes the waiting one's
-// place.
+// place. Ahead of them, the names copies cut off by the last run's end left in the share are
+// removed, whatever file they were for.
 void CatchUpSharedCopies(Station& station);

@@ -21,7 +21,7 @@ bool AwaitShareCopy(Station& station, ShareCopier::Pending& copy, CopyWait wait)
     return WaitWhileMoving(station, copy.Progress(), done) || done();
 }
 
-void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
+bool CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
                         std::int32_t& result, std::int16_t report, CopyWait wait) {
     const QString to = filecopy::TrimBlanks(destination);
     const QString share = QFileInfo(to).path();
@@ -30,15 +30,20 @@ void CopyFileWithStatus(Station& station, const QString& source, const QString& 
                             ? copy->Outcome().copied
                             : wait == CopyWait::Cycle &&
                                   station.shareCopier.CurrentFilesAnswer(share, to, station.clock.MonotonicMs());
+    if (copy->ShareLeft()) {
+        result = 0;
+        return false;
+    }
     result = copied ? 1 : 0;
     StatusModel& status = station.status;
     status.SetPanelText(5, QStringLiteral("NET ON"));
     status.SetPanelText(6, QStringLiteral("NET OFF"));
     status.SetPanelVisible(5, copied);
     status.SetPanelVisible(6, !copied);
-    if (report != 1) return;
+    if (report != 1) return true;
     if (copied)
         status.ShowWarning(QStringLiteral("Soubor ") + source + QStringLiteral(" byl překopírován do ") + destination, 1);
     else
         status.ShowWarning(QStringLiteral("Soubor ") + source + QStringLiteral(" nelze kopírovat !"), 3);
+    return true;
 }

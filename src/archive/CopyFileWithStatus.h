@@ -35,7 +35,10 @@ double CycleCopyWaitMs(const Station& station);
 // files, ahead of any database, while the caller waits as `wait` says; a copy not finished by
 // then goes on behind the caller, and counts as not made unless the cycle's judgement above
 // finds the share answering.
-void CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
+// Returns false, showing nothing and result 0, when the share was left while the caller waited
+// ("NET" pressed meanwhile moved it or switched sharing off): the status bar then tells of the
+// share the station publishes to now, which this copy says nothing of.
+bool CopyFileWithStatus(Station& station, const QString& source, const QString& destination,
                         std::int32_t& result, std::int16_t report, CopyWait wait = CopyWait::Cycle);
 
 // Waits for a copy handed to the share copier as `wait` says: true once it is done (made or

@@ -230,6 +230,12 @@ void RemoveScratchNamesOf(const QString& destination) {
         if (IsScratchNameOf(entry, info.fileName())) ::unlink(QFile::encodeName(folder.filePath(entry)).constData());
 }
 
+std::optional<QString> ScratchOwner(const QString& entry) {
+    const qsizetype owner = entry.size() - ScratchMark.size() - ScratchLetters;
+    if (owner <= 0 || !IsScratchNameOf(entry, entry.left(owner))) return std::nullopt;
+    return entry.left(owner);
+}
+
 bool WriteReplacing(int from, const QString& destinationName, const ChunkWritten& written, QString* error) {
     const QString destination = ExistingSpelling(destinationName);
     // Written beside the destination under a name of its own, then renamed over it in one

@@ -33,6 +33,9 @@ std::unique_ptr<QFile> OpenSource(const QString& source, QString* error);
 bool WriteReplacing(int from, const QString& destination, const ChunkWritten& written, QString* error);
 // Removes, as names, what copies of the destination cut off by an end left beside it.
 void RemoveScratchNamesOf(const QString& destination);
+// The name of the shared file whose copy wrote under `entry` (a name WriteReplacing makes);
+// nullopt when the entry is no such name.
+std::optional<QString> ScratchOwner(const QString& entry);
 
 // What tells two copies of a database apart without reading them whole: the size, and SQLite's
 // file change counter (header bytes 24 to 27, raised by every transaction that changes the

@@ -4,10 +4,13 @@
 #include "common/StationFolder.h"
 #include <QAbstractEventDispatcher>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
 #include <deque>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 // One lock per file whatever spelling of its name a caller uses: its folder as the file system
@@ -134,6 +137,21 @@ struct ShareCopier::Files {
         return CurrentWriter()(bytes, destination, written, error);
     }
 
+    // Removes the names that copies cut off by an end left in a folder (and, with `below`, in
+    // every folder under it), each under its shared file's lock: no copy is writing it then.
+    void RemoveLeftScratchNames(const QString& folder, bool below) {
+        QDirIterator entries(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                             below ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+        while (entries.hasNext()) {
+            const QString path = entries.next();
+            const std::optional<QString> owner = filecopy::ScratchOwner(entries.fileName());
+            if (!owner) continue;
+            const std::shared_ptr<Gate> to = GateOf(entries.fileInfo().path() + u'/' + *owner);
+            std::lock_guard<std::mutex> held(to->lock);
+            ::unlink(QFile::encodeName(path).constData());
+        }
+    }
+
     // The share holds the file as it is: the source's mark is taken between two records, the
     // shared file's outside the source's lock (the share may not answer). Then the names its
     // copies cut off left are removed, under the shared file's lock.
@@ -179,7 +197,7 @@ public:
     // A job still waiting for the destination takes the newer one in, in its place. With
     // `answered` the caller gets the copy to wait for.
     std::shared_ptr<Pending> Hand(const QString& destination, Job job, bool answered) {
-        if (answered) job.pending = std::make_shared<Pending>(progress_);
+        if (answered) job.pending = std::make_shared<Pending>(progress_, left_);
         std::shared_ptr<Pending> pending;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -241,12 +259,31 @@ public:
         return idle_.wait_for(lock, time, [this] { return ended_; });
     }
 
-    // Joined when it has ended, else left to the process's end.
+    // Joined when it has ended, else left to the process's end (a lane taken back after its
+    // share was left was let go then).
     void Release(bool ended) {
+        if (!thread_.joinable()) return;
         if (ended)
             thread_.join();
         else
             thread_.detach();
+    }
+
+    // Takes the lane back for its share when its thread has not ended (a job still hangs
+    // there): its share is the share again, and no second thread joins the one that hangs.
+    // false when the thread has ended, and a new lane must serve the share.
+    bool Rejoin() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (ended_) return false;
+        *left_ = false;
+        ending_ = false;
+        return true;
+    }
+
+    // Whether the thread has ended: a left lane then holds nothing.
+    bool Ended() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return ended_;
     }
 
     // Drops the jobs not yet begun, answering their callers; the one under way is cut.
@@ -254,7 +291,7 @@ public:
         std::deque<Waiting> dropped;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            left_ = true;
+            *left_ = true;
             ending_ = true;
             dropped.swap(waiting_);
             results_.clear();
@@ -263,7 +300,7 @@ public:
         idle_.notify_all();
         for (const Waiting& waiting : dropped)
             if (waiting.job.pending) waiting.job.pending->Finish(Result{waiting.destination, false, NoLongerTheShare});
-        thread_.detach();
+        if (thread_.joinable()) thread_.detach();
     }
 
 private:
@@ -312,8 +349,8 @@ private:
         Result result;
         result.destination = next.destination;
         result.copied =
-            files_->Copy(job.source, next.destination, job.makeFolder, Files::Going{*progress_, left_}, &result.error);
-        if (left_ && !result.copied) result.error = NoLongerTheShare;
+            files_->Copy(job.source, next.destination, job.makeFolder, Files::Going{*progress_, *left_}, &result.error);
+        if (*left_ && !result.copied) result.error = NoLongerTheShare;
         return result;
     }
 
@@ -340,7 +377,7 @@ private:
 
             lock.lock();
             copying_.reset();
-            if (keepResults_ && !pending && result && !left_) results_.push_back(*result);
+            if (keepResults_ && !pending && result && !*left_) results_.push_back(*result);
             if (waiting_.empty()) idle_.notify_all();
         }
         ended_ = true;
@@ -350,7 +387,7 @@ private:
     const std::shared_ptr<Files> files_;
     const bool keepResults_;
     const std::shared_ptr<WorkProgress> progress_ = std::make_shared<WorkProgress>();
-    std::atomic<bool> left_{false};
+    const std::shared_ptr<std::atomic<bool>> left_ = std::make_shared<std::atomic<bool>>(false);
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
@@ -431,17 +468,27 @@ ShareCopier::~ShareCopier() {
 }
 
 std::shared_ptr<ShareCopier::Lane> ShareCopier::CurrentLane(const QString& share) {
-    std::lock_guard<std::mutex> lock(sharesMutex_);
-    Lanes& lanes = shares_[ShareKey(share)];
-    if (!lanes.current) lanes.current = Lane::Started(files_, false);
-    return lanes.current;
+    return LaneOf(share, &Lanes::current, false);
 }
 
 std::shared_ptr<ShareCopier::Lane> ShareCopier::DatabaseLane(const QString& share) {
+    return LaneOf(share, &Lanes::databases, true);
+}
+
+// A share taken again while a lane it was left with still hangs in it gets that lane back:
+// however often "NET" returns to a share that hangs, it holds no more threads than its lanes.
+std::shared_ptr<ShareCopier::Lane> ShareCopier::LaneOf(const QString& share, std::shared_ptr<Lane> Lanes::*which,
+                                                       bool keepResults) {
     std::lock_guard<std::mutex> lock(sharesMutex_);
-    Lanes& lanes = shares_[ShareKey(share)];
-    if (!lanes.databases) lanes.databases = Lane::Started(files_, true);
-    return lanes.databases;
+    const QString key = ShareKey(share);
+    std::shared_ptr<Lane>& lane = shares_[key].*which;
+    if (lane) return lane;
+    if (const auto left = leftShares_.find(key); left != leftShares_.end()) {
+        std::shared_ptr<Lane> former = std::exchange(left->second.*which, nullptr);
+        if (!left->second.current && !left->second.databases) leftShares_.erase(left);
+        if (former && former->Rejoin()) return lane = std::move(former);
+    }
+    return lane = Lane::Started(files_, keepResults);
 }
 
 std::vector<std::shared_ptr<ShareCopier::Lane>> ShareCopier::AllLanes() {
@@ -489,6 +536,18 @@ void ShareCopier::CatchUp(const QString& share, const QString& source, const QSt
 std::shared_ptr<ShareCopier::Pending> ShareCopier::SendDatabase(const QString& share, const QString& source,
                                                                 const QString& destination) {
     return DatabaseLane(share)->Hand(destination, Lane::Job{source, false, false, std::nullopt, nullptr, nullptr}, true);
+}
+
+void ShareCopier::RemoveLeftScratchNames(const QString& share, const QString& archiveFolder) {
+    const QString key = QChar(0) + QString::number(++works_);
+    const std::shared_ptr<Files> files = files_;
+    auto sweep = [files, share, archiveFolder] {
+        files->RemoveLeftScratchNames(share, false);
+        files->RemoveLeftScratchNames(archiveFolder, true);
+        return Result{share, true, {}};
+    };
+    // Answered, so that the sweep is no batch's result; nobody waits for it.
+    DatabaseLane(share)->Hand(key, Lane::Job{{}, false, false, std::nullopt, nullptr, std::move(sweep)}, true);
 }
 
 std::vector<ShareCopier::Result> ShareCopier::TakeResults() {
@@ -557,6 +616,16 @@ void ShareCopier::Leave(const QString& share) {
     }
     for (const auto& lane : {left.current, left.databases})
         if (lane) lane->Leave();
+    std::lock_guard<std::mutex> lock(sharesMutex_);
+    // Lanes whose threads ended hold nothing: only those still in a share are kept.
+    std::erase_if(leftShares_, [](const auto& entry) {
+        const Lanes& lanes = entry.second;
+        return (!lanes.current || lanes.current->Ended()) && (!lanes.databases || lanes.databases->Ended());
+    });
+    // A lane not taken back since the share was left before is kept beside the one left now.
+    Lanes& kept = leftShares_[ShareKey(share)];
+    for (std::shared_ptr<Lane> Lanes::*which : {&Lanes::current, &Lanes::databases})
+        if (left.*which) kept.*which = left.*which;
 }
 
 void ShareCopier::UseWriter(Writer writer) {

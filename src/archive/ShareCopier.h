@@ -50,7 +50,8 @@ public:
     // A copy (or other work on a share) that a caller waits for as long as it chooses.
     class Pending {
     public:
-        explicit Pending(std::shared_ptr<const WorkProgress> progress) : progress_(std::move(progress)) {}
+        Pending(std::shared_ptr<const WorkProgress> progress, std::shared_ptr<const std::atomic<bool>> left)
+            : progress_(std::move(progress)), left_(std::move(left)) {}
         // Waits at most the time given; true once the copy is done, made or not.
         bool WaitFor(std::chrono::milliseconds time);
         // The outcome; meaningful once WaitFor said it is done.
@@ -58,6 +59,9 @@ public:
         // What the lane serving the copy has moved, its other copies included: the share
         // answers while this moves.
         const WorkProgress& Progress() const { return *progress_; }
+        // The share the copy was for is no longer the share ("NET" moved it or switched sharing
+        // off): what became of the copy says nothing of the share the station publishes to.
+        bool ShareLeft() const { return *left_; }
 
         // While it lives, the copy's end wakes the event wait of the dispatcher given (the
         // waiting thread's), which otherwise sleeps until an event comes.
@@ -76,6 +80,7 @@ public:
         friend class ShareCopier;
         void Finish(Result result);
         const std::shared_ptr<const WorkProgress> progress_;
+        const std::shared_ptr<const std::atomic<bool>> left_;
         std::mutex mutex_;
         std::condition_variable finished_;
         bool done_ = false;
@@ -116,6 +121,10 @@ public:
     // work, not a record the share owes, until a batch's copy of the same database merges with
     // it (it then goes ahead as the batch's).
     void CatchUp(const QString& share, const QString& source, const QString& destination);
+    // Removes every name that copies cut off by an end left in the share: in its own folder and
+    // anywhere in its archive folder, whatever file each was for. On the share's database lane
+    // ahead of the catch-up, each name under its file's lock (no copy of ours is writing it).
+    void RemoveLeftScratchNames(const QString& share, const QString& archiveFolder);
     // Hands a database to the share's database lane ahead of the catch-up, for a caller that
     // waits for it ("NET"'s archive copy); its folder must be there.
     std::shared_ptr<Pending> SendDatabase(const QString& share, const QString& source, const QString& destination);
@@ -174,6 +183,7 @@ private:
     struct Noted {
         QString share, destination, source;
     };
+    std::shared_ptr<Lane> LaneOf(const QString& share, std::shared_ptr<Lane> Lanes::*which, bool keepResults);
     std::shared_ptr<Lane> CurrentLane(const QString& share);
     std::shared_ptr<Lane> DatabaseLane(const QString& share);
     std::vector<std::shared_ptr<Lane>> AllLanes();
@@ -182,6 +192,7 @@ private:
     std::shared_ptr<Files> files_;
     std::mutex sharesMutex_;
     std::map<QString, Lanes> shares_;  // by the share's folder, cleaned
+    std::map<QString, Lanes> leftShares_;  // lanes of shares left, while their threads may still run
     std::mutex notedMutex_;
     std::vector<Noted> noted_;  // the cycle's batch
     std::atomic<quint64> works_{0};

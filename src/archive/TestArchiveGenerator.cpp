@@ -147,8 +147,10 @@ TestArchiveOutcome GenerateTestArchives(Station& station, const TestArchiveHooks
                 c01Writing.unlock();
                 c02Writing.unlock();
                 QCoreApplication::processEvents();
-                c02Writing.lock();
-                c01Writing.lock();
+                // Taken back as every append takes it: a copy that began meanwhile learns
+                // that rows come, instead of taking half of them.
+                c02Writing = station.shareCopier.LockForWriting(c02Path);
+                c01Writing = station.shareCopier.LockForWriting(c01Path);
                 sinceEvents.restart();
                 if (hooks.KeepGoing && !hooks.KeepGoing()) break;
                 BeginBoth(*c02, *c01);

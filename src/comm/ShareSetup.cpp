@@ -1,5 +1,6 @@
 #include "comm/ShareSetup.h"
 #include "archive/CopyFileWithStatus.h"
+#include "archive/HotJournal.h"
 #include "archive/ShareFolder.h"
 #include "archive/SharePath.h"
 #include "common/StationFolder.h"
@@ -102,7 +103,7 @@ ArchiveListing ListArchive(const Station& station) {
         const QString target = StationFolder::Join(to, source.relativeFilePath(path));
         if (entries.fileInfo().isDir())
             listing.folders << target;
-        else
+        else if (!hotjournal::IsJournalName(path))
             listing.files.push_back({path, target});
     }
     return listing;
@@ -181,20 +182,12 @@ void ShowPublishingFailed(Station& station) {
                                CopyFailureWarningSeconds);
 }
 
-// Pauses the cycle for as long as it lives and puts back the state it found: an operator's
-// stopped cycle stays stopped.
-struct CyclePause {
-    explicit CyclePause(bool& paused) : flag(paused), found(paused) { flag = true; }
-    ~CyclePause() { flag = found; }
-    bool& flag;
-    const bool found;
-};
-
 // The operator's own copies: each waited for to its end while the share moves it (a slow share
-// that works is no failure).
+// that works is no failure). Measuring goes on meanwhile: the copies run on the share's lanes,
+// which keep every database whole while records arrive, and a record that arrives reaches the
+// new share as always; a slow share may take minutes, and no reading or alarm may wait for it.
 void Publish(Station& station, bool chosen, Progress& progress) {
     ArchiveState& archive = station.archive;
-    CyclePause pause(station.cycle.CyclePaused);
     const QString root = station.folder.Root();
     ArchiveListing listing = ListArchive(station);
     if (!MakeShareFolders(station, listing)) {

@@ -24,10 +24,9 @@ std::optional<QString> ChooseFolder(Station& station);
 // "NET": takes the typed folder (an empty box, or one of a single character, opens the
 // folder choice first; nothing chosen: an error message and nothing is stored), sets the
 // shared folder and its database folder, and the switch. Publishing on: the folders are
-// made and the probe configuration, the current data and the archive are copied there,
-// with the cycle paused meanwhile (the pause state found is restored after); the station's
-// events run meanwhile, and the archive copy reports how far it is to `progress` (when
-// given). Each copy is waited for to its end while the share moves it, a failed one passed
+// made and the probe configuration, the current data and the archive are copied there; the
+// station's events run meanwhile, cycles included (the pause state is left as found), and the
+// archive copy reports how far it is to `progress` (when given). Each copy is waited for to its end while the share moves it, a failed one passed
 // over. A failed current-data copy switches publishing off when the folder was chosen here,
 // and is shown in the banner when it was typed. A share that moves nothing for the stall
 // limit is named in a message and the copying ends there, with the banner's warning. Then

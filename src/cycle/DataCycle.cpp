@@ -26,8 +26,9 @@ void Publish(Station& st, const QString& written) {
         st.status.SetPanelVisible(NetOffPanel, false);
         return;
     }
-    CopyFileWithStatus(st, written, st.archive.SharePath + QStringLiteral("/didu.akt"),
-                       st.archive.ShareCopyResult, 0);
+    if (!CopyFileWithStatus(st, written, st.archive.SharePath + QStringLiteral("/didu.akt"),
+                            st.archive.ShareCopyResult, 0))
+        return;
     const bool copied = st.archive.ShareCopyResult > 0;
     st.status.SetPanelVisible(NetOnPanel, copied);
     st.status.SetPanelVisible(NetOffPanel, !copied);

@@ -1,7 +1,14 @@
 #include "archive/TestArchiveGenerator.h"
 #include "archive/ArchiveTestSupport.h"
+#include "archive/FileCopy.h"
 #include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace archivetest;
 
@@ -156,6 +163,64 @@ TEST(TestArchiveGenerator, WithSharingOnBothArchivesReachTheShareWhenItEnds) {
     for (int number : {1, 2})
         EXPECT_EQ(ReadRows(TestArchiveFile(share.path(), number, 2024)).size(), 2u) << number;
     EXPECT_TRUE(st.status.PanelVisible(6));  // the run's end of source stays shown
+}
+
+// A copy into the share begins while the run lets go of its archives between rows (the window's
+// events run), reads the first half of C02, and reads the rest only after the run wrote more
+// rows. The run takes its archives back as every append does, so the copy learns that rows came
+// and never hands the share half of them: the shared copy is the archive as the run left it.
+TEST(TestArchiveGenerator, ACopyBegunBetweenRowsNeverGetsHalfOfTheRowsAfter) {
+    TempStation ts;
+    Station& st = *ts.station;
+    ts.clock.Set(At(2024, 6, 15, 12, 0));
+    QDir().mkpath(ts.File("DATABASE"));
+    WriteSource(ts.File("S02.MDB"), std::vector<SourceRow>(50, {100, 600, 3}));
+    QTemporaryDir share;
+    const QString archive = TestArchiveFile(ts.dir.path(), 2, 2024), shared = share.filePath("C02_2024.MDB");
+    std::promise<void> begun, rowsCame;
+    std::shared_future<void> rowsCameSeen = rowsCame.get_future().share();
+    int writes = 0;
+    // The share takes the first half, then waits for the rows; later copies go as usual.
+    st.shareCopier.UseWriter([&](int from, const QString& to, const filecopy::ChunkWritten& written, QString* error) {
+        if (++writes > 1) return filecopy::WriteReplacing(from, to, written, error);
+        struct stat info{};
+        ::fstat(from, &info);
+        QByteArray bytes(qsizetype(info.st_size / 2), '\0');
+        EXPECT_EQ(::pread(from, bytes.data(), size_t(bytes.size()), 0), bytes.size());
+        begun.set_value();
+        rowsCameSeen.wait_for(std::chrono::seconds(30));
+        ::fstat(from, &info);
+        QByteArray rest(qsizetype(info.st_size) - bytes.size(), '\0');
+        EXPECT_EQ(::pread(from, rest.data(), size_t(rest.size()), bytes.size()), rest.size());
+        if (!written()) {
+            *error = QStringLiteral("overtaken");
+            return false;
+        }
+        WriteBytes(to, bytes + rest);
+        return true;
+    });
+    std::thread copy;
+    bool copied = false;
+    QString error;
+    int asked = 0;
+    TestArchiveHooks hooks;
+    hooks.YieldEveryMs = 0;
+    hooks.KeepGoing = [&] {
+        if (++asked == 1)  // in the next yield, the archives let go
+            QTimer::singleShot(0, [&] {
+                copy = std::thread([&] { copied = st.shareCopier.Copy(archive, shared, &error); });
+                begun.get_future().wait_for(std::chrono::seconds(30));
+            });
+        if (asked < 3) return true;
+        rowsCame.set_value();  // rows were written after the copy began
+        return false;
+    };
+    GenerateTestArchives(st, hooks);
+    ASSERT_TRUE(copy.joinable()) << "the copy did not begin";
+    copy.join();
+    ASSERT_TRUE(copied) << error.toStdString();
+    EXPECT_EQ(ReadRows(shared).size(), ReadRows(archive).size());
+    EXPECT_TRUE(ReadBytes(shared) == ReadBytes(archive)) << "the share got a database torn between two writes";
 }
 
 TEST(TestArchiveGenerator, RefusalsAndStops) {

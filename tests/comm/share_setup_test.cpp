@@ -3,6 +3,7 @@
 #include "archive/ArchiveAppend.h"
 #include "archive/CopyFileWithStatus.h"
 #include "archive/FileCopy.h"
+#include "cycle/DataCycle.h"
 #include "shell/ShutdownRoads.h"
 #include "support/HangingShare.h"
 #include "support/QStringPrinter.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -68,10 +70,36 @@ struct ShareSetupTest : ::testing::Test {
             if (told.text.contains(QStringLiteral("neodpovídá"))) return true;
         return false;
     }
+    // A station of the test's folder on time that passes (the cycle's own wait ends on it),
+    // publishing into `former` at a period of 1 s.
+    std::unique_ptr<Station> StationPublishingInto(const QString& former) {
+        auto station = std::make_unique<Station>(ts.dir.path(), passing, ts.prompt);
+        station->cycle.DataPeriod = 1;
+        station->archive.SharePath = station->archive.SharePathCopy = former;
+        station->archive.ShareEnabled[0] = 1;
+        return station;
+    }
     TempStation ts;
     QTemporaryDir work;
     QString share;
+    SystemClock passing;
 };
+
+// How "NET" leaves the share the station publishes into.
+struct LeavingCase {
+    const char* what;
+    bool intoAnother;  // else the same folder, publishing switched off
+};
+constexpr LeavingCase LeavingCases[] = {{"into another folder", true}, {"switching sharing off", false}};
+
+// The threads of this process once those that were ending have ended (at most a few seconds
+// while more than `expected` are there).
+int ThreadsSettledAt(int expected) {
+    const auto now = [] { return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); };
+    for (int waited = 0; waited < 5000 && now() > expected; waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return now();
+}
 
 }  // namespace
 
@@ -396,20 +424,13 @@ TEST_F(ShareSetupTest, ClientReadingDuringTheCopyFindsEveryDatabaseWhole) {
 // for the former share, as "NET" switching sharing off stores at once. What waited for the
 // former share is dropped: once it answers again, nothing more is written into it.
 TEST_F(ShareSetupTest, NetLeavesAShareThatHangs) {
-    const struct Case {
-        const char* what;
-        bool intoAnother;  // else the share that hangs, publishing switched off
-    } cases[] = {{"into another folder", true}, {"switching sharing off", false}};
-    for (const Case& c : cases) {
+    for (const LeavingCase& c : LeavingCases) {
         SCOPED_TRACE(c.what);
         QDir(share).removeRecursively();
         QTemporaryDir former;
         ASSERT_TRUE(QDir().mkpath(former.filePath("DATABASE/2026")));
-        SystemClock clock;  // the cycle's own wait ends on time that passes
-        Station station(ts.dir.path(), clock, ts.prompt);
-        station.cycle.DataPeriod = 1;
-        station.archive.SharePath = station.archive.SharePathCopy = former.path();
-        station.archive.ShareEnabled[0] = 1;
+        const std::unique_ptr<Station> publishing = StationPublishingInto(former.path());
+        Station& station = *publishing;
         HangingShare hung([&](const QString& destination) { return destination.startsWith(former.path()); });
         station.shareCopier.UseWriter(hung.Writer());
         std::int32_t result = 1;
@@ -494,4 +515,74 @@ TEST_F(ShareSetupTest, TheEndsOffDuringNetGoesAheadOfTheArchiveCopy) {
     EXPECT_EQ(st().archive.ExitCopyResult, 1);
     EXPECT_FALSE(hung.Expired());
     hung.Release();
+}
+
+// The share the station publishes into hangs (its server went away), and the operator goes
+// back and forth: "NET" into it, then "NET" into a folder that answers, three times. The share
+// that hangs holds the threads of its own lanes and no more: going back to it takes back the
+// threads still hanging there instead of leaving one more each time.
+TEST_F(ShareSetupTest, GoingBackToAShareThatHangsHoldsNoMoreThanItsLanes) {
+    QTemporaryDir hungFolder;
+    const QString hungShare = hungFolder.path();
+    HangingShare hung([&](const QString& destination) { return destination.startsWith(hungShare); });
+    st().shareCopier.UseWriter(hung.Writer());
+    QTimer running;  // the station's time runs 200 times as fast as the real one
+    QObject::connect(&running, &QTimer::timeout, [&] { ts.clock.Advance(200); });
+    running.start(1);
+    std::vector<int> threads;  // after each round trip
+    for (int round = 0; round < 3; ++round) {
+        sharesetup::ShareForm into{hungShare, true};
+        ASSERT_TRUE(sharesetup::Net(st(), into));
+        sharesetup::ShareForm away{share, true};
+        ASSERT_TRUE(sharesetup::Net(st(), away));
+        threads.push_back(ThreadsSettledAt(threads.empty() ? std::numeric_limits<int>::max() : threads.front()));
+    }
+    EXPECT_EQ(threads[1], threads[0]);
+    EXPECT_EQ(threads[2], threads[0]);
+    EXPECT_EQ(Read(share + "/DATABASE/2026/S01_2026.MDB"), "records");  // the folder that answers got its copy
+    EXPECT_FALSE(hung.Expired());
+
+    // The share answers again: "NET" into it is served by the lanes it took back.
+    hung.Release();
+    sharesetup::ShareForm back{hungShare, true};
+    ASSERT_TRUE(sharesetup::Net(st(), back));
+    running.stop();
+    EXPECT_EQ(Read(hungShare + "/DATABASE/2026/S01_2026.MDB"), "records");
+    EXPECT_EQ(Read(hungShare + "/didu.akt"), "13.12.2026 00:00:00MMM\r\n");
+    EXPECT_TRUE(st().status.PanelVisible(5));  // "NET ON"
+}
+
+// The cycle waits for its current data in the share, which hangs, and meanwhile the operator
+// presses "NET". That "NET" has the last word on the status bar: once the cycle goes on, its
+// copy into the share left tells nothing, so after a "NET" into a folder that answers "NET ON"
+// stays with no failure banner after it, and after "NET" switching sharing off no "NET OFF".
+TEST_F(ShareSetupTest, NetPressedWhileTheCycleWaitsHasTheLastWord) {
+    for (const LeavingCase& c : LeavingCases) {
+        SCOPED_TRACE(c.what);
+        QDir(share).removeRecursively();
+        QTemporaryDir former;
+        const std::unique_ptr<Station> publishing = StationPublishingInto(former.path());
+        Station& station = *publishing;
+        HangingShare hung([&](const QString& destination) { return destination.startsWith(former.path()); });
+        station.shareCopier.UseWriter(hung.Writer());
+        bool pressed = false;
+        qsizetype warningsAfterNet = 0;
+        QTimer press;  // "NET" once the cycle's current data hangs in the share
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (pressed || hung.Hanging() == 0) return;
+            pressed = true;
+            sharesetup::ShareForm form{c.intoAnother ? share : former.path(), c.intoAnother};
+            EXPECT_TRUE(sharesetup::Net(station, form));
+            warningsAfterNet = station.status.WarningHistory().size();
+        });
+        press.start(1);
+        int first = 0;
+        RunDataCycle(station, first);
+        press.stop();
+        ASSERT_TRUE(pressed) << "the cycle did not wait for the share";
+        EXPECT_FALSE(station.status.PanelVisible(6)) << "\"NET OFF\" after the cycle";
+        if (c.intoAnother) EXPECT_TRUE(station.status.PanelVisible(5)) << "\"NET ON\" gone after the cycle";
+        EXPECT_EQ(station.status.WarningHistory().mid(warningsAfterNet), QStringList());
+        hung.Release();
+    }
 }

@@ -276,4 +276,35 @@ TEST_F(StartupFixture, DatabasesTheShareMissedAreFoundByContentAndCopiedAtStart)
     EXPECT_EQ(QDir(sharedYear).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 64);
 }
 
+// The last run ended while it copied into the share: its copies' scratch names are left there,
+// for files the start copies again or never (the probe configuration, a file "NET" copied from
+// the archive folder, a database the share holds as it is, a year the station no longer keeps).
+// The start removes every one of them; names that only look alike stay.
+TEST_F(StartupFixture, EveryScratchNameTheLastRunLeftInTheShareIsGoneAfterTheStart) {
+    QTemporaryDir share;
+    ts.WriteFile("CESTY.CFG", QFile::encodeName(share.path()) + "\r\n 1 \r\n");
+    const struct Name {
+        const char* path;
+        bool left;  // a copy's scratch name, else another's file
+    } names[] = {
+        {"didu.cfg.zolt-AbC123", true},
+        {"didu.akt.zolt-x9Y8z7", true},
+        {"DATABASE/poznamky.txt.zolt-Qq1Ww2", true},
+        {"DATABASE/2026/S01_2026.MDB.zolt-000000", true},
+        {"DATABASE/2019/S07_2019.MDB.zolt-ZZZZZZ", true},
+        {"didu.cfg", false},
+        {"didu.cfg.zolt-AbC12", false},     // five letters
+        {"didu.cfg.zolt-AbC1234", false},   // seven
+        {"didu.cfg.zolt-AbC-12", false},    // not a letter or digit
+        {".zolt-AbC123", false},            // no file it was for
+        {"Jine/didu.cfg.zolt-AbC123", false},  // not the station's folder in the share
+    };
+    for (const Name& name : names) archivetest::WriteBytes(share.filePath(name.path), "bytes");
+
+    RunStartup();
+    ASSERT_TRUE(st.shareCopier.WaitIdle(30000));
+    for (const Name& name : names)
+        EXPECT_EQ(QFileInfo::exists(share.filePath(name.path)), !name.left) << name.path;
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "common/AlarmSoundPlayer.h"
+#include "archive/ArchiveTestSupport.h"
 #include "support/HangingShare.h"
 #include "support/QStringPrinter.h"
 #include "support/Screens.h"
@@ -42,6 +43,7 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <map>
 #include <functional>
 #include <thread>
 #include <gtest/gtest.h>
@@ -81,7 +83,10 @@ protected:
         CopyDemonstrationStation(ts);
         WritePanels();
         PrepareStation();
-        main = std::make_unique<MDI_hlavni>(st, [this](int first) { RunDataCycle(st, first); });
+        main = std::make_unique<MDI_hlavni>(st, [this](int first) {
+            ++cyclesRun;
+            RunDataCycle(st, first);
+        });
         RegisterWindowCommands(*main, st);
         StartupSequence startup(st, *main, [this](int first) {
             if (atFirstCycle) atFirstCycle();
@@ -131,6 +136,7 @@ protected:
     virtual void PrepareStation() {}
     // Runs as the start-up is about to run the first cycle.
     std::function<void()> atFirstCycle;
+    int cyclesRun = 0;  // by the main timer's due ticks
 
     static void Settle() {
         for (int i = 0; i < 3; ++i) {
@@ -764,7 +770,7 @@ TEST_F(StationWindows, NetRefusesFoldersItCannotPublishInto) {
 
 // "NET" into a share that hangs (a network mount whose server stops answering), its archive's
 // databases let through one by one: the archive copy runs off the window's thread, a progress
-// dialog counts the files copied while the window's events run and the cycle stays paused;
+// dialog counts the files copied while the window's events run and a due tick runs its cycle;
 // when the share then gives no file back for the stall limit, "NET" names the folder
 // and warns, and nothing stands under a shared name that is not a whole copy.
 TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) {
@@ -786,7 +792,7 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
     // Watches the window from its own timer, which runs only while the window's events do.
     struct Seen {
         int ticksWhileHung = 0;
-        bool cycleRunWhileHung = false;  // not paused, or the main timer's due tick ran one
+        bool cycleRunWhileHung = false;  // the main timer's due tick ran one
         bool mainTimerFired = false;
         QStringList counts;  // the dialog's "value: text" as it changed
         int released = 0;
@@ -800,7 +806,6 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
         // Until the last file hangs past the limit; then "NET" ends, the file still hanging.
         if (seen.limitPassed || hung.Hanging() == 0) return;
         ++seen.ticksWhileHung;
-        if (!st.cycle.CyclePaused) seen.cycleRunWhileHung = true;
         if (!seen.mainTimerFired) {
             seen.mainTimerFired = true;
             ts.clock.Set(QDateTime(QDate(2026, 12, 12), QTime(12, 0, 0)));  // a due tick
@@ -830,7 +835,7 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
 
     EXPECT_FALSE(hung.Expired()) << "the window's thread waited in the share until the watchdog gave up";
     EXPECT_GT(seen.ticksWhileHung, 0) << "no event ran while the share hung";
-    EXPECT_FALSE(seen.cycleRunWhileHung);
+    EXPECT_TRUE(seen.cycleRunWhileHung) << "measuring stopped while \"NET\" copied";
     EXPECT_TRUE(seen.screenSaved);
     const QString folder = share + QStringLiteral("/DATABASE");
     QStringList counts;
@@ -923,6 +928,34 @@ QStringList FilesUnder(const QString& folder) {
     return files;
 }
 
+// A database of `bytes` bytes as slot `slot`'s of this year: its copy into a slow share takes
+// seconds.
+void WriteLargeDatabase(const TempStation& ts, int slot, int bytes) {
+    const QString year = QString::number(ts.clock.Now().date().year());
+    QByteArray large(bytes, '\0');
+    for (int i = 0; i < large.size(); ++i) large[i] = char(i * 7);
+    ts.WriteFile(QStringLiteral("DATABASE/%1/S%2_%1.MDB").arg(year).arg(slot), large);
+}
+
+// The files under a folder but the journals beside its databases, which come and go with
+// each record written.
+QStringList FilesButJournalsUnder(const QString& folder) {
+    QStringList files = FilesUnder(folder);
+    files.removeIf([](const QString& name) { return name.endsWith(QStringLiteral("-journal")); });
+    return files;
+}
+
+// The share's archive folder (as its backing folder shows it) holds every file of the
+// station's archive as the station holds it now.
+void ExpectArchiveIn(const TempStation& ts, const QString& backing) {
+    EXPECT_EQ(FilesButJournalsUnder(backing), FilesButJournalsUnder(ts.File(QStringLiteral("DATABASE"))));
+    for (const QString& name : FilesButJournalsUnder(backing)) {
+        QFile copy(backing + u'/' + name);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(copy.readAll() == ts.ReadFile(QStringLiteral("DATABASE/") + name)) << name.toStdString();
+    }
+}
+
 // The station publishes into a mount whose server then goes away, with the cycle's current data
 // and a database hanging there. "NET" into a folder that answers takes it and copies there at
 // once, as "NET" switching sharing off stores at once: neither waits behind the share that
@@ -1000,10 +1033,7 @@ TEST_F(StationWindows, NetIntoASlowShareThatMovesCopiesEveryFileAndReportsSucces
     SlowShare mount;
     ASSERT_TRUE(mount.Mounted()) << mount.Error().toStdString();
     mount.SetBytesPerSecond(1000 * 1000);
-    const QString year = QString::number(ts.clock.Now().date().year());
-    QByteArray large(4 * 1000 * 1000, '\0');
-    for (int i = 0; i < large.size(); ++i) large[i] = char(i * 7);
-    ts.WriteFile(QStringLiteral("DATABASE/%1/S09_%1.MDB").arg(year), large);
+    WriteLargeDatabase(ts, 9, 4 * 1000 * 1000);
     const QString folder = mount.Path() + QStringLiteral("/Sdileni");
     QTimer running;  // the station's time: 20 ms of the real one are 400 ms
     QObject::connect(&running, &QTimer::timeout, [&] { ts.clock.Advance(400); });
@@ -1016,13 +1046,109 @@ TEST_F(StationWindows, NetIntoASlowShareThatMovesCopiesEveryFileAndReportsSucces
     EXPECT_TRUE(st.status.PanelVisible(5));  // "NET ON"
     EXPECT_FALSE(st.status.PanelVisible(6));
     EXPECT_EQ(st.status.PanelText(1), QStringLiteral("Archiv je nakopírován do adresáře ") + folder + QStringLiteral("/DATABASE"));
-    const QString backing = mount.Backing() + QStringLiteral("/Sdileni/DATABASE");
-    EXPECT_EQ(FilesUnder(backing), FilesUnder(ts.File(QStringLiteral("DATABASE"))));
-    for (const QString& name : FilesUnder(backing)) {
-        QFile copy(backing + u'/' + name);
-        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(copy.readAll() == ts.ReadFile(QStringLiteral("DATABASE/") + name)) << name.toStdString();
-    }
+    ExpectArchiveIn(ts, mount.Backing() + QStringLiteral("/Sdileni/DATABASE"));
+}
+
+// "NET" into a share that works slowly, as over a slow link (half a megabyte a second, the
+// archive taking seconds): measuring goes on while the archive is copied. The due ticks that
+// fall meanwhile run their cycles, the progress dialog counts the files, and the records that
+// arrive meanwhile reach the new share: once the copier is done, every database there is the
+// station's own as it then stands.
+TEST_F(StationWindows, MeasuringGoesOnWhileNetCopiesIntoASlowShare) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare mount;
+    ASSERT_TRUE(mount.Mounted()) << mount.Error().toStdString();
+    mount.SetBytesPerSecond(500 * 1000);
+    WriteLargeDatabase(ts, 90, 1000 * 1000);
+    // A due tick each second of the station's clock, which runs ten times as fast as the real
+    // one, and every probe recording in every cycle.
+    st.cycle.DataPeriod = 1;
+    for (int slot = 1; slot <= st.probes.ProbeSlotCount; ++slot) st.probes[slot].NormalPeriod = 0;
+    const auto rowsNow = [&] {
+        std::map<QString, std::size_t> rows;
+        for (const QString& name : FilesUnder(ts.File(QStringLiteral("DATABASE"))))
+            rows[name] = archivetest::ReadRows(ts.File(QStringLiteral("DATABASE/") + name)).size();
+        return rows;
+    };
+    const std::map<QString, std::size_t> rowsBefore = rowsNow();
+    const QString folder = mount.Path() + QStringLiteral("/Sdileni");
+    constexpr int DueTicks = 5;  // more only make the copy wait behind their records
+    int ticks = 0, cyclesWhileCopying = 0;
+    QStringList counts;  // the progress dialog's values as they changed
+    QTimer due;  // a due tick every 100 ms while the archive copy is shown
+    QObject::connect(&due, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) dialog = d;
+        if (!dialog) return;
+        if (counts.isEmpty() || counts.last() != QString::number(dialog->value())) counts << QString::number(dialog->value());
+        if (ticks == DueTicks) return;
+        ++ticks;
+        ts.clock.Advance(1000);
+        const int before = cyclesRun;
+        main->LongTimer1().FireTimer();
+        if (cyclesRun > before) ++cyclesWhileCopying;
+    });
+    due.start(100);
+    PressNet(folder);
+    due.stop();
+
+    EXPECT_EQ(cyclesWhileCopying, DueTicks) << "due ticks ran no cycle while \"NET\" copied the archive";
+    EXPECT_GT(counts.size(), 1) << "the progress dialog did not count the files";
+    EXPECT_FALSE(st.cycle.CyclePaused);
+    EXPECT_EQ(st.archive.ShareEnabled[0], 1);
+    EXPECT_FALSE(st.status.PanelVisible(6));  // "NET OFF"
+    ASSERT_TRUE(st.shareCopier.WaitIdle(60000));
+    EXPECT_NE(rowsNow(), rowsBefore) << "no record arrived while \"NET\" copied";
+    ExpectArchiveIn(ts, mount.Backing() + QStringLiteral("/Sdileni/DATABASE"));
+}
+
+// "NET" pressed while a cycle waits (here for its current data in the share, which hangs): run
+// inside that wait, the copy would hold the cycle, and every cycle after it, to its end. "NET"
+// goes on once the cycle is over, and then takes the folder and copies the archive there.
+TEST_F(StationWindows, NetPressedWhileACycleWaitsGoesOnOnceTheCycleIsOver) {
+    QTemporaryDir former, elsewhere;
+    PublishInto(ts, st, former.path());
+    HangingShare hung([&](const QString& destination) { return destination.startsWith(former.path()); });
+    st.shareCopier.UseWriter(hung.Writer());
+    const QString another = elsewhere.filePath(QStringLiteral("Sdileni"));
+    const QByteArray storedBefore = ts.ReadFile(QStringLiteral("CESTY.CFG"));
+    bool ticked = false, pressed = false;
+    QByteArray storedWhenTheCycleEnded;
+    const auto openWindow = [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == QLatin1String("frm_database") ? modal : nullptr;
+    };
+    QTimer mainTimer;  // once the window is open, a due tick runs its cycle
+    QObject::connect(&mainTimer, &QTimer::timeout, [&] {
+        if (ticked || !openWindow()) return;
+        ticked = true;
+        ts.clock.Set(QDateTime(QDate(2026, 12, 12), QTime(12, 0, 0)));
+        main->LongTimer1().FireTimer();
+        storedWhenTheCycleEnded = ts.ReadFile(QStringLiteral("CESTY.CFG"));
+    });
+    QTimer operatorPresses;  // "NET", while the cycle waits for the share
+    QObject::connect(&operatorPresses, &QTimer::timeout, [&] {
+        QWidget* modal = openWindow();
+        if (pressed || !modal || !st.cycle.CycleRunning || hung.Hanging() == 0) return;
+        pressed = true;
+        Control<QLineEdit>(modal, QStringLiteral("Text1"))->setText(another);
+        Control<QCheckBox>(modal, QStringLiteral("Check1"))->setChecked(true);
+        Control<QAbstractButton>(modal, QStringLiteral("Command1(1)"))->click();
+        ts.clock.Advance(ForeignFolderStallLimitMs);  // the cycle's wait for the share is over
+    });
+    mainTimer.start(5);
+    operatorPresses.start(5);
+    Trigger("m117");
+    mainTimer.stop();
+    operatorPresses.stop();
+
+    ASSERT_TRUE(pressed) << "no cycle waited while the window was open";
+    EXPECT_EQ(storedWhenTheCycleEnded, storedBefore) << "\"NET\" ran inside the cycle";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(another) + "\r\n 1 \r\n");
+    ExpectArchiveIn(ts, another + QStringLiteral("/DATABASE"));
+    EXPECT_TRUE(st.status.PanelVisible(5));  // "NET ON"
 }
 
 // Stopped while the share hangs, the end waits for its "OFF" copy; meanwhile the operator goes

@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 frm_database::frm_database(Station& station, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), station_(station) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      station_(station),
+      openedInCycle_(station.cycle.CycleRunning) {
     setObjectName(QStringLiteral("frm_database"));
     setWindowTitle(QStringLiteral("VASK SERVER"));
     setModal(true);
@@ -67,6 +70,18 @@ void frm_database::Net() {
     if (copying_) return;
     copying_ = true;
     for (QPushButton* button : command1_) button->setEnabled(false);
+    NetOnceNoCycleRuns();
+}
+
+void frm_database::NetOnceNoCycleRuns() {
+    // Pressed while a cycle waits for a device or the share (its events run meanwhile): run
+    // inside that wait, the copy would hold the cycle, and every cycle after it, until the
+    // whole archive is in the share. "NET" goes on once that cycle is over, unless the window
+    // itself opened inside it: that cycle ends only after the window.
+    if (station_.cycle.CycleRunning && !openedInCycle_) {
+        QTimer::singleShot(CycleEndPollMs, this, &frm_database::NetOnceNoCycleRuns);
+        return;
+    }
     sharesetup::ShareForm form{text1_->text(), check1_->isChecked()};
     ArchiveCopyProgress progress(this);
     sharesetup::Net(station_, form, &progress);

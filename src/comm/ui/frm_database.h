@@ -31,9 +31,12 @@ protected:
     void reject() override;
 
 private:
+    static constexpr int CycleEndPollMs = 50;
     void Net();
+    void NetOnceNoCycleRuns();
 
     Station& station_;
+    const bool openedInCycle_;  // opened while a cycle waited: that cycle ends after the window
     QLineEdit* text1_ = nullptr;
     QCheckBox* check1_ = nullptr;
     std::array<QPushButton*, 2> command1_{};
