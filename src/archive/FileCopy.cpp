@@ -1,4 +1,5 @@
 #include "archive/FileCopy.h"
+#include "archive/CopyPiece.h"
 #include "archive/HotJournal.h"
 #include "common/StationFolder.h"
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,12 +37,11 @@ bool CannotCopyThisWay(int error) {
     return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
 }
 
-// A copy into the share goes a piece at a time, each piece told as it is written, so that it
-// shows that it moves and can be stopped between two pieces. A piece is small enough that a
-// share moving 2 kB a second still writes one in a fraction of the stall limit: a network
-// file system (FUSE among them) takes a large write as requests of up to 128 KiB or more,
-// and answers for none of it until the whole request is written, over a minute at that rate.
-constexpr off_t SharePiece = 16 * 1024;
+// A copy into the share goes a piece at a time, each told as it is written, so that it shows
+// that it moves and can be stopped between two pieces; CopyPiece sizes the pieces by what the
+// share takes.
+constexpr off_t SmallestSharePiece = 16 * 1024;
+constexpr off_t LargestSharePiece = 256 * 1024;
 // A snapshot goes into memory: the pieces are as large as make the copy cheap.
 constexpr off_t SnapshotPiece = 1024 * 1024;
 
@@ -110,7 +111,7 @@ enum class Copied { Whole, Stopped, Failed };
 
 // Copies the whole of `in`, from its start whatever its position, to the end of `out` a piece
 // at a time, telling `written` (when given) after each piece. Failed with errno set.
-Copied CopyAll(int in, int out, off_t piece, const ChunkWritten& written) {
+Copied CopyAll(int in, int out, CopyPiece& piece, const ChunkWritten& written) {
     struct stat info{};
     if (::fstat(in, &info) != 0) return Copied::Failed;
     off_t offset = 0;
@@ -118,7 +119,10 @@ Copied CopyAll(int in, int out, off_t piece, const ChunkWritten& written) {
     std::vector<char> buffer;
     while (offset < info.st_size) {
         const off_t before = offset;
-        if (!CopyPart(in, out, offset, std::min<off_t>(info.st_size, offset + piece), way, buffer)) return Copied::Failed;
+        const auto started = std::chrono::steady_clock::now();
+        if (!CopyPart(in, out, offset, std::min<off_t>(info.st_size, offset + piece.Size()), way, buffer))
+            return Copied::Failed;
+        piece.Written(std::chrono::steady_clock::now() - started);
         if (written && !written()) return Copied::Stopped;
         if (offset == before) break;  // the file ended early: nothing more to copy
     }
@@ -187,7 +191,8 @@ MemorySnapshot Snapshot(const QString& sourceName, QString* error) {
     // In memory, not in a folder: the station folder is published whole ("NET"), and a file
     // in the temporary folder would be written twice and outlive a crash.
     MemorySnapshot snapshot(::memfd_create("zolt-snapshot", MFD_CLOEXEC));
-    if (!snapshot.Taken() || CopyAll(in->handle(), snapshot.Fd(), SnapshotPiece, nullptr) != Copied::Whole) {
+    CopyPiece piece(SnapshotPiece, SnapshotPiece);
+    if (!snapshot.Taken() || CopyAll(in->handle(), snapshot.Fd(), piece, nullptr) != Copied::Whole) {
         if (error) *error = ErrnoText();
         return {};
     }
@@ -257,7 +262,11 @@ bool WriteReplacing(int from, const QString& destinationName, const ChunkWritten
         if (error) *error = QStringLiteral("Soubor se během kopírování změnil.");
         return false;
     };
-    const Copied copied = CopyAll(from, fd, SharePiece, written);
+    // Each thread that copies serves one share (a lane of ShareCopier): what it learnt of the
+    // share's pace carries over to its next file, so a fast share is not written in small
+    // pieces at the start of every file.
+    thread_local CopyPiece sharePiece(SmallestSharePiece, LargestSharePiece);
+    const Copied copied = CopyAll(from, fd, sharePiece, written);
     if (copied != Copied::Whole) {
         const int cause = errno;
         ::close(fd);
