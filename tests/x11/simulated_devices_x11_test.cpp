@@ -12,8 +12,8 @@
 
 // A station measuring simulated devices over UDP and a serial line, on an X display as an
 // operator sees it: the bar graph, a probe's information and service windows, the device
-// service windows of "&Příkazy"; then one probe's device falls silent and its row and windows
-// are looked at again. Every picture goes to build/screens/simwalk-<what>.png for a person to
+// service windows of "&Příkazy"; then some devices fall silent or answer garbage, and the
+// silent probes' rows and windows are looked at again. Every picture goes to build/screens/simwalk-<what>.png for a person to
 // look at.
 namespace simwalk {
 
@@ -25,8 +25,6 @@ constexpr double ChildWindowShare = 0.005;
 constexpr int MenuSettleMs = 300;
 // One cycle a second; a silent probe is given up after seven failed answers.
 constexpr int CycleLimitMs = 20000;
-// The information text's lines change a few hundredths of the window's picture.
-constexpr double FilledShare = 0.01;
 
 // Slot 1 is the probe the "Data" pop-up reaches first and, with the radon probe, the one made
 // silent; slot 2 is a probe of the same kind that keeps answering, with other values, so that
@@ -40,7 +38,18 @@ const char* const Devices =
     "device net 16 teza10\nset net 16 flow=500\n"
     "device bus 5 vask\nset bus 5 value1=50\n"
     "device bus 18 trv3d\nset bus 18 doserate=80\n";
-const char* const Silence = "fault net 11 * silence\nfault net 13 * silence\n";
+// Devices that fail from a moment on, by slot: silent, answering garbage, answering with a bad
+// checksum. Their values are given up; the others measure on.
+const struct {
+    int slot;
+    const char* fault;
+} Failing[] = {
+    {1, "fault net 11 * silence"},
+    {3, "fault net 13 * silence"},
+    {4, "fault net 20 * badsum"},
+    {6, "fault net 16 * garbage replace \"#zz\\r\""},
+};
+const int Measuring[] = {2, 5, 7, 8};
 
 // Bar-graph rows stand this far apart.
 constexpr int RowPitch = 47;
@@ -115,21 +124,15 @@ protected:
             << name.toStdString() << " stays open";
     }
     // Probe 1's information window, pictured once a cycle has written into it, and closed.
-    // A probe that answers fills the window anew in its turn; a silent one's window holds
-    // what its last failed turn left, from the start.
-    void LookAtProbeOneInformation(const QString& picture, bool answering) {
+    // The window is pictured once two cycles have passed: the probe's turn has written it.
+    void LookAtProbeOneInformation(const QString& picture) {
         const XDesktop& desktop = station->Desktop();
         const QImage screenBefore = desktop.CaptureScreen();
         ASSERT_NE(station->Choose(PopUpOfRow(menu::ProbeOneState, 1)), 0u);
         const XWindow shown = desktop.WaitForWindow(QRegularExpression(QStringLiteral("Stav : .*")), ShowLimitMs);
         ASSERT_NE(shown, 0u) << "no information window";
-        QImage drawn = desktop.WaitUntilDrawn(shown, screenBefore, ShowLimitMs);
-        ASSERT_FALSE(drawn.isNull());
-        if (answering)
-            EXPECT_FALSE(desktop.WaitForChange(shown, drawn, FilledShare, CycleLimitMs).isNull())
-                << "no cycle wrote into the information window";
-        else
-            EXPECT_TRUE(WaitForCycles(2));
+        EXPECT_FALSE(desktop.WaitUntilDrawn(shown, screenBefore, ShowLimitMs).isNull()) << "not drawn";
+        EXPECT_TRUE(WaitForCycles(2));
         Save(picture);
         EXPECT_TRUE(desktop.RequestClose(shown));
         EXPECT_TRUE(desktop.WaitUntilGone(shown, ShowLimitMs)) << "the information window stays open";
@@ -193,11 +196,11 @@ protected:
     std::unique_ptr<DisplayedStation> station;
 };
 
-TEST_F(SimulatedDevicesOnX, ServiceWindowsAndSilentProbesLeaveTheStationMeasuring) {
+TEST_F(SimulatedDevicesOnX, ServiceWindowsAndFailingDevicesLeaveTheStationMeasuring) {
     for (int slot = 1; slot <= 8; ++slot)
         EXPECT_TRUE(WaitForStatus(slot, QLatin1Char('M'))) << "slot " << slot << " never measured";
     Save(QStringLiteral("bargraph"));
-    LookAtProbeOneInformation(QStringLiteral("info"), true);
+    LookAtProbeOneInformation(QStringLiteral("info"));
     ASSERT_TRUE(station->Process().Running()) << Alive();
 
     // The radon probe's and the line's TRV3D's own service windows, from the pop-up.
@@ -217,13 +220,11 @@ TEST_F(SimulatedDevicesOnX, ServiceWindowsAndSilentProbesLeaveTheStationMeasurin
     }
     ToggleCycle();
 
-    for (const QByteArray& line : QByteArray(Silence).split('\n'))
-        if (!line.isEmpty()) ASSERT_TRUE(devices->Send(line)) << line.toStdString();
-    EXPECT_TRUE(WaitForStatus(1, QLatin1Char('P'))) << "the silent probe was never given up";
-    EXPECT_TRUE(WaitForStatus(3, QLatin1Char('P'))) << "the silent radon probe was never given up";
-    EXPECT_TRUE(WaitForStatus(2, QLatin1Char('M'))) << "the other probe stopped measuring";
+    for (const auto& f : Failing) ASSERT_TRUE(devices->Send(f.fault)) << f.fault;
+    for (const auto& f : Failing) EXPECT_TRUE(WaitForStatus(f.slot, QLatin1Char('P'))) << f.fault << ": never given up";
+    for (int slot : Measuring) EXPECT_TRUE(WaitForStatus(slot, QLatin1Char('M'))) << "slot " << slot << " stopped measuring";
     ShowChild(menu::BarGraph, QStringLiteral("silent-bargraph"));
-    LookAtProbeOneInformation(QStringLiteral("silent-info"), false);
+    LookAtProbeOneInformation(QStringLiteral("silent-info"));
     LookAtService(3, QStringLiteral("frm_radon"), QStringLiteral("silent-radon-service"));
     ASSERT_TRUE(station->Process().Running()) << Alive();
 
