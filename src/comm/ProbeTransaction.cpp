@@ -130,6 +130,9 @@ TransactionEnd Transaction::Run() {
         t_.ReceiveResult.clear();
         t_.AnswerBuffer.clear();
         answer_.clear();
+        // The time-out report lists the serial bytes of this request alone: another device's
+        // answer read earlier must not appear under this probe's name.
+        t_.SerialChunk.clear();
 
         const LinkKind kind = LinkKindOf(link_);
         switch (kind) {

@@ -46,7 +46,7 @@ struct TransactionState {
     bool ScanRunning = false;   // a network scan runs; cleared to stop it
     float AnswerTimeout = 1000.0f;  // ms, the standard time-out from DIDU.CFG
     QByteArray TransactionText;
-    QByteArray SerialChunk;     // bytes of the last serial read; kept between transactions
+    QByteArray SerialChunk;     // bytes of the last serial read of this transaction
     QByteArray LastResultLine;  // the result line appended to the answers pane at the end
     qint32 SerialStatus = 0;
     QString SerialErrorText;

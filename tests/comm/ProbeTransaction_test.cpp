@@ -341,6 +341,28 @@ TEST_P(SerialTransaction, DecodesAndFailsLikeUdp) {
 
 INSTANTIATE_TEST_SUITE_P(EchoOrNot, SerialTransaction, ::testing::Bool());
 
+// A time-out report lists the bytes that came in for its own request: never those a device on
+// another line sent to an earlier one.
+TEST(TimeoutReport, ShowsNoBytesOfAnEarlierSerialAnswer) {
+    CommStation s;
+    s.comm().AnswerTimeout = 100;
+    sim::SimServer server;
+    auto* com = server.addPtyLine(s.Folder(), 3, /*echo*/ false);
+    ASSERT_NE(com, nullptr) << server.lastError().toStdString();
+    com->addDevice(std::make_unique<sim::GenericDevice>(kAddress, kDeviceCode));
+    auto* udp = server.addUdpLine(QStringLiteral("127.0.0.2"));
+    ASSERT_NE(udp, nullptr) << server.lastError().toStdString();
+    udp->addDevice(std::make_unique<sim::GenericDevice>(6, kDeviceCode));
+    udp->addFault(6, "C", SimFault::silence());
+
+    ASSERT_EQ(Transact(*s.station, "C", QStringLiteral("RS485"), 3).answer, kDeviceCode);
+    const qsizetype before = s.comm().monitor.Answers().size();
+    ASSERT_EQ(Transact(*s.station, "C", QStringLiteral("127.0.0.2"), int(udp->port()), {}, 6).answer, "ERR3");
+    const QString report = s.comm().monitor.Answers().mid(before);
+    EXPECT_TRUE(report.endsWith(QStringLiteral(" A: 6 Odpoveď nepřišla (TIMEOUT) .\r\n\r\n"))) << report.toStdString();
+    EXPECT_EQ(s.comm().TransactionText, cp1250::Encode(QStringLiteral(" A: 6 Odpoveď nepřišla (TIMEOUT) .\r\n")));
+}
+
 TEST(SerialTransactionOpen, PortThatCannotBeOpenedGivesErr2) {
     CommStation s;
     QFile::link(s.Folder() + "/nowhere", s.Folder() + "/COM9");

@@ -34,6 +34,22 @@ public:
         return match.hasMatch() ? match.captured(1).toInt() : 0;
     }
     QByteArray Output() const { return out_; }
+    // Runs one more script line while the simulator serves ("fault net 5 * silence"); true
+    // once the simulator took it.
+    bool Send(const QByteArray& line) {
+        const qsizetype from = out_.size();
+        process_.write(line + '\n');
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && process_.state() != QProcess::NotRunning) {
+            const QByteArray answer = out_.mid(from);
+            if (answer.contains("ok\n")) return true;
+            if (answer.contains("error:")) return false;
+            process_.waitForReadyRead(100);
+            out_ += process_.readAllStandardOutput();
+        }
+        return false;
+    }
     // Ends the simulator and returns all it reported on its error output (requests, with
     // verbose).
     QByteArray Finish() {
