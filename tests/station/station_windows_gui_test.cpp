@@ -795,7 +795,7 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
         bool cycleRunWhileHung = false;  // the main timer's due tick ran one
         bool mainTimerFired = false;
         QStringList counts;  // the dialog's "value: text" as it changed
-        int released = 0;
+        int finishedAtRelease = -1;  // writes ended when the last release was given
         bool limitPassed = false;
         bool screenSaved = false;
         QString title;
@@ -819,11 +819,14 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
         seen.title = dialog->windowTitle();
         const QString count = QStringLiteral("%1: %2").arg(dialog->value()).arg(dialog->labelText());
         if (seen.counts.isEmpty() || seen.counts.last() != count) seen.counts << count;
-        if (dialog->value() != seen.released) return;  // the last file let through is not shown yet
-        if (seen.released == 1 && !seen.screenSaved) seen.screenSaved = SaveScreen(dialog, "frm_database_archive_copy");
-        if (seen.released < total - 1) {
+        if (dialog->value() == 1 && !seen.screenSaved) seen.screenSaved = SaveScreen(dialog, "frm_database_archive_copy");
+        // One write at a time, once the one let through before has ended. Measuring goes on
+        // meanwhile, so a record's own database copy may hang among NET's files and take a
+        // release too; NET's count moves only with NET's files.
+        if (hung.Hanging() == 0 || hung.Finished() <= seen.finishedAtRelease) return;
+        if (dialog->value() < total - 1) {
+            seen.finishedAtRelease = hung.Finished();
             hung.ReleaseOne();
-            ++seen.released;
         } else if (!seen.limitPassed) {
             seen.limitPassed = true;
             ts.clock.Advance(ForeignFolderStallLimitMs + 1);  // the last file moves nothing for the stall limit
