@@ -36,7 +36,7 @@ Finished EndAtOnce(Exchange& ex) {
 }
 
 qint32 Counter(Exchange& ex, int k) {
-    if (ex.BodyByte(k) >= 0x80) Exchange::Fail(QStringLiteral("counter of 2^31 or more"));
+    if (ex.BodyByte(k) >= 0x80) Exchange::Fail(QStringLiteral("čítač je 2^31 nebo víc"));
     return qint32(quint32(ex.BodyByte(k)) << 24 | quint32(ex.BodyByte(k + 1)) << 16 |
                   quint32(ex.BodyByte(k + 2)) << 8 | ex.BodyByte(k + 3));
 }
@@ -75,7 +75,7 @@ Finished DecodeSpectrum(Exchange& ex) {
     ex.state.TransactionText = DecimalCodes(ex.state.ReceiveResult);
     if (ex.CarriesNoData()) return EndAtOnce(ex);
     ex.RequireBody(SpectrumBodyLength);
-    const qint16 extra = ex.BodySignedWord(201, "spectrum time");
+    const qint16 extra = ex.BodySignedWord(201, "doba spektra");
     ex.StoreBodyInFrameValues();
     AerosolReplies& a = Aerosol(ex);
     const char side = ex.state.CurrentCommand.back();
@@ -103,7 +103,7 @@ Finished DecodeDataRecord(Exchange& ex) {
     ex.state.TransactionText = dump;
     if (ex.CarriesNoData()) return EndAtOnce(ex);
     ex.RequireBody(DataBodyLength);
-    const qint16 records = ex.BodySignedWord(7, "record count");
+    const qint16 records = ex.BodySignedWord(7, "počet záznamů");
     const std::array<qint32, 6> counts{Counter(ex, 9),  Counter(ex, 13), Counter(ex, 17),
                                        Counter(ex, 21), Counter(ex, 25), Counter(ex, 29)};
     ex.StoreBodyInFrameValues();
@@ -146,7 +146,7 @@ Finished DecodeDataRecord(Exchange& ex) {
 void BuildSpectrumRequest(Exchange& ex) {
     const QByteArray side = ex.answer;
     if (side != "L" && side != "P")
-        Exchange::Fail(QStringLiteral("spectrum side \"%1\" is neither L nor P").arg(cp1250::Decode(side)));
+        Exchange::Fail(QStringLiteral("strana spektra \"%1\" není L ani P").arg(cp1250::Decode(side)));
     ex.command = "S" + side;
     ex.state.CurrentCommand = "S_BLY02" + side;
 }
@@ -155,7 +155,7 @@ void BuildSpectrumRequest(Exchange& ex) {
 // every byte after the gap into the wrong window.
 void BuildParameterWrite(Exchange& ex) {
     if (ex.answer.size() != ParameterBlockSize)
-        Exchange::Fail(QStringLiteral("parameter block of %1 bytes, %2 expected")
+        Exchange::Fail(QStringLiteral("blok parametrů má %1 bajtů, má mít %2")
                            .arg(ex.answer.size()).arg(ParameterBlockSize));
     ex.command = "W" + ex.answer;
 }
@@ -163,7 +163,7 @@ void BuildParameterWrite(Exchange& ex) {
 void BuildMeasurementStart(Exchange& ex) {
     const qint32 seconds = Aerosol(ex).AerosolMeasuringTime;
     if (seconds < 0 || seconds > 65535)
-        Exchange::Fail(QStringLiteral("measuring time %1 s is not 0..65535").arg(seconds));
+        Exchange::Fail(QStringLiteral("doba měření %1 s není 0..65535").arg(seconds));
     ex.command = QByteArray("M") + char(seconds / 256) + char(seconds % 256);
 }
 

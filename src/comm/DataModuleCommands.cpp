@@ -24,7 +24,7 @@ DataModuleReplies& Vask(Exchange& ex) { return ex.state.Replies<DataModuleReplie
 char ParameterByte(const Exchange& ex, int k) {
     const double value = ex.state.FrameValues[k];
     const auto byte = numbers::ToByte(value);
-    if (!byte) Exchange::Fail(QStringLiteral("FrameValues(%1) = %2 is not a byte").arg(k).arg(value));
+    if (!byte) Exchange::Fail(QStringLiteral("FrameValues(%1) = %2 není bajt").arg(k).arg(value));
     return char(*byte);
 }
 
@@ -74,7 +74,7 @@ Finished DecodeChannelData(Exchange& ex) {
     // An answer about another channel than the one asked for is no answer to this request;
     // the reading of the channel asked for would otherwise be an earlier one.
     if (ex.BodyByte(1) != fv[1])
-        Exchange::Fail(QStringLiteral("answer for channel %1, channel %2 was asked")
+        Exchange::Fail(QStringLiteral("odpověď pro kanál %1, dotaz byl na kanál %2")
                            .arg(ex.BodyByte(1)).arg(fv[1]));
     fv[2] = ex.BodyByte(2);
     fv[3] = ex.BodyDecimalFloat16(3);
@@ -138,10 +138,10 @@ Finished DecodeModuleClock(Exchange& ex) {
 
 Finished DecodeRecordCount(Exchange& ex) {
     if (ex.address < 1 || ex.address > DataModuleReplies::MaxModuleAddress)
-        Exchange::Fail(QStringLiteral("module address %1 has no record count").arg(ex.address));
+        Exchange::Fail(QStringLiteral("modul na adrese %1 nemá počet záznamů").arg(ex.address));
     ex.RequireBody(3);
     if (ex.BodyByte(1) >= 0x80)
-        Exchange::Fail(QStringLiteral("record count of 32768 or more"));
+        Exchange::Fail(QStringLiteral("počet záznamů je 32768 nebo víc"));
     const int count = std::min(ex.BodyByte(1) * 256 + ex.BodyByte(2), DataModuleReplies::MaxRecords);
     Vask(ex).ModuleRecordCounts[ex.address] = qint16(count);
     ex.answer = QByteArray::number(count);
@@ -153,12 +153,12 @@ Finished DecodeRecordTime(Exchange& ex) {
     // Without its whole time the record cannot be placed; the clock fields would otherwise
     // keep the time of the record read before it.
     if (ex.state.ReceiveResult.size() != 13)
-        Exchange::Fail(QStringLiteral("record time answer of %1 bytes").arg(ex.state.ReceiveResult.size()));
+        Exchange::Fail(QStringLiteral("odpověď s časem záznamu má %1 bajtů").arg(ex.state.ReceiveResult.size()));
     const int units = ex.BodyWord(6);
     DataModuleReplies& vask = Vask(ex);
     if (units > 10922) {  // 3 s units: 32767 s at most
         vask.RecordRefused = true;
-        Exchange::Fail(QStringLiteral("record measuring time of %1 s").arg(3 * units));
+        Exchange::Fail(QStringLiteral("neplatná doba měření záznamu %1 s").arg(3 * units));
     }
     DataModuleReplies::Clock& c = vask.ModuleClock;
     c.Day = FromBcd(ex.BodyByte(1));
@@ -178,7 +178,7 @@ Finished DecodeRecordValue(Exchange& ex) {
     const float value = BytesToSingle(ex.BodyBytes(1, 4));
     if (!std::isfinite(value)) {
         Vask(ex).RecordRefused = true;
-        Exchange::Fail(QStringLiteral("record value is not a number"));
+        Exchange::Fail(QStringLiteral("hodnota záznamu není číslo"));
     }
     ex.station.archive.RecordValue = value;
     ex.answer = replytexts::Whole(value);

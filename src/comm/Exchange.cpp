@@ -24,17 +24,17 @@ int Exchange::BodyLength() const {
 
 void Exchange::RequireBody(int n) const {
     if (BodyLength() < n)
-        Fail(QStringLiteral("answer too short: %1 body bytes, %2 needed").arg(BodyLength()).arg(n));
+        Fail(QStringLiteral("odpověď je krátká: %1 bajtů dat, potřeba %2").arg(BodyLength()).arg(n));
 }
 
 quint8 Exchange::BodyByte(int k) const {
-    if (k < 0) Fail(QStringLiteral("body byte %1").arg(k));
+    if (k < 0) Fail(QStringLiteral("neplatný bajt dat %1").arg(k));
     RequireBody(k + 1);
     return quint8(state.ReceiveResult[answerframe::HeaderSize + k]);
 }
 
 QByteArray Exchange::BodyBytes(int from, int count) const {
-    if (from < 0 || count < 0) Fail(QStringLiteral("body bytes %1+%2").arg(from).arg(count));
+    if (from < 0 || count < 0) Fail(QStringLiteral("neplatné bajty dat %1+%2").arg(from).arg(count));
     RequireBody(from + count);
     return state.ReceiveResult.mid(answerframe::HeaderSize + from, count);
 }
@@ -57,7 +57,7 @@ double Exchange::BodyDecimalFloat16(int k) const {
 qint16 Exchange::BodySignedWord(int k, const char* what) const {
     const quint16 word = BodyWord(k);
     if (word > 32767)
-        Fail(QStringLiteral("%1 = %2 does not fit 16 bits").arg(QLatin1String(what)).arg(word));
+        Fail(QStringLiteral("%1 = %2 se nevejde do 16 bitů").arg(QString::fromUtf8(what)).arg(word));
     return qint16(word);
 }
 
@@ -65,7 +65,7 @@ bool Exchange::CarriesNoData() const { return BodyLength() <= 1; }
 
 void Exchange::StoreBodyInFrameValues() {
     const int len = BodyLength();
-    if (len > int(state.FrameValues.size())) Fail(QStringLiteral("answer of %1 body bytes").arg(len));
+    if (len > int(state.FrameValues.size())) Fail(QStringLiteral("odpověď má %1 bajtů dat").arg(len));
     for (int k = 0; k < len; ++k) state.FrameValues[k] = BodyByte(k);
 }
 

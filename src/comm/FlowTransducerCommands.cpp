@@ -25,7 +25,7 @@ void BuildQuery(Exchange& ex) {
 // The number of the answer: the text from its first blank on.
 float AnswerNumber(const QByteArray& answer) {
     const qsizetype blank = answer.indexOf(' ');
-    if (blank < 0) Exchange::Fail(QStringLiteral("transducer answer without a blank"));
+    if (blank < 0) Exchange::Fail(QStringLiteral("odpověď převodníku je bez mezery"));
     QByteArray text = answer.mid(blank);
     text.replace(',', '.');
     qsizetype i = 0;
@@ -33,7 +33,7 @@ float AnswerNumber(const QByteArray& answer) {
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
     if (i < text.size() && text[i] == '.') ++i;
     if (i >= text.size() || text[i] < '0' || text[i] > '9')
-        Exchange::Fail(QStringLiteral("transducer answer without a number"));
+        Exchange::Fail(QStringLiteral("odpověď převodníku je bez čísla"));
     return float(numbers::LeadingNumber(QString::fromLatin1(text)));
 }
 
@@ -50,14 +50,14 @@ StackReading StackFlowOf(float pressure, const StationSettings& s) {
         const double power = std::pow(double(pressure), s.StackCoefD);
         const double denominator = power + s.StackCoefB;
         if (denominator == 0 || !std::isfinite(denominator))
-            Exchange::Fail(QStringLiteral("speed curve cannot be evaluated at %1 Pa").arg(pressure));
+            Exchange::Fail(QStringLiteral("křivku rychlosti nelze spočítat pro %1 Pa").arg(pressure));
         r.speed = (s.StackCoefC * power + s.StackCoefA * s.StackCoefB) / denominator;
         if (!std::isfinite(r.speed) || std::abs(r.speed) > 3.4e38)
-            Exchange::Fail(QStringLiteral("speed curve overflows at %1 Pa").arg(pressure));
+            Exchange::Fail(QStringLiteral("křivka rychlosti přetekla pro %1 Pa").arg(pressure));
     }
     const double flow = double(s.StackPipeA) * s.StackPipeB * float(r.speed) * 3600.0 / 10000.0;
     if (!std::isfinite(flow) || std::abs(flow) > 3.4e38)
-        Exchange::Fail(QStringLiteral("stack flow overflows at %1 Pa").arg(pressure));
+        Exchange::Fail(QStringLiteral("průtok komínem přetekl pro %1 Pa").arg(pressure));
     r.flow = float(flow);
     return r;
 }

@@ -22,13 +22,13 @@ GmReplies& Gm(Exchange& ex) { return ex.state.Replies<GmReplies>(); }
 // Four body bytes from k on, highest first. The probes send unsigned counts, but the station
 // keeps counts in 32-bit signed numbers: a count of 2^31 or more cannot be held.
 qint32 SignedCount32(quint8 b0, quint8 b1, quint8 b2, quint8 b3, const char* what) {
-    if (b0 >= 0x80) Exchange::Fail(QStringLiteral("%1 of 2^31 or more").arg(QLatin1String(what)));
+    if (b0 >= 0x80) Exchange::Fail(QStringLiteral("%1 je 2^31 nebo víc").arg(QString::fromUtf8(what)));
     return qint32(quint32(b0) << 24 | quint32(b1) << 16 | quint32(b2) << 8 | b3);
 }
 
 QByteArray WordBytes(qint64 value, const char* what) {
     if (value < 0 || value > 65535)
-        Exchange::Fail(QStringLiteral("%1 = %2 is not 0..65535").arg(QLatin1String(what)).arg(value));
+        Exchange::Fail(QStringLiteral("%1 = %2 není 0..65535").arg(QString::fromUtf8(what)).arg(value));
     QByteArray bytes;
     bytes += char(value >> 8);
     bytes += char(value & 0xFF);
@@ -71,7 +71,7 @@ Finished DecodeTrv4tData(Exchange& ex) {
     ex.RequireBody(9);
     const quint16 measuringTime = ex.BodyWord(1);
     const qint32 count =
-        SignedCount32(ex.BodyByte(3), ex.BodyByte(4), ex.BodyByte(5), ex.BodyByte(6), "count");
+        SignedCount32(ex.BodyByte(3), ex.BodyByte(4), ex.BodyByte(5), ex.BodyByte(6), "četnost");
     GmReplies& gm = Gm(ex);
     ex.station.archive.RecordMeasuringTime = measuringTime;
     ex.station.archive.RecordValue = float(count);
@@ -143,7 +143,7 @@ void BuildPeriodWrite(Exchange& ex) {
     const GmReplies& gm = Gm(ex);
     const qint32 value = n == 0 ? gm.GmRecordNormal : gm.GmRecordAlarm;
     if (value < 0 || value > 255)
-        Exchange::Fail(QStringLiteral("record period %1 does not fit one byte").arg(value));
+        Exchange::Fail(QStringLiteral("perioda záznamu %1 se nevejde do bajtu").arg(value));
     ex.command = QByteArray("LWT") + char(n) + char(value);
 }
 
@@ -194,8 +194,8 @@ Finished DecodeTrv4tRecord(Exchange& ex) {
         return SignedCount32(ex.BodyByte(k + 3), ex.BodyByte(k + 2), ex.BodyByte(k + 1),
                              ex.BodyByte(k), what);
     };
-    const qint32 measuringTime = littleEndian(2, "record measuring time");
-    const qint32 count = littleEndian(6, "record count");
+    const qint32 measuringTime = littleEndian(2, "doba měření záznamu");
+    const qint32 count = littleEndian(6, "počet záznamů");
     GmReplies& gm = Gm(ex);
     gm.GmRecordFlag = ex.BodyByte(1);
     ex.station.archive.RecordMeasuringTime = measuringTime;
@@ -211,13 +211,13 @@ Finished DecodeTrv4tRecord(Exchange& ex) {
 
 void BuildZi16Data(Exchange& ex) {
     if (ex.address < 0 || ex.address > 255)
-        Exchange::Fail(QStringLiteral("ZI16 address %1 is not a byte").arg(ex.address));
+        Exchange::Fail(QStringLiteral("adresa ZI16 %1 není bajt").arg(ex.address));
     ex.command = QByteArray("N") + char(ex.address);
 }
 
 Finished DecodeZi16Data(Exchange& ex) {
     const QByteArray& a = ex.state.ReceiveResult;
-    if (a.size() != 4) Exchange::Fail(QStringLiteral("ZI16 answer of %1 bytes").arg(a.size()));
+    if (a.size() != 4) Exchange::Fail(QStringLiteral("odpověď ZI16 má %1 bajtů").arg(a.size()));
     const int value = quint8(a[2]) * 256 + quint8(a[3]);
     ex.station.archive.RecordMeasuringTime = quint8(a[1]);
     ex.station.archive.RecordValue = float(value);

@@ -33,7 +33,7 @@ PanelReplies& Panel(Exchange& ex) { return ex.state.Replies<PanelReplies>(); }
 QDateTime PanelTime(int day, int month, int year, int hour, int minute) {
     // Checked apart: a QDateTime takes an invalid time of day as midnight.
     if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, 0))
-        Exchange::Fail(QStringLiteral("panel time %1.%2.%3 %4:%5 does not exist")
+        Exchange::Fail(QStringLiteral("čas panelu %1.%2.%3 %4:%5 neexistuje")
                            .arg(day).arg(month).arg(year).arg(hour).arg(minute));
     return QDateTime(QDate(year, month, day), QTime(hour, minute, 0));
 }
@@ -58,7 +58,7 @@ void BuildClockSet(Exchange& ex) {
     const QDate d = now.date();
     const QTime t = now.time();
     if (d.year() < 2000 || d.year() > 2255)
-        Exchange::Fail(QStringLiteral("year %1 does not fit the panel's clock").arg(d.year()));
+        Exchange::Fail(QStringLiteral("rok %1 nelze zapsat do hodin panelu").arg(d.year()));
     ex.command = QByteArray("Hn") + char(d.day()) + char(d.month()) + char(d.year() - 2000) +
                  char(t.hour()) + char(t.minute());
 }
@@ -82,7 +82,7 @@ Finished DecodePanelRecordCount(Exchange& ex) {
     if (ex.BodyLength() < 2) return ex.FinishWithoutData();
     ex.RequireBody(3);
     if (ex.BodyByte(1) >= 0x80)
-        Exchange::Fail(QStringLiteral("record count %1 does not fit 16 bits").arg(ex.BodyWord(1)));
+        Exchange::Fail(QStringLiteral("počet záznamů %1 se nevejde do 16 bitů").arg(ex.BodyWord(1)));
     const qint16 count = qint16(ex.BodyWord(1));
     Panel(ex).PanelRecordCount = count;
     ex.answer = Exchange::Text(u"Počet záznamů HUR16 Ok");
@@ -96,7 +96,7 @@ void BuildPanelRecordRequest(Exchange& ex) {
     for (int i : {1, 2}) {
         const auto byte = numbers::ToByte(ex.state.FrameValues[i]);
         if (!byte)
-            Exchange::Fail(QStringLiteral("record number byte %1 is not 0..255").arg(ex.state.FrameValues[i]));
+            Exchange::Fail(QStringLiteral("bajt čísla záznamu %1 není 0..255").arg(ex.state.FrameValues[i]));
         body += char(*byte);
     }
     ex.command = body;

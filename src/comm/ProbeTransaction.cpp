@@ -172,7 +172,7 @@ void Transaction::Build(const CommandSpec& spec) {
 }
 
 void Transaction::RunFileLink() {
-    if (link_.size() < 5) Exchange::Fail(QStringLiteral("no folder in the link %1").arg(link_));
+    if (link_.size() < 5) Exchange::Fail(QStringLiteral("v odkazu %1 chybí složka").arg(link_));
     fileFolder_ = ServedFolderOf(link_);
     if (fileFolder_.isEmpty()) return;
     const QByteArray& cc = t_.CurrentCommand;
@@ -207,9 +207,9 @@ QHostAddress Transaction::RemoteAddress() {
 }
 
 void Transaction::RunUdp() {
-    if (port_ <= 0 || port_ > HighestPort) Exchange::Fail(QStringLiteral("UDP port %1").arg(port_));
+    if (port_ <= 0 || port_ > HighestPort) Exchange::Fail(QStringLiteral("neplatný UDP port %1").arg(port_));
     if (t_.LocalPort < 0 || t_.LocalPort > HighestPort)
-        Exchange::Fail(QStringLiteral("local UDP port %1").arg(t_.LocalPort));
+        Exchange::Fail(QStringLiteral("neplatný místní UDP port %1").arg(t_.LocalPort));
     UdpLink& udp = t_.Udp();
     bool setUp = false;
     if (link_ != t_.LastRemoteLink || port_ != t_.OpenPortNumber) {

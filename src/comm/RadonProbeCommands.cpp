@@ -25,7 +25,7 @@ RadonReplies& Radon(Exchange& ex) { return ex.state.Replies<RadonReplies>(); }
 
 Finished DecodeParameters(Exchange& ex) {
     ex.RequireBody(14);
-    const qint16 calibration = ex.BodySignedWord(4, "calibration");
+    const qint16 calibration = ex.BodySignedWord(4, "kalibrace");
     RadonReplies& r = Radon(ex);
     for (int i = 0; i < 3; ++i) r.RadonWindows[i] = ex.BodyByte(1 + i);
     r.RadonCalibration = calibration;
@@ -46,8 +46,8 @@ Finished DecodeParameters(Exchange& ex) {
 
 Finished DecodeRadonData(Exchange& ex) {
     ex.RequireBody(18);
-    const qint16 records = ex.BodySignedWord(5, "record count");
-    if (ex.BodyByte(9) >= 0x80) Exchange::Fail(QStringLiteral("activity of 2^31 or more"));
+    const qint16 records = ex.BodySignedWord(5, "počet záznamů");
+    if (ex.BodyByte(9) >= 0x80) Exchange::Fail(QStringLiteral("aktivita je 2^31 nebo víc"));
     RadonReplies& r = Radon(ex);
     r.RadonWord1 = ex.BodyWord(1);
     r.RadonWord2 = ex.BodyWord(3);

@@ -11,9 +11,9 @@ quint8 FrameChecksum(QByteArrayView bytes) {
 
 QByteArray BuildRequestFrame(int destination, QByteArrayView body) {
     if (destination < 0 || destination > 255)
-        Exchange::Fail(QStringLiteral("destination %1 is not a byte").arg(destination));
+        Exchange::Fail(QStringLiteral("cílová adresa %1 není bajt").arg(destination));
     if (body.size() > 255)
-        Exchange::Fail(QStringLiteral("body of %1 bytes does not fit LEN").arg(body.size()));
+        Exchange::Fail(QStringLiteral("data o %1 bajtech se nevejdou do LEN").arg(body.size()));
     QByteArray frame;
     frame.reserve(body.size() + 5);
     frame += '@';

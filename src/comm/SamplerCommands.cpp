@@ -32,7 +32,7 @@ SamplerReplies& Sampler(Exchange& ex) { return ex.state.Replies<SamplerReplies>(
 QByteArray AnswerText(Exchange& ex, int length) {
     const QByteArray& answer = ex.state.ReceiveResult;
     if (answer.size() < length || !answer.endsWith('\r'))
-        Exchange::Fail(QStringLiteral("sampler answer of %1 bytes, %2 expected").arg(answer.size()).arg(length));
+        Exchange::Fail(QStringLiteral("odpověď vzorkovače má %1 bajtů, má mít %2").arg(answer.size()).arg(length));
     return answer.right(length);
 }
 
@@ -44,7 +44,7 @@ quint32 HexField(const QByteArray& t, int from, int count) {
         int digit;
         if (c >= '0' && c <= '9') digit = c - '0';
         else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else Exchange::Fail(QStringLiteral("sampler answer %1: no hexadecimal digit at %2")
+        else Exchange::Fail(QStringLiteral("odpověď vzorkovače %1: na pozici %2 není šestnáctková číslice")
                                 .arg(QString::fromLatin1(t.toPercentEncoding())).arg(i + 1));
         value = value << 4 | quint32(digit);
     }
@@ -71,12 +71,12 @@ void BuildAddressWrite(Exchange& ex) {
     const std::optional<QString> reply = ex.station.prompt.Input(
         QStringLiteral("Nastavení adresy TEZA-10"), QStringLiteral("Zadej hodnotu mezi 0 - 255"),
         QString::number(s.SamplerAddress));
-    if (!reply) Exchange::Fail(QStringLiteral("new sampler address: input cancelled"));
+    if (!reply) Exchange::Fail(QStringLiteral("nová adresa vzorkovače: zadání zrušeno"));
     if (!numbers::IsNumber(*reply))
-        Exchange::Fail(QStringLiteral("new sampler address \"%1\" is no number").arg(*reply));
+        Exchange::Fail(QStringLiteral("nová adresa vzorkovače \"%1\" není číslo").arg(*reply));
     const double address = numbers::RoundHalfEven(numbers::ParseNumber(*reply));
     if (address < 0 || address > 255)
-        Exchange::Fail(QStringLiteral("new sampler address %1 is not 0..255").arg(*reply));
+        Exchange::Fail(QStringLiteral("nová adresa vzorkovače %1 není 0..255").arg(*reply));
     s.SamplerAddressHex = SamplerHex(s.SamplerAddress);
     s.SamplerNewHex = SamplerHex(int(address));
     ex.command = "#" + s.SamplerAddressHex + "SA" + s.SamplerNewHex + "\r";
@@ -126,13 +126,13 @@ Finished DecodeData(Exchange& ex) {
     const QByteArray t = AnswerText(ex, DataAnswer);
     const char state = t[5];
     if (state < '0' || state > '9')
-        Exchange::Fail(QStringLiteral("sampler state \"%1\" is no digit").arg(QLatin1Char(state)));
+        Exchange::Fail(QStringLiteral("stav vzorkovače \"%1\" není číslice").arg(QLatin1Char(state)));
     const quint32 address = HexField(t, 2, 2);
     const quint32 volume = HexField(t, 7, 8);
     const quint32 time = HexField(t, 15, 8);
     const quint32 flow = HexField(t, 23, 4);
     if (time > quint32(INT32_MAX))
-        Exchange::Fail(QStringLiteral("sampling time of %1 s does not fit 32 bits").arg(time));
+        Exchange::Fail(QStringLiteral("doba vzorkování %1 s se nevejde do 32 bitů").arg(time));
     SamplerReplies& s = Sampler(ex);
     s.SamplerAddress = qint16(address);
     s.SamplerState = quint8(state - '0');

@@ -5,6 +5,29 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <cstdio>
+
+namespace {
+
+// The port's own text is the serial library's English: the operator gets the station's short
+// text of its kind, the administrator the library's detail on standard error.
+QString SerialFailureText(const QSerialPort& serial) {
+    std::fprintf(stderr, "Serial port %s: %s\n", qPrintable(serial.portName()),
+                 qPrintable(serial.errorString()));
+    switch (serial.error()) {
+    case QSerialPort::DeviceNotFoundError: return QStringLiteral("Zařízení nenalezeno");
+    case QSerialPort::PermissionError: return QStringLiteral("Přístup k zařízení odepřen");
+    case QSerialPort::OpenError: return QStringLiteral("Port je již otevřen");
+    case QSerialPort::NotOpenError: return QStringLiteral("Port není otevřen");
+    case QSerialPort::WriteError: return QStringLiteral("Chyba zápisu na port");
+    case QSerialPort::ReadError: return QStringLiteral("Chyba čtení z portu");
+    case QSerialPort::ResourceError: return QStringLiteral("Zařízení bylo odpojeno");
+    case QSerialPort::TimeoutError: return QStringLiteral("Zápis nebyl dokončen včas");
+    default: return QStringLiteral("Chyba sériového portu (%1)").arg(int(serial.error()));
+    }
+}
+
+}  // namespace
 
 SerialPortModule::SerialPortModule() = default;
 SerialPortModule::~SerialPortModule() {
@@ -25,7 +48,7 @@ QString SerialPortModule::DevicePath(const QString& stationFolder, int port) {
 
 bool SerialPortModule::ValidPort(int port, const char* operation) {
     if (port >= 1 && port <= PortCount) return true;
-    NoteError(QString::fromLatin1(operation), SubscriptError, QStringLiteral("Subscript out of range"));
+    NoteError(QString::fromLatin1(operation), SubscriptError, QStringLiteral("Číslo portu mimo rozsah"));
     return false;
 }
 
@@ -88,11 +111,11 @@ int SerialPortModule::CommOpen(int port, QString& device, const QString& setting
     serial->setReadBufferSize(0);
     if (!serial->open(QIODevice::ReadWrite))
         return NoteError(QStringLiteral("CommOpen (open)"), int(serial->error()),
-                         serial->errorString() + QStringLiteral(" (%1)").arg(device));
+                         SerialFailureText(*serial) + QStringLiteral(" (%1)").arg(device));
     ports_[port] = std::move(serial);
     if (!ApplySettings(*ports_[port], settings))
         return NoteError(QStringLiteral("CommOpen (SetCommState)"), int(ports_[port]->error()) ?: 87,
-                         QStringLiteral("Bad settings: %1").arg(settings));
+                         QStringLiteral("Chybné nastavení: %1").arg(settings));
     ports_[port]->clear(QSerialPort::AllDirections);
     return 0;
 }
@@ -110,11 +133,11 @@ int SerialPortModule::CommRead(int port, QByteArray& data, int size) {
     if (!ValidPort(port, "CommRead")) return -1;
     QSerialPort* serial = Device(port);
     if (!serial) {
-        NoteError(QStringLiteral("CommRead"), 6, QStringLiteral("The port is not open."));
+        NoteError(QStringLiteral("CommRead"), 6, QStringLiteral("Port není otevřen."));
         return -1;
     }
     if (serial->error() != QSerialPort::NoError && serial->error() != QSerialPort::TimeoutError) {
-        NoteError(QStringLiteral("CommRead (read)"), int(serial->error()), serial->errorString());
+        NoteError(QStringLiteral("CommRead (read)"), int(serial->error()), SerialFailureText(*serial));
         serial->clearError();
         return -1;
     }
@@ -131,14 +154,14 @@ int SerialPortModule::CommWrite(int port, const QByteArray& data) {
     if (!ValidPort(port, "CommWrite")) return 0;
     QSerialPort* serial = Device(port);
     if (!serial) {
-        NoteError(QStringLiteral("CommWrite"), 6, QStringLiteral("The port is not open."));
+        NoteError(QStringLiteral("CommWrite"), 6, QStringLiteral("Port není otevřen."));
         return -1;
     }
     const qint64 written = serial->write(data);
     // At 9600 baud a byte takes about 1 ms; 1000 ms per byte leaves room for a slow adapter.
     if (written != data.size() || !serial->waitForBytesWritten(int(std::min<qint64>(1000 * data.size(), 30000)) + 1000)) {
         if (written == data.size() && serial->bytesToWrite() == 0) return int(written);
-        NoteError(QStringLiteral("CommWrite (write)"), int(serial->error()), serial->errorString());
+        NoteError(QStringLiteral("CommWrite (write)"), int(serial->error()), SerialFailureText(*serial));
         return -1;
     }
     return int(written);

@@ -26,7 +26,7 @@ int AnswerLength(const Exchange& ex) {
 void StoreBodyBytes(Exchange& ex) {
     const int len = ex.BodyLength();
     if (len > int(ex.state.FrameValues.size()))
-        Exchange::Fail(QStringLiteral("LEN %1 exceeds the stored body bytes").arg(len));
+        Exchange::Fail(QStringLiteral("LEN %1 je větší než přijatá data").arg(len));
     for (int k = 0; k < len; ++k) ex.state.FrameValues[k] = ex.BodyByte(k);
 }
 
@@ -65,7 +65,7 @@ Finished DecodeDax2(Exchange& ex) {
         const int a = 2 + 4 * i;
         // Counters are 32-bit signed numbers: 2^31 or more cannot be held.
         if (ex.BodyByte(a) >= 0x80)
-            Exchange::Fail(QStringLiteral("DAX2 counter %1 of 2^31 or more").arg(QLatin1String(kNames[i])));
+            Exchange::Fail(QStringLiteral("čítač DAX2 %1 je 2^31 nebo víc").arg(QLatin1String(kNames[i])));
         record.Counters[i] = qint32(quint32(ex.BodyByte(a)) << 24 | quint32(ex.BodyByte(a + 1)) << 16 |
                                     quint32(ex.BodyByte(a + 2)) << 8 | ex.BodyByte(a + 3));
     }

@@ -69,7 +69,7 @@ Finished DecodeKob2Parameters(Exchange& ex) {
     if (ex.CarriesNoData()) return ex.FinishWithoutData();
     ex.RequireBody(15);
     const quint16 kf = ex.BodyWord(11);
-    if (kf > 32767) Exchange::Fail(QStringLiteral("KF = %1 does not fit 16 bits").arg(kf));
+    if (kf > 32767) Exchange::Fail(QStringLiteral("KF = %1 se nevejde do 16 bitů").arg(kf));
     ex.StoreBodyInFrameValues();
     SpectroReplies& s = Spectro(ex);
     // Of the first five words only the low byte is the value.
@@ -116,7 +116,7 @@ Finished DecodeWriteAnswer(Exchange& ex) {
 
 char ParameterByte(qint64 value, const char* what) {
     if (value < 0 || value > 255)
-        Exchange::Fail(QStringLiteral("%1 = %2 is not 0..255").arg(QLatin1String(what)).arg(value));
+        Exchange::Fail(QStringLiteral("%1 = %2 není 0..255").arg(QString::fromUtf8(what)).arg(value));
     return char(value);
 }
 
@@ -135,10 +135,10 @@ QByteArray WriteBlockStart(const SpectroReplies& s) {
 
 void BuildKob2Write(Exchange& ex) {
     const SpectroReplies& s = Spectro(ex);
-    if (s.SpectroKF < 0) Exchange::Fail(QStringLiteral("KF = %1 is not 0..32767").arg(s.SpectroKF));
+    if (s.SpectroKF < 0) Exchange::Fail(QStringLiteral("KF = %1 není 0..32767").arg(s.SpectroKF));
     const double background = numbers::RoundHalfEven(s.SpectroBackground);
     if (!(background >= 0 && background <= 65535))
-        Exchange::Fail(QStringLiteral("background %1 is not 0..65535").arg(s.SpectroBackground));
+        Exchange::Fail(QStringLiteral("pozadí %1 není 0..65535").arg(s.SpectroBackground));
     const int b = int(background);
     QByteArray body = WriteBlockStart(s);
     body += '\0';

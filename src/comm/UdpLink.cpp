@@ -1,6 +1,31 @@
 #include "comm/UdpLink.h"
 #include <QNetworkDatagram>
 #include <QUdpSocket>
+#include <cstdio>
+
+namespace {
+
+// The socket's own text is the network library's English: the operator gets a short text of
+// the station's, the administrator the library's detail on standard error.
+QString SocketFailureText(const QUdpSocket& socket, const QHostAddress& local, quint16 localPort) {
+    std::fprintf(stderr, "UDP socket failure: %s\n", qPrintable(socket.errorString()));
+    switch (socket.error()) {
+    case QAbstractSocket::AddressInUseError:
+        return QStringLiteral("místní UDP port %1 je obsazen").arg(localPort);
+    case QAbstractSocket::SocketAccessError:
+        return QStringLiteral("k místnímu UDP portu %1 není přístup").arg(localPort);
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return QStringLiteral("adresa stanice %1 není na tomto počítači").arg(local.toString());
+    case QAbstractSocket::DatagramTooLargeError:
+        return QStringLiteral("UDP paket je příliš velký");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("chyba sítě při odesílání UDP");
+    default:
+        return QStringLiteral("chyba UDP spojení (%1)").arg(int(socket.error()));
+    }
+}
+
+}  // namespace
 
 UdpLink::UdpLink(std::function<void(const QByteArray&)> onDatagram, QObject* parent)
     : QObject(parent), onDatagram_(std::move(onDatagram)) {}
@@ -17,7 +42,7 @@ bool UdpLink::SetUp(const QHostAddress& remoteAddress, quint16 remotePort,
     remoteAddress_ = remoteAddress;
     remotePort_ = remotePort;
     if (remoteAddress_.isNull()) {
-        if (error) *error = QStringLiteral("no remote address");
+        if (error) *error = QStringLiteral("chybí adresa zařízení");
         return false;
     }
     QHostAddress local;
@@ -27,7 +52,7 @@ bool UdpLink::SetUp(const QHostAddress& remoteAddress, quint16 remotePort,
     }
     socket_ = new QUdpSocket(this);
     if (!socket_->bind(local, localPort)) {
-        if (error) *error = socket_->errorString();
+        if (error) *error = SocketFailureText(*socket_, local, localPort);
         Close();
         return false;
     }
@@ -37,11 +62,12 @@ bool UdpLink::SetUp(const QHostAddress& remoteAddress, quint16 remotePort,
 
 bool UdpLink::Send(const QByteArray& datagram, QString* error) {
     if (!socket_ || State() == 0) {
-        if (error) *error = QStringLiteral("socket not bound");
+        if (error) *error = QStringLiteral("UDP spojení není otevřeno");
         return false;
     }
     if (socket_->writeDatagram(datagram, remoteAddress_, remotePort_) != datagram.size()) {
-        if (error) *error = socket_->errorString();
+        if (error)
+            *error = SocketFailureText(*socket_, socket_->localAddress(), socket_->localPort());
         return false;
     }
     return true;

@@ -369,6 +369,9 @@ TEST(SerialTransactionOpen, PortThatCannotBeOpenedGivesErr2) {
     EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS232"), 9, "x").answer, "ERR2");
     EXPECT_EQ(s.comm().OpenPortNumber, 0);
     EXPECT_TRUE(s.station->status.WarningText().startsWith("COM9 Open Error: "));
+    // What the operator reads is the station's own text, not the serial library's.
+    EXPECT_TRUE(s.station->status.WarningText().contains(QStringLiteral("CommOpen (open) - Zařízení nenalezeno")))
+        << s.station->status.WarningText().toStdString();
     EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS232"), 0, "x").answer, "ERR2");
 }
 
@@ -405,6 +408,8 @@ TEST(SerialTransactionOpen, PortClosedDuringTheWaitEndsAsAReadFailure) {
     QTimer::singleShot(50, [&] { CloseSerialPorts(*s.station); });
     EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS485"), 3, "stale").answer, "ERR3");
     EXPECT_TRUE(s.station->status.WarningText().startsWith("COM3 Read Error: "));
+    EXPECT_TRUE(s.station->status.WarningText().contains(QStringLiteral("Port není otevřen.")))
+        << s.station->status.WarningText().toStdString();
     EXPECT_EQ(Transact(*s.station, "C", QStringLiteral("RS485"), 3, "stale").answer, kDeviceCode);
 }
 
