@@ -32,13 +32,14 @@ const char* Name(Way way) {
 struct ChildCase {
     const char* window;  // its form's objectName
     MenuPlace place;
-    bool whilePaused;  // an item of "&Příkazy", chosen while "Datový cyklus OFF" is ticked
+    bool whilePaused;  // chosen while "Datový cyklus OFF" is ticked (every item of "&Příkazy")
 };
 
 const ChildCase Children[] = {
     {"frm_skupiny", menu::Groups, false},    {"frm_Kom", menu::Communication, false},
     {"frm_Main", menu::ArchiveQuery, false}, {"frm_Bargraf", menu::BarGraph, false},
-    {"frm_Mapa_1", menu::Map1, false},       {"frm_Mapa_2", menu::Map2, false},
+    // A closed map returns with the next cycle: its close is watched with the cycle off.
+    {"frm_Mapa_1", menu::Map1, true},        {"frm_Mapa_2", menu::Map2, true},
     {"net_scan", menu::NetScan, true},       {"frm_QN2000", menu::Qn2000, true},
     {"frm_BYL02", menu::Byl02, true},        {"frm_VENTRIK", menu::Ventrik, true},
     {"frm_TEZA10", menu::Teza10, true},      {"frm_QNOJ1", menu::QnOj1, true},
