@@ -1,5 +1,4 @@
-// Comments say what a value is and why, in this system's own terms: none of them describes
-// the station by the platform or the program that its files came from.
+// Comments say what a value is and why, in the station's own terms.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -9,10 +8,15 @@ namespace {
 
 const char* const Folders[] = {"src", "tests", "bench", "fuzz", "scripts", "examples"};
 
-// Words that speak of that platform rather than of the station.
-const QRegularExpression PlatformWords(
-    QStringLiteral("\\bVB[0-9]?\\b|Visual Basic|MSFlexGrid|QBColor|Windows original|the original\\b"),
-    QRegularExpression::CaseInsensitiveOption);
+// Words that name a toolkit or a program instead of saying what a value is: a reader of the
+// station's code learns from them nothing about its files, devices or peers. Kept as a fixture,
+// one pattern a line.
+QRegularExpression ForeignWords() {
+    QFile list(QStringLiteral(ZOLT_TEST_DATA "/foreign_comment_words.txt"));
+    if (!list.open(QIODevice::ReadOnly)) return {};
+    const QStringList words = QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return QRegularExpression(words.join(u'|'), QRegularExpression::CaseInsensitiveOption);
+}
 
 bool IsSourceFile(const QFileInfo& file) {
     static const QStringList endings = {"h", "cpp", "c", "py", "sh", "cmake", "txt"};
@@ -34,6 +38,8 @@ QString CommentOf(const QString& line, bool hashComments) {
 
 TEST(SourceComments, SpeakOfTheStationNotOfAnotherPlatform) {
     const QString root = QStringLiteral(ZOLT_TEST_DATA "/../..");
+    const QRegularExpression foreignWords = ForeignWords();
+    ASSERT_FALSE(foreignWords.pattern().isEmpty()) << "no word list";
     QStringList found;
     int files = 0;
     for (const char* folder : Folders) {
@@ -47,7 +53,7 @@ TEST(SourceComments, SpeakOfTheStationNotOfAnotherPlatform) {
             const bool hashComments = !QStringList{"h", "cpp", "c"}.contains(file.suffix());
             const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
             for (qsizetype n = 0; n < lines.size(); ++n)
-                if (PlatformWords.match(CommentOf(lines[n], hashComments)).hasMatch())
+                if (foreignWords.match(CommentOf(lines[n], hashComments)).hasMatch())
                     found << QStringLiteral("%1:%2: %3").arg(file.filePath()).arg(n + 1).arg(lines[n].trimmed());
         }
     }
