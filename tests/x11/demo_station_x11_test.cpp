@@ -1,5 +1,6 @@
 #include "support/E2eFiles.h"
 #include "support/TestUsers.h"
+#include "support/TwipsToPixels.h"
 #include "support/x11/DisplayedStation.h"
 #include <QElapsedTimer>
 #include <QThread>
@@ -80,8 +81,13 @@ constexpr qint64 EndLimitMs = 10000;
 // A cycle falls every 5 s at the demonstration station; it writes into the information
 // window in its probe's turn.
 constexpr int CycleLimitMs = 12000;
-// The information text's lines change a few hundredths of the window's picture.
-constexpr double FilledShare = 0.01;
+// The information text box ("Text1" at 120, 360 twips, 4455 x 3615), inside its frame and
+// left of its scroll bar. The opening "Info" inks some 0.3 % of it, a cycle's lines several
+// per cent; the same lines written again change nothing, so the window is judged by what it
+// holds, never by a change that may have come before its first picture.
+const QRect InfoTextArea{testtwips::Px(120) + 4, testtwips::Px(360) + 4, testtwips::Px(4455) - 28,
+                         testtwips::Px(3615) - 8};
+constexpr double FilledInk = 0.02;
 // The browser is a program of its own with a web engine to start, slow on a busy machine.
 constexpr int BrowserLimitMs = 20000;
 // "Xport" in the set-up window, which the walk leaves maximised in the main window.
@@ -125,8 +131,12 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
         QImage drawn = desktop.WaitUntilDrawn(shown, screenBefore, ShowLimitMs);
         EXPECT_FALSE(drawn.isNull()) << item.text << " is not drawn";
         if (item.shows == Shows::WindowFilledByCycle && !drawn.isNull()) {
-            drawn = desktop.WaitForChange(shown, drawn, FilledShare, CycleLimitMs);
-            EXPECT_FALSE(drawn.isNull()) << "no cycle wrote into " << item.text;
+            const auto filled = [](const QImage& now) { return InkShare(now, InfoTextArea) >= FilledInk; };
+            const QImage opening = drawn;
+            drawn = desktop.WaitUntilShows(shown, filled, CycleLimitMs);
+            EXPECT_FALSE(drawn.isNull()) << "no cycle wrote into " << item.text << "; its text box is inked "
+                                         << InkShare(desktop.Capture(shown), InfoTextArea) << " against "
+                                         << InkShare(opening, InfoTextArea) << " when first drawn";
         }
         // A dropped-down menu is seen where it drops, over the main window.
         EXPECT_TRUE(item.shows == Shows::Menu ? desktop.SaveScreen(picture) : XDesktop::SavePicture(drawn, picture));

@@ -160,3 +160,15 @@ double ChangedShare(const QImage& a, const QImage& b, int leftOut) {
     }
     return double(changed) / (double(rows) * a.width());
 }
+
+double InkShare(const QImage& picture, const QRect& area) {
+    const QRect inside = area.intersected(picture.rect());
+    if (inside.isEmpty()) return 0;
+    const QImage grey = picture.copy(inside).convertToFormat(QImage::Format_Grayscale8);
+    qint64 dark = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) dark += line[x] < 128;
+    }
+    return double(dark) / (double(grey.width()) * grey.height());
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,11 @@ public:
     // A window just shown holds what the screen showed there (`screenBefore`) until the
     // program draws it: waits until it is drawn and stays still, within timeoutMs.
     QImage WaitUntilDrawn(XWindow window, const QImage& screenBefore, int timeoutMs = 5000) const;
+    // Waits until the window's picture satisfies `shows` and then stays still, within
+    // timeoutMs. The picture then, or a null one.
+    QImage WaitUntilShows(XWindow window, const std::function<bool(const QImage&)>& shows, int timeoutMs = 5000) const {
+        return WaitUntilStill(window, timeoutMs, shows);
+    }
     // Saves the whole screen, as the operator sees it, into build/screens/<name>.png, for a
     // person to look at.
     bool SaveScreen(const QString& name) const { return SavePicture(CaptureScreen(), name); }
@@ -65,5 +71,7 @@ private:
 // The share of pixels in which two pictures of a window differ, the bottom `leftOut` rows
 // left out; 1 for pictures of different sizes.
 double ChangedShare(const QImage& a, const QImage& b, int leftOut = 0);
+// The share of dark pixels (text's ink on a light ground) within `area` of the picture.
+double InkShare(const QImage& picture, const QRect& area);
 // Whether the main window's status line is what differs: its clock ticks every second.
 constexpr int StatusLineRows = 40;
