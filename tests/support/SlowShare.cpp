@@ -74,6 +74,12 @@ SlowShare::SlowShare(int delayMs) {
 
 SlowShare::~SlowShare() {
     // Never a hung mount left behind: it would hang whatever touches it later.
+    {
+        std::lock_guard<std::mutex> lock(hangMutex_);
+        ending_ = true;
+    }
+    hangChanged_.notify_all();
+    if (watchdog_.joinable()) watchdog_.join();
     if (rootPath_.isEmpty()) return;
     Release();
     Unmount();
@@ -138,9 +144,46 @@ qint64 SlowShare::BytesWritten() const {
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
 }
 
+bool SlowShare::MoveIn(const QString& local, const QString& name) {
+    const QString backing = Backing() + u'/' + name;
+    if (!QDir().mkpath(QFileInfo(backing).path())) return false;
+    if (QFileInfo::exists(local) && !QDir().rename(local, backing)) return false;
+    return QFile::link(Path() + u'/' + name, local);
+}
+
 void SlowShare::Hang() {
+    {
+        std::lock_guard<std::mutex> lock(hangMutex_);
+        hung_ = true;
+        hangEnds_ = std::chrono::steady_clock::now() + Watchdog;
+        if (!watchdog_.joinable()) watchdog_ = std::thread([this] { WatchHang(); });
+    }
+    hangChanged_.notify_all();
     QFile file(ControlFile("hang"));
     if (file.open(QIODevice::WriteOnly)) file.close();
 }
 
-void SlowShare::Release() { QFile::remove(ControlFile("hang")); }
+void SlowShare::Release() {
+    {
+        std::lock_guard<std::mutex> lock(hangMutex_);
+        hung_ = false;
+    }
+    QFile::remove(ControlFile("hang"));
+}
+
+bool SlowShare::Expired() const {
+    std::lock_guard<std::mutex> lock(hangMutex_);
+    return expired_;
+}
+
+void SlowShare::WatchHang() {
+    std::unique_lock<std::mutex> lock(hangMutex_);
+    while (!ending_) {
+        if (hung_ && std::chrono::steady_clock::now() >= hangEnds_) {
+            expired_ = true;
+            hung_ = false;
+            QFile::remove(ControlFile("hang"));
+        }
+        hangChanged_.wait_for(lock, std::chrono::milliseconds(100));
+    }
+}
