@@ -13,6 +13,7 @@ namespace {
 
 constexpr int MountWaitMs = 10000;
 constexpr int UnmountWaitMs = 5000;
+constexpr int BusyWaitMs = 2000;
 
 QString SlowFsBinary() { return qEnvironmentVariable("ZOLT_SLOWFS_BIN"); }
 
@@ -103,7 +104,10 @@ bool SlowShare::WaitMounted() {
 }
 
 void SlowShare::Unmount() {
-    if (IsMountPoint(Path())) FuseUnmount({"-u", Path()});
+    // Operations a hang held end moments after its release; until then the mount is busy.
+    QElapsedTimer busy;
+    busy.start();
+    while (IsMountPoint(Path()) && !FuseUnmount({"-u", Path()}) && busy.elapsed() < BusyWaitMs) QThread::msleep(20);
     if (fs_.state() != QProcess::NotRunning && !fs_.waitForFinished(UnmountWaitMs)) {
         fs_.terminate();
         if (!fs_.waitForFinished(UnmountWaitMs)) {
