@@ -24,8 +24,9 @@ inline const char* NotAFileName(NotAFile kind) {
     return "?";
 }
 
-constexpr NotAFile EveryNotAFile[] = {NotAFile::NamedPipe, NotAFile::LinkToDevZero, NotAFile::Socket,
-                                      NotAFile::Device};
+// The pipe last: a reader it held would hold the rows after it too.
+constexpr NotAFile EveryNotAFile[] = {NotAFile::LinkToDevZero, NotAFile::Device, NotAFile::Socket,
+                                      NotAFile::NamedPipe};
 
 // Stands `kind` at `path` (nothing there before); false when it cannot be made here (a device
 // needs the right to make one). A socket is bound and kept listening for as long as this lives.
