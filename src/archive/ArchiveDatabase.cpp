@@ -2,8 +2,9 @@
 #include "archive/CountedReadVfs.h"
 #include "archive/RecordColumns.h"
 #include "archive/SchemaSize.h"
-#include "archive/UntrustedFile.h"
 #include "archive/UntrustedDatabase.h"
+#include "archive/WriteUnderWay.h"
+#include "common/UntrustedFile.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -161,11 +162,11 @@ bool ArchiveDatabase::Open(const QString& path, Access access) {
 bool ArchiveDatabase::OpenServed(const QString& path, const untrusteddb::Watch& watch) {
     Close();
     path_ = path;
-    untrusteddb::UntrustedFile file;
+    untrusted::UntrustedFile file;
     QString why;
     switch (file.Open(path, &why)) {
-    case untrusteddb::UntrustedFile::Opened::Yes: break;
-    case untrusteddb::UntrustedFile::Opened::Missing: return Fail(QStringLiteral("Soubor %1 neexistuje.").arg(path));
+    case untrusted::UntrustedFile::Opened::Yes: break;
+    case untrusted::UntrustedFile::Opened::Missing: return Fail(QStringLiteral("Soubor %1 neexistuje.").arg(path));
     default: return Fail(QStringLiteral("%1: %2").arg(path, why));
     }
     if (IsJetImage(file.Read(0, 19))) return Fail(JetFileMessage(path));

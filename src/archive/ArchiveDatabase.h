@@ -39,7 +39,7 @@ public:
     // written. A file whose writer is under way or was cut off (a journal holding a transaction
     // or a log holding frames beside it) is refused: it may hold rows never committed. The file
     // is outside input: only a regular file is opened, its schema's size is bounded before SQLite
-    // reads it (UntrustedFile.h, SchemaSize.h), the connection is bounded and the record table
+    // reads it (common/UntrustedFile.h, SchemaSize.h), the connection is bounded and the record table
     // checked before any query (UntrustedDatabase.h), and its work is watched by `watch`.
     bool OpenServed(const QString& path, const untrusteddb::Watch& watch);
     void Close();

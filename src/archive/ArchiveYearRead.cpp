@@ -2,7 +2,7 @@
 #include "archive/ArchiveDatabase.h"
 #include "archive/DayCount.h"
 #include "archive/UntrustedDatabase.h"
-#include "archive/UntrustedFile.h"
+#include "archive/WriteUnderWay.h"
 #include <optional>
 
 namespace {

@@ -1,5 +1,5 @@
 #include "archive/SchemaSize.h"
-#include "archive/UntrustedFile.h"
+#include "common/UntrustedFile.h"
 #include <QByteArray>
 #include <cstdint>
 #include <vector>
@@ -41,7 +41,7 @@ bool Broken(QString* why) {
 
 }  // namespace
 
-bool SchemaWithinBound(const UntrustedFile& file, QString* why) {
+bool SchemaWithinBound(const untrusted::UntrustedFile& file, QString* why) {
     const QByteArray header = file.Read(0, HeaderSize);
     if (header.size() < HeaderSize || !header.startsWith(QByteArray(Magic, sizeof Magic))) return true;
     const int pageSize = PageSizeOf(header);

@@ -1,9 +1,11 @@
 #pragma once
 #include <QString>
 
-namespace untrusteddb {
-
+namespace untrusted {
 class UntrustedFile;
+}
+
+namespace untrusteddb {
 
 // The station's own schema is its record table and two indexes; one far beyond that is not a
 // station's archive. SQLite parses every statement of a schema and keeps what it made of them
@@ -15,6 +17,6 @@ constexpr int MostSchemaEntries = 64;
 // the b-tree of its first page (a leaf, or one level of leaves under it). A file whose first page
 // is not such a tree is left to SQLite, which refuses it itself. False with the reason, in words
 // after the file's name, when the schema is larger.
-bool SchemaWithinBound(const UntrustedFile& file, QString* why);
+bool SchemaWithinBound(const untrusted::UntrustedFile& file, QString* why);
 
 }  // namespace untrusteddb

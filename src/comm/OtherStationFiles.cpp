@@ -24,6 +24,8 @@ ServedFile ReadNow(const QString& folder, const QString& name, qint64 largest, W
         return file;
     }
     progress.Moved();
+    // Only a regular file is opened, and without waiting: a pipe put at the name would hold
+    // this reader, and with it every later read of the folder, for good.
     switch (linefile::ReadAtMost(file.path, largest, file.bytes, &progress)) {
     case linefile::BoundedRead::Read: file.result = ServedRead::Read; return file;
     case linefile::BoundedRead::Unreadable: file.result = ServedRead::Unreadable; break;

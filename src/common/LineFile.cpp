@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "common/AtomicFile.h"
 #include "common/Cp1250.h"
+#include "common/UntrustedFile.h"
 #include "common/WorkProgress.h"
 #include <QFile>
 
@@ -14,17 +15,23 @@ std::optional<QStringList> Read(const QString& path) {
 }
 
 BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes, WorkProgress* progress) {
-    QFile file(path);
     bytes.clear();
-    if (!file.open(QIODevice::ReadOnly)) return BoundedRead::Unreadable;
+    untrusted::UntrustedFile file;
+    QString why;
+    if (file.Open(path, &why) != untrusted::UntrustedFile::Opened::Yes) return BoundedRead::Unreadable;
     // Read piece by piece, never asking for the whole bound at once: a bound of hundreds of
-    // MiB would else be allocated for every file, however small. A file that tells its size
-    // gets its room at once; a pipe or device (size 0) grows as it delivers.
+    // MiB would else be allocated for every file, however small. The file gets the room it
+    // told its size for at once; past that size only a small piece is asked for, which finds
+    // the end, or what a writer added since.
     constexpr qint64 Piece = qint64(1) << 20;
-    bytes.reserve(qsizetype(std::min(file.size(), largest) + 1));
+    constexpr qint64 PastTheSize = 4096;
+    bytes.reserve(qsizetype(std::min(file.Size(), largest) + 1));
     for (qint64 room; (room = largest + 1 - bytes.size()) > 0;) {
-        const QByteArray piece = file.read(std::min(Piece, room));
-        if (file.error() != QFileDevice::NoError) {
+        const qint64 told = file.Size() - bytes.size();
+        bool failed = false;
+        const QByteArray piece =
+            file.Read(bytes.size(), int(std::min({Piece, room, told > 0 ? told : PastTheSize})), &failed);
+        if (failed) {
             bytes.clear();
             return BoundedRead::Unreadable;
         }

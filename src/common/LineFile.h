@@ -19,8 +19,10 @@ QStringList Lines(const QByteArray& bytes);
 
 // Files of other stations and files a user picks are outside input: a file longer than its
 // kind is ever written is refused after reading one byte past the bound, never read whole,
-// so that a wrong file under the name cannot hold the station. `progress`, when given, is told
-// of every piece read, for whoever waits on a slow folder.
+// so that a wrong file under the name cannot hold the station; only a regular file is read,
+// opened without waiting (UntrustedFile.h): anything else there (a pipe, a device, a socket)
+// is Unreadable at once. `progress`, when given, is told of every piece read, for whoever
+// waits on a slow folder.
 enum class BoundedRead { Read, Unreadable, TooLarge };
 BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes, WorkProgress* progress = nullptr);
 

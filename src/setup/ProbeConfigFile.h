@@ -30,7 +30,7 @@ constexpr double LongestAnswerTimeout = 86400 * 1000.0;
 // Every "DIDU.CFG" read (the station's own, one picked in the setup window, another
 // station's) is outside input. A station writes a few tens of kilobytes: a file above 1 MiB
 // is something else under the name, refused before it is read whole, so that reading it
-// cannot hold the station.
+// cannot hold the station; anything but a regular file (a pipe, a device) is unreadable.
 constexpr qint64 LargestStationFile = 1024 * 1024;
 linefile::BoundedRead ReadConfigFile(const QString& path, QByteArray& bytes);
 // Why a read of file failed, for a message ("" when it was read).

@@ -4,7 +4,8 @@
 #include "comm/OtherStationFiles.h"
 #include "common/Numbers.h"
 #include "setup/ProbeConfigFile.h"
-#include "support/BlockingFifo.h"
+#include "support/NotAFile.h"
+#include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -285,19 +286,22 @@ bool AllReadsBack(Station& station) {
 
 }  // namespace
 
-// Another station's folder that stopped answering (its current data a pipe nobody writes to,
-// as a dead network mount blocks): its probe fails within the answer time-out as an unreadable
+// Another station's folder that stopped answering (on a mount of zolt-slowfs that hangs, as a
+// dead network mount does): its probe fails within the answer time-out as an unreadable
 // file does, the next probe of the cycle is read as ever, later cycles neither wait nor start
 // another read of that file, and the value is back once the folder answers again.
 TEST(HungServedFolder, FailsItsOwnProbeOnlyAndComesBack) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
     CommStation s;
     s.comm().AnswerTimeout = 500;
     const qint64 timeoutMs = 500;
     QDir(s.Folder()).mkdir("hung");
     QDir(s.Folder()).mkdir("good");
     s.temp.WriteFile("good/DIDU.AKT", CurrentDataLine() + "\r\n");
-    BlockingFifo hung(s.Folder() + "/hung/DIDU.AKT");
-    ASSERT_TRUE(hung.Made());
+    ASSERT_TRUE(share.MoveIn(s.Folder() + "/hung", "hung"));
+    share.Hang();
     s.station->setupGrid.SetCell(1, ProbeGrid::ColConfiguration, "TRV3D - FILE:K03");
     s.station->setupGrid.SetCell(2, ProbeGrid::ColConfiguration, "TRV3D - FILE:K05");
     const QString hungFolder = s.Folder() + "/hung", goodFolder = s.Folder() + "/good";
@@ -326,26 +330,34 @@ TEST(HungServedFolder, FailsItsOwnProbeOnlyAndComesBack) {
         EXPECT_EQ(s.comm().OtherStations().Outstanding(), 1);
     }
 
-    hung.Serve(CurrentDataLine() + "\r\n");
+    QFile served(share.Backing() + "/hung/DIDU.AKT");
+    ASSERT_TRUE(served.open(QIODevice::WriteOnly));
+    served.write(CurrentDataLine() + "\r\n");
+    served.close();
+    share.Release();
     ASSERT_TRUE(AllReadsBack(*s.station));
     const ProbeRead back = ServeProbe(s, 1, hungFolder);
     EXPECT_EQ(back.status, "M");
     EXPECT_FLOAT_EQ(back.value, 0.3f);
     EXPECT_EQ(back.buffer, "Ok");
-    EXPECT_FALSE(hung.Expired());
+    EXPECT_FALSE(share.Expired());
 }
 
 // The serving station's configuration, read for its period once its stamp stands, that does
 // not answer: given up within the answer time-out, the value still taken, and the period that
-// of an unreadable file (a minute, so stale after three).
+// of an unreadable file (a minute, so stale after three). The configuration alone lies on a
+// mount that hangs, so that the current data still answers.
 TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
     ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(11, 0)));
     CommStation s(&clock);
     s.comm().AnswerTimeout = 500;
     QDir(s.Folder()).mkdir("server");
     s.temp.WriteFile("server/DIDU.AKT", CurrentDataLine() + "\r\n");
-    BlockingFifo cfg(s.Folder() + "/server/DIDU.CFG");
-    ASSERT_TRUE(cfg.Made());
+    ASSERT_TRUE(share.MoveIn(s.Folder() + "/server/DIDU.CFG", "DIDU.CFG"));
+    share.Hang();
     // The station's clock moves by hand only: events advance it while a read is waited for.
     QTimer ticking;
     ticking.callOnTimeout([&clock] { clock.Advance(100); });
@@ -371,9 +383,48 @@ TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable)
     EXPECT_LT(tookMs, 5000);
     // Once the folder answers again (and its current data with it), the period asked for
     // this stamp stays that of the file that did not answer, not the 10 s it holds now.
-    cfg.Serve("TRV3D\r\n 1000 \r\n 10 \r\n");
+    QFile served(share.Backing() + "/DIDU.CFG");
+    ASSERT_TRUE(served.open(QIODevice::WriteOnly));
+    served.write("TRV3D\r\n 1000 \r\n 10 \r\n");
+    served.close();
+    share.Release();
     ASSERT_TRUE(AllReadsBack(*s.station));
     EXPECT_FALSE(read(170000));
     EXPECT_TRUE(read(20000));
-    EXPECT_FALSE(cfg.Expired());
+    EXPECT_FALSE(share.Expired());
+}
+
+// Nothing but a regular file at the server's current-data name serves a probe: a named pipe,
+// whose opening would hold the folder's reader for good, a device or a link to one, which
+// never ends, a socket. Each fails the probe at once as an unreadable file does, leaves the
+// folder's reader free, and a file put at the name afterwards serves the next cycle.
+TEST(ServedFolder, NothingButARegularFileServesAProbe) {
+    CommStation s;
+    s.comm().AnswerTimeout = 500;
+    const qint64 timeoutMs = 500;
+    QDir(s.Folder()).mkdir("server");
+    const QString folder = s.Folder() + "/server";
+    s.station->setupGrid.SetCell(1, ProbeGrid::ColConfiguration, "TRV3D - FILE:K03");
+    for (const NotAFile kind : EveryNotAFile) {
+        SCOPED_TRACE(NotAFileName(kind));
+        NotAFileAt at(kind, folder + "/DIDU.AKT");
+        ASSERT_TRUE(at.Made() || kind == NotAFile::Device);
+        if (!at.Made()) continue;  // no right to make a device here
+        const ProbeRead refused = ServeProbe(s, 1, folder);
+        EXPECT_LT(refused.ms, timeoutMs);
+        EXPECT_EQ(refused.status, "P");
+        EXPECT_EQ(refused.buffer, "ERR");
+        EXPECT_EQ(refused.value, -1.0f);
+        EXPECT_TRUE(refused.garbled);
+        EXPECT_FALSE(refused.banner);  // something stands there: no " NOT exist !"
+        EXPECT_EQ(s.comm().OtherStations().Outstanding(), 0);
+
+        at.Remove();
+        s.temp.WriteFile("server/DIDU.AKT", CurrentDataLine() + "\r\n");
+        const ProbeRead served = ServeProbe(s, 1, folder);
+        EXPECT_EQ(served.status, "M");
+        EXPECT_FLOAT_EQ(served.value, 0.3f);
+        EXPECT_EQ(served.buffer, "Ok");
+        QFile::remove(folder + "/DIDU.AKT");
+    }
 }

@@ -1,7 +1,8 @@
 #include "comm/OtherStationFiles.h"
 #include "CommStation.h"
 #include "common/Clock.h"
-#include "support/BlockingFifo.h"
+#include "support/NotAFile.h"
+#include "support/SlowShare.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -14,8 +15,8 @@
 
 // The readers of other stations' folders, seen from the outside: the threads of the process
 // (/proc/self/task) and the time a read is waited for. Another station's folder that stopped
-// answering is a named pipe standing for one of its files: opening it blocks as a read in a
-// network mount whose server went away does.
+// answering stands on a mount of zolt-slowfs that hangs, as a network mount whose server went
+// away does.
 namespace comm {
 // So that a failure names the outcome.
 void PrintTo(ServedRead result, std::ostream* out) {
@@ -73,6 +74,17 @@ struct OtherStationReaders : ::testing::Test {
         s.temp.WriteFile("hung/DIDU.CFG", "a file that answers\r\n");
     }
     QString Folder(const char* name) const { return s.Folder() + u'/' + QLatin1String(name); }
+    // `name` (a folder or a file under the station folder) moves onto a share that can hang.
+    void MoveOntoShare(const char* name) {
+        if (!share) share = std::make_unique<SlowShare>();
+        ASSERT_TRUE(share->Mounted()) << share->Error().toStdString();
+        ASSERT_TRUE(share->MoveIn(Folder(name), QLatin1String(name)));
+    }
+    void WriteOnShare(const QString& name, const QByteArray& bytes) {
+        QFile file(share->Backing() + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
     Timed Read(const QString& folder, const QString& name) {
         QElapsedTimer took;
         took.start();
@@ -99,6 +111,7 @@ struct OtherStationReaders : ::testing::Test {
     }
 
     CommStation s;
+    std::unique_ptr<SlowShare> share;  // released and gone before the station
 };
 
 }  // namespace
@@ -123,8 +136,9 @@ TEST_F(OtherStationReaders, EachFolderIsReadByOneThreadThatStays) {
 // then neither it nor any other file of that folder is waited for or queued while the read
 // hangs; other folders are read as ever, and the folder is read again once it answers.
 TEST_F(OtherStationReaders, AHungFolderHoldsOnlyItsOwnReader) {
-    BlockingFifo hung(Folder("hung") + "/DIDU.AKT");
-    ASSERT_TRUE(hung.Made());
+    SKIP_WITHOUT_SLOW_SHARE();
+    ASSERT_NO_FATAL_FAILURE(MoveOntoShare("hung"));
+    share->Hang();
     const int before = SettledThreadCount();
 
     const Timed first = Read(Folder("hung"), "DIDU.AKT");
@@ -154,7 +168,8 @@ TEST_F(OtherStationReaders, AHungFolderHoldsOnlyItsOwnReader) {
     EXPECT_EQ(SettledThreadCount(), before + 2);  // the hung folder's reader and this folder's
     EXPECT_EQ(s.comm().OtherStations().Outstanding(), 1);
 
-    hung.Serve("back\r\n");
+    WriteOnShare("hung/DIDU.AKT", "back\r\n");
+    share->Release();
     ASSERT_TRUE(AllReadsBack());
     const Timed config = Read(Folder("hung"), "DIDU.CFG");
     EXPECT_EQ(config.file.result, comm::ServedRead::Read);
@@ -163,14 +178,41 @@ TEST_F(OtherStationReaders, AHungFolderHoldsOnlyItsOwnReader) {
     EXPECT_EQ(current.file.result, comm::ServedRead::Read);
     EXPECT_EQ(current.file.bytes, "back\r\n");
     EXPECT_EQ(SettledThreadCount(), before + 2);
-    EXPECT_FALSE(hung.Expired());
+    EXPECT_FALSE(share->Expired());
+}
+
+// Nothing but a regular file at another station's file name is read: a named pipe, whose
+// opening would hold the folder's reader for good, a device or a link to one, which never
+// ends, a socket. Each is unreadable at once, the folder's reader stays free, and a file put
+// at the name afterwards is read at the next read.
+TEST_F(OtherStationReaders, NothingButARegularFileIsReadAndTheReaderStaysFree) {
+    const QString path = Folder("hung") + "/DIDU.AKT";
+    for (const NotAFile kind : EveryNotAFile) {
+        SCOPED_TRACE(NotAFileName(kind));
+        NotAFileAt at(kind, path);
+        ASSERT_TRUE(at.Made() || kind == NotAFile::Device);
+        if (!at.Made()) continue;  // no right to make a device here
+        const Timed refused = Read(Folder("hung"), "DIDU.AKT");
+        EXPECT_EQ(refused.file.result, comm::ServedRead::Unreadable);
+        EXPECT_TRUE(refused.file.bytes.isEmpty());
+        EXPECT_LT(refused.ms, TimeoutMs);
+        EXPECT_EQ(s.comm().OtherStations().Outstanding(), 0);
+
+        at.Remove();
+        s.temp.WriteFile("hung/DIDU.AKT", "good\r\n");
+        const Timed good = Read(Folder("hung"), "DIDU.AKT");
+        EXPECT_EQ(good.file.result, comm::ServedRead::Read);
+        EXPECT_EQ(good.file.bytes, "good\r\n");
+        QFile::remove(path);
+    }
 }
 
 // The readers end with their station without holding it: an idle one is ended, one hanging
 // in a dead folder is left behind and does not hold the end.
 TEST_F(OtherStationReaders, TheirEndWaitsForNoHungRead) {
-    BlockingFifo hung(Folder("hung") + "/DIDU.AKT");
-    ASSERT_TRUE(hung.Made());
+    SKIP_WITHOUT_SLOW_SHARE();
+    ASSERT_NO_FATAL_FAILURE(MoveOntoShare("hung"));
+    share->Hang();
     const std::set<QString> before = SettledThreads();
     ASSERT_TRUE(ReadsEveryFile("a"));
     const std::set<QString> idle = Added(SettledThreads(), before);
@@ -186,15 +228,19 @@ TEST_F(OtherStationReaders, TheirEndWaitsForNoHungRead) {
     const std::set<QString> after = SettledThreads();
     EXPECT_FALSE(after.contains(*idle.begin())) << "the idle reader was not ended";
     EXPECT_EQ(Added(after, before), Added(stuck, idle)) << "the hung reader is not left alone";
-    EXPECT_FALSE(hung.Expired());
+    EXPECT_FALSE(share->Expired());
+    share->Release();
+    EXPECT_EQ(Added(SettledThreads(), before), std::set<QString>{}) << "the reader did not end once its folder answered";
 }
 
 // Each folder's bulk reads (an archive query, a row import) have a reader of their own: while
 // one hangs in a folder that stopped answering, the cycle's read of that folder's current data
-// is answered at once, and the bulk reader takes no new work until it is back.
+// is answered at once, and the bulk reader takes no new work until it is back. The database
+// alone lies on the mount that hangs, so that the folder's current data still answers.
 TEST_F(OtherStationReaders, ACurrentDataReadIsAnsweredWhileTheBulkReaderOfItsFolderHangs) {
-    BlockingFifo hung(Folder("hung") + "/S01_2026.MDB");
-    ASSERT_TRUE(hung.Made());
+    SKIP_WITHOUT_SLOW_SHARE();
+    ASSERT_NO_FATAL_FAILURE(MoveOntoShare("hung/S01_2026.MDB"));
+    share->Hang();
     s.temp.WriteFile("hung/DIDU.AKT", "current\r\n");
     comm::OtherStationFiles& readers = s.comm().OtherStations();
     auto database = std::make_shared<comm::ServedFile>();
@@ -211,13 +257,13 @@ TEST_F(OtherStationReaders, ACurrentDataReadIsAnsweredWhileTheBulkReaderOfItsFol
     auto other = std::make_shared<comm::ServedFile>();
     EXPECT_FALSE(readers.StartRead(Folder("hung"), "DIDU.CFG", 1000, comm::ServedLane::Bulk, other))
         << "queued behind a hung read nobody waits for";
-    hung.Serve("back\r\n");
+    share->Release();
     ASSERT_TRUE(AllReadsBack());
     const auto again = readers.StartRead(Folder("hung"), "DIDU.CFG", 1000, comm::ServedLane::Bulk, other);
     ASSERT_TRUE(again);
     ASSERT_TRUE(again->DoneWithin(std::chrono::seconds(5)));
     EXPECT_EQ(other->bytes, "a file that answers\r\n");
-    EXPECT_FALSE(hung.Expired());
+    EXPECT_FALSE(share->Expired());
 }
 
 // Folders typed into the grid or read once leave no thread behind: a reader that had nothing to

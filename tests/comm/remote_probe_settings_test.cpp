@@ -1,7 +1,8 @@
 #include "comm/RemoteProbeSettings.h"
 #include "setup/ProbeConfigFile.h"
 #include "setup/ProbeGrid.h"
-#include "support/BlockingFifo.h"
+#include "support/NotAFile.h"
+#include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,13 @@ TEST_F(RemoteImport, UnusableServerFilesChangeNothingAndAreNamed) {
         const char* named;  // "" when the import is silent
     } cases[] = {
         {"missing", [](TempStation& s) { QFile::remove(s.File("DIDU.CFG")); }, "nenalezen"},
+        // Its opening would block until somebody writes into it.
+        {"a named pipe",
+         [](TempStation& s) {
+             QFile::remove(s.File("DIDU.CFG"));
+             ASSERT_TRUE(NotAFileAt(NotAFile::NamedPipe, s.File("DIDU.CFG")).Made());
+         },
+         "nelze přečíst"},
         {"short",
          [](TempStation& s) { s.WriteFile("DIDU.CFG", s.ReadFile("DIDU.CFG").left(2000)); },
          "neúplný"},
@@ -114,8 +122,12 @@ TEST_F(RemoteImport, UnusableServerFilesChangeNothingAndAreNamed) {
          ""},
     };
     const QByteArray good = server.ReadFile("DIDU.CFG");
+    QTimer clockRuns;  // the client's hand-set clock goes on while its events run
+    QObject::connect(&clockRuns, &QTimer::timeout, [this] { client.clock.Advance(100); });
+    clockRuns.start(20);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QFile::remove(server.File("DIDU.CFG"));
         server.WriteFile("DIDU.CFG", good);
         c.spoil(server);
         const QString problem = ImportRemoteProbeSettings(*client.station);
@@ -127,6 +139,11 @@ TEST_F(RemoteImport, UnusableServerFilesChangeNothingAndAreNamed) {
         }
         ExpectUnchanged();
     }
+    // None of them holds the server's folder: its good file is taken at the next import.
+    QFile::remove(server.File("DIDU.CFG"));
+    server.WriteFile("DIDU.CFG", good);
+    EXPECT_EQ(ImportRemoteProbeSettings(*client.station), "");
+    EXPECT_EQ(Probe().Name, "Areal");
 }
 
 TEST_F(RemoteImport, ProbeWithoutTheServersSlotIsLeftAlone) {
@@ -142,9 +159,11 @@ TEST_F(RemoteImport, ProbeWithoutTheServersSlotIsLeftAlone) {
 // A server's folder on a mount whose server went away: the import gives it up after the
 // answer time-out instead of holding the start-up, names it, and changes nothing.
 TEST_F(RemoteImport, ServerFolderThatDoesNotAnswerIsGivenUpAndNamed) {
-    QFile::remove(server.File("DIDU.CFG"));
-    BlockingFifo hung(server.File("DIDU.CFG"));
-    ASSERT_TRUE(hung.Made());
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    ASSERT_TRUE(share.MoveIn(server.File("DIDU.CFG"), "DIDU.CFG"));
+    share.Hang();
     client.station->comm.AnswerTimeout = 500;
     QTimer clockRuns;  // the client's hand-set clock goes on while its events run
     QObject::connect(&clockRuns, &QTimer::timeout, [this] { client.clock.Advance(100); });
@@ -153,7 +172,7 @@ TEST_F(RemoteImport, ServerFolderThatDoesNotAnswerIsGivenUpAndNamed) {
     took.start();
     const QString problem = ImportRemoteProbeSettings(*client.station);
     EXPECT_LT(took.elapsed(), 3000) << "the import waited for the hung folder";
-    EXPECT_FALSE(hung.Expired());
+    EXPECT_FALSE(share.Expired());
     EXPECT_TRUE(problem.contains(server.dir.path() + "/DIDU.CFG neodpovídá")) << problem.toStdString();
     ExpectUnchanged();
 }

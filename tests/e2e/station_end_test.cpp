@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <QDir>
-#include <sys/stat.h>
 
 // The real station stopped by SIGTERM, as a service manager stops it, while its cycle waits
 // and a copy of its current data into the shared folder hangs. The station ends through
@@ -29,14 +28,17 @@ TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterThe
     SKIP_WITHOUT_SLOW_SHARE();
     SlowShare share;
     ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
-    QTemporaryDir station, server, work;
-    ASSERT_TRUE(station.isValid() && server.isValid() && work.isValid());
-    ASSERT_EQ(::mkfifo(QFile::encodeName(server.filePath("DIDU.AKT")).constData(), 0600), 0);
+    // The served station's folder on a mount of its own that never answers.
+    SlowShare server;
+    ASSERT_TRUE(server.Mounted()) << server.Error().toStdString();
+    server.Hang();
+    QTemporaryDir station, work;
+    ASSERT_TRUE(station.isValid() && work.isValid());
     const QMap<int, Row> rows = {
         {1, Row{.type = "TRV3D", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000", .name = "Areal",
                 .connection = "RANDOM", .normalPeriod = QByteArray::number(Period)}},
         {2, Row{.type = "TRV3D", .name = "Ze servru", .configuration = "TRV3D - FILE:K03",
-                .connection = "FILE:" + server.path().toUtf8()}},
+                .connection = "FILE:" + server.Path().toUtf8()}},
     };
     WriteAll(station.filePath("DIDU.CFG"), ProbeConfig(rows, AnswerTimeoutMs, Period));
     WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
@@ -62,6 +64,7 @@ TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterThe
     EXPECT_LT(took, ForeignFolderStallLimitMs + MarginMs);
     EXPECT_EQ(ReadAll(QDir(share.Backing()).filePath("didu.akt")), sharedBefore);
     EXPECT_TRUE(ReadAll(station.filePath("DIDU.AKT")).endsWith("\r\nOFF\r\n"));
+    EXPECT_FALSE(server.Expired()) << "the served folder answered before the end";
 }
 
 }  // namespace stationend

@@ -1,12 +1,15 @@
 #include "common/LineFile.h"
+#include "common/WorkProgress.h"
 #include "setup/GridEditing.h"
 #include "setup/ProbeConfigFile.h"
 #include "setup/ProbeGrid.h"
 #include "setup/RowImport.h"
+#include "support/NotAFile.h"
 #include "support/TempStation.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 using gridediting::Editor;
 
@@ -290,6 +293,29 @@ TEST_F(RowImportTest, FileFarLargerThanAnyStationsIsRefusedUnread) {
     // A station's file of 1 MiB to the byte is still taken.
     QFile f(QDir(other).filePath("DIDU.CFG"));
     ASSERT_TRUE(f.resize(1024 * 1024));
+    EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, "7"), "");
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColType), "TRV7");
+}
+
+// Nothing but a regular file at the other station's "DIDU.CFG" is read: a named pipe, whose
+// opening would hold the folder's reader for good, is named unreadable at once, and a file put
+// at the name afterwards is imported at the next Enter.
+TEST_F(RowImportTest, NamedPipeIsUnreadableAtOnceAndTheFileAfterItIsImported) {
+    const QString path = QDir(other).filePath("DIDU.CFG");
+    NotAFileAt pipe(NotAFile::NamedPipe, path);
+    ASSERT_TRUE(pipe.Made());
+    grid().SetCell(5, ProbeGrid::ColConnection, Link());
+    QTimer clockRuns;  // the station's hand-set clock goes on while its events run
+    clockRuns.callOnTimeout([this] { temp.clock.Advance(1000); });
+    clockRuns.start(10);
+    const qint64 before = temp.clock.MonotonicMs();
+    EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, "7"),
+              path + QString::fromUtf8(" nelze přečíst"));
+    EXPECT_LT(temp.clock.MonotonicMs() - before, ForeignFolderStallLimitMs) << "the pipe was waited for";
+    EXPECT_EQ(grid().Cell(5, ProbeGrid::ColType), "");
+
+    pipe.Remove();
+    WriteOtherFile();
     EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, "7"), "");
     EXPECT_EQ(grid().Cell(5, ProbeGrid::ColType), "TRV7");
 }

@@ -2,6 +2,7 @@
 #include "setup/ProbeConfigFile.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupWindowHost.h"
+#include "support/NotAFile.h"
 #include "support/TempStation.h"
 #include <gtest/gtest.h>
 #include <QDir>
@@ -134,6 +135,23 @@ TEST(SetupCommands, LoadRefusesAFileAboveOneMiBUnread) {
             EXPECT_EQ(temp.station->probes[3].Type, "TRV4T");
             EXPECT_EQ(shown.dataPeriod, "6");
         }
+    }
+}
+
+// A picked file may lie in another station's folder: only a regular file is read, so that a
+// device, or a named pipe, whose opening would hold the station for good, loads at once as an
+// unreadable file does.
+TEST(SetupCommands, LoadOfAnythingButARegularFileIsUnreadable) {
+    for (const NotAFile kind : {NotAFile::LinkToDevZero, NotAFile::NamedPipe}) {
+        SCOPED_TRACE(NotAFileName(kind));
+        TempStation temp;
+        const QString path = temp.File("JINY.CFG");
+        NotAFileAt at(kind, path);
+        ASSERT_TRUE(at.Made());
+        TimingTexts shown;
+        EXPECT_EQ(LoadConfig(*temp.station, path, shown), QString::fromUtf8("Soubor %1 nelze přečíst").arg(path));
+        EXPECT_EQ(temp.station->probes.ProbeCount, 0);
+        EXPECT_EQ(shown.dataPeriod, "1");
     }
 }
 

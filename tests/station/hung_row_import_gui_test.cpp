@@ -1,7 +1,6 @@
 // The setup grid's row import from another station whose folder stopped answering, in the
-// real main window started as the program starts it: the other station's "DIDU.CFG" is a
-// named pipe nobody writes to, and opening it blocks as a read in a network mount whose
-// server went away does. Enter in the address editor must not freeze the window: its events
+// real main window started as the program starts it: the other station's folder lies on a
+// mount of zolt-slowfs that hangs, as a network mount whose server went away does. Enter in the address editor must not freeze the window: its events
 // run while the file is waited for, the wait ends once nothing moved for the stall limit, and
 // the operator is told which file did not answer.
 #include "DemoStation.h"
@@ -11,7 +10,7 @@
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
-#include "support/BlockingFifo.h"
+#include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QApplication>
 #include <QDir>
@@ -60,9 +59,11 @@ protected:
 };
 
 TEST_F(HungRowImport, EnterWaitsBoundedWhileTheWindowRunsAndNamesTheFile) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
     const QString folder = ts.File(QStringLiteral("stanice2"));
-    BlockingFifo hung(folder + QStringLiteral("/DIDU.CFG"));
-    ASSERT_TRUE(hung.Made());
+    ASSERT_TRUE(share.MoveIn(folder, QStringLiteral("stanice2")));
     OpenSetupWindow(*main);
     ASSERT_NE(Grid(), nullptr);
     ASSERT_NE(Text1(), nullptr);
@@ -83,6 +84,7 @@ TEST_F(HungRowImport, EnterWaitsBoundedWhileTheWindowRunsAndNamesTheFile) {
     });
     ticking.start(20);
     Type(Row, ProbeGrid::ColAddress, QStringLiteral("3"));
+    share.Hang();
     const int ticksBefore = ticks;
     const qint64 clockBefore = ts.clock.MonotonicMs();
     const size_t toldBefore = ts.prompt.told.size();
@@ -95,7 +97,7 @@ TEST_F(HungRowImport, EnterWaitsBoundedWhileTheWindowRunsAndNamesTheFile) {
     EXPECT_GE(ts.clock.MonotonicMs() - clockBefore, qint64(ForeignFolderStallLimitMs));
     EXPECT_LT(ts.clock.MonotonicMs() - clockBefore, qint64(ForeignFolderStallLimitMs + 4 * TickMs));
     EXPECT_LT(tookMs, 5000);
-    EXPECT_FALSE(hung.Expired()) << "the wait ended only when the pipe was let go";
+    EXPECT_FALSE(share.Expired()) << "the wait ended only when the mount was let go";
     ASSERT_EQ(ts.prompt.told.size(), toldBefore + 1);
     EXPECT_EQ(ts.prompt.told.back().title, QStringLiteral("Nastavení"));
     EXPECT_EQ(ts.prompt.told.back().text, folder + QStringLiteral("/DIDU.CFG neodpovídá"));

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int MountWaitMs = 10000;
 constexpr int UnmountWaitMs = 5000;
+constexpr int BusyWaitMs = 2000;
 
 QString SlowFsBinary() { return qEnvironmentVariable("ZOLT_SLOWFS_BIN"); }
 
@@ -74,6 +75,12 @@ SlowShare::SlowShare(int delayMs) {
 
 SlowShare::~SlowShare() {
     // Never a hung mount left behind: it would hang whatever touches it later.
+    {
+        std::lock_guard<std::mutex> lock(hangMutex_);
+        ending_ = true;
+    }
+    hangChanged_.notify_all();
+    if (watchdog_.joinable()) watchdog_.join();
     if (rootPath_.isEmpty()) return;
     Release();
     Unmount();
@@ -97,7 +104,10 @@ bool SlowShare::WaitMounted() {
 }
 
 void SlowShare::Unmount() {
-    if (IsMountPoint(Path())) FuseUnmount({"-u", Path()});
+    // Operations a hang held end moments after its release; until then the mount is busy.
+    QElapsedTimer busy;
+    busy.start();
+    while (IsMountPoint(Path()) && !FuseUnmount({"-u", Path()}) && busy.elapsed() < BusyWaitMs) QThread::msleep(20);
     if (fs_.state() != QProcess::NotRunning && !fs_.waitForFinished(UnmountWaitMs)) {
         fs_.terminate();
         if (!fs_.waitForFinished(UnmountWaitMs)) {
@@ -138,9 +148,46 @@ qint64 SlowShare::BytesWritten() const {
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
 }
 
+bool SlowShare::MoveIn(const QString& local, const QString& name) {
+    const QString backing = Backing() + u'/' + name;
+    if (!QDir().mkpath(QFileInfo(backing).path())) return false;
+    if (QFileInfo::exists(local) && !QDir().rename(local, backing)) return false;
+    return QFile::link(Path() + u'/' + name, local);
+}
+
 void SlowShare::Hang() {
+    {
+        std::lock_guard<std::mutex> lock(hangMutex_);
+        hung_ = true;
+        hangEnds_ = std::chrono::steady_clock::now() + Watchdog;
+        if (!watchdog_.joinable()) watchdog_ = std::thread([this] { WatchHang(); });
+    }
+    hangChanged_.notify_all();
     QFile file(ControlFile("hang"));
     if (file.open(QIODevice::WriteOnly)) file.close();
 }
 
-void SlowShare::Release() { QFile::remove(ControlFile("hang")); }
+void SlowShare::Release() {
+    {
+        std::lock_guard<std::mutex> lock(hangMutex_);
+        hung_ = false;
+    }
+    QFile::remove(ControlFile("hang"));
+}
+
+bool SlowShare::Expired() const {
+    std::lock_guard<std::mutex> lock(hangMutex_);
+    return expired_;
+}
+
+void SlowShare::WatchHang() {
+    std::unique_lock<std::mutex> lock(hangMutex_);
+    while (!ending_) {
+        if (hung_ && std::chrono::steady_clock::now() >= hangEnds_) {
+            expired_ = true;
+            hung_ = false;
+            QFile::remove(ControlFile("hang"));
+        }
+        hangChanged_.wait_for(lock, std::chrono::milliseconds(100));
+    }
+}

@@ -2,6 +2,10 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 // A shared folder on a file system of our own that is slow or hangs, as a share whose
 // server is far away or gone. zolt-slowfs (ZOLT_SLOWFS_BIN) mirrors the backing folder at the
@@ -20,19 +24,37 @@ public:
     void SetDelayMs(int ms);               // each create, open, rename, write and mkdir
     void SetBytesPerSecond(qint64 rate);   // each read and write takes its bytes at this rate; 0: no limit
     qint64 BytesWritten() const;           // through the mount since it was mounted
-    void Hang();                           // every operation on the mount blocks from now on
-    void Release();                        // they go on
+    // Moves what stands at `local` (a file, a folder, or nothing yet) into the share as `name`
+    // and leaves a link at `local` through the mount: only what goes through that link then
+    // waits for the share, as one file or folder of a station on a network mount. False when
+    // it could not be moved or linked.
+    bool MoveIn(const QString& local, const QString& name);
+    // Every operation on the mount blocks from now on. So that a test of a fault still ends, a
+    // watchdog releases a hang the test has not released within Watchdog, which the test sees
+    // as Expired().
+    void Hang();
+    void Release();                        // they go on; from any thread
+    bool Expired() const;
+    static constexpr std::chrono::seconds Watchdog{60};
 
 private:
     bool WaitMounted();
     void Unmount();
     QString ControlFile(const QString& name) const;
     void SetControl(const QString& name, qint64 value);
+    void WatchHang();
 
     QTemporaryDir root_;
     QString rootPath_;  // canonical, as the kernel's mount table names it
     QProcess fs_;
     QString error_;
+    mutable std::mutex hangMutex_;
+    std::condition_variable hangChanged_;
+    std::chrono::steady_clock::time_point hangEnds_;  // when the watchdog releases a hang
+    bool hung_ = false;
+    bool expired_ = false;
+    bool ending_ = false;
+    std::thread watchdog_;  // from the first hang on, until the share goes
 };
 
 // A test that needs the slow share is skipped where it cannot be mounted.

@@ -1,13 +1,12 @@
-#include "archive/UntrustedFile.h"
+#include "common/UntrustedFile.h"
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace untrusteddb {
+namespace untrusted {
 
 namespace {
 
@@ -16,17 +15,6 @@ QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 // What stands at `path` (a link followed), without opening it; false when nothing does.
 bool StatusOf(const QString& path, struct stat& status) {
     return ::stat(QFile::encodeName(path).constData(), &status) == 0;
-}
-
-// The first byte of a rollback journal's header: zero once its transaction is over (a journal
-// kept and zeroed instead of deleted), anything else while it holds one.
-bool JournalHoldsTransaction(const QString& journal) {
-    UntrustedFile file;
-    QString ignored;
-    // Anything there but a journal that can be read to be over counts as one under way.
-    if (file.Open(journal, &ignored) != UntrustedFile::Opened::Yes) return true;
-    const QByteArray head = file.Read(0, 1);
-    return head.isEmpty() ? file.Size() > 0 : head[0] != '\0';
 }
 
 }  // namespace
@@ -64,12 +52,13 @@ UntrustedFile::Opened UntrustedFile::Open(const QString& path, QString* why) {
     return Opened::Yes;
 }
 
-QByteArray UntrustedFile::Read(qint64 offset, int size) const {
+QByteArray UntrustedFile::Read(qint64 offset, int size, bool* failed) const {
     QByteArray bytes(size, Qt::Uninitialized);
     qsizetype got = 0;
     while (got < size) {
         const ssize_t n = ::pread(fd_, bytes.data() + got, std::size_t(size - got), off_t(offset + got));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && failed) *failed = true;
         if (n <= 0) break;
         got += n;
     }
@@ -77,16 +66,4 @@ QByteArray UntrustedFile::Read(qint64 offset, int size) const {
     return bytes;
 }
 
-bool WriteUnderWay(const QString& path, QString* why) {
-    const QString journal = path + QStringLiteral("-journal");
-    const QString log = path + QStringLiteral("-wal");
-    struct stat status {};
-    const bool journalHolds = StatusOf(journal, status) && JournalHoldsTransaction(journal);
-    const bool logHolds = !journalHolds && StatusOf(log, status) && (!S_ISREG(status.st_mode) || status.st_size > 0);
-    if (!journalHolds && !logHolds) return false;
-    *why = QStringLiteral("databáze se právě zapisuje (leží u ní %1)")
-               .arg(QFileInfo(journalHolds ? journal : log).fileName());
-    return true;
-}
-
-}  // namespace untrusteddb
+}  // namespace untrusted

@@ -1,0 +1,37 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// A file that another station, or anyone with a hand in its folder, put under a name this
+// station reads: its database of a year, its current data, its probe configuration, a file an
+// operator picks. Anything may stand at that name: a named pipe, whose opening blocks until
+// somebody writes into it, a device or a link to one, which never ends, a socket. Only a regular
+// file is opened, and only without waiting; the reader is then given this very descriptor,
+// never the name again, so nothing put there in between is read.
+namespace untrusted {
+
+class UntrustedFile {
+public:
+    enum class Opened { Yes, Missing, NotRegular, Unreadable };
+
+    UntrustedFile() = default;
+    ~UntrustedFile();
+    UntrustedFile(const UntrustedFile&) = delete;
+    UntrustedFile& operator=(const UntrustedFile&) = delete;
+
+    // Opens `path` for reading when a regular file stands there (a link to one is followed);
+    // why not, in words after the file's name, into `why`.
+    Opened Open(const QString& path, QString* why);
+    int Descriptor() const { return fd_; }
+    // As it was when opened.
+    qint64 Size() const { return size_; }
+    // Up to `size` bytes from `offset`; fewer at the end of the file or when the read fails,
+    // which `failed` (when given) tells apart.
+    QByteArray Read(qint64 offset, int size, bool* failed = nullptr) const;
+
+private:
+    int fd_ = -1;
+    qint64 size_ = 0;
+};
+
+}  // namespace untrusted
