@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <unistd.h>
 
 namespace e2e {
 
@@ -34,6 +35,20 @@ public:
         return match.hasMatch() ? match.captured(1).toInt() : 0;
     }
     QByteArray Output() const { return out_; }
+    // The terminal a pty line's COM symlink leads to, as the ready simulator reported it;
+    // empty when there is no such line.
+    QString PtySlave(const QString& line) const {
+        const QRegularExpression where(QStringLiteral("line %1 pty \\S+ (/dev/\\S+)\n").arg(line));
+        const auto match = where.match(QString::fromLocal8Bit(out_));
+        return match.hasMatch() ? match.captured(1) : QString();
+    }
+    // The pty line's terminal becomes the user's, so that a station running as that user can
+    // open its COM port: a new terminal belongs to whoever opened it, with no write access
+    // for others. Only the owner changes; the terminal's group stays.
+    bool GiveSerialLineTo(const QString& line, unsigned uid) const {
+        const QString slave = PtySlave(line);
+        return !slave.isEmpty() && ::chown(QFile::encodeName(slave).constData(), uid, gid_t(-1)) == 0;
+    }
     // Runs one more script line while the simulator serves ("fault net 5 * silence"); true
     // once the simulator took it.
     bool Send(const QByteArray& line) {

@@ -13,8 +13,9 @@
 // A station measuring simulated devices over UDP and a serial line, on an X display as an
 // operator sees it: the bar graph, a probe's information and service windows, the device
 // service windows of "&Příkazy"; then some devices fall silent or answer garbage, and the
-// silent probes' rows and windows are looked at again. Every picture goes to build/screens/simwalk-<what>.png for a person to
-// look at.
+// silent probes' rows and windows are looked at again. The station runs as root and as an
+// ordinary user, who is given the serial line's terminal as a station's user is given its
+// ports. Every picture goes to build/screens/simwalk-<what>-<user>.png for a person to look at.
 namespace simwalk {
 
 using namespace e2e;
@@ -72,11 +73,12 @@ QMap<int, Row> Probes(const QByteArray& net) {
     return rows;
 }
 
-class SimulatedDevicesOnX : public ::testing::Test {
+class SimulatedDevicesOnX : public ::testing::TestWithParam<StationUser> {
 protected:
     void SetUp() override {
+        if (const QString why = GetParam().CannotRunAs(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
         SKIP_WITHOUT_X_DISPLAY(display);
-        station = std::make_unique<DisplayedStation>(display, StationUser::Current());
+        station = std::make_unique<DisplayedStation>(display, GetParam());
         ReportChildWindows(*station);
         ASSERT_TRUE(work.isValid());
         ASSERT_TRUE(station->Prepare()) << station->Problem().toStdString();
@@ -85,6 +87,9 @@ protected:
         devices = std::make_unique<Simulator>(script);
         const int port = devices->WaitReady(QStringLiteral("net"));
         ASSERT_GT(port, 0) << devices->Output().toStdString();
+        ASSERT_TRUE(devices->GiveSerialLineTo(QStringLiteral("bus"), GetParam().uid))
+            << "COM3's terminal could not be given to " << GetParam().name.toStdString() << ": "
+            << devices->Output().toStdString();
         WriteAll(station->File(QStringLiteral("DIDU.CFG")),
                  ProbeConfig(Probes("127.0.0.2:" + QByteArray::number(port)), 300, 1));
         ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
@@ -107,7 +112,7 @@ protected:
     }
     std::string Alive() { return station->Process().Errors().toStdString(); }
     void Save(const QString& what) const {
-        EXPECT_TRUE(station->Desktop().SaveScreen(QStringLiteral("simwalk-") + what));
+        EXPECT_TRUE(station->Desktop().SaveScreen(QStringLiteral("simwalk-%1-%2").arg(what, GetParam().name)));
     }
     // The menu item shows a child window in the main window, pictured.
     void ShowChild(const MenuPlace& place, const QString& picture) {
@@ -196,7 +201,7 @@ protected:
     std::unique_ptr<DisplayedStation> station;
 };
 
-TEST_F(SimulatedDevicesOnX, ServiceWindowsAndFailingDevicesLeaveTheStationMeasuring) {
+TEST_P(SimulatedDevicesOnX, ServiceWindowsAndFailingDevicesLeaveTheStationMeasuring) {
     for (int slot = 1; slot <= 8; ++slot)
         EXPECT_TRUE(WaitForStatus(slot, QLatin1Char('M'))) << "slot " << slot << " never measured";
     Save(QStringLiteral("bargraph"));
@@ -231,5 +236,8 @@ TEST_F(SimulatedDevicesOnX, ServiceWindowsAndFailingDevicesLeaveTheStationMeasur
     EXPECT_EQ(station->Process().Stop(), 0) << Alive();
     EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Users, SimulatedDevicesOnX, ::testing::Values(StationUser::Current(), StationUser::Nobody()),
+                         [](const auto& info) { return info.param.name.toStdString(); });
 
 }  // namespace simwalk
