@@ -192,4 +192,31 @@ TEST(UdpLink, TakesOnlyTheRemoteAndDropsWhatCameBeforeTheRequest) {
     EXPECT_EQ(link.DroppedDatagrams(), 1);
 }
 
+// Two stations on one computer set to one local port: the second must be told the port is
+// taken, never share it, since answers to the first would then reach the second (its own
+// devices may answer from the same addresses) and the first would see its probes fall silent.
+TEST(UdpLink, APortAnotherStationHoldsIsRefusedAndItsAnswersStayWithThatStation) {
+    QUdpSocket device;
+    ASSERT_TRUE(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    QList<QByteArray> first, second;
+    UdpLink holder([&first](const QByteArray& d) { first << d; });
+    UdpLink latecomer([&second](const QByteArray& d) { second << d; });
+    QString error;
+    ASSERT_TRUE(holder.SetUp(QHostAddress(QStringLiteral("127.0.0.2")), device.localPort(),
+                             QStringLiteral("127.0.0.1"), 0, &error))
+        << error.toStdString();
+    const quint16 port = holder.BoundPort();
+    EXPECT_FALSE(latecomer.SetUp(QHostAddress(QStringLiteral("127.0.0.2")), device.localPort(),
+                                 QStringLiteral("127.0.0.1"), port, &error));
+    EXPECT_EQ(error, QStringLiteral("místní UDP port %1 je obsazen").arg(port));
+    EXPECT_EQ(latecomer.State(), 0);
+
+    device.writeDatagram("answer", QHostAddress(QStringLiteral("127.0.0.1")), port);
+    QElapsedTimer timer;
+    timer.start();
+    while (first.isEmpty() && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(first, QList<QByteArray>{"answer"});
+    EXPECT_TRUE(second.isEmpty());
+}
+
 }  // namespace comm

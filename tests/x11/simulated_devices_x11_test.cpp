@@ -90,6 +90,9 @@ protected:
         ASSERT_TRUE(devices->GiveSerialLineTo(QStringLiteral("bus"), GetParam().uid))
             << "COM3's terminal could not be given to " << GetParam().name.toStdString() << ": "
             << devices->Output().toStdString();
+        // Any free local port: the walks of both users run at once, and a station that finds
+        // its port taken (as each rebinds after a silent device) rightly measures nothing there.
+        WriteAll(station->File(QStringLiteral("IP_adresa_S.ini")), "127.0.0.1\r\n0\r\n");
         WriteAll(station->File(QStringLiteral("DIDU.CFG")),
                  ProbeConfig(Probes("127.0.0.2:" + QByteArray::number(port)), 300, 1));
         ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
