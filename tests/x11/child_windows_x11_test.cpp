@@ -1,5 +1,5 @@
 #include "support/TestUsers.h"
-#include "support/x11/DisplayedStation.h"
+#include "support/x11/StationOnX.h"
 #include "support/x11/ShownChildren.h"
 #include <QThread>
 #include <gtest/gtest.h>
@@ -45,17 +45,15 @@ const ChildCase Children[] = {
     {"frm_TEZA10", menu::Teza10, true},      {"frm_QNOJ1", menu::QnOj1, true},
 };
 
-class ChildWindowsOnX : public ::testing::TestWithParam<StationUser> {
+class ChildWindowsOnX : public StationOnX {
 protected:
     void SetUp() override {
-        if (const QString why = GetParam().CannotRunAs(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-        SKIP_WITHOUT_X_DISPLAY(display);
-        station = std::make_unique<DisplayedStation>(display, GetParam());
+        StationOnX::SetUp();
+        if (!Ready()) return;
         ReportChildWindows(*station);
         ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
         ASSERT_TRUE(station->LogIn(kFirst));
     }
-    QString PictureName(const QString& what) const { return what + QLatin1Char('-') + GetParam().name; }
 
     // The child shown, not minimised, within ShowLimitMs.
     std::optional<ShownChild> WaitShown(const QString& name, const QString& state = {}) const {
@@ -90,9 +88,6 @@ protected:
             break;
         }
     }
-
-    XDisplay display;
-    std::unique_ptr<DisplayedStation> station;
 };
 
 TEST_P(ChildWindowsOnX, EachChildWindowClosesByCtrlF4CtrlWAndItsCloseBox) {
@@ -153,7 +148,6 @@ TEST_P(ChildWindowsOnX, TheSetupWindowRestoredStandsAtItsFormsSizeEveryTime) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, ChildWindowsOnX, ::testing::Values(StationUser::Current(), StationUser::Nobody()),
-                         [](const auto& info) { return info.param.name.toStdString(); });
+INSTANTIATE_FOR_BOTH_USERS(ChildWindowsOnX);
 
 }  // namespace childwindows

@@ -1,7 +1,7 @@
 #include "support/E2eFiles.h"
 #include "support/TestUsers.h"
 #include "support/TwipsToPixels.h"
-#include "support/x11/DisplayedStation.h"
+#include "support/x11/StationOnX.h"
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -93,22 +93,16 @@ constexpr int BrowserLimitMs = 20000;
 // "Xport" in the set-up window, which the walk leaves maximised in the main window.
 constexpr QPoint SetupXport{57, 446};
 
-class DemoStationOnX : public ::testing::TestWithParam<StationUser> {
+class DemoStationOnX : public StationOnX {
 protected:
     void SetUp() override {
-        if (const QString why = GetParam().CannotRunAs(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-        SKIP_WITHOUT_X_DISPLAY(display);
-        station = std::make_unique<DisplayedStation>(display, GetParam());
+        StationOnX::SetUp();
+        if (!Ready()) return;
         ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
-    }
-    QString PictureName(const char* window) const {
-        return QString::fromLatin1(window) + QLatin1Char('-') + GetParam().name;
     }
     // What the screen held, for a failure's message.
     std::string Screen() const { return station->Desktop().ShownTitles().join(QStringLiteral(" | ")).toStdString(); }
 
-    XDisplay display;
-    std::unique_ptr<DisplayedStation> station;
 };
 
 // Chooses the item and checks that it showed itself; pictures what it showed.
@@ -274,7 +268,6 @@ TEST_P(DemoStationOnX, ScanLanAsTheWindowOpensAndTheSetupGridsCorner) {
     EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, DemoStationOnX, ::testing::Values(StationUser::Current(), StationUser::Nobody()),
-                         [](const auto& info) { return info.param.name.toStdString(); });
+INSTANTIATE_FOR_BOTH_USERS(DemoStationOnX);
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "support/E2eFiles.h"
 #include "support/SimulatorProcess.h"
 #include "support/TestUsers.h"
-#include "support/x11/DisplayedStation.h"
+#include "support/x11/StationOnX.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -73,12 +73,11 @@ QMap<int, Row> Probes(const QByteArray& net) {
     return rows;
 }
 
-class SimulatedDevicesOnX : public ::testing::TestWithParam<StationUser> {
+class SimulatedDevicesOnX : public StationOnX {
 protected:
     void SetUp() override {
-        if (const QString why = GetParam().CannotRunAs(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-        SKIP_WITHOUT_X_DISPLAY(display);
-        station = std::make_unique<DisplayedStation>(display, GetParam());
+        StationOnX::SetUp();
+        if (!Ready()) return;
         ReportChildWindows(*station);
         ASSERT_TRUE(work.isValid());
         ASSERT_TRUE(station->Prepare()) << station->Problem().toStdString();
@@ -115,7 +114,7 @@ protected:
     }
     std::string Alive() { return station->Process().Errors().toStdString(); }
     void Save(const QString& what) const {
-        EXPECT_TRUE(station->Desktop().SaveScreen(QStringLiteral("simwalk-%1-%2").arg(what, GetParam().name)));
+        EXPECT_TRUE(station->Desktop().SaveScreen(PictureName(QStringLiteral("simwalk-") + what)));
     }
     // The menu item shows a child window in the main window, pictured.
     void ShowChild(const MenuPlace& place, const QString& picture) {
@@ -197,11 +196,9 @@ protected:
         QThread::msleep(MenuSettleMs);
     }
 
-    XDisplay display;
     QTemporaryDir work;
     std::optional<QRect> startBarGraph;
     std::unique_ptr<Simulator> devices;
-    std::unique_ptr<DisplayedStation> station;
 };
 
 TEST_P(SimulatedDevicesOnX, ServiceWindowsAndFailingDevicesLeaveTheStationMeasuring) {
@@ -240,7 +237,6 @@ TEST_P(SimulatedDevicesOnX, ServiceWindowsAndFailingDevicesLeaveTheStationMeasur
     EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, SimulatedDevicesOnX, ::testing::Values(StationUser::Current(), StationUser::Nobody()),
-                         [](const auto& info) { return info.param.name.toStdString(); });
+INSTANTIATE_FOR_BOTH_USERS(SimulatedDevicesOnX);
 
 }  // namespace simwalk
