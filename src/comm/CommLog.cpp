@@ -1,11 +1,11 @@
 #include "comm/CommLog.h"
 #include "comm/TransactionState.h"
+#include "common/AppendedFile.h"
 #include "common/Cp1250.h"
 #include "common/DateTexts.h"
 #include "common/StationFolder.h"
 #include "shell/Station.h"
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace commlog {
@@ -49,19 +49,17 @@ bool WriteCommLog(Station& station, const QString& text) {
                                    FullWarningSeconds);
         return false;
     }
-    QFile file(path);
     const QByteArray bytes = cp1250::Encode(datetexts::LogStamp(station.clock.Now()) + u'\t' +
                                             line.toString() + QStringLiteral("\r\n"));
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
-                         file.write(bytes) == bytes.size() && file.flush();
+    QString why;
+    const bool written = appendedfile::Append(path, bytes, &why);
     if (written) {
         t.CommLogFailureShown = false;
         return true;
     }
     if (!t.CommLogFailureShown) {
         t.CommLogFailureShown = true;
-        station.status.ShowWarning(QStringLiteral("Do LOG souboru nelze zapisovat: ") + path + u' ' +
-                                       file.errorString(),
+        station.status.ShowWarning(QStringLiteral("Do LOG souboru nelze zapisovat: ") + path + u' ' + why,
                                    FailureWarningSeconds);
     }
     return false;

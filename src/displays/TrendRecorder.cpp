@@ -1,11 +1,11 @@
 #include "displays/TrendRecorder.h"
 #include "archive/DayCount.h"
+#include "common/AppendedFile.h"
 #include "common/Cp1250.h"
 #include "common/Numbers.h"
 #include "shell/Station.h"
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 
 namespace trend {
@@ -51,12 +51,11 @@ void AppendLogLine(Station& st, const std::vector<double>& values) {
     TrendRecorder& r = st.displays.Trend;
     const QString folder =
         StationFolder::FindCaseInsensitiveEntry(st.folder.Root(), StationFolder::TrendFolder);
-    QFile file(StationFolder::Join(folder, r.FileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
-        file.write(LogLine(st.clock.Now(), values)) < 0 || !file.flush()) {
+    const QString path = StationFolder::Join(folder, r.FileName);
+    QString why;
+    if (!appendedfile::Append(path, LogLine(st.clock.Now(), values), &why))
         st.status.SetPanelText(1, QStringLiteral("Průběh nelze zapsat do souboru %1: %2")
-                                      .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
-    }
+                                      .arg(QDir::toNativeSeparators(path), why));
 }
 
 // The width of the time window: the minutes of Text2 in days.

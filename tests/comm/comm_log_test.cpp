@@ -1,6 +1,7 @@
 #include "comm/CommLog.h"
 #include "comm/TransactionState.h"
 #include "common/Cp1250.h"
+#include "support/NotAFile.h"
 #include "support/TempStation.h"
 #include <QDir>
 #include <QFile>
@@ -84,4 +85,42 @@ TEST_F(CommLogTest, UnwritableLogIsShownOnceAndNeverFailsTheCaller) {
     const QStringList& banner = st().status.WarningHistory();
     ASSERT_EQ(banner.size(), 1);
     EXPECT_TRUE(banner[0].contains("LOG_ZOLTS.TXT")) << banner[0].toStdString();
+}
+
+// Whatever stands at the log's name instead of a file takes no line and holds nobody: a pipe
+// would block the station's thread until read (one with a reader would take the lines away),
+// a device would swallow them. The failure is shown, and the log is written again once a file
+// can stand there.
+TEST(CommLogAtAName, NothingButARegularFileTakesTheLog) {
+    for (const NotAFile kind : EveryNotAFile) {
+        SCOPED_TRACE(NotAFileName(kind));
+        TempStation ts;
+        Station& st = *ts.station;
+        st.comm.CommLogEnabled = 1;
+        const QString path = ts.File(QStringLiteral("LOG_ZOLTS.TXT"));
+        NotAFileAt standing(kind, path);
+        if (!standing.Made()) continue;  // a device needs the right to make one
+        // Nobody reading the pipe: an opening that waited for a reader would hold this thread.
+        if (kind == NotAFile::NamedPipe) EXPECT_FALSE(commlog::WriteCommLog(st, QStringLiteral("a")));
+        // A reader waiting at the pipe, so that a writer's opening goes through and its lines
+        // would reach somebody else.
+        const int reader = kind == NotAFile::NamedPipe
+                               ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                               : -1;
+        EXPECT_FALSE(commlog::WriteCommLog(st, QStringLiteral("a")));
+        if (reader >= 0) {
+            char got[16];
+            EXPECT_LE(::read(reader, got, sizeof got), 0) << "a line went into the pipe";
+            ::close(reader);
+        }
+        const QStringList& banner = st.status.WarningHistory();
+        EXPECT_EQ(banner.size(), 1);
+        EXPECT_TRUE(banner.join(u'|').contains(QStringLiteral("LOG_ZOLTS.TXT není obyčejný soubor")))
+            << banner.join(u'|').toStdString();
+
+        standing.Remove();
+        EXPECT_TRUE(commlog::WriteCommLog(st, QStringLiteral("b")));
+        EXPECT_TRUE(ts.ReadFile(QStringLiteral("LOG_ZOLTS.TXT")).endsWith("\tb\r\n"))
+            << ts.ReadFile(QStringLiteral("LOG_ZOLTS.TXT")).toStdString();
+    }
 }

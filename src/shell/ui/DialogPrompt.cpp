@@ -1,13 +1,11 @@
 #include "shell/ui/DialogPrompt.h"
-#include <QFile>
+#include "common/AppendedFile.h"
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
 void DialogPrompt::Log(const QString& title, const QString& text) const {
-    QFile f(log_);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-        f.write((title + QLatin1Char('|') + text + QLatin1Char('\n')).toUtf8());
+    appendedfile::Append(log_, (title + QLatin1Char('|') + text + QLatin1Char('\n')).toUtf8());
 }
 
 bool DialogPrompt::Question(const QString& title, const QString& text, bool yesDefault) {
