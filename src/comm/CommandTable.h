@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class Station;
+
 namespace comm {
 
 class Exchange;
@@ -49,6 +51,12 @@ using Builder = std::function<void(Exchange&)>;
 // ends: return ex.FinishCleared(), ex.FinishLogged() or ex.FinishShown().
 using Decoder = std::function<Finished(Exchange&)>;
 
+// What a code's answer leaves for the windows when another station's file serves the probe:
+// the file's value (already the probe's RecordValue) taken into the code's reply variables
+// and marked answered, as its decoder marks a device's answer. A reply the file does not hold
+// is left unanswered, so a window shows it empty.
+using ServedAnswer = std::function<void(Station&, float value)>;
+
 struct CommandSpec {
     QByteArray code;                   // matched exactly, letter case and any byte included
     AnswerForm form = AnswerForm::Frame;
@@ -59,6 +67,7 @@ struct CommandSpec {
     Builder build;                     // empty: the code is only a CurrentCommand set by
                                        // another code's builder and cannot be sent by name
     Decoder decode;                    // empty: the default decoder (decimal dump, FinishCleared)
+    ServedAnswer served;               // empty: a served value is the reading only
 
     bool Framed() const { return form == AnswerForm::Frame; }
 };

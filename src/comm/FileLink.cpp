@@ -1,4 +1,5 @@
 #include "comm/FileLink.h"
+#include "comm/CommandTable.h"
 #include "comm/FlowTransducerCommands.h"
 #include "comm/OtherStationConfig.h"
 #include "comm/OtherStationFiles.h"
@@ -138,6 +139,13 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
     WarnWhenStale(station, path, *stamp);
 }
 
+// The served value is the probe's answer to the code asked in its turn: the code's family
+// takes it into its replies, so the probe's windows show it as they show a device's answer.
+void TakeAsTheCodesAnswer(Station& station, float value) {
+    const CommandSpec* spec = station.comm.commands.Find(station.comm.CurrentCommand);
+    if (spec && spec->served) spec->served(station, value);
+}
+
 }  // namespace
 
 void ReadRemoteValue(Station& station, const QString& path, int slot, float& value,
@@ -158,6 +166,7 @@ bool ReadRemoteProbe(Station& station, const QString& folder) {
     const double slot = numbers::LeadingNumber(QStringView(cell).right(2));
     TakeRemoteValue(station, currentData, int(std::clamp(slot, -1.0, 1000.0)), t.RemoteValue,
                     t.RemoteStatus);
+    if (t.AnswerBuffer == "Ok") TakeAsTheCodesAnswer(station, t.RemoteValue);
     if (t.CurrentCommand.contains("GELMA"))
         t.Replies<FlowTransducerReplies>().StackFlow = station.archive.RecordValue;
     if (t.CurrentCommand.contains("TEZA"))

@@ -15,4 +15,10 @@ inline CommandSpec FramedCode(QByteArray code, Builder build, Decoder decode = {
     return spec;
 }
 
+// The entry with what a served probe's value leaves in the code's replies (CommandSpec::served).
+inline CommandSpec WithServedAnswer(CommandSpec spec, ServedAnswer served) {
+    spec.served = std::move(served);
+    return spec;
+}
+
 }  // namespace comm

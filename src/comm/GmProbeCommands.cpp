@@ -6,6 +6,7 @@
 #include "comm/GeneralCommands.h"
 #include "comm/ReplyTexts.h"
 #include "comm/TransactionState.h"
+#include "cycle/ValueConversion.h"
 #include "shell/Station.h"
 
 // The GM probes: TRV3D (codes ending "_TRV3D"), TRV4T (codes without suffix) and the ZI16
@@ -43,6 +44,10 @@ Finished DecodeTrv3dCounts(Exchange& ex) {
     const quint32 count = quint32(ex.BodyByte(3)) << 24 | quint32(ex.BodyByte(4)) << 16 |
                           quint32(ex.BodyByte(5)) << 8 | ex.BodyByte(6);
     ex.station.archive.RecordValue = float(count);
+    GmReplies& gm = Gm(ex);
+    gm.Trv3dDoseRate = measuringTime;
+    gm.Trv3dCount = count;
+    gm.Trv3dDoseRateAnswered = gm.Trv3dCountAnswered = true;
     ex.answer = Padded(measuringTime, 9) + Padded(count, 9);
     ex.SetResultLine(ex.answer);
     return ex.FinishCleared();
@@ -78,6 +83,7 @@ Finished DecodeTrv4tData(Exchange& ex) {
     gm.GmStatus = ex.BodyByte(7);
     gm.GmDataByte9 = ex.BodyByte(8);
     gm.GmDataAnswered = true;
+    gm.GmReadingAnswered = true;
     ex.answer = Padded(count, 9) + " / " + Padded(measuringTime, 6) + "    Stav : " +
                 QByteArray::number(gm.GmStatus) + "   Pocet zaznamu : " + Padded(gm.GmDataByte9, 3);
     ex.SetResultLine(ex.answer);
@@ -226,19 +232,39 @@ Finished DecodeZi16Data(Exchange& ex) {
     return ex.FinishLogged();
 }
 
+// --- a probe served by another station: its file's value is the reading
+
+void TakeServedTrv4tReading(Station& station, float) {
+    station.comm.Replies<GmReplies>().GmReadingAnswered = true;
+}
+
+void TakeServedTrv3dReading(Station& station, float value) {
+    const int slot = station.cycle.CurrentProbe;
+    if (!CycleState::IsSlot(slot)) return;
+    GmReplies& gm = station.comm.Replies<GmReplies>();
+    if (IsDoseUnit(station.probes[slot].Unit)) {
+        gm.Trv3dDoseRate = value;
+        gm.Trv3dDoseRateAnswered = true;
+    } else {
+        gm.Trv3dCount = value;
+        gm.Trv3dCountAnswered = true;
+    }
+}
+
 }  // namespace
 
 void RegisterGmProbeCommands(CommandTable& table) {
     using B = CommandTable;
     // TRV3D
-    table.Add(FramedCode("N_TRV3D", B::FixedBody("N"), DecodeTrv3dCounts));
+    table.Add(WithServedAnswer(FramedCode("N_TRV3D", B::FixedBody("N"), DecodeTrv3dCounts),
+                               TakeServedTrv3dReading));
     table.Add(FramedCode("D_TRV3D", B::FixedBody("D"), DecodeTrv3dDoseRate));
     table.Add(FramedCode("L_TRV3D", B::BodyWithAnswer("L"), DecodeDeviceText));
     table.Add(FramedCode("R_TRV3D", B::BodyWithAnswer("R"), DecodeTrv3dParameterText));
     table.Add(FramedCode("W_TRV3D", B::BodyWithAnswer("W")));
 
     // TRV4T
-    table.Add(FramedCode("N", B::FixedBody("N"), DecodeTrv4tData));
+    table.Add(WithServedAnswer(FramedCode("N", B::FixedBody("N"), DecodeTrv4tData), TakeServedTrv4tReading));
     table.Add(FramedCode("LRP", B::FixedBody("LRP"), DecodeGmParameterBlock));
     table.Add(FramedCode("LWP", BuildParameterBlock, DecodeWriteAcknowledgement));
     for (char n : {1, 2, 3}) {

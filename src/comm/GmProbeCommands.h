@@ -20,6 +20,16 @@ struct GmReplies {
     // GmStatus and GmDataByte9 hold an "N" answer of the probe in its turn: the cycle forgets
     // every reply at the start of a probe's turn, so a silent probe has none.
     bool GmDataAnswered = false;
+    // The count and measuring time of the reading (RecordValue, RecordMeasuringTime) came in
+    // the probe's turn: with its "N" answer, or from the file of the station that serves it,
+    // whose value is the count (the measuring time being the one credited to the record).
+    bool GmReadingAnswered = false;
+    // The TRV3D's "N_TRV3D" answer: the dose rate (nano-units) and the count. A served probe's
+    // file holds the one its reading is: the dose rate in a dose unit, else the count.
+    double Trv3dDoseRate = 0;
+    double Trv3dCount = 0;
+    bool Trv3dDoseRateAnswered = false;
+    bool Trv3dCountAnswered = false;
     qint16 GmRecordFlag = 0;  // first data byte of a "Z" record answer
     // The record number the last "Z" request asked for. The request's parameter travels in
     // Answer, which a caller passing AnswerBuffer finds emptied before the answer arrives.

@@ -60,6 +60,7 @@ Finished DecodeRadonData(Exchange& ex) {
     r.RadonTemperature = ex.BodyByte(16);
     r.RadonHumidity = ex.BodyByte(17);
     r.RadonDataAnswered = true;
+    r.RadonActivityAnswered = true;
     ex.station.archive.RecordT = r.RadonTemperature;
     ex.station.archive.RecordH = r.RadonHumidity;
     ex.answer = Padded(r.RadonImpulses, 9) + "/ " + Padded(r.RadonActivity, 9) + "   ImpVN = " +
@@ -98,13 +99,18 @@ Finished DecodeSpectrumBlock(Exchange& ex) {
     return ex.FinishLogged();
 }
 
+// A served probe's value is its activity (the file link has set it, as a whole number).
+void TakeServedActivity(Station& station, float) {
+    station.comm.Replies<RadonReplies>().RadonActivityAnswered = true;
+}
+
 }  // namespace
 
 void RegisterRadonProbeCommands(CommandTable& table) {
     using B = CommandTable;
     table.Add(FramedCode("RLRP", B::FixedBody("LRP"), DecodeParameters));
     table.Add(FramedCode("RLWP", B::BodyWithAnswer("LWP"), DecodeRadonDump));
-    table.Add(FramedCode("RN", B::FixedBody("N"), DecodeRadonData));
+    table.Add(WithServedAnswer(FramedCode("RN", B::FixedBody("N"), DecodeRadonData), TakeServedActivity));
     table.Add(FramedCode("RZ", B::BodyWithAnswer("Z"), DecodeRadonRecord));
     table.Add(FramedCode("RR", B::FixedBody("R"), DecodeRadonDump));
     table.Add(FramedCode("SC1", B::FixedBody("SC1"), DecodeRadonDump));

@@ -29,6 +29,9 @@ struct RadonReplies {
     qint16 RadonTemperature = 0;
     qint16 RadonHumidity = 0;
     bool RadonDataAnswered = false;  // the values above came with an "RN" answer
+    // RadonActivity came with an "RN" answer, or from the file of the station that serves the
+    // probe, which publishes the activity alone.
+    bool RadonActivityAnswered = false;
 
     // "RZ": one stored record.
     qint16 RadonRecordNumber = 0;

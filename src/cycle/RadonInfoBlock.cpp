@@ -64,7 +64,7 @@ private:
             QStringLiteral("v.č.: ") + DeviceText(st_.devices.InfoSerialNumber),
             QStringLiteral("Počet záznamů : ") + Data(r_.RadonRecordCount),
             QStringLiteral("N [Imp] = ") + Data(r_.RadonImpulses),
-            QStringLiteral("av [Bq/m3] = ") + Data(r_.RadonActivity),
+            QStringLiteral("av [Bq/m3] = ") + IfRead(r_.RadonActivityAnswered, Number(r_.RadonActivity)),
             QStringLiteral("T [°C] = ") + Data(r_.RadonTemperature),
             QStringLiteral("H [%] = ") + Data(r_.RadonHumidity),
             QStringLiteral("ImpVN = ") + Data(r_.RadonImpVN),

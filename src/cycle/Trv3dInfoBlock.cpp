@@ -1,6 +1,7 @@
 #include "cycle/Trv3dInfoBlock.h"
 #include "comm/DecimalFloat16.h"
 #include "comm/DeviceEncodings.h"
+#include "comm/GmProbeCommands.h"
 #include "comm/ReplyTexts.h"
 #include "comm/Wait.h"
 #include "common/Numbers.h"
@@ -45,19 +46,20 @@ QString IdentificationText(InfoBlockTurn& turn, const QByteArray (&items)[4]) {
     return t;
 }
 
-// "N_TRV3D" answers two nine-digit numbers; a failed exchange shows its result code in
-// their place, not a 0 that would pass for a reading.
-QString ReadingText(InfoBlockTurn& turn, const QByteArray& answer) {
-    bool digits = answer.size() == 18;
-    for (char c : answer) digits = digits && c >= '0' && c <= '9';
-    const QString failed = DeviceText(answer);
-    auto number = [&](const QByteArray& nine) {
-        // Read in full precision: a count of nine digits does not fit a single's mantissa.
-        return digits ? QString::fromLatin1(replytexts::Whole(numbers::LeadingNumber(QString::fromLatin1(nine))))
-                      : failed;
+// The reading of this exchange: "N_TRV3D"'s two numbers, or the one a serving station's file
+// gives (the other line stays empty). Nothing answered shows the exchange's result code in
+// both places, not a 0 that would pass for a reading.
+QString ReadingText(InfoBlockTurn& turn) {
+    GmReplies& gm = turn.station.comm.Replies<GmReplies>();
+    gm.Trv3dDoseRateAnswered = gm.Trv3dCountAnswered = false;
+    const QByteArray answer = turn.Send("N_TRV3D", {}, "Data ze sondy TRV3D");
+    const bool answered = gm.Trv3dDoseRateAnswered || gm.Trv3dCountAnswered;
+    auto number = [&](bool read, double value) {
+        return answered ? IfRead(read, QString::fromLatin1(replytexts::Whole(value))) : DeviceText(answer);
     };
-    return QStringLiteral("PFDE = ") + number(answer.left(9)) + NanoUnitSuffix(turn.probe.Unit) + InfoLineEnd +
-           QStringLiteral("Nimp = ") + number(answer.right(9)) + InfoLineEnd;
+    return QStringLiteral("PFDE = ") + number(gm.Trv3dDoseRateAnswered, gm.Trv3dDoseRate) +
+           NanoUnitSuffix(turn.probe.Unit) + InfoLineEnd + QStringLiteral("Nimp = ") +
+           number(gm.Trv3dCountAnswered, gm.Trv3dCount) + InfoLineEnd;
 }
 
 // The parameter as the probe holds it, or "?" when its "R_TRV3D" failed: the bytes of a
@@ -159,6 +161,6 @@ void RunTrv3dInfoBlock(InfoBlockTurn& turn) {
         items[k] = turn.Send("L_TRV3D", QByteArray(1, char(0)) + char(k), "Info ze sondy TRV3D");
     turn.SetInfoText(IdentificationText(turn, items));
     WaitSeconds(turn.station, ReadingDelaySeconds);
-    turn.AppendInfoText(ReadingText(turn, turn.Send("N_TRV3D", {}, "Data ze sondy TRV3D")));
+    turn.AppendInfoText(ReadingText(turn));
     ServeRequest(turn);
 }

@@ -45,11 +45,13 @@ QString Trv4tText(InfoBlockTurn& turn, const QString& periodUnit) {
     t += QStringLiteral("IP:port :") + turn.probe.Connection + InfoLineEnd;
     t += QStringLiteral("Kód : ") + DeviceText(st.devices.InfoDeviceCode) + InfoLineEnd;
     t += QStringLiteral("v.č.: ") + DeviceText(st.devices.InfoSerialNumber) + InfoLineEnd;
-    // The reading of this turn's data answer; without one these lines stay empty.
+    // What this turn's data answer gave; without one these lines stay empty. A serving
+    // station's file gives the reading alone.
     const bool read = gm.GmDataAnswered;
+    const bool reading = gm.GmReadingAnswered;
     t += QStringLiteral("Počet záznamů : ") + IfRead(read, QString::number(gm.GmDataByte9)) + InfoLineEnd;
-    t += QStringLiteral("N [Imp] = ") + IfRead(read, WholeText(st.archive.RecordValue)) + InfoLineEnd;
-    t += QStringLiteral("T [s] = ") + IfRead(read, WholeText(st.archive.RecordMeasuringTime)) + InfoLineEnd;
+    t += QStringLiteral("N [Imp] = ") + IfRead(reading, WholeText(st.archive.RecordValue)) + InfoLineEnd;
+    t += QStringLiteral("T [s] = ") + IfRead(reading, WholeText(st.archive.RecordMeasuringTime)) + InfoLineEnd;
     t += QStringLiteral("Stav  = ") + IfRead(read, QString::fromLatin1(comm::ToBinaryText(gm.GmStatus))) +
          InfoLineEnd;
     const qint32 limits[] = {gm.GmLimit1, gm.GmLimit2, gm.GmLimit3};

@@ -4,6 +4,7 @@
 #include "sim/AerosolMonitorSim.h"
 #include "sim/GmProbeSim.h"
 #include "sim/RadonProbeSim.h"
+#include "support/ServingStationFolder.h"
 
 // The cycle's last step of a probe's turn while the operator has the probe's information
 // window open: which exchanges it makes, on which link, and what the window then shows.
@@ -237,6 +238,40 @@ TEST_F(ProbeInfoWindow, SilentProbeShowsNothingThatAnotherProbeAnswered) {
             EXPECT_TRUE(empty.endsWith(QStringLiteral("\r\n")) ? text.contains(empty) : text.endsWith(empty))
                 << empty.toStdString() << " in " << text.toStdString();
     }
+}
+
+// A probe that another station serves through its current-data file: what that file gives is
+// the probe's answer in its turn, and its window shows it; what the file does not hold (the
+// device's own counters, climate, status) stays empty, as for a probe that did not answer.
+TEST_F(ProbeInfoWindow, ServedProbeShowsWhatItsFileGave) {
+    QTemporaryDir serving;
+    const struct {
+        const char* type;
+        const char* unit;
+        double published;     // the serving station's value for the probe
+        QStringList shown;    // lines as the window shows them
+    } cases[] = {
+        {"KORVIN", "Bq/m3", 500,
+         {"N [Imp] = \r\n", "av [Bq/m3] = 500\r\n", "T [°C] = \r\n", "ImpVN = \r\n"}},
+        {"TRV4T", "imp", 20.6, {"Počet záznamů : \r\n", "N [Imp] = 21\r\n", "T [s] = 1\r\n", "Stav  = \r\n"}},
+        {"TRV3D", "uSv/h", 120, {"PFDE = 120 [nSv/h]\r\nNimp = \r\n"}},
+        {"TRV3D", "imp/s", 987, {"PFDE =  [nmp/s]\r\nNimp = 987\r\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " in " + c.unit);
+        WriteServingStation(serving.path(), {{3, c.published}}, clock.now);
+        ProbeRecord& p = Probe(2, c.type, 9, c.unit);
+        p.Connection = QStringLiteral("FILE:") + serving.path();
+        p.Configuration = QStringLiteral("X - FILE:K03");  // the serving station's slot 3
+        st.setupGrid.SetCell(2, ProbeGrid::ColConfiguration, p.Configuration);
+        OpenInfoWindow(2);
+        Tick();
+        ASSERT_EQ(st.cycle.StatusOf(2), QLatin1Char('0'));  // the file was read
+        const QString text = InfoText();
+        for (const QString& line : c.shown)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << " in " << text.toStdString();
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 class AerosolInfo : public ProbeInfoWindow {

@@ -17,6 +17,7 @@
 #include "support/HangingShare.h"
 #include "support/QStringPrinter.h"
 #include "support/Screens.h"
+#include "support/ServingStationFolder.h"
 #include "support/SlowShare.h"
 #include "support/ScreenContent.h"
 #include "support/TitleBar.h"
@@ -37,6 +38,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QStyle>
@@ -293,6 +295,21 @@ protected:
         Settle();
     }
 
+    // The bar graph's "Data" pop-up over probe 1's value, the item chosen by the keyboard.
+    void ChooseOverProbeOne(const char* item) {
+        QMdiSubWindow* bars = Child(QStringLiteral("frm_Bargraf"));
+        ASSERT_NE(bars, nullptr);
+        QWidget* value = Control(bars->widget(), QStringLiteral("hodnota(1)"));
+        ASSERT_NE(value, nullptr);
+        QTest::mouseClick(value, Qt::RightButton);
+        QMenu* data = main->PopupMenu();
+        ASSERT_TRUE(data->isVisible()) << "no pop-up over the bar";
+        EXPECT_EQ(st.displays.SelectedProbe, 1);
+        data->setActiveAction(main->Item(QLatin1String(item)));
+        QTest::keyClick(data, Qt::Key_Return);
+        Settle();
+    }
+
     // Markers shown on a map: the squares of the markers, each visible.
     int VisibleMarkers(int map) const {
         QMdiSubWindow* sub = Child(QStringLiteral("frm_Mapa_%1").arg(map));
@@ -483,10 +500,6 @@ TEST_F(StationWindows, TheOtherTwipsSizedFormsOpenAtTheirDesignSizeWithTheirButt
 
 TEST_F(StationWindows, DataPopupOverABarOpensTheProbeWindows) {
     Trigger("mdata");
-    QMdiSubWindow* bars = Child(QStringLiteral("frm_Bargraf"));
-    ASSERT_NE(bars, nullptr);
-    QWidget* value = Control(bars->widget(), QStringLiteral("hodnota(1)"));
-    ASSERT_NE(value, nullptr);
     const struct {
         const char* item;
         const char* windows[2];
@@ -499,14 +512,8 @@ TEST_F(StationWindows, DataPopupOverABarOpensTheProbeWindows) {
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.item);
-        QTest::mouseClick(value, Qt::RightButton);
-        QMenu* data = main->PopupMenu();
-        ASSERT_TRUE(data->isVisible()) << "no pop-up over the bar";
-        EXPECT_EQ(st.displays.SelectedProbe, 1);
-        QAction* item = main->Item(QLatin1String(s.item));
-        data->setActiveAction(item);
-        QTest::keyClick(data, Qt::Key_Return);
-        Settle();
+        ChooseOverProbeOne(s.item);
+        if (HasFatalFailure()) return;
         for (int i = 0; i < 2; ++i)
             if (s.windows[i]) ExpectWindow(QLatin1String(s.windows[i]), s.shapes[i]);
     }
@@ -1227,6 +1234,39 @@ TEST_F(StationSharingIntoItself, PublishesNothingAndSaysSoOnce) {
     EXPECT_FALSE(st.status.WarningHistory().contains(
         QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !")));
     EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(ts.dir.path()) + "/\r\n 1 \r\n");
+}
+
+// A station whose probe 1 is a radon probe that another station measures: its files name the
+// other station's folder, which holds that station's configuration and current data.
+class StationWithAServedProbe : public StationWindows {
+protected:
+    static constexpr double Published = 500;  // Bq/m3, the other station's slot 3
+
+    void PrepareStation() override {
+        WriteServingStation(serving.path(), {{3, Published}});
+        ts.WriteFile(QStringLiteral("DIDU.CFG"),
+                     WithServedProbe(ts.ReadFile(QStringLiteral("DIDU.CFG")), 1, "KORVIN", "Bq/m3", serving.path(), 3));
+    }
+    QTemporaryDir serving;
+};
+
+// "Zobraz stav sondy" over the served probe's bar: the cycle's turn of the probe fills its
+// information window with the activity the other station published, as the bar shows it.
+TEST_F(StationWithAServedProbe, ItsInformationWindowShowsTheValueItsFileGave) {
+    Trigger("mdata");
+    ChooseOverProbeOne("m21d");
+    ASSERT_FALSE(HasFatalFailure());
+    RunCycle();
+    QWidget* info = TopLevel(QStringLiteral("frm_Info"));
+    ASSERT_NE(info, nullptr);
+    auto* text = Control<QPlainTextEdit>(info, QStringLiteral("Text1"));
+    ASSERT_NE(text, nullptr);
+    const QString shown = text->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\nav [Bq/m3] = 500\n"))) << shown.toStdString();
+    // What the file does not hold stays empty.
+    EXPECT_TRUE(shown.contains(QStringLiteral("\nN [Imp] = \n"))) << shown.toStdString();
+    EXPECT_EQ(st.cycle.StatusOf(1), QLatin1Char('0'));
+    Screen(QStringLiteral("served-probe-info"));
 }
 
 TEST_F(StationWindows, AMinimisedMapIsHiddenUntilItsGroupMenuItemShowsIt) {

@@ -1,4 +1,5 @@
 #include "support/E2eFiles.h"
+#include "support/ServingStationFolder.h"
 #include "support/TestUsers.h"
 #include "support/TwipsToPixels.h"
 #include "support/x11/StationOnX.h"
@@ -269,5 +270,32 @@ TEST_P(DemoStationOnX, ScanLanAsTheWindowOpensAndTheSetupGridsCorner) {
 }
 
 INSTANTIATE_FOR_BOTH_USERS(DemoStationOnX);
+
+// The demonstration station with probe 1 a radon probe that another station measures, in a
+// folder the station's user can read.
+class ServedProbeStationOnX : public StationOnX {
+protected:
+    void SetUp() override {
+        StationOnX::SetUp();
+        if (!Ready()) return;
+        ASSERT_TRUE(station->Prepare()) << station->Problem().toStdString();
+        const QString serving = station->UserFolder() + QStringLiteral("/stanice2");
+        WriteServingStation(serving, {{3, 500}});
+        const QString config = station->File(QStringLiteral("DIDU.CFG"));
+        e2e::WriteAll(config, WithServedProbe(ReadAll(config), 1, "KORVIN", "Bq/m3", serving, 3));
+        ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
+    }
+};
+
+// "Zobraz stav sondy" over the served probe: a cycle fills its information window with what
+// the other station's file gave ("av [Bq/m3] = 500"), pictured for a person to read.
+TEST_P(ServedProbeStationOnX, ItsInformationWindowIsFilledByTheCycle) {
+    ASSERT_TRUE(station->LogIn(kFirst));
+    const MenuItemCase served{"frm_Info-served", menu::ProbeOneState, Shows::WindowFilledByCycle, "Stav : .*"};
+    ChooseAndLook(*station, served, PictureName(QLatin1String(served.window)));
+    EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
+}
+
+INSTANTIATE_FOR_BOTH_USERS(ServedProbeStationOnX);
 
 }  // namespace

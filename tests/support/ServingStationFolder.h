@@ -1,0 +1,36 @@
+#pragma once
+// The folder of another station that serves probes to this one, as that station leaves it:
+// its probe configuration (support/OtherStationFolders.h) and its current-data file written
+// by its own cycle's writer, slot p holding values[p] with status `status`.
+#include "common/StationFolder.h"
+#include "cycle/CurrentDataLine.h"
+#include "support/OtherStationFolders.h"
+#include <QDateTime>
+#include <QFile>
+#include <QMap>
+#include <array>
+
+inline void WriteServingStation(const QString& folder, const QMap<int, double>& values,
+                                const QDateTime& stamp = QDateTime::currentDateTime(), QChar status = u'0') {
+    WriteTaggedStationConfig(folder, QStringLiteral("S"));
+    std::array<double, 64> published{};
+    for (auto it = values.begin(); it != values.end(); ++it) published[size_t(it.key() - 1)] = it.value();
+    const QString line = currentdata::CurrentDataLine(stamp, QString(64, status), published);
+    QString error;
+    ASSERT_TRUE(currentdata::WriteCurrentDataFile(StationFolder(folder), line, &error)) << error.toStdString();
+}
+
+// A probe configuration file (DIDU.CFG) whose slot `slot` holds a probe of `type` in `unit`
+// that the station in `folder` serves from its slot `servedSlot` (01..64, at the end of the
+// configuration cell); the rest of the file as it was.
+inline QByteArray WithServedProbe(const QByteArray& config, int slot, const QByteArray& type,
+                                  const QByteArray& unit, const QString& folder, int servedSlot) {
+    QList<QByteArray> lines = config.split('\n');
+    const qsizetype first = qsizetype(slot - 1) * 17;  // 17 lines a probe
+    if (lines.size() < first + 17) return config;
+    lines[first] = type + '\r';
+    lines[first + 4] = unit + '\r';
+    lines[first + 12] = type + " - FILE:K" + QByteArray::number(servedSlot).rightJustified(2, '0') + '\r';
+    lines[first + 13] = "FILE:" + QFile::encodeName(folder) + '\r';
+    return lines.join('\n');
+}
