@@ -22,9 +22,11 @@ struct QueryError {
     QString text;
 };
 
+// The text closes with ")", once: a description that ends in one already (a reason given in
+// brackets) gets no second.
 void ReportError(Station& station, const QString& description) {
-    station.status.ShowWarning(
-        QStringLiteral("Nastala chyba při přístupu k souboru ") + description + QStringLiteral(")"), 10);
+    const QString closed = description.endsWith(u')') ? description : description + u')';
+    station.status.ShowWarning(QStringLiteral("Nastala chyba při přístupu k souboru ") + closed, 10);
 }
 
 // The station's own year files, read side by side, each on its own connection, so a query

@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,13 +38,38 @@ bool CannotCopyThisWay(int error) {
     return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
 }
 
-// A copy into the share goes a piece at a time, each told as it is written, so that it shows
-// that it moves and can be stopped between two pieces; CopyPiece sizes the pieces by what the
-// share takes.
-constexpr off_t SmallestSharePiece = 16 * 1024;
-constexpr off_t LargestSharePiece = 256 * 1024;
 // A snapshot goes into memory: the pieces are as large as make the copy cheap.
 constexpr off_t SnapshotPiece = 1024 * 1024;
+
+// The file systems whose writes go to another machine (network mounts, and FUSE, which may be
+// one): their clients may keep written bytes in memory and send them only when the file is
+// flushed, a flush that would then move the whole file unseen.
+bool WritesGoElsewhere(int fd) {
+    constexpr unsigned long Nfs = 0x6969, Smb = 0x517B, Cifs = 0xFF534D42, Smb2 = 0xFE534D42, Fuse = 0x65735546,
+                            NineP = 0x01021997, Ceph = 0x00C36400, Afs = 0x5346414F, Coda = 0x73757245;
+    struct statfs info{};
+    if (::fstatfs(fd, &info) != 0) return false;
+    switch (static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFUL) {
+    case Nfs: case Smb: case Cifs: case Smb2: case Fuse: case NineP: case Ceph: case Afs: case Coda: return true;
+    default: return false;
+    }
+}
+
+// Sends the piece just written on to the other machine and waits until it is there. false with
+// errno set when the file system reported a failure to write it.
+bool FlushPiece(int fd, off_t from, off_t length) {
+    if (::sync_file_range(fd, from, length,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0)
+        return true;
+    return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == ESPIPE;
+}
+
+// SQLite's database files begin with this.
+bool IsDatabase(int fd) {
+    static constexpr char Header[] = "SQLite format 3";  // its closing zero is the header's 16th byte
+    char head[sizeof Header] = {};
+    return ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && std::memcmp(head, Header, sizeof Header) == 0;
+}
 
 // The ways of copying, tried in this order until the two files allow one: in the kernel
 // within a file system (copy_file_range), in the kernel between others (sendfile), through a
@@ -110,8 +136,9 @@ bool CopyPart(int in, int out, off_t& offset, off_t end, Way& way, std::vector<c
 enum class Copied { Whole, Stopped, Failed };
 
 // Copies the whole of `in`, from its start whatever its position, to the end of `out` a piece
-// at a time, telling `written` (when given) after each piece. Failed with errno set.
-Copied CopyAll(int in, int out, CopyPiece& piece, const ChunkWritten& written) {
+// at a time, each flushed on to its file system's machine when `flushEach` says so, telling
+// `written` after each piece. Failed with errno set.
+Copied CopyAll(int in, int out, CopyPiece& piece, bool flushEach, const ChunkWritten& written) {
     struct stat info{};
     if (::fstat(in, &info) != 0) return Copied::Failed;
     off_t offset = 0;
@@ -122,8 +149,9 @@ Copied CopyAll(int in, int out, CopyPiece& piece, const ChunkWritten& written) {
         const auto started = std::chrono::steady_clock::now();
         if (!CopyPart(in, out, offset, std::min<off_t>(info.st_size, offset + piece.Size()), way, buffer))
             return Copied::Failed;
+        if (flushEach && offset > before && !FlushPiece(out, before, offset - before)) return Copied::Failed;
         piece.Written(std::chrono::steady_clock::now() - started);
-        if (written && !written()) return Copied::Stopped;
+        if (!written()) return Copied::Stopped;
         if (offset == before) break;  // the file ended early: nothing more to copy
     }
     return Copied::Whole;
@@ -191,8 +219,8 @@ MemorySnapshot Snapshot(const QString& sourceName, QString* error) {
     // In memory, not in a folder: the station folder is published whole ("NET"), and a file
     // in the temporary folder would be written twice and outlive a crash.
     MemorySnapshot snapshot(::memfd_create("zolt-snapshot", MFD_CLOEXEC));
-    CopyPiece piece(SnapshotPiece, SnapshotPiece);
-    if (!snapshot.Taken() || CopyAll(in->handle(), snapshot.Fd(), piece, nullptr) != Copied::Whole) {
+    CopyPiece piece(SnapshotPiece);
+    if (!snapshot.Taken() || CopyAll(in->handle(), snapshot.Fd(), piece, false, ChunkWritten()) != Copied::Whole) {
         if (error) *error = ErrnoText();
         return {};
     }
@@ -262,11 +290,9 @@ bool WriteReplacing(int from, const QString& destinationName, const ChunkWritten
         if (error) *error = QStringLiteral("Soubor se během kopírování změnil.");
         return false;
     };
-    // Each thread that copies serves one share (a lane of ShareCopier): what it learnt of the
-    // share's pace carries over to its next file, so a fast share is not written in small
-    // pieces at the start of every file.
-    thread_local CopyPiece sharePiece(SmallestSharePiece, LargestSharePiece);
-    const Copied copied = CopyAll(from, fd, sharePiece, written);
+    CopyPiece ownPiece;
+    CopyPiece& piece = written.Piece() ? *written.Piece() : ownPiece;
+    const Copied copied = CopyAll(from, fd, piece, WritesGoElsewhere(fd), written);
     if (copied != Copied::Whole) {
         const int cause = errno;
         ::close(fd);
@@ -284,8 +310,8 @@ bool WriteReplacing(int from, const QString& destinationName, const ChunkWritten
         return failed();
     }
     if (::close(fd) != 0) return failed();
-    if (written && !written()) return stopped();
-    hotjournal::RemoveJournalsBeside(destination);
+    if (!written()) return stopped();
+    if (IsDatabase(from)) hotjournal::RemoveJournalsBeside(destination);
     if (::rename(scratch.constData(), QFile::encodeName(destination).constData()) != 0) return failed();
     return true;
 }

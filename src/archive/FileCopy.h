@@ -1,4 +1,5 @@
 #pragma once
+#include "archive/CopyPiece.h"
 #include "archive/MemorySnapshot.h"
 #include <QByteArray>
 #include <QFile>
@@ -15,7 +16,20 @@ namespace filecopy {
 // Told after each piece of a copy reached the destination, and once more just before the copy
 // replaces it: the copy moved. false stops the copy there (its bytes are no longer wanted: the
 // source changed meanwhile, or the destination is no longer the share), and nothing is left.
-using ChunkWritten = std::function<bool()>;
+// It carries the piece size of whoever serves the share (CopyPiece), which the copy writes by
+// and adapts to what the share takes; without one the copy starts from the smallest piece.
+class ChunkWritten {
+public:
+    ChunkWritten() = default;
+    explicit ChunkWritten(std::function<bool()> told, CopyPiece* piece = nullptr)
+        : told_(std::move(told)), piece_(piece) {}
+    bool operator()() const { return !told_ || told_(); }
+    CopyPiece* Piece() const { return piece_; }
+
+private:
+    std::function<bool()> told_;
+    CopyPiece* piece_ = nullptr;
+};
 
 // An empty snapshot, and the reason, when the source could not be read.
 MemorySnapshot Snapshot(const QString& source, QString* error);
@@ -24,12 +38,14 @@ MemorySnapshot Snapshot(const QString& source, QString* error);
 std::unique_ptr<QFile> OpenSource(const QString& source, QString* error);
 // Writes the bytes (a descriptor read from its start) under a name created for this copy
 // alone beside the destination ("<name>.zolt-" and six letters; never through a link, never
-// into anything standing there), a piece at a time, small enough that a share moving 2 kB a
-// second is told to move well within the stall limit, then renames it over the destination,
-// any journal standing beside the destination removed first (HotJournal.h). Names of that
-// pattern left for the same file by a copy cut off are removed first. Both copy
-// in the kernel where they can. false with the reason when it failed or `written` stopped it;
-// nothing is left then.
+// into anything standing there), a piece at a time (CopyPiece), then renames it over the
+// destination. On a file system whose writes go to another machine each piece is flushed
+// there before it is told, so that a client that keeps written bytes in memory (NFS, CIFS)
+// moves them as the copy goes and the flush that ends the copy holds little. When the bytes
+// are a database, any journal standing beside the destination is removed before the rename
+// (HotJournal.h); nothing else is looked for there. Names of the scratch pattern left for the
+// same file by a copy cut off are removed first. Both copy in the kernel where they can. false
+// with the reason when it failed or `written` stopped it; nothing is left then.
 bool WriteReplacing(int from, const QString& destination, const ChunkWritten& written, QString* error);
 // Removes, as names, what copies of the destination cut off by an end left beside it.
 void RemoveScratchNamesOf(const QString& destination);

@@ -20,8 +20,9 @@ bool IsJournalName(const QString& path);
 // the main file is then not whole and must not be copied.
 bool Settle(const QString& database, QString* error);
 
-// Removes, as names, the journals standing beside a shared copy: one left there would be
-// played into the copy that replaces the file.
+// Removes, as names, the journals standing beside a shared copy of a database: one left there
+// would be played into the copy that replaces the file. Only a database has them: the copy of
+// any other file looks for none (each look is a round trip on a network share).
 void RemoveJournalsBeside(const QString& destination);
 
 }  // namespace hotjournal

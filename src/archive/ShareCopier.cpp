@@ -53,10 +53,12 @@ struct ShareCopier::Files {
         std::atomic<bool> overtaken{false};
     };
 
-    // What a copy tells as it goes, and whether it is still wanted.
+    // What a copy tells as it goes, whether it is still wanted, and the piece size of the
+    // share it goes into.
     struct Going {
         WorkProgress& progress;
         const std::atomic<bool>& cut;  // the share was left
+        CopyPiece& piece;
     };
 
     std::mutex mutex;
@@ -111,7 +113,7 @@ struct ShareCopier::Files {
             overtaken = from.writes != writesBefore;
             return !overtaken && !going.cut;
         };
-        return WriteHeld(in->handle(), destination, written, error);
+        return WriteHeld(in->handle(), destination, filecopy::ChunkWritten(written, &going.piece), error);
     }
 
     // From a snapshot in memory, taken between two records.
@@ -127,7 +129,7 @@ struct ShareCopier::Files {
             going.progress.Moved();
             return !going.cut;
         };
-        return WriteHeld(snapshot.Fd(), destination, written, error);
+        return WriteHeld(snapshot.Fd(), destination, filecopy::ChunkWritten(written, &going.piece), error);
     }
 
     // One writer at a time for a shared file, whichever road its copy took.
@@ -349,7 +351,7 @@ private:
         Result result;
         result.destination = next.destination;
         result.copied =
-            files_->Copy(job.source, next.destination, job.makeFolder, Files::Going{*progress_, *left_}, &result.error);
+            files_->Copy(job.source, next.destination, job.makeFolder, Files::Going{*progress_, *left_, piece_}, &result.error);
         if (*left_ && !result.copied) result.error = NoLongerTheShare;
         return result;
     }
@@ -388,6 +390,8 @@ private:
     const bool keepResults_;
     const std::shared_ptr<WorkProgress> progress_ = std::make_shared<WorkProgress>();
     const std::shared_ptr<std::atomic<bool>> left_ = std::make_shared<std::atomic<bool>>(false);
+    // What the lane learnt of its share's pace, carried over from one copy to the next.
+    CopyPiece piece_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
@@ -587,7 +591,8 @@ std::unique_lock<std::mutex> ShareCopier::LockForWriting(const QString& path) {
 bool ShareCopier::Copy(const QString& source, const QString& destination, QString* error) {
     WorkProgress progress;
     const std::atomic<bool> cut{false};
-    return files_->Copy(source, destination, false, Files::Going{progress, cut}, error);
+    CopyPiece piece;
+    return files_->Copy(source, destination, false, Files::Going{progress, cut, piece}, error);
 }
 
 std::shared_ptr<ShareCopier::Pending> ShareCopier::Send(const QString& share, const QString& source,

@@ -41,8 +41,10 @@ protected:
     }
     void ServedProbe(const char* type = "OV_1") { Probe(ServedSlot, type, "Vzdalena", "FILE:" + serverFolder); }
     QString ServerDb(int year) { return archivefiles::DbFile(serverFolder, ServerSlot, year); }
+    // The banner closes with one ")", none added to a description that ends in one.
     QString Reported(const QString& description) {
-        return QStringLiteral("Nastala chyba při přístupu k souboru ") + description + u')';
+        return QStringLiteral("Nastala chyba při přístupu k souboru ") + description +
+               (description.endsWith(u')') ? QString() : QStringLiteral(")"));
     }
     ArchiveQueryOutcome Run(std::vector<int> ticked, QDateTime from, QDateTime to) {
         return RunArchiveQuery(station(), {from, to, std::move(ticked)});

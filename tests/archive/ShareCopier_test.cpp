@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -33,6 +34,40 @@ constexpr int Generous = 30000;  // only bounds a wait that must end
 
 // The share a destination lies in, as a caller names it.
 QString ShareOf(const QString& destination) { return QFileInfo(destination).path(); }
+
+// Journal names are looked for beside a database only: a copy of a database removes what
+// stands at its journals' names in the share (it would be played into the new copy), while a
+// copy of any other file (the current data, the configuration, the end's "OFF") touches no
+// name but its own, and costs no look-ups on a network share.
+TEST(ShareCopier, JournalNamesAreRemovedBesideADatabaseOnly) {
+    struct Case {
+        const char* what;
+        const char* name;
+        bool database;
+    } cases[] = {{"the current data", "didu.akt", false},
+                 {"the configuration", "didu.cfg", false},
+                 {"a database", "S01_2026.MDB", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir station, shared;
+        const QString source = station.filePath(c.name), destination = shared.filePath(c.name);
+        if (c.database) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(source).constData(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        } else {
+            Write(source, "13.12.2026 10:00:00\r\nOFF\r\n");
+        }
+        for (const char* journal : {"-journal", "-wal", "-shm"}) Write(destination + journal, "left there");
+        ShareCopier copier;
+        QString error;
+        ASSERT_TRUE(copier.Copy(source, destination, &error)) << error.toStdString();
+        EXPECT_EQ(Read(destination), Read(source));
+        for (const char* journal : {"-journal", "-wal", "-shm"})
+            EXPECT_EQ(QFileInfo::exists(destination + journal), !c.database) << journal;
+    }
+}
 
 TEST(ShareCopier, CopiesEachNotedFileOnceWhenTheBatchStarts) {
     QTemporaryDir dir;
@@ -558,18 +593,27 @@ TEST(ShareCopier, ASlowShareThatMovesIsNeverNamedAsNotAnswering) {
     const QString source = station.filePath("S01_2026.MDB"), destination = shared.filePath("S01_2026.MDB");
     Write(source, "records");
     std::atomic<bool> released{false};
+    std::atomic<int> pieces{0};
     ShareCopier copier;
     copier.UseWriter([&](int from, const QString& to, const filecopy::ChunkWritten& written, QString* error) {
-        while (!released) {  // a chunk now and then
+        while (!released) {  // a piece now and then
             written();
+            ++pieces;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return filecopy::WriteReplacing(from, to, written, error);
     });
     copier.Queue(shared.path(), source, destination);
     copier.StartBatch(0);
+    // The caller's time goes on by half the limit only once the share moved a piece since it
+    // last looked, however long the machine's load holds the writer back.
+    const auto aPieceMoved = [&] {
+        const int seen = pieces;
+        for (int waited = 0; pieces == seen && waited < 60000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     for (qint64 now = 0; now <= 4 * Limit; now += Limit / 2) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        aPieceMoved();
         EXPECT_EQ(copier.NotAnswering(now), std::vector<QString>{}) << now;
     }
     released = true;

@@ -53,7 +53,8 @@ struct SharingStation {
 
 // Each caller's copy into a share that takes 600 ms a file: what the caller reports, and
 // whether the share holds the file when the caller goes on. The cycle goes on before the copy
-// ends, and reports the share as answering: it moves.
+// ends, and reports the share as answering while the limit has not passed: its copy is held in
+// the share until the cycle went on, however long the machine's load holds the cycle back.
 TEST(ShareCopyWaits, OnASlowShareEachCallerWaitsAsItNeeds) {
     constexpr int SlowMs = 600;  // longer than the 1 s period's quarter
     struct Case {
@@ -98,12 +99,14 @@ TEST(ShareCopyWaits, OnASlowShareEachCallerWaitsAsItNeeds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SystemClock clock;
-        SharingStation s(clock, SlowShareWriter(SlowMs));
+        HangingShare heldUntilTheCallerWentOn;
+        SharingStation s(clock, c.heldWhenGoingOn ? SlowShareWriter(SlowMs) : heldUntilTheCallerWentOn.Writer());
         EXPECT_EQ(c.run(s), c.copied ? 1 : 0);
         EXPECT_EQ(s.station->status.PanelVisible(5), c.copied);  // "NET ON"
         EXPECT_EQ(s.station->status.PanelVisible(6), !c.copied);  // "NET OFF"
         // Whether the share holds the file as the caller goes on.
         EXPECT_EQ(s.Shared(c.shared) == s.Local(c.local), c.heldWhenGoingOn) << s.Shared(c.shared).toStdString();
+        heldUntilTheCallerWentOn.Release();
     }
 }
 

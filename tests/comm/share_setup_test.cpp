@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <limits>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -463,29 +464,62 @@ TEST_F(ShareSetupTest, NetLeavesAShareThatHangs) {
     }
 }
 
+// A writer and the station's clock in step: the writer moves a piece, then waits until the
+// clock has gone on by a step, so that the station sees the piece before any time passes and
+// a writer thread held back by the machine's load never looks like a share that stopped.
+class PiecesInStep {
+public:
+    static constexpr qint64 StepMs = 1000;
+    // On the writer's thread: a piece moved; returns once the clock went on by a step.
+    void Moved(const filecopy::ChunkWritten& written) {
+        written();
+        std::unique_lock<std::mutex> lock(mutex_);
+        const int piece = ++moved_;
+        // Bounded, so that a test that went wrong still ends.
+        advanced_.wait_for(lock, std::chrono::seconds(60), [&] { return stepped_ >= piece; });
+    }
+    // On the window's thread, between events: the clock goes on by a step only after a piece.
+    void Step(ManualClock& clock) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stepped_ >= moved_) return;
+            ++stepped_;
+        }
+        clock.Advance(StepMs);
+        advanced_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable advanced_;
+    int moved_ = 0;
+    int stepped_ = 0;
+};
+
 // A share that works slowly: one database takes long beyond the stall limit on the station's
 // clock but moves all along, and another cannot be written (a folder stands under its name).
 // "NET" waits for the slow one while it moves, goes on after the one that failed, copies the
 // rest, and names no folder as not answering.
 TEST_F(ShareSetupTest, NetWaitsForASlowFileWhileItMovesAndGoesOnAfterOneThatFailed) {
+    constexpr int Pieces = 100;  // with a step each, five times the stall limit
     ts.WriteFile("DATABASE/2026/S02_2026.MDB", "slow");
     ts.WriteFile("DATABASE/2026/S03_2026.MDB", "fails");
     ts.WriteFile("DATABASE/2026/S04_2026.MDB", "after");
     ASSERT_TRUE(QDir().mkpath(share + "/DATABASE/2026/S03_2026.MDB"));
-    st().shareCopier.UseWriter([](int from, const QString& to, const filecopy::ChunkWritten& written, QString* error) {
+    const auto inStep = std::make_shared<PiecesInStep>();
+    st().shareCopier.UseWriter([inStep](int from, const QString& to, const filecopy::ChunkWritten& written, QString* error) {
         if (to.endsWith("S02_2026.MDB"))
-            for (int chunk = 0; chunk < 100; ++chunk) {  // a chunk every 5 ms
-                written();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            for (int piece = 0; piece < Pieces; ++piece) inStep->Moved(written);
         return filecopy::WriteReplacing(from, to, written, error);
     });
-    QTimer running;  // the station's time runs 200 times as fast as the real one
-    QObject::connect(&running, &QTimer::timeout, [&] { ts.clock.Advance(200); });
+    QTimer running;
+    QObject::connect(&running, &QTimer::timeout, [&] { inStep->Step(ts.clock); });
     running.start(1);
+    const qint64 started = ts.clock.MonotonicMs();
     sharesetup::ShareForm form{share, true};
     ASSERT_TRUE(sharesetup::Net(st(), form));
     running.stop();
+    EXPECT_GE(ts.clock.MonotonicMs() - started, Pieces * PiecesInStep::StepMs) << "the slow file took no time";
     EXPECT_FALSE(ToldNotAnswering()) << ts.prompt.told.back().text.toStdString();
     for (const char* name : {"S01_2026.MDB", "S02_2026.MDB", "S04_2026.MDB"})
         EXPECT_EQ(Read(share + "/DATABASE/2026/" + name), ts.ReadFile(QStringLiteral("DATABASE/2026/") + name)) << name;
@@ -526,13 +560,19 @@ TEST_F(ShareSetupTest, GoingBackToAShareThatHangsHoldsNoMoreThanItsLanes) {
     const QString hungShare = hungFolder.path();
     HangingShare hung([&](const QString& destination) { return destination.startsWith(hungShare); });
     st().shareCopier.UseWriter(hung.Writer());
-    QTimer running;  // the station's time runs 200 times as fast as the real one
-    QObject::connect(&running, &QTimer::timeout, [&] { ts.clock.Advance(200); });
-    running.start(1);
+    // The station's time runs 200 times as fast as the real one only during "NET" into the share
+    // that hangs, and only while a write hangs there: a copy into the folder that answers, held
+    // back by the machine's load, never looks like a share that stopped.
+    QTimer running;
+    QObject::connect(&running, &QTimer::timeout, [&] {
+        if (hung.Hanging() > 0) ts.clock.Advance(200);
+    });
     std::vector<int> threads;  // after each round trip
     for (int round = 0; round < 3; ++round) {
         sharesetup::ShareForm into{hungShare, true};
+        running.start(1);
         ASSERT_TRUE(sharesetup::Net(st(), into));
+        running.stop();
         sharesetup::ShareForm away{share, true};
         ASSERT_TRUE(sharesetup::Net(st(), away));
         threads.push_back(ThreadsSettledAt(threads.empty() ? std::numeric_limits<int>::max() : threads.front()));
@@ -546,7 +586,6 @@ TEST_F(ShareSetupTest, GoingBackToAShareThatHangsHoldsNoMoreThanItsLanes) {
     hung.Release();
     sharesetup::ShareForm back{hungShare, true};
     ASSERT_TRUE(sharesetup::Net(st(), back));
-    running.stop();
     EXPECT_EQ(Read(hungShare + "/DATABASE/2026/S01_2026.MDB"), "records");
     EXPECT_EQ(Read(hungShare + "/didu.akt"), "13.12.2026 00:00:00MMM\r\n");
     EXPECT_TRUE(st().status.PanelVisible(5));  // "NET ON"

@@ -3,6 +3,7 @@
 #include "archive/ArchiveDbFiles.h"
 #include "comm/ShareSetup.h"
 #include "comm/Wait.h"
+#include "common/WorkProgress.h"
 #include "cycle/DataCycle.h"
 #include "shell/MainTick.h"
 #include "shell/Station.h"
@@ -280,6 +281,127 @@ TEST(SlowShare, NetIntoAShareMovingTwoKilobytesASecondIsNeverCalledDeadAndAHungO
         share.SetBytesPerSecond(0);  // what is left of the hung copy goes at once
         share.Release();
     }
+}
+
+// A share that writes fast and then, in the middle of a copy, drops to 2 kB a second for longer
+// than the stall limit before it is fast again, as a link that another transfer takes over: the
+// pieces a copy wrote while the share was fast must not make it look dead once it is slow.
+struct ShareThatSlowsMidCopy {
+    static constexpr qint64 FastRate = 10 * 1000 * 1000;
+    static constexpr qint64 SlowRate = 2000;
+    static constexpr qint64 SlowsAfterBytes = 1000 * 1000;  // within the first large database
+    static constexpr qint64 SlowMs = ForeignFolderStallLimitMs * 3 / 2;
+
+    explicit ShareThatSlowsMidCopy(SlowShare& share) : share_(share) {
+        share_.SetBytesPerSecond(FastRate);
+        QObject::connect(&watching_, &QTimer::timeout, [this] { Look(); });
+        watching_.start(20);
+    }
+    bool Slowed() const { return slowed_.isValid(); }
+    bool FastAgain() const { return fastAgain_; }
+    qint64 MovedWhileSlow() const { return movedWhileSlow_; }
+
+private:
+    void Look() {
+        if (!Slowed() && share_.BytesWritten() >= SlowsAfterBytes) {
+            share_.SetBytesPerSecond(SlowRate);
+            slowFrom_ = share_.BytesWritten();
+            slowed_.start();
+        } else if (Slowed() && !fastAgain_ && slowed_.elapsed() >= SlowMs) {
+            movedWhileSlow_ = share_.BytesWritten() - slowFrom_;
+            share_.SetBytesPerSecond(0);
+            fastAgain_ = true;
+            watching_.stop();
+        }
+    }
+    SlowShare& share_;
+    QTimer watching_;
+    QElapsedTimer slowed_;
+    qint64 slowFrom_ = 0;
+    qint64 movedWhileSlow_ = 0;
+    bool fastAgain_ = false;
+};
+
+// "NET" of an archive of three databases into a share that slows to 2 kB a second in the middle
+// of the first and stays so for longer than the limit: the share is never named as not
+// answering while it moves, and every database arrives once it is fast again.
+TEST(SlowShare, NetIntoAShareThatSlowsMidCopyIsNeverCalledDeadWhileItMoves) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    StationOnShare s(share.Path());
+    const int year = QDate::currentDate().year();
+    for (int slot = 1; slot <= 3; ++slot) StoreRows(archivefiles::DbFile(s.dir.path(), slot, year), 30000);
+    ASSERT_GT(QFileInfo(archivefiles::DbFile(s.dir.path(), 1, year)).size(), 2 * ShareThatSlowsMidCopy::SlowsAfterBytes);
+    ShareThatSlowsMidCopy slowing(share);
+
+    sharesetup::ShareForm form{share.Path(), true};
+    EXPECT_TRUE(sharesetup::Net(*s.station, form));
+
+    EXPECT_TRUE(slowing.Slowed() && slowing.FastAgain()) << "the share did not slow for the limit during the copy";
+    EXPECT_GT(slowing.MovedWhileSlow(), 0);
+    EXPECT_FALSE(s.ToldNotAnswering()) << s.prompt.told.back().text.toStdString();
+    EXPECT_FALSE(s.Banner(PublishingFailed));
+    EXPECT_EQ(s.station->status.PanelText(1), "Archiv je nakopírován do adresáře " + share.Path() + "/DATABASE");
+    for (int slot = 1; slot <= 3; ++slot)
+        EXPECT_EQ(ReadAll(archivefiles::DbFile(share.Backing(), slot, year)),
+                  ReadAll(archivefiles::DbFile(s.dir.path(), slot, year)))
+            << slot;
+}
+
+// The cycle of a recording probe whose database is large, on a share that slows to 2 kB a
+// second in the middle of the database's copy and stays so for longer than the limit: neither
+// the database's copy nor the current data is named as failed ("NET OFF", the banner, the
+// status line) while the share moves, and the share gets the records once it is fast again.
+TEST(SlowShare, TheCyclesCopiesIntoAShareThatSlowsMidCopyAreNeverCalledDeadWhileItMoves) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    ASSERT_TRUE(QDir().mkpath(share.Backing() + "/DATABASE"));
+    StationOnShare s(share.Path());
+    Station& st = *s.station;
+    const int year = QDate::currentDate().year();
+    const QString own = archivefiles::DbFile(s.dir.path(), 1, year);
+    StoreRows(own, 40000);
+    ProbeRecord& probe = st.probes[1];
+    probe.Type = QStringLiteral("TRV3D");
+    probe.Connection = QStringLiteral("RANDOM");
+    probe.Active = true;
+    probe.Name = QStringLiteral("Areal 1");
+    probe.Alarm1 = 1e6f;
+    probe.Alarm2 = 2e6f;
+    probe.Alarm3 = 3e6f;
+    probe.NormalPeriod = 0;  // a record in every cycle
+    st.cycle.DataPeriod = 2;
+    MainTick tick(st, [&](int first) { RunDataCycle(st, first); }, nullptr);
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { tick.Tick(); });
+    QStringList failuresShown;  // what the status bar said of the share, once for each change
+    QTimer looking;
+    QObject::connect(&looking, &QTimer::timeout, [&] {
+        const QString line = st.status.PanelText(1);
+        if (line.contains(QStringLiteral("neodpovídá")) && !failuresShown.contains(line)) failuresShown << line;
+        if (st.status.PanelVisible(6) && !failuresShown.contains("NET OFF")) failuresShown << "NET OFF";
+    });
+    ShareThatSlowsMidCopy slowing(share);
+    ticking.start(50);
+    looking.start(50);
+
+    WaitSeconds(st, 3);  // the first copy under way, its pieces grown on the fast share
+    const qint64 recorded = LastRecord(own).value_or(0);
+    for (QElapsedTimer waited; !waited.isValid() || (!slowing.FastAgain() && waited.elapsed() < 120000);) {
+        if (!waited.isValid()) waited.start();
+        WaitSeconds(st, 1);
+    }
+    ASSERT_TRUE(slowing.Slowed() && slowing.FastAgain()) << "the share did not slow for the limit";
+    EXPECT_GT(slowing.MovedWhileSlow(), 0);
+    const QString shared = archivefiles::DbFile(share.Backing(), 1, year);
+    for (int second = 0; second < 60 && LastRecord(shared).value_or(0) < recorded; ++second) WaitSeconds(st, 1);
+    ticking.stop();
+    looking.stop();
+    EXPECT_GE(LastRecord(shared).value_or(0), recorded);
+    EXPECT_EQ(failuresShown, QStringList());
+    EXPECT_FALSE(s.Banner(PublishingFailed));
 }
 
 // The cycle on a share that takes 3 s for every create, write and rename: each cycle waits a
