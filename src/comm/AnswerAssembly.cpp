@@ -8,11 +8,20 @@ namespace {
 
 const CommandSpec kFramed{};
 
+void KeepNewest(QByteArray& buffer, qsizetype size) {
+    if (buffer.size() > size) buffer.remove(0, buffer.size() - size);
+}
+
 void CompleteFrame(TransactionState& state) {
     QByteArray& buffer = state.AnswerBuffer;
     const qsizetype start =
         answerframe::FindStart(buffer, state.AnswerDestination, quint8(state.RequestAddress));
-    if (start < 0) return;
+    if (start < 0) {
+        // No frame begins here: only the last bytes stay, which the next piece may complete
+        // into a frame start.
+        KeepNewest(buffer, answerframe::StartSize - 1);
+        return;
+    }
     // Whatever came before the frame start (the request echoed by the line, a stray answer)
     // is dropped.
     if (start > 0) buffer.remove(0, start);
@@ -24,11 +33,9 @@ void CompleteFrame(TransactionState& state) {
     if (!answerframe::ChecksumMatches(state.ReceiveResult)) state.ReceiveResult += "CSUM ERROR";
 }
 
-}  // namespace
-
-void AccumulateAnswer(TransactionState& state, QByteArrayView chunk) {
-    QByteArray& buffer = state.AnswerBuffer;
-    buffer += chunk;
+// Completes the answer by the rule of its form.
+void ApplyCompletionRule(TransactionState& state) {
+    const QByteArray& buffer = state.AnswerBuffer;
     const CommandSpec* found = state.commands.Find(state.CurrentCommand);
     const CommandSpec& spec = found ? *found : kFramed;
     switch (spec.form) {
@@ -49,6 +56,15 @@ void AccumulateAnswer(TransactionState& state, QByteArrayView chunk) {
         CompleteFrame(state);
         return;
     }
+}
+
+}  // namespace
+
+void AccumulateAnswer(TransactionState& state, QByteArrayView chunk) {
+    state.AnswerBuffer += chunk;
+    ApplyCompletionRule(state);
+    // Longer than any answer, the oldest bytes can be no part of one.
+    KeepNewest(state.AnswerBuffer, answerframe::LargestSize);
 }
 
 }  // namespace comm

@@ -17,6 +17,9 @@ constexpr double FailureWarningSeconds = 3;
 
 bool HasRoom(const QString& path) {
     const QFileInfo info(path);
+    // A link at the name is judged as the name itself, not by what it points to: it is taken,
+    // and its writing fails and is told, as anything else but a regular file there.
+    if (info.isSymLink()) return true;
     return !info.exists() || info.size() < FileLimit;
 }
 

@@ -52,11 +52,15 @@ QByteArrayView DeviceLine(const QByteArray& buffer, const QByteArray& request) {
     return buffer;
 }
 
-// Clears InProgress however the transaction ends.
+// Clears InProgress however the transaction ends; an answer coming after the end then waits
+// for nobody.
 struct InProgressGuard {
-    bool& flag;
-    explicit InProgressGuard(bool& f) : flag(f) { flag = true; }
-    ~InProgressGuard() { flag = false; }
+    TransactionState& t;
+    explicit InProgressGuard(TransactionState& state) : t(state) { t.InProgress = true; }
+    ~InProgressGuard() {
+        t.InProgress = false;
+        if (t.HasUdp()) t.Udp().EndAwaiting();
+    }
 };
 
 class Transaction {
@@ -462,7 +466,7 @@ TransactionEnd ProbeTransaction(Station& station, QByteArray& Command, QByteArra
                                      comm::Exchange::Text(u" odmítnuto, probíhá jiná transakce")));
         return TransactionEnd::Failed;
     }
-    comm::InProgressGuard guard(t.InProgress);
+    comm::InProgressGuard guard(t);
     return comm::Transaction(station, Command, Answer, Address, StatusText, Port, Link, FileFolder)
         .Run();
 }

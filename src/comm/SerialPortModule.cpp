@@ -108,10 +108,14 @@ int SerialPortModule::CommOpen(int port, QString& device, const QString& setting
     if (IsOpen(port)) return NoteError(QStringLiteral("CommOpen"), -1, QStringLiteral("Port in use."));
     auto serial = std::make_unique<QSerialPort>();
     serial->setPortName(device);
-    serial->setReadBufferSize(0);
     if (!serial->open(QIODevice::ReadWrite))
         return NoteError(QStringLiteral("CommOpen (open)"), int(serial->error()),
                          SerialFailureText(*serial) + QStringLiteral(" (%1)").arg(device));
+    // The port is read between transactions too, while nobody waits for its bytes: a device
+    // that keeps sending while the cycle is paused fills no more than one read, the line's own
+    // queue holding the rest until the next request drops it. (Set once open: the opening
+    // sets the bound back to none.)
+    serial->setReadBufferSize(ReadBufferSize);
     ports_[port] = std::move(serial);
     if (!ApplySettings(*ports_[port], settings))
         return NoteError(QStringLiteral("CommOpen (SetCommState)"), int(ports_[port]->error()) ?: 87,

@@ -70,6 +70,7 @@ bool UdpLink::Send(const QByteArray& datagram, QString* error) {
             *error = SocketFailureText(*socket_, socket_->localAddress(), socket_->localPort());
         return false;
     }
+    awaiting_ = true;
     return true;
 }
 
@@ -78,6 +79,7 @@ void UdpLink::DiscardPending() {
 }
 
 void UdpLink::Close() {
+    awaiting_ = false;
     if (!socket_) return;
     socket_->disconnect(this);
     socket_->close();
@@ -102,6 +104,7 @@ void UdpLink::ReadPending() {
             ++dropped_;
             continue;
         }
+        if (!awaiting_) continue;
         if (onDatagram_) onDatagram_(datagram.data());
     }
 }

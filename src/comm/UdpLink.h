@@ -10,7 +10,9 @@ class QUdpSocket;
 // The station's one UDP socket for all network devices. It is bound to the station's own
 // address and port and sends to one remote address and port at a time. A datagram counts
 // only when it comes from the address the requests go to; anything else is dropped (an
-// unchecked sender could otherwise feed any device's values into the station).
+// unchecked sender could otherwise feed any device's values into the station). And it counts
+// only while its answer is awaited, from a request until the transaction ends: what a device
+// keeps sending while the cycle is paused for hours is read and dropped, never kept.
 class UdpLink : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +27,11 @@ public:
     // cannot be done.
     bool SetUp(const QHostAddress& remoteAddress, quint16 remotePort, const QString& localAddress,
                quint16 localPort, QString* error);
-    // Sends one datagram to the remote address; false with the reason on failure.
+    // Sends one datagram to the remote address and awaits its answer from now on; false with
+    // the reason on failure.
     bool Send(const QByteArray& datagram, QString* error);
+    // Nobody waits any longer: what comes from now on until the next request is dropped.
+    void EndAwaiting() { awaiting_ = false; }
     // Drops the datagrams that arrived but were not read yet (late answers to earlier
     // requests): only what comes after a request can be its answer.
     void DiscardPending();
@@ -46,4 +51,5 @@ private:
     QHostAddress remoteAddress_;
     quint16 remotePort_ = 0;
     int dropped_ = 0;
+    bool awaiting_ = false;
 };

@@ -6,6 +6,7 @@
 #include "shell/Station.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace trend {
@@ -52,8 +53,11 @@ void AppendLogLine(Station& st, const std::vector<double>& values) {
     const QString folder =
         StationFolder::FindCaseInsensitiveEntry(st.folder.Root(), StationFolder::TrendFolder);
     const QString path = StationFolder::Join(folder, r.FileName);
+    // The folder is taken by its name inside the station folder: a link standing there
+    // instead of it is not followed out.
+    const QString name = QFileInfo(folder).fileName() + u'/' + r.FileName;
     QString why;
-    if (!appendedfile::Append(path, LogLine(st.clock.Now(), values), &why))
+    if (!appendedfile::Append(st.folder.Root(), name, LogLine(st.clock.Now(), values), &why))
         st.status.SetPanelText(1, QStringLiteral("Průběh nelze zapsat do souboru %1: %2")
                                       .arg(QDir::toNativeSeparators(path), why));
 }

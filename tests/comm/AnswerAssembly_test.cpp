@@ -1,4 +1,5 @@
 #include "comm/AnswerAssembly.h"
+#include "comm/AnswerFrame.h"
 #include "comm/RequestFrame.h"
 #include "comm/TransactionState.h"
 #include <gtest/gtest.h>
@@ -104,6 +105,39 @@ TEST_F(Assembly, ShortUnframedRuleOnlyForItsCodes) {
     Expect("N_TEST", 5, 4);
     Feed({"VABC"});
     EXPECT_TRUE(t.ReceiveResult.isEmpty());
+}
+
+// A device or a sender that keeps sending bytes that complete nothing, for as long as a wait
+// lasts: the buffer never holds more than the largest answer, whatever the answer's form, and
+// an answer that comes after them still completes (an unframed one with what came before it,
+// as ever; a frame without).
+TEST_F(Assembly, EndlessBytesKeepNoMoreThanOneAnswer) {
+    const struct {
+        const char* code;
+        int expectedLength;
+        QByteArray junk;
+        QByteArray answer;  // empty: none completes after such bytes
+    } cases[] = {
+        // A stray frame start of another device among the bytes.
+        {"C", 0, QByteArray(1000, 'x') + QByteArray("@\x00\x06", 3), Answer(5, "Cok")},
+        {"CR_TEST", 0, QByteArray(1000, 'x'), "1\r"},
+        {"CRLEN_TEST", 6, QByteArray(1000, 'x'), "5GA\r"},
+        {"N_TEST", 4, QByteArray(1000, 'x'), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Expect(c.code, 5, c.expectedLength);
+        for (int k = 0; k < 1000; ++k) Feed({c.junk});
+        EXPECT_TRUE(t.ReceiveResult.isEmpty());
+        EXPECT_LE(t.AnswerBuffer.size(), answerframe::LargestSize);
+        Feed({c.answer});
+        EXPECT_TRUE(t.ReceiveResult.endsWith(c.answer));
+        EXPECT_EQ(t.ReceiveResult.isEmpty(), c.answer.isEmpty());
+        EXPECT_LE(t.AnswerBuffer.size(), answerframe::LargestSize);
+    }
+    Expect("C", 5);
+    Feed({QByteArray(1000, 'x') + Answer(5, "Cok")});
+    EXPECT_EQ(t.ReceiveResult, Answer(5, "Cok"));
 }
 
 }  // namespace comm

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -147,7 +149,7 @@ TEST(SerialPortModule, OpenReadAndDiscardOnAPseudoTerminal) {
     EXPECT_TRUE(data.isEmpty());
 
     pty.Send(QByteArray(2000, 'a'));
-    WaitForBytes(serial, 2, 2000);
+    WaitForBytes(serial, 2, SerialPortModule::ReadBufferSize);  // the port holds no more
     EXPECT_EQ(serial.CommRead(2, data, 128), 1024);  // one read takes at most 1024
     EXPECT_EQ(data, QByteArray(1024, 'a'));
 
@@ -157,6 +159,37 @@ TEST(SerialPortModule, OpenReadAndDiscardOnAPseudoTerminal) {
     EXPECT_EQ(serial.CommRead(2, data, 128), 0);
     EXPECT_EQ(serial.CommClose(2), 0);
     EXPECT_FALSE(serial.IsOpen(2));
+}
+
+// A device that keeps sending while no transaction reads its port (the cycle may be paused for
+// hours): the port holds no more than one read of it.
+TEST(SerialPortModule, APortNobodyReadsHoldsNoMoreThanOneRead) {
+    RawPty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    ASSERT_EQ(::fcntl(pty.master, F_SETFL, O_NONBLOCK), 0);
+    SerialPortModule serial;
+    QString device = pty.path;
+    ASSERT_EQ(serial.CommOpen(1, device, SerialPortModule::DeviceSettings), 0)
+        << serial.CommErrorDescription.toStdString();
+    const QByteArray chunk(4096, 'a');
+    constexpr qint64 Plenty = 1 << 20;
+    constexpr int StalledRounds = 100;
+    qint64 sent = 0;
+    // Sends, letting the station's events run, until the line takes no more or plenty went.
+    for (int stalled = 0; sent < Plenty && stalled < StalledRounds;) {
+        const ssize_t n = ::write(pty.master, chunk.constData(), std::size_t(chunk.size()));
+        QCoreApplication::processEvents();
+        if (n > 0) {
+            sent += n;
+            stalled = 0;
+            continue;
+        }
+        ++stalled;
+        pollfd writable{pty.master, POLLOUT, 0};
+        ::poll(&writable, 1, 5);
+    }
+    EXPECT_GT(sent, 0);
+    EXPECT_LE(serial.Device(1)->bytesAvailable(), SerialPortModule::ReadBufferSize);
 }
 
 TEST(UdpLink, TakesOnlyTheRemoteAndDropsWhatCameBeforeTheRequest) {
@@ -175,6 +208,7 @@ TEST(UdpLink, TakesOnlyTheRemoteAndDropsWhatCameBeforeTheRequest) {
     device.writeDatagram("stale", station, link.BoundPort());
     QThread::msleep(50);
     link.DiscardPending();
+    ASSERT_TRUE(link.Send("request", &error)) << error.toStdString();  // its answer is awaited
     // From another address than the device's: never taken.
     QUdpSocket stranger;
     ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
@@ -211,6 +245,7 @@ TEST(UdpLink, APortAnotherStationHoldsIsRefusedAndItsAnswersStayWithThatStation)
     EXPECT_EQ(error, QStringLiteral("místní UDP port %1 je obsazen").arg(port));
     EXPECT_EQ(latecomer.State(), 0);
 
+    ASSERT_TRUE(holder.Send("request", &error)) << error.toStdString();
     device.writeDatagram("answer", QHostAddress(QStringLiteral("127.0.0.1")), port);
     QElapsedTimer timer;
     timer.start();

@@ -1,3 +1,4 @@
+#include "comm/AnswerFrame.h"
 #include "comm/CommandTable.h"
 #include "comm/DecimalFloat16.h"
 #include "comm/Exchange.h"
@@ -302,6 +303,35 @@ TEST_F(UdpTransaction, EndingProgramEndsTheWait) {
     s.comm().AnswerTimeout = 60000.0f;
     QTimer::singleShot(10, [&] { s.station->RunState = 5; });
     EXPECT_EQ(Ask("C").answer, "ERR3");
+}
+
+// A device, or anybody sending from its address, that keeps sending while no transaction
+// waits (the cycle may be paused for hours): what it sends is read and dropped, the station
+// keeps nothing of it, and the next request still gets its own answer.
+TEST_F(UdpTransaction, WhatComesWhileNobodyWaitsIsDropped) {
+    ASSERT_EQ(Ask("C").answer, kDeviceCode);
+    UdpLink& link = s.comm().Udp();
+    const QHostAddress station(QStringLiteral("127.0.0.1"));
+    QUdpSocket sender, marker;
+    ASSERT_TRUE(sender.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));  // the device's address
+    ASSERT_TRUE(marker.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));  // another one, counted apart
+    const QByteArray bytes(1000, 'x');
+    constexpr int Rounds = 50;
+    constexpr int PerRound = 20;  // well inside the socket's queue, so that nothing is lost on the way
+    for (int round = 0; round < Rounds; ++round) {
+        for (int k = 0; k < PerRound; ++k)
+            ASSERT_EQ(sender.writeDatagram(bytes, station, link.BoundPort()), bytes.size());
+        // Read after what was sent before it: once it is counted, the round has been taken in.
+        const int marked = link.DroppedDatagrams() + 1;
+        ASSERT_EQ(marker.writeDatagram("m", station, link.BoundPort()), 1);
+        QElapsedTimer timer;
+        timer.start();
+        while (link.DroppedDatagrams() < marked && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(link.DroppedDatagrams(), marked);
+    }
+    EXPECT_LE(s.comm().AnswerBuffer.size(), comm::answerframe::LargestSize);
+    EXPECT_EQ(Ask("C").answer, kDeviceCode);
 }
 
 // --- serial lines: a pseudo-terminal behind "COM<n>" --------------------------------------

@@ -124,3 +124,49 @@ TEST(CommLogAtAName, NothingButARegularFileTakesTheLog) {
             << ts.ReadFile(QStringLiteral("LOG_ZOLTS.TXT")).toStdString();
     }
 }
+
+// A link at the log's name is not followed, wherever it leads: to a file of somebody else's
+// elsewhere (the station may outrank its owner), to a name where the station would make a
+// file, to a file of the station's own. Nor is it judged by what it points to (a full file
+// there would send the lines on to an overflow file): it is the log's name, and a failure
+// told once. Once the link is gone, the log is written again.
+TEST(CommLogAtAName, NoLineGoesThroughALink) {
+    const struct {
+        const char* name;
+        const char* target;  // in the folder elsewhere, or the station's own when it begins "./"
+        qint64 targetSize;   // -1: nothing there
+    } cases[] = {
+        {"a file elsewhere", "victim.txt", 5},
+        {"a full file elsewhere", "big.txt", commlog::FileLimit},
+        {"nothing elsewhere", "made.txt", -1},
+        {"a file of the station", "./ZOLT.INI", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempStation ts;
+        QTemporaryDir elsewhere;
+        Station& st = *ts.station;
+        st.comm.CommLogEnabled = 1;
+        const QString target = QString::fromLatin1(c.target).startsWith("./")
+                                   ? ts.File(QString::fromLatin1(c.target).mid(2))
+                                   : elsewhere.filePath(QString::fromLatin1(c.target));
+        if (c.targetSize >= 0) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("kept\n") == 5 && f.resize(c.targetSize));
+        }
+        const QString path = ts.File(QStringLiteral("LOG_ZOLTS.TXT"));
+        ASSERT_TRUE(QFile::link(target, path));
+
+        EXPECT_FALSE(commlog::WriteCommLog(st, QStringLiteral("a")));
+        EXPECT_FALSE(commlog::WriteCommLog(st, QStringLiteral("b")));
+        EXPECT_EQ(QFileInfo(target).size(), std::max<qint64>(c.targetSize, 0));
+        EXPECT_EQ(QFileInfo::exists(target), c.targetSize >= 0);
+        EXPECT_FALSE(QFileInfo::exists(ts.File(QStringLiteral("LOG_ZOLTS(00).TXT"))));
+        const QStringList& banner = st.status.WarningHistory();
+        EXPECT_EQ(banner, QStringList{QStringLiteral("Do LOG souboru nelze zapisovat: %1 není obyčejný soubor").arg(path)});
+
+        ASSERT_TRUE(QFile::remove(path));
+        EXPECT_TRUE(commlog::WriteCommLog(st, QStringLiteral("c")));
+        EXPECT_EQ(ts.ReadFile(QStringLiteral("LOG_ZOLTS.TXT")), "12.12.26 10:00:00\tc\r\n");
+    }
+}

@@ -3,6 +3,8 @@
 #include "displays/TrendRecorder.h"
 #include "support/TempStation.h"
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -104,6 +106,30 @@ TEST_F(TrendTest, RecordingLogsOneLinePerCycleAndAnUnwritableFileGoesToPanelOne)
     EXPECT_TRUE(st.status.PanelText(1).contains("den_1.TXT")) << st.status.PanelText(1).toStdString();
     EXPECT_EQ(r.PointCount, 3);  // the work goes on
     EXPECT_EQ(r.Series[0].V.size(), 3u);
+}
+
+// The trend's file, or its folder, put elsewhere by a link: the log is neither written nor
+// made there, and panel 1 says why.
+TEST_F(TrendTest, TheLogIsNeverWrittenThroughALink) {
+    Caption(1, "0,125");
+    Choose({1});
+    r.Check1 = true;
+    r.Text1 = "den";
+    ASSERT_TRUE(trend::StartTrend(st));
+    for (const bool atFolder : {false, true}) {
+        SCOPED_TRACE(atFolder ? "at the folder" : "at the file");
+        QTemporaryDir elsewhere;
+        if (atFolder) {
+            ASSERT_TRUE(QDir(ts.File("PRUBEH")).removeRecursively());
+            ASSERT_TRUE(QFile::link(elsewhere.path(), ts.File("PRUBEH")));
+        } else {
+            ASSERT_TRUE(QFile::link(elsewhere.filePath("den.TXT"), ts.File("PRUBEH/den.TXT")));
+        }
+        Step();
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "written through the link";
+        const QString why = atFolder ? QStringLiteral("PRUBEH není obyčejná složka") : QStringLiteral("není obyčejný soubor");
+        EXPECT_TRUE(st.status.PanelText(1).endsWith(why)) << st.status.PanelText(1).toStdString();
+    }
 }
 
 TEST_F(TrendTest, TheTimeAxisScrollsOrCompressesOnceTheWindowIsFull) {

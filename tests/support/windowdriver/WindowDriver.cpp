@@ -2,7 +2,9 @@
 // does what an operator at the screen would do, when the test asks for it:
 //
 //   ZOLT_DRIVER_PRESS=FILE    when FILE appears, it is removed and the button named in it
-//                             (its objectName, e.g. "Command1(8)") is clicked, wherever it is;
+//                             (its objectName, e.g. "Command1(8)") is clicked, wherever it is
+//                             ("frm_Kom/Check1": the one inside the window of that name, where
+//                             several windows name a button alike);
 //                             or the menu item of that name (e.g. "m115") is chosen; "Yes"
 //                             answers the question on the screen with its Yes button;
 //   ZOLT_DRIVER_REPORT=FILE   a line "browser <pid>" is appended once a browser window
@@ -67,6 +69,13 @@ bool ChooseMenuItem(const QString& name) {
     return false;
 }
 
+QAbstractButton* FindButton(const QString& name) {
+    const qsizetype slash = name.indexOf(u'/');
+    if (slash < 0) return FindWidget<QAbstractButton>(name);
+    QWidget* window = FindWidget<QWidget>(name.left(slash));
+    return window ? window->findChild<QAbstractButton*>(name.mid(slash + 1)) : nullptr;
+}
+
 bool AnswerYes(const QString& name) {
     if (name != QLatin1String("Yes")) return false;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -86,7 +95,7 @@ void PressWhenAsked() {
     const QString name = QString::fromUtf8(file.readAll().trimmed());
     file.close();
     QFile::remove(path);
-    if (QAbstractButton* button = FindWidget<QAbstractButton>(name)) button->click();
+    if (QAbstractButton* button = FindButton(name)) button->click();
     else if (!ChooseMenuItem(name) && !AnswerYes(name)) Report("no button " + name.toUtf8());
 }
 
