@@ -4,6 +4,7 @@
 #include "sim/SimServer.h"
 #include "sim/SimUdpLine.h"
 #include "support/Screens.h"
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -150,4 +151,47 @@ TEST_F(NetScanWindowTest, ClosingDuringAScanStopsItAndThenCloses) {
     EXPECT_LE(server.requests().size(), 4);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sub.isNull());
+}
+
+// The keys that move and delete work in every box with the characters an X display gives
+// them (Tab "\t", Delete DEL, Backspace BS): only what would be typed is judged.
+TEST_F(NetScanWindowTest, EveryBoxTakesTheKeysThatMoveAndDelete) {
+    net_scan::Open(*s.station, &area, echo, Hooks());
+    net_scan* w = Window();
+    ASSERT_NE(w, nullptr);
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    const auto press = [](QWidget* to, Qt::Key key, const char* text) {
+        QTest::sendKeyEvent(QTest::Click, to, key, QString::fromLatin1(text), Qt::NoModifier);
+    };
+    QList<QLineEdit*> boxes;
+    for (int i = 0; i < 8; ++i) boxes << w->Text1(i);
+    for (int i = 0; i < 3; ++i) boxes << w->Text2(i);
+    for (QLineEdit* box : boxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setFocus();
+        box->setText(QStringLiteral("12"));
+        box->setCursorPosition(2);
+        const struct {
+            Qt::Key key;
+            const char* text;
+            const char* left;  // the box's text afterwards
+            int cursor;
+        } edits[] = {
+            {Qt::Key_Left, "", "12", 1},   {Qt::Key_Delete, "\x7f", "1", 1}, {Qt::Key_Backspace, "\b", "", 0},
+            {Qt::Key_1, "1", "1", 1},      {Qt::Key_2, "2", "12", 2},        {Qt::Key_Home, "", "12", 0},
+            {Qt::Key_Right, "", "12", 1},  {Qt::Key_X, "x", "12", 1},
+        };
+        for (const auto& e : edits) {
+            press(box, e.key, e.text);
+            EXPECT_EQ(box->text(), QLatin1String(e.left)) << "after key " << e.key;
+            EXPECT_EQ(box->cursorPosition(), e.cursor) << "after key " << e.key;
+        }
+        press(box, Qt::Key_Tab, "\t");
+        QWidget* next = QApplication::focusWidget();
+        EXPECT_NE(next, box) << "Tab left the focus in the box";
+        ASSERT_NE(next, nullptr);
+        press(next, Qt::Key_Backtab, "");
+        EXPECT_EQ(QApplication::focusWidget(), box) << "Shift+Tab did not come back";
+    }
 }

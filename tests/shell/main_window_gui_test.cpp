@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -400,6 +401,49 @@ TEST_F(WindowFixture, AResizeRemovesAWarningAndKeepsTheArrangement) {
     EXPECT_EQ(subs[0]->y(), subs[1]->y());
     EXPECT_LT(subs[0]->x(), subs[1]->x());
     EXPECT_EQ(subs[0]->width() + subs[1]->width(), window.MdiArea()->viewport()->width());
+}
+
+// However long a text of the banner or of the messages panel, and however large a child
+// window, the main window keeps its size on a small screen: the banner wraps its text (two
+// long folder names, no blank in either) and grows to show it, and the area scrolls to the
+// child window's far corner, where its close box is.
+TEST_F(WindowFixture, NoTextNorChildWindowWidensTheMainWindow) {
+    constexpr QSize Screen{1024, 700};
+    window.resize(Screen);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString folder = QStringLiteral("/mnt/sdilena-slozka-vzdalene-meridlove-stanice-v-budove-laboratore-radiacni-"
+                                          "kontroly-a-dozimetrie-na-okraji-arealu/aktualni-data-stanice-%1/DIDU.CFG");
+    const QString text = QStringLiteral("Nastavení sond ze servru nelze převzít: ") + folder.arg(1) +
+                         QStringLiteral(" nelze číst, ") + folder.arg(2) + QStringLiteral(" nelze číst");
+    auto* large = new QWidget;
+    large->setFixedSize(1300, 900);
+    QMdiSubWindow* sub = window.MdiArea()->addSubWindow(large);
+    sub->show();
+    st.status.ShowWarning(text, 3);
+    st.status.SetPanelText(1, text);
+    QApplication::processEvents();
+
+    EXPECT_EQ(window.size(), Screen);
+    EXPECT_LE(window.minimumSize().width(), Screen.width());
+    EXPECT_LE(window.minimumSizeHint().width(), Screen.width());
+    auto* varo = window.findChild<QLabel*>("Varo");
+    ASSERT_TRUE(varo && varo->isVisible());
+    EXPECT_EQ(varo->text(), text);
+    const QRect needed = varo->fontMetrics().boundingRect(QRect(0, 0, varo->width(), 10000),
+                                                          Qt::TextWordWrap | Qt::AlignCenter, text);
+    EXPECT_LE(needed.width(), varo->width()) << "the banner's text is cut at its sides";
+    EXPECT_LE(needed.height(), varo->height()) << "the banner shows only part of its lines";
+
+    QMdiArea* area = window.MdiArea();
+    ASSERT_TRUE(area->horizontalScrollBar()->isVisible()) << "no scroll bar reaches the window's right edge";
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible()) << "no scroll bar reaches the window's bottom edge";
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry().bottomRight()))
+        << "scrolled to the end, the window still reaches " << sub->geometry().right() << ", "
+        << sub->geometry().bottom() << " in an area of " << area->viewport()->width() << " x "
+        << area->viewport()->height();
 }
 
 // The windows of other subsystems as the program registers them.

@@ -4,6 +4,7 @@
 #include "shell/ui/FixedChildWindow.h"
 #include "shell/ui/FormTracking.h"
 #include "shell/ui/Twips.h"
+#include "shell/ui/TypedCharacter.h"
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -111,10 +112,9 @@ bool net_scan::eventFilter(QObject* watched, QEvent* event) {
             // After the click that gave the focus has placed the cursor.
             QTimer::singleShot(0, box, &QLineEdit::selectAll);
         if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = key->text();
-            // Keys without a character (arrows, Tab, Delete) move and edit as usual.
-            if (!text.isEmpty() && !NetScanKeyAccepted(text.at(0))) return true;
+            // Only what would be typed is judged: the keys that move and delete work as usual.
+            const auto typed = TypedCharacter(static_cast<QKeyEvent*>(event));
+            if (typed && !NetScanKeyAccepted(*typed)) return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 #include "shell/Station.h"
 #include "shell/ui/FormTracking.h"
 #include "shell/ui/Twips.h"
+#include "shell/ui/TypedCharacter.h"
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -129,9 +130,8 @@ bool frm_TRV3D::eventFilter(QObject* watched, QEvent* event) {
             keyPressEvent(key);
             return true;
         }
-        const QString text = key->text();
-        if (key->key() == Qt::Key_Backspace) return false;
-        if (!text.isEmpty() && text.at(0).isPrint() && !trv3dwindow::KeyAccepted(text.at(0))) return true;
+        const auto typed = TypedCharacter(key);
+        if (typed && !trv3dwindow::KeyAccepted(*typed)) return true;
     }
     return QWidget::eventFilter(watched, event);
 }

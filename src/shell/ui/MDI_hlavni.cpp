@@ -32,6 +32,11 @@
 #include <stdexcept>
 
 namespace {
+// The banner's height for one line of its text (495 twips), and how many such heights a
+// long text may take.
+constexpr int BannerLineHeight = 495 / twips::PerPixel;
+constexpr int BannerLinesShown = 4;
+
 // Items of "&Příkazy" that only make sense while the cycle is paused.
 const int kCommandItems[] = {1, 2, 3, 4, 6, 8, 9, 10, 11};
 
@@ -73,6 +78,11 @@ MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget
     column->setSpacing(0);
     mdi_ = new QMdiArea(centre);
     mdi_->setObjectName(QStringLiteral("MdiArea"));
+    // A child window larger than the area is reached by scrolling: its title bar boxes and
+    // buttons stay within the operator's reach on a small screen, and no child sets the
+    // main window's least size (which, with no window manager, widened it past the screen).
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     GiveChildWindowsCloseKeys(mdi_);
     column->addWidget(mdi_, 1);
     setCentralWidget(centre);
@@ -316,10 +326,15 @@ void MDI_hlavni::BuildBanner() {
     QPalette pal = banner_->palette();
     pal.setColor(QPalette::Window, Qt::white);
     banner_->setPalette(pal);
-    banner_->setFixedHeight(495 / twips::PerPixel);
+    // One line high; a longer text wraps within the window's width, the banner growing to
+    // show it up to a bound, so that no text ever sets the main window's width.
+    banner_->setMinimumHeight(BannerLineHeight);
+    banner_->setMaximumHeight(BannerLinesShown * BannerLineHeight);
     bannerText_ = new QLabel(QStringLiteral("Ok!"), banner_);
     bannerText_->setObjectName(QStringLiteral("Varo"));
     bannerText_->setAlignment(Qt::AlignCenter);
+    bannerText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bannerText_->setWordWrap(true);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(13.5);
     font.setBold(true);
@@ -348,6 +363,8 @@ void MDI_hlavni::BuildStatusBar() {
         label->setToolTip(tips.value(p));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setMinimumWidth(p == 1 ? 300 : 60);
+        // The messages panel shows what fits: a long message must not widen the window.
+        if (p == 1) label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
         if (p == 1)
             statusBar()->addWidget(label, 1);
         else
@@ -549,7 +566,7 @@ void MDI_hlavni::Arrange(int arrangement) {
         Cascade(windows);
         return;
     }
-    const QSize area = mdi_->viewport()->size();
+    const QSize area = formsize::Room(mdi_);
     const int n = int(windows.size());
     for (int i = 0; i < n; ++i) {
         QMdiSubWindow* w = windows[i];

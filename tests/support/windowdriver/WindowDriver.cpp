@@ -11,12 +11,21 @@
 //                             (objectName "frm_Browser") is shown, then "title <caption>" each
 //                             time its caption settles after the page asked for is loaded;
 //   ZOLT_DRIVER_PAGE=URL      the address typed into that browser's address box;
-//   ZOLT_DRIVER_CHILDREN=FILE the main window's shown child windows, rewritten whole (beside,
-//                             then renamed) whenever they change, one a line:
-//                             "<name> <state> <x> <y> <w> <h> <form w> <form h> <close x> <close y>"
-//                             (state normal, maximised or minimised; places in pixels of the
-//                             main window; the close box's middle, -1 -1 without one), and a
-//                             line "restore <x> <y>" where a maximised child's restore box is.
+//   ZOLT_DRIVER_CHILDREN=FILE what the main window shows, rewritten whole (beside, then
+//                             renamed) whenever it changes, one thing a line, places in pixels
+//                             of the main window:
+//                             "<name> <state> <x> <y> <w> <h> <form w> <form h> <close x> <close y>
+//                             <maximise x> <maximise y>" a shown child window (state normal,
+//                             maximised or minimised; the middles of its close and maximise
+//                             boxes, -1 -1 without one);
+//                             "restore <x> <y>" where a maximised child's restore box is;
+//                             "button <form> <name> <x> <y> <w> <h>" each named button shown in
+//                             a child window that is not minimised;
+//                             "area|hscroll|vscroll|banner <x> <y> <w> <h>" the part of the MDI
+//                             area a child window is seen in, its scroll bars and the warning
+//                             banner, each while it is shown;
+//                             "focus <name> <cursor> <text>" the widget with the keyboard focus,
+//                             with a line edit's cursor position and text.
 //
 // It needs no help from the program: it finds the widgets by the names the program gives them.
 #include <QAbstractButton>
@@ -30,6 +39,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QStyle>
 #include <QPointer>
 #include <QTest>
@@ -149,27 +159,63 @@ QByteArray RestoreBoxLine(QMdiSubWindow* sub) {
     return "restore" + Numbers({at.x(), at.y()}) + '\n';
 }
 
+// The middle of a title bar's box in the main window's pixels; -1 -1 without one.
+QPoint BoxMiddle(QMdiSubWindow* sub, QWidget* top, QStyle::SubControl which) {
+    const QRect box = TitleBarBox(sub, which);
+    return box.isEmpty() ? QPoint(-1, -1) : sub->mapTo(top, box.center());
+}
+
+// "<what> <x> <y> <w> <h>" of a shown widget, in the pixels of `top`.
+QByteArray PlaceLine(const QByteArray& what, const QWidget* w, QWidget* top) {
+    if (!w || !w->isVisible()) return {};
+    const QPoint at = w->mapTo(top, QPoint(0, 0));
+    return what + Numbers({at.x(), at.y(), w->width(), w->height()}) + '\n';
+}
+
+QByteArray ButtonLines(QMdiSubWindow* sub, const QString& form, QWidget* top) {
+    QByteArray lines;
+    if (sub->isMinimized() || !sub->widget()) return lines;
+    for (QAbstractButton* button : sub->widget()->findChildren<QAbstractButton*>())
+        if (!button->objectName().isEmpty() && button->isVisible())
+            lines += PlaceLine("button " + form.toUtf8() + ' ' + button->objectName().toUtf8(), button, top);
+    return lines;
+}
+
+QByteArray ChildLines(QMdiSubWindow* sub, QWidget* top) {
+    const QString name = sub->widget() && !sub->widget()->objectName().isEmpty() ? sub->widget()->objectName()
+                                                                                  : sub->objectName();
+    const QPoint at = sub->mapTo(top, QPoint(0, 0));
+    const QPoint closeAt = BoxMiddle(sub, top, QStyle::SC_TitleBarCloseButton);
+    const QPoint maxAt = BoxMiddle(sub, top, QStyle::SC_TitleBarMaxButton);
+    const QSize form = sub->widget() ? sub->widget()->size() : QSize();
+    QByteArray lines = name.toUtf8() + ' ' + StateOf(sub) +
+                       Numbers({at.x(), at.y(), sub->width(), sub->height(), form.width(), form.height(),
+                                closeAt.x(), closeAt.y(), maxAt.x(), maxAt.y()}) +
+                       '\n';
+    if (sub->isMaximized()) lines += RestoreBoxLine(sub);
+    return lines + ButtonLines(sub, name, top);
+}
+
+QByteArray FocusLine() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus) return {};
+    const auto* box = qobject_cast<const QLineEdit*>(focus);
+    return "focus " + focus->objectName().toUtf8() + ' ' + QByteArray::number(box ? box->cursorPosition() : -1) +
+           ' ' + (box ? box->text().toUtf8() : QByteArray()) + '\n';
+}
+
 QByteArray ChildrenReport() {
     QByteArray report;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* area = top->isVisible() ? top->findChild<QMdiArea*>() : nullptr;
         if (!area) continue;
-        for (QMdiSubWindow* sub : area->subWindowList()) {
-            if (!sub->isVisible()) continue;
-            const QString name = sub->widget() && !sub->widget()->objectName().isEmpty() ? sub->widget()->objectName()
-                                                                                          : sub->objectName();
-            const QPoint at = sub->mapTo(top, QPoint(0, 0));
-            const QRect close = CloseBox(sub);
-            const QPoint closeAt = close.isEmpty() ? QPoint(-1, -1) : sub->mapTo(top, close.center());
-            const QSize form = sub->widget() ? sub->widget()->size() : QSize();
-            report += name.toUtf8() + ' ' + StateOf(sub) +
-                      Numbers({at.x(), at.y(), sub->width(), sub->height(), form.width(), form.height(), closeAt.x(),
-                               closeAt.y()}) +
-                      '\n';
-            if (sub->isMaximized()) report += RestoreBoxLine(sub);
-        }
+        report += PlaceLine("area", area->viewport(), top) + PlaceLine("hscroll", area->horizontalScrollBar(), top) +
+                  PlaceLine("vscroll", area->verticalScrollBar(), top) +
+                  PlaceLine("banner", top->findChild<QWidget*>(QStringLiteral("Varovani")), top);
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (sub->isVisible()) report += ChildLines(sub, top);
     }
-    return report;
+    return report + FocusLine();
 }
 
 void ReportChildren() {

@@ -20,18 +20,44 @@ void ReportChildWindows(DisplayedStation& station) {
     station.AddEnvironment(QStringLiteral("ZOLT_DRIVER_CHILDREN"), ReportPath(station));
 }
 
+namespace {
+QRect RectAt(const QList<QByteArray>& f, int first) {
+    return QRect(f[first].toInt(), f[first + 1].toInt(), f[first + 2].toInt(), f[first + 3].toInt());
+}
+
+// The line's fields as the window driver writes them (support/windowdriver).
+void ReadLine(const QByteArray& line, ShownChildren& shown) {
+    const QList<QByteArray> f = line.split(' ');
+    const QByteArray& kind = f[0];
+    if (kind == "focus" && f.size() >= 3) {
+        // The text is the rest of the line, blanks and all.
+        const qsizetype textAt = 6 + f[1].size() + 1 + f[2].size() + 1;
+        shown.focus = ShownFocus{QString::fromUtf8(f[1]), f[2].toInt(), QString::fromUtf8(line.mid(textAt))};
+    } else if (kind == "restore" && f.size() == 3) {
+        shown.restoreBox = QPoint(f[1].toInt(), f[2].toInt());
+    } else if (f.size() == 5 && (kind == "area" || kind == "hscroll" || kind == "vscroll" || kind == "banner")) {
+        std::optional<QRect>& place = kind == "area" ? shown.area
+                                      : kind == "hscroll" ? shown.hscroll
+                                      : kind == "vscroll" ? shown.vscroll
+                                                          : shown.banner;
+        place = RectAt(f, 1);
+    } else if (kind == "button" && f.size() == 7) {
+        for (ShownChild& child : shown.children)
+            if (child.name == QString::fromUtf8(f[1])) child.buttons.insert(QString::fromUtf8(f[2]), RectAt(f, 3));
+    } else if (f.size() == 12) {
+        shown.children << ShownChild{QString::fromUtf8(f[0]), QString::fromLatin1(f[1]), RectAt(f, 2),
+                                     QSize(f[6].toInt(), f[7].toInt()), QPoint(f[8].toInt(), f[9].toInt()),
+                                     QPoint(f[10].toInt(), f[11].toInt()), {}};
+    }
+}
+}  // namespace
+
 ShownChildren ReadShownChildren(const DisplayedStation& station) {
     ShownChildren shown;
     QFile file(ReportPath(station));
     if (!file.open(QIODevice::ReadOnly)) return shown;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QList<QByteArray> f = line.split(' ');
-        if (f.size() == 3 && f[0] == "restore") shown.restoreBox = QPoint(f[1].toInt(), f[2].toInt());
-        if (f.size() != 10) continue;
-        shown.children << ShownChild{QString::fromUtf8(f[0]), QString::fromLatin1(f[1]),
-                                     QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt()),
-                                     QSize(f[6].toInt(), f[7].toInt()), QPoint(f[8].toInt(), f[9].toInt())};
-    }
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty()) ReadLine(line, shown);
     return shown;
 }
 

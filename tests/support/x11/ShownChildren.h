@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QMap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -18,12 +19,25 @@ struct ShownChild {
     QRect place;    // in the main window's pixels
     QSize form;     // the form inside the frame
     QPoint closeBox;  // the middle of its title bar's close box; (-1, -1) without one
+    QPoint maximiseBox;  // the same of its maximise box
+    QMap<QString, QRect> buttons;  // its named buttons shown, by objectName
     bool HasCloseBox() const { return closeBox.x() >= 0; }
+};
+
+// The widget with the keyboard focus; a line edit's cursor and text.
+struct ShownFocus {
+    QString name;
+    int cursor = -1;
+    QString text;
 };
 
 struct ShownChildren {
     QList<ShownChild> children;
     std::optional<QPoint> restoreBox;  // a maximised child's restore box, on the menu bar
+    // The part of the MDI area a child window is seen in, its scroll bars and the warning
+    // banner, each while shown.
+    std::optional<QRect> area, hscroll, vscroll, banner;
+    std::optional<ShownFocus> focus;
 
     std::optional<ShownChild> Find(const QString& name) const;
 };

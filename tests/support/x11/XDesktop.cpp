@@ -84,6 +84,8 @@ bool XDesktop::WaitUntilGone(XWindow window, int timeoutMs) const {
         timeoutMs);
 }
 
+QRect XDesktop::Place(XWindow window) const { return xlib::Geometry(display_, window); }
+
 QStringList XDesktop::ShownTitles() const {
     QStringList titles;
     for (const xlib::ShownWindow& w : xlib::ShownWindows(display_)) titles << w.title;
@@ -123,7 +125,7 @@ QImage XDesktop::WaitForChange(XWindow window, const QImage& before, double shar
 
 QImage XDesktop::WaitUntilDrawn(XWindow window, const QImage& screenBefore, int timeoutMs) const {
     return WaitUntilStill(window, timeoutMs, [&](const QImage& now) {
-        const QRect place = xlib::Geometry(display_, window);
+        const QRect place = Place(window);
         return !place.isEmpty() && now != screenBefore.copy(place) && !OneColour(now);
     });
 }

@@ -26,6 +26,8 @@ public:
     XWindow WaitForWindow(const QRegularExpression& pattern, int timeoutMs = 10000) const;
     // True once the window is no longer shown, within timeoutMs.
     bool WaitUntilGone(XWindow window, int timeoutMs = 5000) const;
+    // Where a shown top-level window lies on the screen; empty when it is not shown.
+    QRect Place(XWindow window) const;
     // The titles of every shown top-level window, for a failure to say what the screen held.
     QStringList ShownTitles() const;
 

@@ -6,11 +6,9 @@
 
 namespace {
 constexpr int StartLimitMs = 15000;
-// Large enough for the station's biggest window beside its main window.
-const char* const ScreenSize = "1280x1024x24";
 }  // namespace
 
-XDisplay::XDisplay() {
+XDisplay::XDisplay(QSize screen) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
         problem_ = QStringLiteral("Xvfb or xdotool is not installed (scripts/setup installs both)");
@@ -24,7 +22,8 @@ XDisplay::XDisplay() {
     server_.setProgram(program);
     server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                           QStringLiteral("tcp"), QStringLiteral("-ac"), QStringLiteral("-noreset"),
-                          QStringLiteral("-screen"), QStringLiteral("0"), QString::fromLatin1(ScreenSize)});
+                          QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     server_.start();
     if (!WaitForDisplayNumber() && problem_.isEmpty())
         problem_ = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(errors_.readAll());

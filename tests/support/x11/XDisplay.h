@@ -1,5 +1,6 @@
 #pragma once
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QTemporaryFile>
 
@@ -8,7 +9,9 @@
 // user can draw on it too; xdotool drives it. It ends with the object.
 class XDisplay {
 public:
-    XDisplay();
+    // Large enough for the station's biggest window beside its main window.
+    static constexpr QSize StandardScreen{1280, 1024};
+    explicit XDisplay(QSize screen = StandardScreen);
     ~XDisplay();
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;

@@ -1,0 +1,235 @@
+#include "support/E2eFiles.h"
+#include "support/TestUsers.h"
+#include "support/x11/ShownChildren.h"
+#include "support/x11/StationOnX.h"
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <functional>
+
+// The demonstration station on a 1024 x 768 screen with no window manager, as root and as an
+// ordinary user, with a warning of two long folder names in its banner: the main window stays
+// on the screen, and the boxes and buttons of child windows larger than the main window's
+// area are reached by scrolling the area with the mouse, then clicked. Pictures go to
+// build/screens/small-<what>-<user>.png for a person to look at.
+namespace smallscreen {
+
+constexpr QSize SmallScreen{1024, 768};
+constexpr int ShowLimitMs = 5000;
+constexpr int CloseLimitMs = 3000;
+constexpr int MenuSettleMs = 300;
+// A click on a scroll bar moves the area by a page; a window some screens wide takes a few.
+constexpr int MostScrollClicks = 12;
+// How long the main window is watched for growing once the banner shows.
+constexpr int GrowthWatchMs = 2000;
+// A title bar's box is reached when this much around its middle is seen.
+constexpr int BoxReach = 4;
+
+// Two folders of other stations with long names, missing: the start-up's import of their probe
+// settings fails naming both in the banner, and every cycle then names them again.
+QString LongFolder(const QString& base, int station) {
+    return base + QStringLiteral("/sdilena-slozka-vzdalene-meridlove-stanice-cislo-%1-v-budove-laboratore-"
+                                 "radiacni-kontroly-a-dozimetrie-na-okraji-arealu/aktualni-data-stanice")
+                      .arg(station);
+}
+
+// The demonstration's five probes stay; slots 6 and 7 read the two missing folders.
+QByteArray WithTwoServedProbes(const QByteArray& config, const QString& base) {
+    QList<QByteArray> lines = config.split('\n');
+    for (int slot : {6, 7}) {
+        const e2e::Row row{.type = "TRV3D", .address = QByteArray::number(slot), .name = "Vzdalena",
+                           .connection = "FILE:" + LongFolder(base, slot).toUtf8()};
+        const QList<QByteArray> block = row.Lines().split('\n');
+        for (int i = 0; i < 17; ++i) lines[(slot - 1) * 17 + i] = block[i];
+    }
+    return lines.join('\n');
+}
+
+// What is sought in the report: a place in the main window's pixels, empty when not shown.
+using Sought = std::function<QRect(const ShownChildren&)>;
+
+Sought Button(const QString& window, const QString& button) {
+    return [=](const ShownChildren& now) {
+        const auto child = now.Find(window);
+        return child ? child->buttons.value(button) : QRect();
+    };
+}
+
+QRect AroundBox(QPoint middle) {
+    return middle.x() < 0 ? QRect() : QRect(middle, QSize(1, 1)).adjusted(-BoxReach, -BoxReach, BoxReach, BoxReach);
+}
+
+Sought CloseBox(const QString& window) {
+    return [=](const ShownChildren& now) {
+        const auto child = now.Find(window);
+        return child ? AroundBox(child->closeBox) : QRect();
+    };
+}
+
+Sought MaximiseBox(const QString& window) {
+    return [=](const ShownChildren& now) {
+        const auto child = now.Find(window);
+        return child ? AroundBox(child->maximiseBox) : QRect();
+    };
+}
+
+// Where a click on a scroll bar moves the area a page toward `target`: the bar's groove next
+// to its arrow at that end. None when no shown bar leads there.
+std::optional<QPoint> PageToward(const ShownChildren& now, const QRect& target, const QRect& seen) {
+    if (now.hscroll) {
+        const QRect bar = *now.hscroll;
+        const int arrow = bar.height();
+        if (target.right() > seen.right()) return QPoint(bar.right() - arrow - 3, bar.center().y());
+        if (target.left() < seen.left()) return QPoint(bar.left() + arrow + 3, bar.center().y());
+    }
+    if (now.vscroll) {
+        const QRect bar = *now.vscroll;
+        const int arrow = bar.width();
+        if (target.bottom() > seen.bottom()) return QPoint(bar.center().x(), bar.bottom() - arrow - 3);
+        if (target.top() < seen.top()) return QPoint(bar.center().x(), bar.top() + arrow + 3);
+    }
+    return std::nullopt;
+}
+
+class SmallScreenOnX : public StationOnX {
+protected:
+    SmallScreenOnX() : StationOnX(SmallScreen) {}
+
+    void SetUp() override {
+        StationOnX::SetUp();
+        if (!Ready()) return;
+        ReportChildWindows(*station);
+        ASSERT_TRUE(station->Prepare()) << station->Problem().toStdString();
+        const QString config = station->File(QStringLiteral("DIDU.CFG"));
+        e2e::WriteAll(config, WithTwoServedProbes(e2e::ReadAll(config), station->UserFolder()));
+        ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
+    }
+
+    // The part of the main window the operator sees: all of it that lies on the screen.
+    QRect OnScreen() const {
+        const QRect main = station->Desktop().Place(station->MainWindow());
+        return QRect(QPoint(0, 0), SmallScreen).translated(-main.topLeft());
+    }
+
+    // Clicks the area's scroll bars, a page at a time, until what is sought lies wholly in the
+    // part of the area seen on the screen; the report then, or nothing when it cannot be.
+    std::optional<ShownChildren> ScrollTo(const Sought& sought) {
+        for (int clicks = 0; clicks <= MostScrollClicks; ++clicks) {
+            const ShownChildren now = ReadShownChildren(*station);
+            const QRect target = sought(now);
+            if (target.isEmpty() || !now.area) return std::nullopt;
+            const QRect seen = now.area->intersected(OnScreen());
+            if (seen.contains(target)) return now;
+            const auto at = PageToward(now, target, seen);
+            if (!at || !station->Desktop().Click(station->MainWindow(), *at)) return std::nullopt;
+            WaitForChildren(*station, [&](const ShownChildren& next) { return sought(next) != target; }, ShowLimitMs);
+        }
+        return std::nullopt;
+    }
+    // Scrolls to it and clicks its middle.
+    bool ScrollToAndClick(const Sought& sought, const QString& picture) {
+        const auto shown = ScrollTo(sought);
+        if (!shown) return false;
+        station->Desktop().SaveScreen(PictureName(picture));
+        return station->Desktop().Click(station->MainWindow(), sought(*shown).center());
+    }
+
+    std::optional<ShownChild> WaitShown(const QString& name, const QString& state = {}) const {
+        const auto shown = WaitForChildren(
+            *station,
+            [&](const ShownChildren& now) {
+                const auto child = now.Find(name);
+                return child && child->state != QLatin1String("minimised") && (state.isEmpty() || child->state == state);
+            },
+            ShowLimitMs);
+        return shown ? shown->Find(name) : std::nullopt;
+    }
+    bool WaitGone(const QString& name) const {
+        return WaitForChildren(*station, [&](const ShownChildren& now) { return !now.Find(name); }, CloseLimitMs)
+            .has_value();
+    }
+    void ToggleCycle() {
+        ASSERT_NE(station->Choose(menu::CycleOff), 0u);
+        QThread::msleep(MenuSettleMs);
+        EXPECT_TRUE(station->Desktop().Keys(station->MainWindow(), {QStringLiteral("Escape")}));
+        QThread::msleep(MenuSettleMs);
+    }
+};
+
+// The banner of two long folder names shows, and the main window stays within the screen
+// while it does (a window nobody manages takes whatever width its contents ask).
+TEST_P(SmallScreenOnX, TheMainWindowStaysOnTheScreenWithALongBanner) {
+    const XDesktop& desktop = station->Desktop();
+    const auto banner = WaitForChildren(*station, [](const ShownChildren& now) { return now.banner.has_value(); },
+                                        ShowLimitMs);
+    ASSERT_TRUE(banner.has_value()) << "no banner of the missing folders";
+    desktop.SaveScreen(PictureName(QStringLiteral("small-banner")));
+    QElapsedTimer watched;
+    watched.start();
+    do {
+        const QRect place = desktop.Place(station->MainWindow());
+        ASSERT_TRUE(QRect(QPoint(0, 0), SmallScreen).contains(place))
+            << "the main window lies at " << place.x() << ", " << place.y() << ", " << place.width() << " x "
+            << place.height() << " on a screen of " << SmallScreen.width() << " x " << SmallScreen.height();
+        QThread::msleep(100);
+    } while (watched.elapsed() < GrowthWatchMs);
+    const auto now = ReadShownChildren(*station);
+    ASSERT_TRUE(now.banner.has_value());
+    EXPECT_LE(now.banner->right(), SmallScreen.width());
+}
+
+// The set-up window restored is wider than the area: its maximise box is scrolled to and
+// maximises it; restored again, its close box is scrolled to and answers with the window's
+// own refusal.
+TEST_P(SmallScreenOnX, TheRestoredSetupWindowsBoxesAreScrolledToAndClicked) {
+    const QString setup = QStringLiteral("frm_SETUP");
+    ASSERT_TRUE(station->LogIn(kFirst));
+    ASSERT_NE(station->Choose(menu::NetworkSetup), 0u);
+    ASSERT_TRUE(WaitShown(setup, QStringLiteral("maximised")).has_value());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto maximised =
+            WaitForChildren(*station, [](const ShownChildren& now) { return now.restoreBox.has_value(); });
+        ASSERT_TRUE(maximised.has_value()) << "no restore box on the menu bar";
+        EXPECT_TRUE(station->Desktop().Click(station->MainWindow(), *maximised->restoreBox));
+        const auto restored = WaitShown(setup, QStringLiteral("normal"));
+        ASSERT_TRUE(restored.has_value()) << "the restore box did not restore the window";
+        if (round == 1) {
+            ASSERT_TRUE(ScrollToAndClick(MaximiseBox(setup), QStringLiteral("small-frm_SETUP-maximise-box")))
+                << "the restored set-up window's maximise box cannot be scrolled to";
+            EXPECT_TRUE(WaitShown(setup, QStringLiteral("maximised")).has_value()) << "its maximise box did nothing";
+            continue;
+        }
+        const qsizetype before = station->Prompts().size();
+        ASSERT_TRUE(ScrollToAndClick(CloseBox(setup), QStringLiteral("small-frm_SETUP-close-box")))
+            << "the restored set-up window's close box cannot be scrolled to";
+        EXPECT_TRUE(station->WaitForPrompt("Toto okno lze zavřít pouze pomocí tlačítka", before, CloseLimitMs))
+            << "its close box did nothing: " << station->Prompts().mid(before).toStdString();
+    }
+    EXPECT_TRUE(station->Desktop().Keys(station->MainWindow(), {QStringLiteral("alt+m")}));
+    EXPECT_TRUE(WaitGone(setup)) << "\"&Měření\" left the set-up window open";
+}
+
+// BYL-02's window is wider than the area: each of its buttons and its close box is scrolled to
+// in turn, and "&Zavřít" then closes it.
+TEST_P(SmallScreenOnX, EveryButtonOfTheAerosolWindowIsScrolledToAndZavritClosesIt) {
+    const QString byl02 = QStringLiteral("frm_BYL02");
+    ASSERT_TRUE(station->LogIn(kFirst));
+    ToggleCycle();
+    ASSERT_NE(station->Choose(menu::Byl02), 0u);
+    const auto shown = WaitShown(byl02);
+    ASSERT_TRUE(shown.has_value()) << "no BYL-02 window";
+    ASSERT_TRUE(shown->buttons.contains(QStringLiteral("Command1(1)"))) << "no \"&Zavřít\" reported";
+    for (const QString& button : shown->buttons.keys())
+        EXPECT_TRUE(ScrollTo(Button(byl02, button)).has_value()) << button.toStdString() << " cannot be scrolled to";
+    EXPECT_TRUE(ScrollTo(CloseBox(byl02)).has_value()) << "its close box cannot be scrolled to";
+    ASSERT_TRUE(ScrollToAndClick(Button(byl02, QStringLiteral("Command1(1)")),
+                                 QStringLiteral("small-frm_BYL02-zavrit")))
+        << "\"&Zavřít\" cannot be scrolled to";
+    EXPECT_TRUE(WaitGone(byl02)) << "\"&Zavřít\" left the window open";
+    ASSERT_TRUE(station->Process().Running()) << station->Process().Errors().toStdString();
+}
+
+INSTANTIATE_FOR_BOTH_USERS(SmallScreenOnX);
+
+}  // namespace smallscreen
