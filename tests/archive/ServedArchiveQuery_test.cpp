@@ -11,6 +11,7 @@
 #include "comm/OtherStationConfig.h"
 #include "common/WorkProgress.h"
 #include "support/BlockingFifo.h"
+#include "support/PacedClock.h"
 #include "support/SlowShare.h"
 #include <QDirIterator>
 #include <QTimer>
@@ -125,9 +126,7 @@ TEST_F(ServedQueryTest, AFolderThatDoesNotAnswerEndsTheQueryWithinTheBoundAndIsN
     ServedProbe();
     for (int year : {2025, 2026}) StoreRecords(archivefiles::DbFile(backing, ServerSlot, year), {{At(year, 6, 1, 0, 0), 600}});
     share.Hang();
-    QTimer clockRuns;  // the hand-set clock goes on while events run
-    QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(500); });
-    clockRuns.start(10);
+    PacedClock clockRuns(ts.clock, 500, 10);  // the hand-set clock goes on while events run
     int ticks = 0;
     QTimer events;
     QObject::connect(&events, &QTimer::timeout, [&] { ++ticks; });
@@ -304,9 +303,7 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
     ASSERT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 2);
     const QByteArray asStored = ArchiveExportBytes(station().archive.Grid);
     // A reader held by what it found is given up on once nothing moved for the stall limit.
-    QTimer clockRuns;
-    QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(100); });
-    clockRuns.start(10);
+    PacedClock clockRuns(ts.clock, 100, 10);
     auto clear = [&] {
         for (const char* beside : {"", "-journal", "-wal"}) QFile::remove(db + beside);
     };
@@ -356,9 +353,7 @@ TEST_F(ServedQueryTest, APipeAtAYearsNameHoldsNeitherTheRowImportNorTheNextQuery
     WriteBytes(serverFolder + "/DIDU.CFG", "radky stanice\r\n");
     std::optional<BlockingFifo> pipe(std::in_place, ServerDb(2026));
     ASSERT_TRUE(pipe->Made());
-    QTimer clockRuns;  // the hand-set clock goes on while events run
-    QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(100); });
-    clockRuns.start(10);
+    PacedClock clockRuns(ts.clock, 100, 10);  // the hand-set clock goes on while events run
 
     EXPECT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 0);
     const comm::ServedFile imported = comm::ReadOtherStationConfigInBulk(station(), serverFolder);

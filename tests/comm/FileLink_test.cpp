@@ -5,6 +5,7 @@
 #include "common/Numbers.h"
 #include "setup/ProbeConfigFile.h"
 #include "support/NotAFile.h"
+#include "support/PacedClock.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QDir>
@@ -359,9 +360,7 @@ TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable)
     ASSERT_TRUE(share.MoveIn(s.Folder() + "/server/DIDU.CFG", "DIDU.CFG"));
     share.Hang();
     // The station's clock moves by hand only: events advance it while a read is waited for.
-    QTimer ticking;
-    ticking.callOnTimeout([&clock] { clock.Advance(100); });
-    ticking.start(10);
+    PacedClock ticking(clock, 100, 10);
 
     const QString stale = QStringLiteral("Data ze servru jsou zastaralá.");
     auto read = [&](qint64 advanceMs, qint64* tookMs = nullptr) {

@@ -2,6 +2,7 @@
 #include "CommStation.h"
 #include "common/Clock.h"
 #include "support/NotAFile.h"
+#include "support/PacedClock.h"
 #include "support/SlowShare.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -305,9 +306,7 @@ TEST(OtherStationBulkReads, AReadQueuedBehindWorkThatMovesIsWaitedFor) {
         });
     ASSERT_TRUE(longRead);
     // Fifty times as fast as the real clock: the long read moves for far longer than the limit.
-    QTimer clockRuns;
-    QObject::connect(&clockRuns, &QTimer::timeout, [&clock] { clock.Advance(500); });
-    clockRuns.start(10);
+    PacedClock clockRuns(clock, 500, 10);
     const qint64 before = clock.MonotonicMs();
     const comm::ServedFile file = comm::ReadOtherStationFileInBulk(*s.station, s.Folder(), "DIDU.CFG", 1000);
     const qint64 waited = clock.MonotonicMs() - before;

@@ -2,6 +2,7 @@
 #include "setup/ProbeConfigFile.h"
 #include "setup/ProbeGrid.h"
 #include "support/NotAFile.h"
+#include "support/PacedClock.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QDir>
@@ -122,9 +123,7 @@ TEST_F(RemoteImport, UnusableServerFilesChangeNothingAndAreNamed) {
          ""},
     };
     const QByteArray good = server.ReadFile("DIDU.CFG");
-    QTimer clockRuns;  // the client's hand-set clock goes on while its events run
-    QObject::connect(&clockRuns, &QTimer::timeout, [this] { client.clock.Advance(100); });
-    clockRuns.start(20);
+    PacedClock clockRuns(client.clock, 100, 20);  // the client's hand-set clock goes on while its events run
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(server.File("DIDU.CFG"));
@@ -165,9 +164,7 @@ TEST_F(RemoteImport, ServerFolderThatDoesNotAnswerIsGivenUpAndNamed) {
     ASSERT_TRUE(share.MoveIn(server.File("DIDU.CFG"), "DIDU.CFG"));
     share.Hang();
     client.station->comm.AnswerTimeout = 500;
-    QTimer clockRuns;  // the client's hand-set clock goes on while its events run
-    QObject::connect(&clockRuns, &QTimer::timeout, [this] { client.clock.Advance(100); });
-    clockRuns.start(20);
+    PacedClock clockRuns(client.clock, 100, 20);  // the client's hand-set clock goes on while its events run
     QElapsedTimer took;
     took.start();
     const QString problem = ImportRemoteProbeSettings(*client.station);

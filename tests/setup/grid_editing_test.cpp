@@ -5,6 +5,7 @@
 #include "setup/ProbeGrid.h"
 #include "setup/RowImport.h"
 #include "support/NotAFile.h"
+#include "support/PacedClock.h"
 #include "support/TempStation.h"
 #include <gtest/gtest.h>
 #include <QDir>
@@ -305,9 +306,7 @@ TEST_F(RowImportTest, NamedPipeIsUnreadableAtOnceAndTheFileAfterItIsImported) {
     NotAFileAt pipe(NotAFile::NamedPipe, path);
     ASSERT_TRUE(pipe.Made());
     grid().SetCell(5, ProbeGrid::ColConnection, Link());
-    QTimer clockRuns;  // the station's hand-set clock goes on while its events run
-    clockRuns.callOnTimeout([this] { temp.clock.Advance(1000); });
-    clockRuns.start(10);
+    PacedClock clockRuns(temp.clock, 1000, 10);  // the station's hand-set clock goes on while its events run
     const qint64 before = temp.clock.MonotonicMs();
     EXPECT_EQ(gridediting::TakeTextEdit(*temp.station, 5, ProbeGrid::ColAddress, "7"),
               path + QString::fromUtf8(" nelze přečíst"));

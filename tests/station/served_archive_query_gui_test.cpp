@@ -18,6 +18,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/MyButton.h"
 #include "support/CurrentDataFile.h"
+#include "support/PacedClock.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QAction>
@@ -119,9 +120,7 @@ TEST_F(ServedArchiveQuery, AHungServerFolderEndsTheQueryWithinItsBoundWhileTheSt
     ASSERT_TRUE(main->LongTimer1().Enabled()) << "the start-up left the main timer off";
 
     // The station's clock goes on a second at a time, five times as fast as the real one.
-    QTimer clockRuns;
-    QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(1000); });
-    clockRuns.start(200);
+    PacedClock clockRuns(ts.clock, 1000, 200);
     int ticks = 0;
     QObject::connect(&main->LongTimer1(), &LongTimer::Timer, [&] { ++ticks; });
 
@@ -132,7 +131,7 @@ TEST_F(ServedArchiveQuery, AHungServerFolderEndsTheQueryWithinItsBoundWhileTheSt
     const qint64 clockBefore = ts.clock.MonotonicMs();
     QTest::mouseClick(dialog->Command1, Qt::LeftButton);
     const qint64 waited = ts.clock.MonotonicMs() - clockBefore;
-    clockRuns.stop();
+    clockRuns.Stop();
 
     EXPECT_GE(waited, ForeignFolderStallLimitMs);
     const QString message = NotAnswering(hungFile);
@@ -210,9 +209,7 @@ protected:
 // same folder on time.
 TEST_F(ServedFolderOnSlowShare, ASlowFolderGivesItsRowsWhileTheCycleReadsItsCurrentData) {
     share.SetBytesPerSecond(BytesPerSecond);
-    QTimer clockRuns;
-    QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(500); });
-    clockRuns.start(50);
+    PacedClock clockRuns(ts.clock, 500, 50);
     const QDateTime from(QDate(2026, 1, 1), QTime(0, 0));
     const QDateTime to(QDate(2026, 3, 10), QTime(0, 0));
     frm_Main* dialog = AskForTheServedProbe(from, to);
@@ -220,7 +217,7 @@ TEST_F(ServedFolderOnSlowShare, ASlowFolderGivesItsRowsWhileTheCycleReadsItsCurr
     const qint64 clockBefore = ts.clock.MonotonicMs();
     const QString statuses = ServedStatusesWhile([&] { QTest::mouseClick(dialog->Command1, Qt::LeftButton); });
     const qint64 waited = ts.clock.MonotonicMs() - clockBefore;
-    clockRuns.stop();
+    clockRuns.Stop();
 
     EXPECT_GT(waited, ForeignFolderStallLimitMs) << "the query did not outlast the limit: it proves nothing";
     EXPECT_FALSE(st.status.WarningHistory().join(u'|').contains(QStringLiteral("neodpovídá")))
@@ -234,15 +231,13 @@ TEST_F(ServedFolderOnSlowShare, ASlowFolderGivesItsRowsWhileTheCycleReadsItsCurr
 // with the file named in the banner, while the cycles go on.
 TEST_F(ServedFolderOnSlowShare, AHungFolderIsNamedWithinTheLimitWhileTheCyclesGoOn) {
     share.Hang();
-    QTimer clockRuns;
-    QObject::connect(&clockRuns, &QTimer::timeout, [this] { ts.clock.Advance(1000); });
-    clockRuns.start(100);
+    PacedClock clockRuns(ts.clock, 1000, 100);
     frm_Main* dialog = AskForTheServedProbe(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
     ASSERT_NE(dialog, nullptr);
     const qint64 clockBefore = ts.clock.MonotonicMs();
     const QString statuses = ServedStatusesWhile([&] { QTest::mouseClick(dialog->Command1, Qt::LeftButton); });
     const qint64 waited = ts.clock.MonotonicMs() - clockBefore;
-    clockRuns.stop();
+    clockRuns.Stop();
 
     EXPECT_GE(waited, ForeignFolderStallLimitMs);
     EXPECT_LT(waited, ForeignFolderStallLimitMs + 5000);

@@ -15,6 +15,7 @@
 #include "common/AlarmSoundPlayer.h"
 #include "archive/ArchiveTestSupport.h"
 #include "support/HangingShare.h"
+#include "support/PacedClock.h"
 #include "support/QStringPrinter.h"
 #include "support/Screens.h"
 #include "support/ServingStationFolder.h"
@@ -1001,11 +1002,9 @@ TEST_F(StationWindows, NetLeavesAShareThatHangsAtOnce) {
             mount.Release();
         });
         ts.prompt.told.clear();
-        QTimer running;  // the station's time runs ten times as fast as the real one
-        QObject::connect(&running, &QTimer::timeout, [&] { ts.clock.Advance(50); });
-        running.start(5);
+        PacedClock running(ts.clock, 50, 5);  // ten times as fast as the real one
         PressNet(c.intoAnother ? another : mount.Path(), c.intoAnother);
-        running.stop();
+        running.Stop();
         const bool stillHung = hung;
         done = true;
         watchdog.join();
@@ -1045,11 +1044,9 @@ TEST_F(StationWindows, NetIntoASlowShareThatMovesCopiesEveryFileAndReportsSucces
     mount.SetBytesPerSecond(1000 * 1000);
     WriteLargeDatabase(ts, 9, 4 * 1000 * 1000);
     const QString folder = mount.Path() + QStringLiteral("/Sdileni");
-    QTimer running;  // the station's time: 20 ms of the real one are 400 ms
-    QObject::connect(&running, &QTimer::timeout, [&] { ts.clock.Advance(400); });
-    running.start(20);
+    PacedClock running(ts.clock, 400, 20);  // the station's time: 20 ms of the real one are 400 ms
     PressNet(folder);
-    running.stop();
+    running.Stop();
 
     for (const auto& told : ts.prompt.told) EXPECT_FALSE(told.text.contains(QStringLiteral("neodpovídá"))) << told.text.toStdString();
     EXPECT_EQ(st.archive.ShareEnabled[0], 1);
