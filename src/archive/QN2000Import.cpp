@@ -5,6 +5,7 @@
 #include "archive/ArchiveDuplicates.h"
 #include "archive/DayCount.h"
 #include "archive/QN2000File.h"
+#include "common/CzechCount.h"
 #include "common/Numbers.h"
 #include "common/RunningFlag.h"
 #include "shell/Station.h"
@@ -89,10 +90,10 @@ private:
         }
         ++report.FilesRead;
         if (data.Short())
-            report.Problems << QStringLiteral("Soubor %1 obsahuje jen %2 z %3 záznamů.")
+            report.Problems << QStringLiteral("Soubor %1 obsahuje jen %2 z %3.")
                                    .arg(t.file)
                                    .arg(data.Records.size())
-                                   .arg(data.Count);
+                                   .arg(czech::Counted(data.Count, czech::OfRecords));
         if (data.Count <= 0) {
             Commit(db);
             return;
