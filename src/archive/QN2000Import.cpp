@@ -8,6 +8,7 @@
 #include "common/CzechCount.h"
 #include "common/Numbers.h"
 #include "common/RunningFlag.h"
+#include "common/SystemErrorText.h"
 #include "shell/Station.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -76,7 +77,7 @@ private:
         }
         QFile in(t.file);
         if (!in.open(QIODevice::ReadOnly)) {
-            report.Problems << QStringLiteral("Soubor %1 nelze číst: %2").arg(t.file, in.errorString());
+            report.Problems << QStringLiteral("Soubor %1 nelze číst: %2").arg(t.file, systemerror::OfFile(in));
             return;
         }
         const QN2000File data = DecodeQN2000File(in.readAll());

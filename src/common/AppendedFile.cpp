@@ -1,4 +1,5 @@
 #include "common/AppendedFile.h"
+#include "common/SystemErrorText.h"
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -15,7 +16,7 @@ bool Failed(const QString& why, QString* error) {
     return false;
 }
 
-QString SystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString SystemError() { return systemerror::Errno(errno); }
 
 bool WriteAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
