@@ -4,6 +4,7 @@
 #include "archive/SchemaSize.h"
 #include "archive/UntrustedDatabase.h"
 #include "archive/WriteUnderWay.h"
+#include "common/SystemErrorText.h"
 #include "common/UntrustedFile.h"
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,11 @@ std::optional<double> ColumnNumber(sqlite3_stmt* statement, int column) {
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
+// What the engine says of its last failure, in the station's words.
+QString EngineFailure(sqlite3* engine) {
+    return systemerror::Sqlite(sqlite3_extended_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
+}
+
 void Bind(QSqlQuery& query, std::initializer_list<QVariant> values) {
     for (const QVariant& value : values) query.addBindValue(value);
 }
@@ -85,7 +91,7 @@ bool LinkWithoutReplacing(const QString& from, const QString& to, QString* error
     if (error)
         *error = err == EEXIST
                      ? QStringLiteral("Soubor %1 již existuje.").arg(to)
-                     : QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(to, QString::fromLocal8Bit(std::strerror(err)));
+                     : QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(to, systemerror::Errno(err));
     return false;
 }
 }  // namespace
@@ -119,7 +125,7 @@ bool ArchiveDatabase::Create(const QString& path, QString* error) {
         bool ok = conn.open();
         db.open_ = ok;
         db.path_ = building;
-        if (!ok) db.lastError_ = conn.lastError().text();
+        if (!ok) db.lastError_ = systemerror::OfSql(conn.lastError());
         ok = ok && db.Exec(QString::fromLatin1(CreateTable));
         for (const char* index : CreateIndexes) ok = ok && db.Exec(QString::fromLatin1(index));
         if (!ok) {
@@ -146,7 +152,7 @@ bool ArchiveDatabase::Open(const QString& path, Access access) {
     conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
     conn.setDatabaseName(UriFor(path, "rw"));
     if (!conn.open())
-        return Fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, conn.lastError().text()));
+        return Fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, systemerror::OfSql(conn.lastError())));
     open_ = true;
     if (access == Access::ReadOnly) {
         Exec(QStringLiteral("PRAGMA query_only = 1"));
@@ -179,7 +185,7 @@ bool ArchiveDatabase::OpenServed(const QString& path, const untrusteddb::Watch& 
     conn.setDatabaseName(UriFor(path, QStringLiteral("mode=ro&immutable=1&vfs=%1").arg(QLatin1String(vfs))));
     {
         const countedreads::HandedFile handed(file.Descriptor());
-        if (!conn.open()) return Fail(QStringLiteral("%1: %2").arg(path, conn.lastError().text()));
+        if (!conn.open()) return Fail(QStringLiteral("%1: %2").arg(path, systemerror::OfSql(conn.lastError())));
     }
     open_ = true;
     sqlite3* engine = Engine();
@@ -222,9 +228,9 @@ QSqlQuery ArchiveDatabase::NewQuery() const {
 bool ArchiveDatabase::Exec(const QString& sql, std::initializer_list<QVariant> values) {
     if (!open_) return Fail(QStringLiteral("Databáze není otevřena."));
     QSqlQuery query = NewQuery();
-    if (!query.prepare(sql)) return Fail(query.lastError().text());
+    if (!query.prepare(sql)) return Fail(systemerror::OfSql(query.lastError()));
     Bind(query, values);
-    if (!query.exec()) return Fail(query.lastError().text());
+    if (!query.exec()) return Fail(systemerror::OfSql(query.lastError()));
     return true;
 }
 
@@ -232,9 +238,9 @@ bool ArchiveDatabase::Select(QSqlQuery& query, const QString& sql,
                              std::initializer_list<QVariant> values) {
     if (!open_) return Fail(QStringLiteral("Databáze není otevřena."));
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) return Fail(query.lastError().text());
+    if (!query.prepare(sql)) return Fail(systemerror::OfSql(query.lastError()));
     Bind(query, values);
-    if (!query.exec()) return Fail(query.lastError().text());
+    if (!query.exec()) return Fail(systemerror::OfSql(query.lastError()));
     return true;
 }
 
@@ -246,7 +252,7 @@ bool ArchiveDatabase::ForEachRow(const QString& sql, std::initializer_list<doubl
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
-        return Fail(FailureOf(QString::fromUtf8(sqlite3_errmsg(engine))));
+        return Fail(FailureOf(EngineFailure(engine)));
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, sqlite3_finalize);
     int position = 0;
     for (double value : values) sqlite3_bind_double(prepared, ++position, value);
@@ -256,7 +262,7 @@ bool ArchiveDatabase::ForEachRow(const QString& sql, std::initializer_list<doubl
         for (std::size_t c = 0; c < row.size(); ++c) row[c] = ColumnNumber(prepared, int(c));
         take(row);
     }
-    if (step != SQLITE_DONE) return Fail(FailureOf(QString::fromUtf8(sqlite3_errmsg(engine))));
+    if (step != SQLITE_DONE) return Fail(FailureOf(EngineFailure(engine)));
     return true;
 }
 

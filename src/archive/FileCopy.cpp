@@ -2,6 +2,7 @@
 #include "archive/CopyPiece.h"
 #include "archive/HotJournal.h"
 #include "common/StationFolder.h"
+#include "common/SystemErrorText.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +31,7 @@ QString ExistingSpelling(const QString& path) {
     return StationFolder::FindCaseInsensitive(info.path(), info.fileName());
 }
 
-QString ErrnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString ErrnoText() { return systemerror::Errno(errno); }
 
 // What a kernel copy says when it cannot copy between these two files at all: the next way
 // is tried from where it stopped.
@@ -207,7 +208,7 @@ std::unique_ptr<QFile> OpenSource(const QString& sourceName, QString* error) {
     }
     auto in = std::make_unique<QFile>(source);
     if (!in->open(QIODevice::ReadOnly)) {
-        if (error) *error = in->errorString();
+        if (error) *error = systemerror::OfFile(*in);
         return nullptr;
     }
     return in;

@@ -1,4 +1,5 @@
 #include "archive/HotJournal.h"
+#include "common/SystemErrorText.h"
 #include <QFile>
 #include <array>
 #include <sqlite3.h>
@@ -42,7 +43,7 @@ bool Settle(const QString& database, QString* error) {
         sqlite3_busy_timeout(db, BusyMs);
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
-    const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    const QString why = systemerror::Sqlite(db ? sqlite3_extended_errcode(db) : rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     sqlite3_close(db);
     if (rc == SQLITE_OK) return true;
     if (error) *error = QStringLiteral("Soubor %1 nelze uvést do úplného stavu: %2").arg(database, why);

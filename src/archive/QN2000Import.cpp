@@ -5,8 +5,10 @@
 #include "archive/ArchiveDuplicates.h"
 #include "archive/DayCount.h"
 #include "archive/QN2000File.h"
+#include "common/CzechCount.h"
 #include "common/Numbers.h"
 #include "common/RunningFlag.h"
+#include "common/SystemErrorText.h"
 #include "shell/Station.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +77,7 @@ private:
         }
         QFile in(t.file);
         if (!in.open(QIODevice::ReadOnly)) {
-            report.Problems << QStringLiteral("Soubor %1 nelze číst: %2").arg(t.file, in.errorString());
+            report.Problems << QStringLiteral("Soubor %1 nelze číst: %2").arg(t.file, systemerror::OfFile(in));
             return;
         }
         const QN2000File data = DecodeQN2000File(in.readAll());
@@ -89,10 +91,10 @@ private:
         }
         ++report.FilesRead;
         if (data.Short())
-            report.Problems << QStringLiteral("Soubor %1 obsahuje jen %2 z %3 záznamů.")
+            report.Problems << QStringLiteral("Soubor %1 obsahuje jen %2 z %3.")
                                    .arg(t.file)
                                    .arg(data.Records.size())
-                                   .arg(data.Count);
+                                   .arg(czech::Counted(data.Count, czech::OfRecords));
         if (data.Count <= 0) {
             Commit(db);
             return;

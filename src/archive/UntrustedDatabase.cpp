@@ -1,5 +1,6 @@
 #include "archive/UntrustedDatabase.h"
 #include "archive/RecordColumns.h"
+#include "common/SystemErrorText.h"
 #include "common/WorkProgress.h"
 #include <memory>
 #include <sqlite3.h>
@@ -12,7 +13,7 @@ namespace {
 // Steps between two looks at the budget and the watch.
 constexpr int StepsPerTick = 1000;
 
-QString EngineError(sqlite3* engine) { return QString::fromUtf8(sqlite3_errmsg(engine)); }
+QString EngineError(sqlite3* engine) { return systemerror::Sqlite(sqlite3_extended_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine))); }
 
 // The text rows of a statement without parameters; false and the reason when it fails.
 bool TextRows(sqlite3* engine, const char* sql, std::vector<QStringList>& rows, QString* why) {

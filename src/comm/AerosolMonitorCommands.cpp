@@ -7,6 +7,7 @@
 #include "comm/ReplyTexts.h"
 #include "comm/TransactionState.h"
 #include "common/Cp1250.h"
+#include "common/CzechCount.h"
 #include "common/Numbers.h"
 #include "shell/Station.h"
 #include <algorithm>
@@ -155,8 +156,8 @@ void BuildSpectrumRequest(Exchange& ex) {
 // every byte after the gap into the wrong window.
 void BuildParameterWrite(Exchange& ex) {
     if (ex.answer.size() != ParameterBlockSize)
-        Exchange::Fail(QStringLiteral("blok parametrů má %1 bajtů, má mít %2")
-                           .arg(ex.answer.size()).arg(ParameterBlockSize));
+        Exchange::Fail(QStringLiteral("blok parametrů má %1, má mít %2")
+                           .arg(czech::Counted(ex.answer.size(), czech::Bytes)).arg(ParameterBlockSize));
     ex.command = "W" + ex.answer;
 }
 

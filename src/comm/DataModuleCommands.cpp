@@ -5,6 +5,7 @@
 #include "comm/FramedCode.h"
 #include "comm/ReplyTexts.h"
 #include "comm/TransactionState.h"
+#include "common/CzechCount.h"
 #include "common/Numbers.h"
 #include "shell/Station.h"
 #include <cmath>
@@ -24,7 +25,7 @@ DataModuleReplies& Vask(Exchange& ex) { return ex.state.Replies<DataModuleReplie
 char ParameterByte(const Exchange& ex, int k) {
     const double value = ex.state.FrameValues[k];
     const auto byte = numbers::ToByte(value);
-    if (!byte) Exchange::Fail(QStringLiteral("FrameValues(%1) = %2 není bajt").arg(k).arg(value));
+    if (!byte) Exchange::Fail(QStringLiteral("parametr %1 požadavku = %2 není 0..255").arg(k).arg(value));
     return char(*byte);
 }
 
@@ -153,7 +154,7 @@ Finished DecodeRecordTime(Exchange& ex) {
     // Without its whole time the record cannot be placed; the clock fields would otherwise
     // keep the time of the record read before it.
     if (ex.state.ReceiveResult.size() != 13)
-        Exchange::Fail(QStringLiteral("odpověď s časem záznamu má %1 bajtů").arg(ex.state.ReceiveResult.size()));
+        Exchange::Fail(QStringLiteral("odpověď s časem záznamu má %1").arg(czech::Counted(ex.state.ReceiveResult.size(), czech::Bytes)));
     const int units = ex.BodyWord(6);
     DataModuleReplies& vask = Vask(ex);
     if (units > 10922) {  // 3 s units: 32767 s at most

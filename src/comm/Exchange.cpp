@@ -3,6 +3,7 @@
 #include "comm/DecimalFloat16.h"
 #include "comm/TransactionState.h"
 #include "common/Cp1250.h"
+#include "common/CzechCount.h"
 #include "shell/Station.h"
 
 namespace comm {
@@ -24,7 +25,7 @@ int Exchange::BodyLength() const {
 
 void Exchange::RequireBody(int n) const {
     if (BodyLength() < n)
-        Fail(QStringLiteral("odpověď je krátká: %1 bajtů dat, potřeba %2").arg(BodyLength()).arg(n));
+        Fail(QStringLiteral("odpověď je krátká: %1 dat, potřeba %2").arg(czech::Counted(BodyLength(), czech::Bytes)).arg(n));
 }
 
 quint8 Exchange::BodyByte(int k) const {
@@ -65,7 +66,7 @@ bool Exchange::CarriesNoData() const { return BodyLength() <= 1; }
 
 void Exchange::StoreBodyInFrameValues() {
     const int len = BodyLength();
-    if (len > int(state.FrameValues.size())) Fail(QStringLiteral("odpověď má %1 bajtů dat").arg(len));
+    if (len > int(state.FrameValues.size())) Fail(QStringLiteral("odpověď má %1 dat").arg(czech::Counted(len, czech::Bytes)));
     for (int k = 0; k < len; ++k) state.FrameValues[k] = BodyByte(k);
 }
 

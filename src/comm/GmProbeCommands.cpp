@@ -6,6 +6,7 @@
 #include "comm/GeneralCommands.h"
 #include "comm/ReplyTexts.h"
 #include "comm/TransactionState.h"
+#include "common/CzechCount.h"
 #include "cycle/ValueConversion.h"
 #include "shell/Station.h"
 
@@ -76,7 +77,7 @@ Finished DecodeTrv4tData(Exchange& ex) {
     ex.RequireBody(9);
     const quint16 measuringTime = ex.BodyWord(1);
     const qint32 count =
-        SignedCount32(ex.BodyByte(3), ex.BodyByte(4), ex.BodyByte(5), ex.BodyByte(6), "četnost");
+        SignedCount32(ex.BodyByte(3), ex.BodyByte(4), ex.BodyByte(5), ex.BodyByte(6), "počet impulzů");
     GmReplies& gm = Gm(ex);
     ex.station.archive.RecordMeasuringTime = measuringTime;
     ex.station.archive.RecordValue = float(count);
@@ -223,7 +224,7 @@ void BuildZi16Data(Exchange& ex) {
 
 Finished DecodeZi16Data(Exchange& ex) {
     const QByteArray& a = ex.state.ReceiveResult;
-    if (a.size() != 4) Exchange::Fail(QStringLiteral("odpověď ZI16 má %1 bajtů").arg(a.size()));
+    if (a.size() != 4) Exchange::Fail(QStringLiteral("odpověď ZI16 má %1").arg(czech::Counted(a.size(), czech::Bytes)));
     const int value = quint8(a[2]) * 256 + quint8(a[3]);
     ex.station.archive.RecordMeasuringTime = quint8(a[1]);
     ex.station.archive.RecordValue = float(value);

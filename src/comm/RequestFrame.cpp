@@ -1,5 +1,6 @@
 #include "comm/RequestFrame.h"
 #include "comm/Exchange.h"
+#include "common/CzechCount.h"
 
 namespace comm {
 
@@ -13,7 +14,7 @@ QByteArray BuildRequestFrame(int destination, QByteArrayView body) {
     if (destination < 0 || destination > 255)
         Exchange::Fail(QStringLiteral("cílová adresa %1 není bajt").arg(destination));
     if (body.size() > 255)
-        Exchange::Fail(QStringLiteral("data o %1 bajtech se nevejdou do LEN").arg(body.size()));
+        Exchange::Fail(QStringLiteral("data o %1 se nevejdou do LEN").arg(czech::Counted(body.size(), czech::BytesLocative)));
     QByteArray frame;
     frame.reserve(body.size() + 5);
     frame += '@';

@@ -5,6 +5,7 @@
 #include "comm/Exchange.h"
 #include "comm/FlowTransducerCommands.h"
 #include "comm/TransactionState.h"
+#include "common/CzechCount.h"
 #include "common/Numbers.h"
 #include "shell/Station.h"
 #include <charconv>
@@ -32,7 +33,7 @@ SamplerReplies& Sampler(Exchange& ex) { return ex.state.Replies<SamplerReplies>(
 QByteArray AnswerText(Exchange& ex, int length) {
     const QByteArray& answer = ex.state.ReceiveResult;
     if (answer.size() < length || !answer.endsWith('\r'))
-        Exchange::Fail(QStringLiteral("odpověď vzorkovače má %1 bajtů, má mít %2").arg(answer.size()).arg(length));
+        Exchange::Fail(QStringLiteral("odpověď vzorkovače má %1, má mít %2").arg(czech::Counted(answer.size(), czech::Bytes)).arg(length));
     return answer.right(length);
 }
 

@@ -3,6 +3,7 @@
 #include "archive/HotJournal.h"
 #include "archive/ShareFolder.h"
 #include "archive/SharePath.h"
+#include "common/CzechCount.h"
 #include "common/StationFolder.h"
 #include "common/UnstorableText.h"
 #include "shell/Station.h"
@@ -127,8 +128,7 @@ bool MakeShareFolders(Station& station, ArchiveListing& listing) {
 }
 
 QString CopiedOfAll(int copied, int total) {
-    return QStringLiteral("%1 z %2 %3").arg(copied).arg(total).arg(total == 1 ? QStringLiteral("souboru")
-                                                                             : QStringLiteral("souborů"));
+    return QStringLiteral("%1 z %2").arg(copied).arg(czech::Counted(total, czech::OfFiles));
 }
 
 QString ArchiveCopyText(const QString& folder, int copied, int total) {

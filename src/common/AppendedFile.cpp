@@ -1,4 +1,5 @@
 #include "common/AppendedFile.h"
+#include "common/SystemErrorText.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -19,7 +20,7 @@ bool Failed(const QString& why, QString* error) {
     return false;
 }
 
-QString SystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString SystemError() { return systemerror::Errno(errno); }
 
 QString NotARegularFile() { return QStringLiteral("není obyčejný soubor"); }
 

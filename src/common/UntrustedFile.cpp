@@ -1,4 +1,5 @@
 #include "common/UntrustedFile.h"
+#include "common/SystemErrorText.h"
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -10,7 +11,7 @@ namespace untrusted {
 
 namespace {
 
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString SystemError(int error) { return systemerror::Errno(error); }
 
 // What stands at `path` (a link followed), without opening it; false when nothing does.
 bool StatusOf(const QString& path, struct stat& status) {

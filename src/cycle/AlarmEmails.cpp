@@ -1,6 +1,5 @@
 #include "cycle/AlarmEmails.h"
 #include "common/DateTexts.h"
-#include "cycle/EmailLogFile.h"
 #include "cycle/ValueConversion.h"
 #include "displays/BarRow.h"
 #include "shell/EmailSending.h"
@@ -25,13 +24,8 @@ void SendProbeEmail(Station& st, int slot, const BarRow& row, AlarmEmailKind kin
     form.NotifyChanged();
     form.SecondRecipient = *recipient;
     const bool logged = form.c.Check1;
-    const QString logPath = st.folder.File(StationFolder::EmailLog);
-    Poslat_Email(st, [&st, logged, logPath, text](const SendReport& report) {
-        if (!logged) return;
-        QString error;
-        if (!AppendEmailLogEntry(logPath, text, report.logLines, &error))
-            st.status.ShowWarning(
-                QStringLiteral("Soubor %1 nelze zapsat: %2").arg(StationFolder::EmailLog, error), 3);
+    Poslat_Email(st, [&st, logged, text](const SendReport& report) {
+        if (logged) AppendToEmailLog(st, text, report);
     });
     form.c.txtMessageText.clear();
     form.NotifyChanged();

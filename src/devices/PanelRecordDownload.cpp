@@ -1,6 +1,7 @@
 #include "devices/PanelRecordDownload.h"
 #include "archive/ArchiveAppendBatch.h"
 #include "comm/PanelCommands.h"
+#include "common/CzechCount.h"
 #include "common/Numbers.h"
 #include "devices/PanelRecord.h"
 #include "devices/PanelTables.h"
@@ -96,10 +97,10 @@ QString DownloadPanelRecords(Station& station, const PanelRecord& panel) {
     // records reach the shared folder now, not with the next cycle.
     PublishArchiveCopies(station);
     if (notRead > 0)
-        return Panel(station) + QStringLiteral(": záznam %1 nebyl přečten, uloženo %2 z %3 záznamů.")
-                                    .arg(notRead).arg(stored).arg(count);
+        return Panel(station) + QStringLiteral(": záznam %1 nebyl přečten, uloženo %2 z %3.")
+                                    .arg(notRead).arg(stored).arg(czech::Counted(count, czech::OfRecords));
     if (stored < count)
-        return Panel(station) + QStringLiteral(": záznamy nelze uložit do archivu, uloženo %1 z %2 záznamů.")
-                                    .arg(stored).arg(count);
+        return Panel(station) + QStringLiteral(": záznamy nelze uložit do archivu, uloženo %1 z %2.")
+                                    .arg(stored).arg(czech::Counted(count, czech::OfRecords));
     return {};
 }

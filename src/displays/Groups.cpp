@@ -1,6 +1,7 @@
 #include "displays/Groups.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
+#include "common/SystemErrorText.h"
 #include "displays/MapWindows.h"
 #include "shell/Station.h"
 #include <QFile>
@@ -132,7 +133,7 @@ QString LoadSaveGroups(Station& station, int mode) {
     if (mode == 0) {
         if (!QFile::exists(path)) {
             QFile empty(path);
-            if (!empty.open(QIODevice::WriteOnly)) return QStringLiteral("DIDU.SKU: ") + empty.errorString();
+            if (!empty.open(QIODevice::WriteOnly)) return QStringLiteral("DIDU.SKU: ") + systemerror::OfFile(empty);
             return {};
         }
         return ReadGroups(station, path);

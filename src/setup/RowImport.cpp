@@ -2,6 +2,7 @@
 #include "comm/ConnectionText.h"
 #include "comm/OtherStationConfig.h"
 #include "comm/ServedFolder.h"
+#include "common/CzechCount.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
 #include "common/StationFolder.h"
@@ -115,8 +116,8 @@ QString ImportRows(Station& station, int row, const QString& typedAddress) {
     if (file.result != comm::ServedRead::Read) return file.path + comm::WhyNotRead(file.result, probeconfig::LargestStationFile);
     const QStringList lines = linefile::Lines(file.bytes);
     if (lines.size() < NeededLines)
-        return QStringLiteral("Soubor %1 je neúplný: %2 řádků z %3")
-            .arg(file.path).arg(lines.size()).arg(NeededLines);
+        return QStringLiteral("Soubor %1 je neúplný: %2 z %3")
+            .arg(file.path, czech::Counted(lines.size(), czech::Rows)).arg(NeededLines);
     ApplyBlocks(grid, row, typedAddress, lines);
     return {};
 }

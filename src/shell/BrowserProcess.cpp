@@ -1,4 +1,5 @@
 #include "shell/BrowserProcess.h"
+#include "common/SystemErrorText.h"
 #include <QDir>
 #include <csignal>
 #include <sys/prctl.h>
@@ -26,7 +27,7 @@ BrowserProcess::BrowserProcess(QString program, Report report, QObject* parent)
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setChildProcessModifier([station = ::getpid()] { EndWithStation(station); });
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) report_(StartFailureText(process_.errorString()));
+        if (error == QProcess::FailedToStart) report_(StartFailureText(systemerror::OfSystemText(process_.errorString())));
     });
     connect(&process_, &QProcess::finished, this, &BrowserProcess::Finished);
 }

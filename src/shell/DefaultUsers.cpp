@@ -1,5 +1,6 @@
 #include "shell/DefaultUsers.h"
 #include "common/StationFolder.h"
+#include "common/SystemErrorText.h"
 #include "shell/PasswordHash.h"
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +59,7 @@ QString LoadDefaultUsers(const StationFolder& folder, DefaultUsers& out) {
     const QString path = QFileInfo::exists(own) ? own : QString::fromLatin1(kShippedDefaultUsers);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Výchozí uživatele nelze načíst (%1): %2").arg(path, file.errorString());
+        return QStringLiteral("Výchozí uživatele nelze načíst (%1): %2").arg(path, systemerror::OfFile(file));
     const QString problem = ParseDefaultUsers(file.readAll(), out);
     if (problem.isEmpty()) return {};
     return QStringLiteral("Výchozí uživatelé (%1): %2").arg(path, problem);

@@ -1,5 +1,6 @@
 #include "shell/EmailSending.h"
 #include "common/Numbers.h"
+#include "cycle/EmailLogFile.h"
 #include "shell/EmailMessage.h"
 #include "shell/EmailSettingsFile.h"
 #include "shell/MailAddresses.h"
@@ -155,4 +156,17 @@ void Poslat_Email(Station& station, std::function<void(const SendReport&)> onEnd
     pending.report.logLines = pending.report.statusLines;
     form.pending[job.id] = std::move(pending);
     MailerOf(station).Send(std::move(job));
+}
+
+void SendTestMail(Station& station) {
+    const QString text = station.mail.c.txtMessageText;
+    Poslat_Email(station, [&station, text](const SendReport& report) {
+        if (!report.delivered) AppendToEmailLog(station, text, report);
+    });
+}
+
+void AppendToEmailLog(Station& station, const QString& text, const SendReport& report) {
+    QString error;
+    if (!AppendEmailLogEntry(station.folder.File(StationFolder::EmailLog), text, report.logLines, &error))
+        station.status.ShowWarning(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(StationFolder::EmailLog, error), 3);
 }

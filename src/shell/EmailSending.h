@@ -18,6 +18,15 @@ void UnloadMailForm(Station& station);
 // ended, with what it reported.
 void Poslat_Email(Station& station, std::function<void(const SendReport&)> onEnded = {});
 
+// "&Test Mail": sends the window's contents now. A test that fails is written into E_mail.log
+// with its lines, the library's own words about the failure among them: the screen says what
+// failed in the station's words, and whoever tests the settings needs to learn why.
+void SendTestMail(Station& station);
+
+// Appends one sent e-mail to E_mail.log: its text and the send's lines. A log that cannot be
+// written is named in the banner.
+void AppendToEmailLog(Station& station, const QString& text, const SendReport& report);
+
 inline constexpr const char* SmtpErrorPrefix = "SMTP ERROR !";
 inline constexpr const char* ConnectingText = "Navazuji spojení se SMTP servrem, čekejte prosím. ";
 inline constexpr const char* SentText = "Správa byla odeslána. ";

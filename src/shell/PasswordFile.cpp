@@ -1,6 +1,7 @@
 #include "shell/PasswordFile.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1250.h"
+#include "common/SystemErrorText.h"
 #include "shell/DefaultUsers.h"
 #include "shell/PasswordHash.h"
 #include "shell/Station.h"
@@ -128,7 +129,7 @@ QString LoadUsers(Station& station) {
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        problems << Banner(file.errorString());
+        problems << Banner(systemerror::OfFile(file));
         for (int slot = 1; slot <= UserTable::UsedSlots; ++slot)
             station.users[slot] = defaults.Users[slot];
         return problems.join(QStringLiteral("; "));

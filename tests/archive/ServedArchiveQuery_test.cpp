@@ -224,7 +224,7 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
                               // none: the stored records are read as they are
         bool prefix = false;  // the engine's own words after it vary
     } cases[] = {
-        {"junk bytes", [&](const QString& p) { WriteBytes(p, junk); }, db + ": file is not a database"},
+        {"junk bytes", [&](const QString& p) { WriteBytes(p, junk); }, db + ": soubor není databáze"},
         {"cut short", [&](const QString& p) { WriteBytes(p, truncated); }, db + ": ", true},
         {"empty", [&](const QString& p) { WriteBytes(p, {}); }, db + ": tabulka S_zaznam chybí"},
         {"a view reading the reader's own names", [&](const QString& p) { database(p, {peeking}); },
@@ -244,7 +244,7 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
              database(p, {"CREATE TABLE S_zaznam (" + columns + ")",
                           "INSERT INTO S_zaznam VALUES (1, " + time + ", zeroblob(200000), 600, 0, 0, 10)"});
          },
-         db + ": string or blob too big"},
+         db + ": hodnota je pro databázi příliš velká"},
         {"a column the station does not write",
          [&](const QString& p) { database(p, {"CREATE TABLE S_zaznam (" + columns + ", Jine TEXT)", row}); },
          db + ": tabulka S_zaznam má cizí sloupec Jine"},

@@ -1,4 +1,5 @@
 #include "common/Cp1250.h"
+#include "common/CzechCount.h"
 #include "common/DateTexts.h"
 #include "common/LineFile.h"
 #include "common/StationFolder.h"
@@ -149,4 +150,34 @@ TEST(StationFolder, FindsFilesWhateverTheCaseAndKeepsNamesInside) {
     EXPECT_FALSE(StationFolder::StaysInside("../etc/passwd"));
     EXPECT_FALSE(StationFolder::StaysInside("/etc/passwd"));
     EXPECT_FALSE(StationFolder::StaysInside("a/../../b"));
+}
+
+// A count before a noun takes the noun's form for 1, for 2 to 4, or for any other count,
+// whatever case the sentence puts the noun in.
+TEST(CzechCount, TheNounAgreesWithTheCount) {
+    const struct {
+        qint64 count;
+        const char* bytes;
+        const char* ofRecords;
+        const char* aboutBytes;
+    } cases[] = {
+        {0, "0 bajtů", "0 záznamů", "0 bajtech"},
+        {1, "1 bajt", "1 záznamu", "1 bajtu"},
+        {2, "2 bajty", "2 záznamů", "2 bajtech"},
+        {3, "3 bajty", "3 záznamů", "3 bajtech"},
+        {4, "4 bajty", "4 záznamů", "4 bajtech"},
+        {5, "5 bajtů", "5 záznamů", "5 bajtech"},
+        {11, "11 bajtů", "11 záznamů", "11 bajtech"},
+        {12, "12 bajtů", "12 záznamů", "12 bajtech"},
+        {21, "21 bajtů", "21 záznamů", "21 bajtech"},
+        {22, "22 bajtů", "22 záznamů", "22 bajtech"},
+        {101, "101 bajtů", "101 záznamů", "101 bajtech"},
+        {-1, "-1 bajtů", "-1 záznamů", "-1 bajtech"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(czech::Counted(c.count, czech::Bytes), QString::fromUtf8(c.bytes));
+        EXPECT_EQ(czech::Counted(c.count, czech::OfRecords), QString::fromUtf8(c.ofRecords));
+        EXPECT_EQ(czech::Counted(c.count, czech::BytesLocative), QString::fromUtf8(c.aboutBytes));
+    }
 }

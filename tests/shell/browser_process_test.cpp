@@ -62,8 +62,7 @@ TEST(BrowserProcess, HowTheBrowserEndsIsReportedAndNothingElse) {
         QTest::qWait(50);  // a report after the end would come now
         if (c.body.isEmpty()) {
             ASSERT_EQ(reports.texts.size(), 1);
-            EXPECT_TRUE(reports.texts[0].startsWith(BrowserProcess::StartFailureText(QString())))
-                << reports.texts[0].toStdString();
+            EXPECT_EQ(reports.texts[0], BrowserProcess::StartFailureText(QStringLiteral("soubor nebo adresář neexistuje")));
         } else if (c.report.isEmpty()) {
             EXPECT_TRUE(reports.texts.isEmpty()) << reports.texts.join('|').toStdString();
         } else {

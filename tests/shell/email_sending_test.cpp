@@ -1,3 +1,4 @@
+#include "common/Cp1250.h"
 #include "shell/EmailMessage.h"
 #include "shell/EmailSending.h"
 #include "shell/MailAddresses.h"
@@ -273,6 +274,50 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{.name = "StartTlsNotOffered", .server = Server("plain"), .ssl = true,
                  .failure = "SMTP server nenabízí šifrované spojení (SSL/TLS)."}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+// "&Test Mail" to a server nobody reaches: the screen says so in the station's words, and
+// E_mail.log keeps the library's words about why, right after the error line they explain,
+// with "Log aktivity" off as well.
+TEST(TestMail, AFailureLeavesTheLibrarysDetailInTheEmailLog) {
+    const struct {
+        const char* name;
+        const char* server;
+        const char* detail;
+    } cases[] = {
+        {"connection refused", "127.0.0.1", "Couldn't connect to server"},
+        {"host not found", "smtp.zolt-test.invalid", "Couldn't resolve host name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempStation ts;
+        Station& st = *ts.station;
+        FillForm(st.mail.c, ClosedLoopbackPort());
+        st.mail.c.txtServer = QString::fromLatin1(c.server);
+        ASSERT_FALSE(st.mail.c.Check1);
+        SendTestMail(st);
+        QDeadlineTimer deadline(30000);
+        while (!st.mail.pending.empty() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
+        ASSERT_TRUE(st.mail.pending.empty()) << "the send never ended";
+
+        const QString shown = QStringLiteral("SMTP server není dostupný.");
+        EXPECT_EQ(st.status.PanelText(1), QString::fromUtf8(SmtpErrorPrefix) + shown);
+        const QStringList stav = st.mail.Status().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_FALSE(stav.isEmpty());
+        EXPECT_TRUE(stav.last().endsWith(QStringLiteral(": ") + shown)) << st.mail.Status().toStdString();
+        EXPECT_FALSE(st.mail.Status().contains(QString::fromLatin1(c.detail)));
+
+        const QString log = cp1250::Decode(ts.ReadFile(QStringLiteral("E_mail.log")));
+        const QString errorLine = stav.last() + QStringLiteral("\r\n");
+        const qsizetype at = log.indexOf(errorLine);
+        ASSERT_GE(at, 0) << log.toStdString();
+        EXPECT_TRUE(log.mid(at + errorLine.size()).startsWith(QStringLiteral("Podrobnosti: ") + QString::fromLatin1(c.detail)))
+            << log.toStdString();
+        EXPECT_TRUE(log.startsWith(st.mail.c.txtMessageText + QStringLiteral("\r\n"))) << log.toStdString();
+    }
+}
 
 // Recipient boxes: each line, and each part between "," or ";" outside quotes, is one
 // recipient, written plain or with a name as mail programs write it; the envelope gets the

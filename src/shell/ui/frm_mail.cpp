@@ -196,7 +196,7 @@ void frm_mail::WireEdits() {
             station_.status.ShowWarning(problem, 3);
     });
     connect(findChild<QPushButton*>(QStringLiteral("Command2")), &QPushButton::clicked, this,
-            [this] { Poslat_Email(station_); });
+            [this] { SendTestMail(station_); });
     connect(findChild<QPushButton*>(QStringLiteral("Command3")), &QPushButton::clicked, this,
             &QWidget::close);
 }
