@@ -377,11 +377,14 @@ TEST(SlowShare, TheCyclesCopiesIntoAShareThatSlowsMidCopyAreNeverCalledDeadWhile
     QTimer ticking;
     QObject::connect(&ticking, &QTimer::timeout, [&] { tick.Tick(); });
     QStringList failuresShown;  // what the status bar said of the share, once for each change
+    bool netOnShown = false;
     QTimer looking;
     QObject::connect(&looking, &QTimer::timeout, [&] {
         const QString line = st.status.PanelText(1);
         if (line.contains(QStringLiteral("neodpovídá")) && !failuresShown.contains(line)) failuresShown << line;
-        if (st.status.PanelVisible(6) && !failuresShown.contains("NET OFF")) failuresShown << "NET OFF";
+        // Both panels show until the first copy tells which one holds.
+        netOnShown = netOnShown || (st.status.PanelVisible(5) && !st.status.PanelVisible(6));
+        if (netOnShown && st.status.PanelVisible(6) && !failuresShown.contains("NET OFF")) failuresShown << "NET OFF";
     });
     ShareThatSlowsMidCopy slowing(share);
     ticking.start(50);
@@ -400,6 +403,7 @@ TEST(SlowShare, TheCyclesCopiesIntoAShareThatSlowsMidCopyAreNeverCalledDeadWhile
     ticking.stop();
     looking.stop();
     EXPECT_GE(LastRecord(shared).value_or(0), recorded);
+    EXPECT_TRUE(netOnShown);
     EXPECT_EQ(failuresShown, QStringList());
     EXPECT_FALSE(s.Banner(PublishingFailed));
 }
