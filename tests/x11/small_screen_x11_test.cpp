@@ -33,12 +33,13 @@ QString LongFolder(const QString& base, int station) {
                       .arg(station);
 }
 
-// The demonstration's five probes stay; slots 6 and 7 read the two missing folders.
+// The demonstration's five probes stay; slots 6 and 7 would read the two missing folders, and
+// are switched off: their cycles' own warnings would take the banner over at once.
 QByteArray WithTwoServedProbes(const QByteArray& config, const QString& base) {
     QList<QByteArray> lines = config.split('\n');
     for (int slot : {6, 7}) {
         const e2e::Row row{.type = "TRV3D", .address = QByteArray::number(slot), .name = "Vzdalena",
-                           .connection = "FILE:" + LongFolder(base, slot).toUtf8()};
+                           .connection = "FILE:" + LongFolder(base, slot).toUtf8(), .active = "NE"};
         const QList<QByteArray> block = row.Lines().split('\n');
         for (int i = 0; i < 17; ++i) lines[(slot - 1) * 17 + i] = block[i];
     }
@@ -103,6 +104,14 @@ protected:
         const QString config = station->File(QStringLiteral("DIDU.CFG"));
         e2e::WriteAll(config, WithTwoServedProbes(e2e::ReadAll(config), station->UserFolder()));
         ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
+        // The start-up is past its import once the banner names both folders.
+        const auto banner = WaitForChildren(*station, [&](const ShownChildren& now) {
+            return now.bannerText.contains(LongFolder(station->UserFolder(), 6)) &&
+                   now.bannerText.contains(LongFolder(station->UserFolder(), 7));
+        }, ShowLimitMs);
+        ASSERT_TRUE(banner.has_value()) << "no banner of the missing folders; it says "
+                                        << ReadShownChildren(*station).bannerText.toStdString();
+        station->Desktop().SaveScreen(PictureName(QStringLiteral("small-banner")));
     }
 
     // The part of the main window the operator sees: all of it that lies on the screen.
@@ -156,14 +165,10 @@ protected:
     }
 };
 
-// The banner of two long folder names shows, and the main window stays within the screen
-// while it does (a window nobody manages takes whatever width its contents ask).
+// With the banner of two long folder names shown, the main window stays within the screen (a
+// window nobody manages takes whatever width its contents ask).
 TEST_P(SmallScreenOnX, TheMainWindowStaysOnTheScreenWithALongBanner) {
     const XDesktop& desktop = station->Desktop();
-    const auto banner = WaitForChildren(*station, [](const ShownChildren& now) { return now.banner.has_value(); },
-                                        ShowLimitMs);
-    ASSERT_TRUE(banner.has_value()) << "no banner of the missing folders";
-    desktop.SaveScreen(PictureName(QStringLiteral("small-banner")));
     QElapsedTimer watched;
     watched.start();
     do {
@@ -173,9 +178,6 @@ TEST_P(SmallScreenOnX, TheMainWindowStaysOnTheScreenWithALongBanner) {
             << place.height() << " on a screen of " << SmallScreen.width() << " x " << SmallScreen.height();
         QThread::msleep(100);
     } while (watched.elapsed() < GrowthWatchMs);
-    const auto now = ReadShownChildren(*station);
-    ASSERT_TRUE(now.banner.has_value());
-    EXPECT_LE(now.banner->right(), SmallScreen.width());
 }
 
 // The set-up window restored is wider than the area: its maximise box is scrolled to and

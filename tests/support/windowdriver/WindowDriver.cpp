@@ -21,9 +21,9 @@
 //                             "restore <x> <y>" where a maximised child's restore box is;
 //                             "button <form> <name> <x> <y> <w> <h>" each named button shown in
 //                             a child window that is not minimised;
-//                             "area|hscroll|vscroll|banner <x> <y> <w> <h>" the part of the MDI
-//                             area a child window is seen in, its scroll bars and the warning
-//                             banner, each while it is shown;
+//                             "area|hscroll|vscroll <x> <y> <w> <h>" the part of the MDI area a
+//                             child window is seen in and its scroll bars, each while shown;
+//                             "banner <x> <y> <w> <h> <text>" the warning banner while shown;
 //                             "focus <name> <cursor> <text>" the widget with the keyboard focus,
 //                             with a line edit's cursor position and text.
 //
@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -196,6 +197,12 @@ QByteArray ChildLines(QMdiSubWindow* sub, QWidget* top) {
     return lines + ButtonLines(sub, name, top);
 }
 
+QByteArray BannerLine(QWidget* top) {
+    const QByteArray place = PlaceLine("banner", top->findChild<QWidget*>(QStringLiteral("Varovani")), top);
+    const auto* text = top->findChild<QLabel*>(QStringLiteral("Varo"));
+    return place.isEmpty() || !text ? place : place.chopped(1) + ' ' + text->text().toUtf8() + '\n';
+}
+
 QByteArray FocusLine() {
     const QWidget* focus = QApplication::focusWidget();
     if (!focus) return {};
@@ -211,7 +218,7 @@ QByteArray ChildrenReport() {
         if (!area) continue;
         report += PlaceLine("area", area->viewport(), top) + PlaceLine("hscroll", area->horizontalScrollBar(), top) +
                   PlaceLine("vscroll", area->verticalScrollBar(), top) +
-                  PlaceLine("banner", top->findChild<QWidget*>(QStringLiteral("Varovani")), top);
+                  BannerLine(top);
         for (QMdiSubWindow* sub : area->subWindowList())
             if (sub->isVisible()) report += ChildLines(sub, top);
     }

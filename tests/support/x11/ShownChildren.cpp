@@ -35,11 +35,11 @@ void ReadLine(const QByteArray& line, ShownChildren& shown) {
         shown.focus = ShownFocus{QString::fromUtf8(f[1]), f[2].toInt(), QString::fromUtf8(line.mid(textAt))};
     } else if (kind == "restore" && f.size() == 3) {
         shown.restoreBox = QPoint(f[1].toInt(), f[2].toInt());
-    } else if (f.size() == 5 && (kind == "area" || kind == "hscroll" || kind == "vscroll" || kind == "banner")) {
-        std::optional<QRect>& place = kind == "area" ? shown.area
-                                      : kind == "hscroll" ? shown.hscroll
-                                      : kind == "vscroll" ? shown.vscroll
-                                                          : shown.banner;
+    } else if (kind == "banner" && f.size() >= 5) {
+        shown.banner = RectAt(f, 1);
+        shown.bannerText = QString::fromUtf8(f.mid(5).join(' '));
+    } else if (f.size() == 5 && (kind == "area" || kind == "hscroll" || kind == "vscroll")) {
+        std::optional<QRect>& place = kind == "area" ? shown.area : kind == "hscroll" ? shown.hscroll : shown.vscroll;
         place = RectAt(f, 1);
     } else if (kind == "button" && f.size() == 7) {
         for (ShownChild& child : shown.children)

@@ -37,6 +37,7 @@ struct ShownChildren {
     // The part of the MDI area a child window is seen in, its scroll bars and the warning
     // banner, each while shown.
     std::optional<QRect> area, hscroll, vscroll, banner;
+    QString bannerText;
     std::optional<ShownFocus> focus;
 
     std::optional<ShownChild> Find(const QString& name) const;
