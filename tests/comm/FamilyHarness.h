@@ -11,6 +11,7 @@
 #include "sim/SimFrame.h"
 #include "sim/SimServer.h"
 #include "support/TempStation.h"
+#include "support/UnstarvedTimer.h"
 #include "support/ByteList.h"
 #include "support/Cp1250Text.h"
 #include <QElapsedTimer>
@@ -20,16 +21,15 @@
 namespace familytest {
 
 // Wall-clock time set by the test (request bytes that carry the PC's clock), a real
-// monotonic clock (the transaction's waits must end).
+// monotonic clock (the transaction's waits must end) that a busy machine does not run on.
 class FixedNowClock final : public Clock {
 public:
-    FixedNowClock() { started_.start(); }
     QDateTime Now() const override { return now; }
     qint64 MonotonicMs() const override { return started_.elapsed(); }
     QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
 
 private:
-    QElapsedTimer started_;
+    UnstarvedTimer started_;
 };
 
 struct Result {

@@ -51,6 +51,16 @@ std::set<QString> SettledThreads() {
 
 int SettledThreadCount() { return int(SettledThreads().size()); }
 
+// Waits until the settled threads number `count`: threads that ended their wait are gone as
+// soon as a busy machine lets them run; false after a generous while.
+bool ThreadCountBecomes(int count) {
+    QElapsedTimer waited;
+    waited.start();
+    while (SettledThreadCount() != count)
+        if (waited.elapsed() > 60000) return false;
+    return true;
+}
+
 std::set<QString> Added(const std::set<QString>& now, const std::set<QString>& before) {
     std::set<QString> added;
     std::ranges::set_difference(now, before, std::inserter(added, added.end()));
@@ -272,6 +282,7 @@ TEST_F(OtherStationReaders, ACurrentDataReadIsAnsweredWhileTheBulkReaderOfItsFol
 TEST_F(OtherStationReaders, ReadersOfFoldersReadOnceEndWhenIdle) {
     constexpr int Folders = 300;
     constexpr int IdleMs = 300;
+    constexpr int CountedIdleMs = 5000;  // a reader stays while the test counts it
     s.comm().OtherStations().SetIdleEndMs(IdleMs);
     const int before = SettledThreadCount();
     for (int n = 0; n < Folders; ++n) {
@@ -281,12 +292,11 @@ TEST_F(OtherStationReaders, ReadersOfFoldersReadOnceEndWhenIdle) {
         const Timed t = Read(s.Folder() + u'/' + folder, "DIDU.AKT");
         ASSERT_EQ(t.file.bytes, Content(n)) << folder.toStdString();
     }
-    QThread::msleep(2 * IdleMs);
-    EXPECT_EQ(SettledThreadCount(), before);
+    EXPECT_TRUE(ThreadCountBecomes(before)) << "readers idle for their time stayed";
+    s.comm().OtherStations().SetIdleEndMs(CountedIdleMs);
     EXPECT_EQ(Read(s.Folder() + "/many/7", "DIDU.AKT").file.bytes, Content(7));
     EXPECT_EQ(SettledThreadCount(), before + 1);
-    QThread::msleep(2 * IdleMs);
-    EXPECT_EQ(SettledThreadCount(), before);
+    EXPECT_TRUE(ThreadCountBecomes(before)) << "the reader idle for its time stayed";
 }
 
 // A bulk read queued behind a long read of the same folder (an archive query of a slow folder

@@ -8,6 +8,7 @@
 #include "sim/SimServer.h"
 #include "support/ByteList.h"
 #include "support/QStringPrinter.h"
+#include "support/UnstarvedTimer.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ public:
     QDateTime Now() const override { return now; }
     qint64 MonotonicMs() const override { return running.elapsed(); }
     QDateTime now{QDate(2026, 3, 5), QTime(14, 37, 50)};
-    QElapsedTimer running = [] { QElapsedTimer t; t.start(); return t; }();
+    UnstarvedTimer running;
 };
 
 class InfoWindowStation : public ::testing::Test {

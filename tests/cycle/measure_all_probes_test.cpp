@@ -9,6 +9,7 @@
 #include "displays/BarRow.h"
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
+#include "support/UnstarvedTimer.h"
 #include "support/E2eFiles.h"
 #include "support/HangingShare.h"
 #include <QFileInfo>
@@ -31,7 +32,7 @@ public:
     QDateTime Now() const override { return now; }
     qint64 MonotonicMs() const override { return running.elapsed() + skippedMs; }
     QDateTime now{QDate(2026, 12, 12), QTime(10, 0, 0)};
-    QElapsedTimer running = [] { QElapsedTimer t; t.start(); return t; }();
+    UnstarvedTimer running;
     qint64 skippedMs = 0;
 };
 
@@ -77,6 +78,14 @@ protected:
         p.AlarmPeriod = 3600;
         return p;
     }
+    // A served folder is read by a thread of the station's own, which a busy machine may keep
+    // from running far longer than a silent device's short time-out: its read is waited for
+    // generously, and still ends as soon as the file is read.
+    ProbeRecord& ServedProbe(int slot, const char* type, const QString& folder) {
+        st().comm.AnswerTimeout = ServedReadTimeoutMs;
+        return Probe(slot, type, "FILE:" + folder);
+    }
+    static constexpr float ServedReadTimeoutMs = 60000;
     QString SilentDevice() const {
         return QStringLiteral("127.0.0.1:%1").arg(silent.localPort());
     }
@@ -445,7 +454,7 @@ TEST_F(MeasureAllProbesTest, ProbeServedByAnotherStationTakesItsValueAndCode) {
     akt.write(line + "\r\n");
     akt.close();
 
-    ProbeRecord& p = Probe(1, "TRV3D", "FILE:" + server.path());
+    ProbeRecord& p = ServedProbe(1, "TRV3D", server.path());
     p.Unit = QStringLiteral("uSv/h");
     p.Alarm1 = 100;  // the local limits decide the alarms
     p.Alarm2 = 1000;
@@ -483,7 +492,7 @@ TEST_F(MeasureAllProbesTest, ServedProbeRecordsTakeTheServingStationsStamp) {
         ASSERT_TRUE(akt.open(QIODevice::WriteOnly | QIODevice::Truncate));
         akt.write(line + "\r\n");
     };
-    ProbeRecord& p = Probe(1, "TRV3D", "FILE:" + server.path());
+    ProbeRecord& p = ServedProbe(1, "TRV3D", server.path());
     p.Unit = QStringLiteral("nSv/h");
     p.Configuration = QStringLiteral("05");
     st().setupGrid.SetCell(1, ProbeGrid::ColConfiguration, QStringLiteral("05"));
@@ -542,7 +551,7 @@ TEST_F(MeasureAllProbesTest, EveryTypeServedByAnotherStation) {
     };
     int slot = 0;
     for (const Case& c : cases) {
-        ProbeRecord& p = Probe(++slot, c.type, "FILE:" + server.path());
+        ProbeRecord& p = ServedProbe(++slot, c.type, server.path());
         p.Unit = QString::fromLatin1(c.unit);
         p.Name = QString::fromLatin1(c.name);
         p.Background = c.background;
