@@ -41,8 +41,9 @@ public:
     SilentDevice() { bound_ = socket_.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0); }
     bool Bound() const { return bound_; }
     QByteArray Connection() const { return "127.0.0.1:" + QByteArray::number(socket_.localPort()); }
-    // Waits for `count` more requests; false when they do not come.
+    // Waits for `count` requests more than have come so far; false when they do not come.
     bool TakeRequests(int count, const std::function<void()>& afterEach = {}) {
+        while (socket_.hasPendingDatagrams()) socket_.receiveDatagram();
         QElapsedTimer t;
         t.start();
         while (count > 0 && t.elapsed() < WaitLimitMs) {
