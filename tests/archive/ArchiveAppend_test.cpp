@@ -196,7 +196,7 @@ TEST_F(AppendTest, ForeignFileUnderTheNameIsReportedAndKept) {
         const char* said;
     } cases[] = {
         {JetHeaderBytes(), "Jet"},
-        {QByteArray(5000, 'x'), "database"},
+        {QByteArray(5000, 'x'), "soubor není databáze"},
     };
     for (const Case& c : cases) {
         WriteBytes(Db(7, 2026), c.bytes);
@@ -467,7 +467,9 @@ TEST_F(AppendTest, ABatchFailureRollsBackThatDatabaseAndIsShown) {
                                                          AppendResult::NotStored, AppendResult::NotStored}));
     EXPECT_EQ(ReadRows(Db(8, 2026)).size(), 1u);
     EXPECT_EQ(ReadRows(Db(7, 2026)).size(), 1u);
-    EXPECT_TRUE(station().status.PanelText(1).contains("disk full")) << station().status.PanelText(1).toStdString();
+    // In the station's words: the trigger's refusal is a rule of the database broken.
+    EXPECT_TRUE(station().status.PanelText(1).contains("záznam porušuje pravidla databáze"))
+        << station().status.PanelText(1).toStdString();
     EXPECT_TRUE(NetOff());
     EXPECT_EQ(IntegrityOf(Db(8, 2026)), "ok");
 }

@@ -445,7 +445,7 @@ TEST(ServedDatabaseWork, IsBoundedCountedAndStopsWhenGivenUp) {
         {"within its budget", untrusteddb::StepBudget, false, false, {}},
         {"its reads counted", untrusteddb::StepBudget, false, true, {}},
         {"its budget spent", 20000, false, false, QStringLiteral("dotaz překročil mez práce")},
-        {"given up", untrusteddb::StepBudget, true, false, QStringLiteral("interrupted")},
+        {"given up", untrusteddb::StepBudget, true, false, QStringLiteral("operace s databází byla přerušena")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
