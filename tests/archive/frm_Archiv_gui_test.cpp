@@ -513,10 +513,15 @@ TEST_F(ArchiveWindowTest, TheSaveDialogTakesATypedNameAndCanBeCancelled) {
     windows->AskSave = [this](const SaveFileRequest& r) { return AskSaveFileName(&area, r); };
     frm_Main* dialog = Query({4});
 
+    // Answers the dialog once it is the modal window, however late a busy machine shows it.
     auto answerDialog = [](bool accept) {
-        QTimer::singleShot(0, [accept] {
+        auto* look = new QTimer;
+        look->start(20);
+        QObject::connect(look, &QTimer::timeout, [accept, look] {
             auto* fileDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(fileDialog);
+            if (!fileDialog) return;
+            look->stop();
+            look->deleteLater();
             EXPECT_EQ(fileDialog->objectName(), "CommonDialog1");
             if (!accept) return fileDialog->reject();
             auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");

@@ -51,14 +51,18 @@ std::set<QString> SettledThreads() {
 
 int SettledThreadCount() { return int(SettledThreads().size()); }
 
-// Waits until the settled threads number `count`: threads that ended their wait are gone as
+// Waits until the settled threads satisfy `wanted`: threads that ended their wait are gone as
 // soon as a busy machine lets them run; false after a generous while.
-bool ThreadCountBecomes(int count) {
+bool SettledThreadsBecome(const std::function<bool(const std::set<QString>&)>& wanted) {
     QElapsedTimer waited;
     waited.start();
-    while (SettledThreadCount() != count)
+    while (!wanted(SettledThreads()))
         if (waited.elapsed() > 60000) return false;
     return true;
+}
+
+bool ThreadCountBecomes(int count) {
+    return SettledThreadsBecome([count](const std::set<QString>& threads) { return int(threads.size()) == count; });
 }
 
 std::set<QString> Added(const std::set<QString>& now, const std::set<QString>& before) {
@@ -241,7 +245,8 @@ TEST_F(OtherStationReaders, TheirEndWaitsForNoHungRead) {
     EXPECT_EQ(Added(after, before), Added(stuck, idle)) << "the hung reader is not left alone";
     EXPECT_FALSE(share->Expired());
     share->Release();
-    EXPECT_EQ(Added(SettledThreads(), before), std::set<QString>{}) << "the reader did not end once its folder answered";
+    EXPECT_TRUE(SettledThreadsBecome([&](const std::set<QString>& now) { return Added(now, before).empty(); }))
+        << "the reader did not end once its folder answered";
 }
 
 // Each folder's bulk reads (an archive query, a row import) have a reader of their own: while
@@ -309,15 +314,21 @@ TEST(OtherStationBulkReads, AReadQueuedBehindWorkThatMovesIsWaitedFor) {
     std::atomic<bool> release{false};
     const auto longRead = s.comm().OtherStations().Start(
         s.Folder(), comm::ServedLane::Bulk, [&release](WorkProgress& progress, const std::atomic<bool>&) {
-            for (int piece = 0; piece < 500 && !release; ++piece) {
+            while (!release) {
                 progress.Moved(4096);
                 QThread::msleep(2);
             }
         });
     ASSERT_TRUE(longRead);
-    // Fifty times as fast as the real clock: the long read moves for far longer than the limit.
+    // Fifty times as fast as the real clock; the long read moves until the station's clock has
+    // gone far past the limit, however long a busy machine takes for that.
     PacedClock clockRuns(clock, 500, 10);
     const qint64 before = clock.MonotonicMs();
+    QTimer endsTheLongRead;
+    QObject::connect(&endsTheLongRead, &QTimer::timeout, [&] {
+        if (clock.MonotonicMs() - before > 2 * ForeignFolderStallLimitMs) release = true;
+    });
+    endsTheLongRead.start(10);
     const comm::ServedFile file = comm::ReadOtherStationFileInBulk(*s.station, s.Folder(), "DIDU.CFG", 1000);
     const qint64 waited = clock.MonotonicMs() - before;
     release = true;
