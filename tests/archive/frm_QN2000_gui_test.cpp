@@ -243,7 +243,8 @@ TEST(frm_QN2000, AnImportCutShortByAWriteErrorIsCompletedByTheNextRun) {
     EXPECT_TRUE(cut.Message().startsWith("Trasport dat z archivu QN2000 dokončen .\nUloženo záznamů: 6\n"
                                          "Vynecháno již uložených záznamů: 0\nSoubor "))
         << cut.Message().toStdString();
-    EXPECT_TRUE(cut.Message().contains("disk full"));
+    // In the station's words: the trigger's refusal is a rule of the database broken.
+    EXPECT_TRUE(cut.Message().contains("záznam porušuje pravidla databáze")) << cut.Message().toStdString();
 
     {
         ArchiveDatabase db;
