@@ -4,7 +4,10 @@
 //   ZOLT_DRIVER_PRESS=FILE    when FILE appears, it is removed and the button named in it
 //                             (its objectName, e.g. "Command1(8)") is clicked, wherever it is;
 //                             or the menu item of that name (e.g. "m115") is chosen; "Yes"
-//                             answers the question on the screen with its Yes button;
+//                             answers the question on the screen with its Yes button; a line
+//                             "<name>=<text>" types the text into the box of that name, or
+//                             ticks the check box of that name ("1") or clears it ("0"); the
+//                             lines of the file are done in their order;
 //   ZOLT_DRIVER_REPORT=FILE   a line "browser <pid>" is appended once a browser window
 //                             (objectName "frm_Browser") is shown, then "title <caption>" each
 //                             time its caption settles after the page asked for is loaded;
@@ -78,16 +81,38 @@ bool AnswerYes(const QString& name) {
     return false;
 }
 
+// "<name>=<text>": the box's text, or the check box's state.
+bool Fill(const QString& step) {
+    const qsizetype equals = step.indexOf(u'=');
+    if (equals < 0) return false;
+    const QString name = step.left(equals), text = step.mid(equals + 1);
+    if (auto* box = FindWidget<QLineEdit>(name)) {
+        box->setText(text);
+        return true;
+    }
+    if (auto* check = FindWidget<QAbstractButton>(name); check && check->isCheckable()) {
+        check->setChecked(text == QLatin1String("1"));
+        return true;
+    }
+    Report("no box " + name.toUtf8());
+    return true;
+}
+
+void Press(const QString& name) {
+    if (QAbstractButton* button = FindWidget<QAbstractButton>(name)) button->click();
+    else if (!ChooseMenuItem(name) && !AnswerYes(name)) Report("no button " + name.toUtf8());
+}
+
 void PressWhenAsked() {
     const QString path = qEnvironmentVariable("ZOLT_DRIVER_PRESS");
     if (path.isEmpty() || !QFile::exists(path)) return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
-    const QString name = QString::fromUtf8(file.readAll().trimmed());
+    const QStringList steps = QString::fromUtf8(file.readAll().trimmed()).split(u'\n', Qt::SkipEmptyParts);
     file.close();
     QFile::remove(path);
-    if (QAbstractButton* button = FindWidget<QAbstractButton>(name)) button->click();
-    else if (!ChooseMenuItem(name) && !AnswerYes(name)) Report("no button " + name.toUtf8());
+    for (const QString& step : steps)
+        if (!Fill(step.trimmed())) Press(step.trimmed());
 }
 
 // The browser window, once: asks for the page and reports each settled caption.
