@@ -565,6 +565,8 @@ TEST_F(ShareSetupTest, NetPressedWhileTheCycleWaitsHasTheLastWord) {
         QTemporaryDir former;
         const std::unique_ptr<Station> publishing = StationPublishingInto(former.path());
         Station& station = *publishing;
+        station.status.SetPanelVisible(5, false);  // as the start-up leaves them
+        station.status.SetPanelVisible(6, false);
         HangingShare hung([&](const QString& destination) { return destination.startsWith(former.path()); });
         station.shareCopier.UseWriter(hung.Writer());
         bool pressed = false;

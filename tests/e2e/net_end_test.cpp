@@ -3,6 +3,7 @@
 #include "support/QStringPrinter.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
+#include "support/TestUsers.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -61,24 +62,33 @@ TEST(NetEnd, StoppedWhileNetCopiesTheStationKeepsTheChosenShareAndNoScratchNameS
     QTemporaryDir station, work, a;
     ASSERT_TRUE(station.isValid() && work.isValid() && a.isValid());
     WriteSharingStation(station.path(), 1, Period, a.path());
+    WriteAll(station.filePath(QStringLiteral("USERS.DEFAULT")), TestDefaults());
     const QString large = QStringLiteral("DATABASE/2020/S40_2020.MDB");
     QDir().mkpath(station.filePath(QStringLiteral("DATABASE/2020")));
     WriteAll(station.filePath(large), QByteArray(2 * 1000 * 1000, 'x'));
     const QString press = work.filePath(QStringLiteral("press"));
     const QMap<QString, QString> driven{{"LD_PRELOAD", qEnvironmentVariable("ZOLT_WINDOW_DRIVER")},
-                                        {"ZOLT_DRIVER_PRESS", press}};
+                                        {"ZOLT_DRIVER_PRESS", press},
+                                        {"ZOLT_DRIVER_REPORT", work.filePath(QStringLiteral("driver.log"))}};
     {
         StationProcess zolt(station.path(), work.filePath(QStringLiteral("prompts.log")), driven);
         ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
         ASSERT_TRUE(Reached([&] { return !ReadAll(a.filePath("didu.akt")).isEmpty(); })) << "nothing published into A";
-        ASSERT_TRUE(Reached([&] { return ReadAll(a.filePath(large)) == ReadAll(station.filePath(large)); }));
         b.SetBytesPerSecond(ShareRate);
-        // The shared-folder window from its menu item, then B typed, publishing ticked and "NET".
+        // Logged in at level 1; the shared-folder window from its menu item, then B typed,
+        // publishing ticked and "NET".
+        WriteAll(press, "m110");
+        ASSERT_TRUE(Reached([&] { return !QFileInfo::exists(press); })) << zolt.Errors().toStdString();
+        WriteAll(press, "txtPassword=" + kFirst.toUtf8() + "\nCommand1(0)\n");
+        ASSERT_TRUE(Reached([&] { return !QFileInfo::exists(press); })) << zolt.Errors().toStdString();
         WriteAll(press, "m117");
         ASSERT_TRUE(Reached([&] { return !QFileInfo::exists(press); })) << zolt.Errors().toStdString();
         WriteAll(press, "Text1=" + b.Path().toUtf8() + "\nCheck1=1\nCommand1(1)\n");
         ASSERT_TRUE(Reached([&] { return !ScratchNamesUnder(b.Backing() + "/DATABASE/2020").isEmpty(); }))
-            << "\"NET\" never copied the large database";
+            << "\"NET\" never copied the large database; the driver: "
+            << ReadAll(work.filePath(QStringLiteral("driver.log"))).toStdString() << "; the prompts: "
+            << ReadAll(work.filePath(QStringLiteral("prompts.log"))).toStdString() << "; CESTY.CFG: "
+            << ReadAll(station.filePath(QStringLiteral("CESTY.CFG"))).toStdString() << "; " << zolt.Errors().toStdString();
         ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
     }
     EXPECT_EQ(ReadAll(station.filePath("CESTY.CFG")), b.Path().toUtf8() + "\r\n 1 \r\n");

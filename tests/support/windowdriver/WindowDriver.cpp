@@ -51,8 +51,12 @@ void Report(const QByteArray& line) {
     if (file.open(QIODevice::Append)) file.write(line + '\n');
 }
 
+// The widget of that name in the modal window on the screen first: several forms name their
+// controls alike (Text1, Command1(1)).
 template <class T>
 T* FindWidget(const QString& name) {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        for (T* found : modal->findChildren<T*>(name)) return found;
     for (QWidget* w : QApplication::allWidgets())
         if (w->objectName() == name)
             if (auto* found = qobject_cast<T*>(w)) return found;
