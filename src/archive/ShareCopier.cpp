@@ -495,6 +495,12 @@ std::shared_ptr<ShareCopier::Lane> ShareCopier::LaneOf(const QString& share, std
     return lane = Lane::Started(files_, keepResults);
 }
 
+std::shared_ptr<ShareCopier::Lane> ShareCopier::ServingLane(const QString& share, std::shared_ptr<Lane> Lanes::*which) {
+    std::lock_guard<std::mutex> lock(sharesMutex_);
+    const auto found = shares_.find(ShareKey(share));
+    return found == shares_.end() ? nullptr : found->second.*which;
+}
+
 std::vector<std::shared_ptr<ShareCopier::Lane>> ShareCopier::AllLanes() {
     std::lock_guard<std::mutex> lock(sharesMutex_);
     std::vector<std::shared_ptr<Lane>> all;
@@ -563,7 +569,10 @@ std::vector<ShareCopier::Result> ShareCopier::TakeResults() {
 
 bool ShareCopier::CurrentFilesAnswer(const QString& share, const QString& destination, qint64 nowMs,
                                      qint64 stallLimitMs) {
-    return CurrentLane(share)->Answers(destination, nowMs, stallLimitMs);
+    // Only asked, never handed work: a share left meanwhile keeps its lanes left, and what
+    // they still hold stays cut.
+    const std::shared_ptr<Lane> lane = ServingLane(share, &Lanes::current);
+    return lane && lane->Answers(destination, nowMs, stallLimitMs);
 }
 
 std::vector<QString> ShareCopier::NotAnswering(qint64 nowMs, qint64 stallLimitMs) {

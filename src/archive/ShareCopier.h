@@ -155,7 +155,8 @@ public:
     // bounded time): false when the latest copy of it that finished failed, or when that lane
     // held work and moved nothing for stallLimitMs, as seen by the calls at nowMs on the
     // caller's monotonic clock. A slow share that keeps writing answers however long each copy
-    // takes.
+    // takes. A share left ("NET" moved it or switched sharing off) does not answer: it is no
+    // longer asked, and asking never takes its lane back.
     bool CurrentFilesAnswer(const QString& share, const QString& destination, qint64 nowMs,
                             qint64 stallLimitMs = ForeignFolderStallLimitMs);
 
@@ -186,6 +187,8 @@ private:
     std::shared_ptr<Lane> LaneOf(const QString& share, std::shared_ptr<Lane> Lanes::*which, bool keepResults);
     std::shared_ptr<Lane> CurrentLane(const QString& share);
     std::shared_ptr<Lane> DatabaseLane(const QString& share);
+    // The lane serving the share now; null when it has none (never served, or left).
+    std::shared_ptr<Lane> ServingLane(const QString& share, std::shared_ptr<Lane> Lanes::*which);
     std::vector<std::shared_ptr<Lane>> AllLanes();
     std::vector<std::shared_ptr<Lane>> DatabaseLanes();
 

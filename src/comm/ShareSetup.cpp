@@ -261,11 +261,15 @@ bool Net(Station& station, ShareForm& form, Progress* progress) {
     archive.ShareDatabasePath = archive.SharePathCopy + QStringLiteral("/DATABASE");
     archive.ShareEnabled[0] = form.publish ? 1 : 0;
     station.status.SetPanelVisible(NetOffPanel, form.publish);
-    if (form.publish) {
-        UnshownProgress unshown;
-        Publish(station, chosen, progress ? *progress : unshown);
-    }
+    // Stored before the copy, which may take minutes on a slow share: an end meanwhile leaves
+    // the station publishing where the operator chose, and its next start finishes the copy
+    // there. A settings file that cannot be written leaves the station not publishing.
     LoadSaveSharePath(station, 0);
+    if (!archive.ShareOn()) return true;
+    UnshownProgress unshown;
+    Publish(station, chosen, progress ? *progress : unshown);
+    // The chosen folder's failed current-data copy switched publishing off.
+    if (!archive.ShareOn()) LoadSaveSharePath(station, 0);
     return true;
 }
 

@@ -594,7 +594,9 @@ TEST_F(ShareSetupTest, GoingBackToAShareThatHangsHoldsNoMoreThanItsLanes) {
 // The cycle waits for its current data in the share, which hangs, and meanwhile the operator
 // presses "NET". That "NET" has the last word on the status bar: once the cycle goes on, its
 // copy into the share left tells nothing, so after a "NET" into a folder that answers "NET ON"
-// stays with no failure banner after it, and after "NET" switching sharing off no "NET OFF".
+// stays with no failure banner after it, and after "NET" switching sharing off neither "NET ON"
+// nor "NET OFF". Asking after that copy never takes the share's lane back: once the share
+// answers again, the copy is cut and nothing reaches the share left.
 TEST_F(ShareSetupTest, NetPressedWhileTheCycleWaitsHasTheLastWord) {
     for (const LeavingCase& c : LeavingCases) {
         SCOPED_TRACE(c.what);
@@ -602,6 +604,8 @@ TEST_F(ShareSetupTest, NetPressedWhileTheCycleWaitsHasTheLastWord) {
         QTemporaryDir former;
         const std::unique_ptr<Station> publishing = StationPublishingInto(former.path());
         Station& station = *publishing;
+        station.status.SetPanelVisible(5, false);  // as the start-up leaves them
+        station.status.SetPanelVisible(6, false);
         HangingShare hung([&](const QString& destination) { return destination.startsWith(former.path()); });
         station.shareCopier.UseWriter(hung.Writer());
         bool pressed = false;
@@ -620,8 +624,11 @@ TEST_F(ShareSetupTest, NetPressedWhileTheCycleWaitsHasTheLastWord) {
         press.stop();
         ASSERT_TRUE(pressed) << "the cycle did not wait for the share";
         EXPECT_FALSE(station.status.PanelVisible(6)) << "\"NET OFF\" after the cycle";
-        if (c.intoAnother) EXPECT_TRUE(station.status.PanelVisible(5)) << "\"NET ON\" gone after the cycle";
+        EXPECT_EQ(station.status.PanelVisible(5), c.intoAnother) << "\"NET ON\" after the cycle";
         EXPECT_EQ(station.status.WarningHistory().mid(warningsAfterNet), QStringList());
+        const int finishedBefore = hung.Finished(), hanging = hung.Hanging();
         hung.Release();
+        ASSERT_TRUE(hung.WaitFinished(finishedBefore + hanging));
+        EXPECT_EQ(FilesUnder(former.path()), QStringList()) << "written into the share left";
     }
 }

@@ -14,6 +14,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "common/AlarmSoundPlayer.h"
 #include "archive/ArchiveTestSupport.h"
+#include "archive/CopyFileWithStatus.h"
 #include "support/HangingShare.h"
 #include "support/PacedClock.h"
 #include "support/QStringPrinter.h"
@@ -30,6 +31,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -53,6 +55,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -351,8 +354,19 @@ protected:
         });
         press.start(5);
         Trigger("m117");
+        AwaitShareWindowClosed();
         ASSERT_TRUE(pressed) << "the shared-folder window did not open";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the shared-folder window stayed open";
+    }
+
+    // The shared-folder window opens without holding its caller: its "NET" goes on while the
+    // events run, until the window closes (within a generous limit).
+    static void AwaitShareWindowClosed() {
+        QElapsedTimer waited;
+        waited.start();
+        while (TopLevel(QStringLiteral("frm_database")) && waited.elapsed() < 300000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        Settle();
     }
 
     // Due ticks of the main timer, one data period apart on the station's clock; after each
@@ -1147,6 +1161,7 @@ TEST_F(StationWindows, NetPressedWhileACycleWaitsGoesOnOnceTheCycleIsOver) {
     mainTimer.start(5);
     operatorPresses.start(5);
     Trigger("m117");
+    AwaitShareWindowClosed();
     mainTimer.stop();
     operatorPresses.stop();
 
@@ -1156,6 +1171,73 @@ TEST_F(StationWindows, NetPressedWhileACycleWaitsGoesOnOnceTheCycleIsOver) {
     EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(another) + "\r\n 1 \r\n");
     ExpectArchiveIn(ts, another + QStringLiteral("/DATABASE"));
     EXPECT_TRUE(st.status.PanelVisible(5));  // "NET ON"
+}
+
+// The window clicked open while a cycle waits for its current data in the share the station
+// publishes into, which hangs; "NET" pressed meanwhile moves the share or switches sharing off.
+// The share left stays left: the cycle's copy there is cut, never taken back by the cycle's
+// verdict, so once the share answers again it receives nothing; and the status bar that "NET"
+// left tells of no copy into the share left ("NET ON" or "NET OFF" of it).
+TEST_F(StationWindows, ACycleNeverTakesBackTheShareNetLeftWhileItWaited) {
+    const struct Case {
+        const char* what;
+        bool intoAnother;  // else the same folder, publishing switched off
+    } cases[] = {{"into another folder", true}, {"switching sharing off", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir former, elsewhere;
+        PublishInto(ts, st, former.path());
+        st.status.SetPanelVisible(5, false);  // nothing told of the share yet
+        st.status.SetPanelVisible(6, false);
+        HangingShare hung([&](const QString& destination) { return destination.startsWith(former.path()); });
+        st.shareCopier.UseWriter(hung.Writer());
+        const QString another = elsewhere.filePath(QStringLiteral("Sdileni"));
+        bool ticked = false, opened = false, pressed = false;
+        std::optional<std::pair<bool, bool>> panelsWhenNetEnded;  // "NET ON", "NET OFF"
+        const auto panels = [&] { return std::make_pair(st.status.PanelVisible(5), st.status.PanelVisible(6)); };
+        QTimer mainTimer;  // a due tick runs its cycle, which waits for the share
+        QObject::connect(&mainTimer, &QTimer::timeout, [&] {
+            if (ticked) return;
+            ticked = true;
+            ts.clock.Set(QDateTime(QDate(2026, 12, 12), QTime(c.intoAnother ? 13 : 14, 0, 0)));
+            main->LongTimer1().FireTimer();
+        });
+        QTimer operatorOpens;  // the menu, while the cycle's copy hangs in the share
+        QObject::connect(&operatorOpens, &QTimer::timeout, [&] {
+            if (opened || !st.cycle.CycleRunning || hung.Hanging() == 0) return;
+            opened = true;
+            main->Item(QStringLiteral("m117"))->trigger();
+        });
+        QTimer operatorPresses;  // "NET" in the window, while the cycle still waits
+        QObject::connect(&operatorPresses, &QTimer::timeout, [&] {
+            auto* window = qobject_cast<QDialog*>(TopLevel(QStringLiteral("frm_database")));
+            if (pressed || !window || !st.cycle.CycleRunning) return;
+            pressed = true;
+            QObject::connect(window, &QDialog::finished, [&] { panelsWhenNetEnded = panels(); });
+            Control<QLineEdit>(window, QStringLiteral("Text1"))->setText(c.intoAnother ? another : former.path());
+            Control<QCheckBox>(window, QStringLiteral("Check1"))->setChecked(c.intoAnother);
+            Control<QAbstractButton>(window, QStringLiteral("Command1(1)"))->click();
+            ts.clock.Advance(CycleCopyWaitMs(st) + 1);  // the cycle's wait for its copy is over
+        });
+        for (QTimer* t : {&mainTimer, &operatorOpens, &operatorPresses}) t->start(5);
+        QElapsedTimer waited;
+        waited.start();
+        while ((!panelsWhenNetEnded || st.cycle.CycleRunning) && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        for (QTimer* t : {&mainTimer, &operatorOpens, &operatorPresses}) t->stop();
+        Settle();
+
+        ASSERT_TRUE(pressed) << "no cycle waited while the window was open";
+        ASSERT_TRUE(panelsWhenNetEnded) << "\"NET\" did not end";
+        EXPECT_FALSE(st.cycle.CycleRunning);
+        EXPECT_EQ(panels(), *panelsWhenNetEnded) << "the status bar told of the share left after \"NET\"";
+        if (c.intoAnother) EXPECT_EQ(panels(), std::make_pair(true, false));  // "NET ON" of the share taken
+        const int finishedBefore = hung.Finished(), hanging = hung.Hanging();
+        hung.Release();
+        ASSERT_TRUE(hung.WaitFinished(finishedBefore + hanging));  // the cycle's copy among them
+        EXPECT_FALSE(hung.Expired());
+        EXPECT_EQ(FilesUnder(former.path()), QStringList()) << "written into the share left";
+    }
 }
 
 // Stopped while the share hangs, the end waits for its "OFF" copy; meanwhile the operator goes

@@ -12,9 +12,7 @@
 #include <QTimer>
 
 frm_database::frm_database(Station& station, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      station_(station),
-      openedInCycle_(station.cycle.CycleRunning) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), station_(station) {
     setObjectName(QStringLiteral("frm_database"));
     setWindowTitle(QStringLiteral("VASK SERVER"));
     setModal(true);
@@ -50,7 +48,10 @@ void frm_database::Open(Station& station, QWidget* parent) {
     auto* dialog = new frm_database(station, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->move(0, 0);
-    dialog->exec();
+    // Modal without a loop of its own: opened from a menu while a cycle waits for a device or
+    // the share (its events run meanwhile), a loop here would hold that cycle, and every
+    // cycle after it, for as long as the window stays open and "NET" copies.
+    dialog->show();
 }
 
 bool frm_database::eventFilter(QObject* watched, QEvent* event) {
@@ -76,9 +77,8 @@ void frm_database::Net() {
 void frm_database::NetOnceNoCycleRuns() {
     // Pressed while a cycle waits for a device or the share (its events run meanwhile): run
     // inside that wait, the copy would hold the cycle, and every cycle after it, until the
-    // whole archive is in the share. "NET" goes on once that cycle is over, unless the window
-    // itself opened inside it: that cycle ends only after the window.
-    if (station_.cycle.CycleRunning && !openedInCycle_) {
+    // whole archive is in the share. "NET" goes on once that cycle is over.
+    if (station_.cycle.CycleRunning) {
         QTimer::singleShot(CycleEndPollMs, this, &frm_database::NetOnceNoCycleRuns);
         return;
     }

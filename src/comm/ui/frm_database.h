@@ -22,7 +22,8 @@ public:
     QCheckBox* Check1() const { return check1_; }
     QPushButton* Command1(int index) const { return command1_.at(size_t(index)); }
 
-    // Opens the dialog modally at the top left corner of the screen; deleted on close.
+    // Opens the dialog modally at the top left corner of the screen and returns at once (the
+    // caller, a cycle's wait among them, goes on while it is open); deleted on close.
     static void Open(Station& station, QWidget* parent = nullptr);
 
 protected:
@@ -36,7 +37,6 @@ private:
     void NetOnceNoCycleRuns();
 
     Station& station_;
-    const bool openedInCycle_;  // opened while a cycle waited: that cycle ends after the window
     QLineEdit* text1_ = nullptr;
     QCheckBox* check1_ = nullptr;
     std::array<QPushButton*, 2> command1_{};

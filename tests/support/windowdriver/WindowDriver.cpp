@@ -6,7 +6,10 @@
 //                             ("frm_Kom/Check1": the one inside the window of that name, where
 //                             several windows name a button alike);
 //                             or the menu item of that name (e.g. "m115") is chosen; "Yes"
-//                             answers the question on the screen with its Yes button;
+//                             answers the question on the screen with its Yes button; a line
+//                             "<name>=<text>" types the text into the box of that name, or
+//                             ticks the check box of that name ("1") or clears it ("0"); the
+//                             lines of the file are done in their order;
 //   ZOLT_DRIVER_REPORT=FILE   a line "browser <pid>" is appended once a browser window
 //                             (objectName "frm_Browser") is shown, then "title <caption>" each
 //                             time its caption settles after the page asked for is loaded;
@@ -61,8 +64,12 @@ void Report(const QByteArray& line) {
     if (file.open(QIODevice::Append)) file.write(line + '\n');
 }
 
+// The widget of that name in the modal window on the screen first: several forms name their
+// controls alike (Text1, Command1(1)).
 template <class T>
 T* FindWidget(const QString& name) {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        for (T* found : modal->findChildren<T*>(name)) return found;
     for (QWidget* w : QApplication::allWidgets())
         if (w->objectName() == name)
             if (auto* found = qobject_cast<T*>(w)) return found;
@@ -98,16 +105,38 @@ bool AnswerYes(const QString& name) {
     return false;
 }
 
+// "<name>=<text>": the box's text, or the check box's state.
+bool Fill(const QString& step) {
+    const qsizetype equals = step.indexOf(u'=');
+    if (equals < 0) return false;
+    const QString name = step.left(equals), text = step.mid(equals + 1);
+    if (auto* box = FindWidget<QLineEdit>(name)) {
+        box->setText(text);
+        return true;
+    }
+    if (auto* check = FindWidget<QAbstractButton>(name); check && check->isCheckable()) {
+        check->setChecked(text == QLatin1String("1"));
+        return true;
+    }
+    Report("no box " + name.toUtf8());
+    return true;
+}
+
+void Press(const QString& name) {
+    if (QAbstractButton* button = FindButton(name)) button->click();
+    else if (!ChooseMenuItem(name) && !AnswerYes(name)) Report("no button " + name.toUtf8());
+}
+
 void PressWhenAsked() {
     const QString path = qEnvironmentVariable("ZOLT_DRIVER_PRESS");
     if (path.isEmpty() || !QFile::exists(path)) return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
-    const QString name = QString::fromUtf8(file.readAll().trimmed());
+    const QStringList steps = QString::fromUtf8(file.readAll().trimmed()).split(u'\n', Qt::SkipEmptyParts);
     file.close();
     QFile::remove(path);
-    if (QAbstractButton* button = FindButton(name)) button->click();
-    else if (!ChooseMenuItem(name) && !AnswerYes(name)) Report("no button " + name.toUtf8());
+    for (const QString& step : steps)
+        if (!Fill(step.trimmed())) Press(step.trimmed());
 }
 
 // The browser window, once: asks for the page and reports each settled caption.

@@ -1,0 +1,145 @@
+// The shared-folder window as an operator meets it on a running station: the real main window
+// started as the program starts it, its main timer running on the real clock, the station
+// publishing into a share on zolt-slowfs that takes a second for every operation, as a network
+// mount over a slow link does. Each cycle waits for its current data in that share, so a menu
+// click often comes while a cycle waits; a window opened then must not hold the measuring.
+#include "DemoStation.h"
+#include "app/ui/WindowCommands.h"
+#include "cycle/DataCycle.h"
+#include "shell/StartupSequence.h"
+#include "shell/Station.h"
+#include "shell/ui/MDI_hlavni.h"
+#include "support/SlowShare.h"
+#include "support/TempStation.h"
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int OperationMs = 1000;  // of the share, for each create, open, write, rename and mkdir
+
+class NetWindowOnARunningStation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CopyDemonstrationStation(ts);
+        main = std::make_unique<MDI_hlavni>(st, [this](int first) {
+            ++cyclesRun;
+            RunDataCycle(st, first);
+        });
+        RegisterWindowCommands(*main, st);
+        StartupSequence startup(st, *main, [this](int first) { RunDataCycle(st, first); });
+        startup.Run();
+        st.AccessLevel = 1;
+        main->ApplyAccessRights();
+        main->show();
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override {
+        main->LongTimer1().SetEnabled(false);
+        CloseStationWindows(main);
+    }
+
+    // Publishing into `folder` as "CESTY.CFG" says and the station holds it, a cycle a second.
+    void PublishEverySecondInto(const QString& folder) {
+        ts.WriteFile(QStringLiteral("CESTY.CFG"), QFile::encodeName(folder) + "\r\n 1 \r\n");
+        st.archive.SharePath = st.archive.SharePathCopy = folder;
+        st.archive.ShareDatabasePath = folder + QStringLiteral("/DATABASE");
+        st.archive.ShareEnabled[0] = 1;
+        st.cycle.DataPeriod = 1;
+        main->LongTimer1().SetEnabled(true);
+    }
+
+    static QDialog* ShareWindow() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frm_database") && w->isVisible()) return qobject_cast<QDialog*>(w);
+        return nullptr;
+    }
+
+    // Runs the window's events until `reached` says so; false when the generous limit passed first.
+    static bool RunEventsUntil(const std::function<bool()>& reached, qint64 limitMs) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!reached()) {
+            if (waited.elapsed() > limitMs) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        }
+        return true;
+    }
+
+    SystemClock clock;  // the main timer's cycles fall on the real one
+    TempStation ts;
+    Station st{ts.dir.path(), clock, ts.prompt};
+    std::unique_ptr<MDI_hlavni> main;
+    int cyclesRun = 0;  // by the main timer's due ticks
+};
+
+// The window is clicked open while a cycle waits for its current data in the share. The
+// cycle it opened in ends and the next ones run while the window is open, and they go on
+// while "NET" copies the archive into that share, one file after another at a second for each
+// operation. Once cycles ran during the copy, the share goes fast so that "NET" ends.
+TEST_F(NetWindowOnARunningStation, OpenedInsideACyclesWaitItHoldsNoCycleWhileOpenOrWhileNetCopies) {
+    constexpr int CyclesWanted = 3;
+    constexpr qint64 OpenLimitMs = 30000;  // a window that holds the cycles is pressed anyway
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share(OperationMs);
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    PublishEverySecondInto(share.Path());
+
+    bool openedInACycle = false;
+    int cyclesAtOpen = -1, cyclesAtPress = -1, cyclesAtEnd = -1;
+    QElapsedTimer open;
+    QTimer operatorOpens;  // the menu, while a cycle waits for the share
+    QObject::connect(&operatorOpens, &QTimer::timeout, [&] {
+        if (cyclesAtOpen >= 0 || !st.cycle.CycleRunning) return;
+        openedInACycle = true;
+        cyclesAtOpen = cyclesRun;
+        open.start();
+        main->Item(QStringLiteral("m117"))->trigger();
+    });
+    QTimer operatorPresses;  // "NET" into the same share, once cycles ran with the window open
+    QObject::connect(&operatorPresses, &QTimer::timeout, [&] {
+        QDialog* window = ShareWindow();
+        if (cyclesAtPress >= 0 || !window) return;
+        if (cyclesRun - cyclesAtOpen < CyclesWanted && open.elapsed() < OpenLimitMs) return;
+        cyclesAtPress = cyclesRun;
+        QObject::connect(window, &QDialog::finished, [&] { cyclesAtEnd = cyclesRun; });
+        window->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(share.Path());
+        window->findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
+        window->findChild<QAbstractButton*>(QStringLiteral("Command1(1)"))->click();
+    });
+    QTimer shareGoesFast;  // once cycles ran while "NET" copied, or it copied two databases
+    QObject::connect(&shareGoesFast, &QTimer::timeout, [&] {
+        if (cyclesAtPress < 0) return;
+        const auto* copy = main->findChild<QProgressDialog*>();
+        const bool copiedTwo = copy && copy->isVisible() && copy->value() >= 2;
+        if (cyclesRun - cyclesAtPress < CyclesWanted && !copiedTwo) return;
+        shareGoesFast.stop();
+        share.SetDelayMs(0);
+    });
+    for (QTimer* t : {&operatorOpens, &operatorPresses, &shareGoesFast}) t->start(10);
+    ASSERT_TRUE(RunEventsUntil([&] { return cyclesAtEnd >= 0; }, 300000)) << "\"NET\" did not end";
+    main->LongTimer1().SetEnabled(false);
+    share.SetDelayMs(0);
+
+    EXPECT_TRUE(openedInACycle);
+    EXPECT_GE(cyclesAtPress - cyclesAtOpen, CyclesWanted) << "no cycle ran while the window was open";
+    EXPECT_GE(cyclesAtEnd - cyclesAtPress, CyclesWanted) << "no cycle ran while \"NET\" copied";
+    EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(share.Path()) + "\r\n 1 \r\n");
+    EXPECT_EQ(st.status.PanelText(1), QStringLiteral("Archiv je nakopírován do adresáře ") + share.Path() +
+                                          QStringLiteral("/DATABASE"));
+    EXPECT_FALSE(st.cycle.CyclePaused);
+    EXPECT_TRUE(st.shareCopier.WaitIdle(60000));
+}
+
+}  // namespace
