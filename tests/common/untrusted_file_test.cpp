@@ -27,7 +27,7 @@ TEST(UntrustedFile, NothingButTheRegularFileAtTheNameIsEverOpened) {
         ASSERT_TRUE(openings.Watching());
 
         // Until both were met many times: the swaps went on all along the openings.
-        int regular = 0, refused = 0, attempts = 0;
+        int regular = 0, refused = 0, wrong = 0, attempts = 0;
         {
             const Swapper swapper(name, aside);
             for (; attempts < 2'000'000 && (attempts < 20000 || regular < 1000 || refused < 1000); ++attempts) {
@@ -36,18 +36,18 @@ TEST(UntrustedFile, NothingButTheRegularFileAtTheNameIsEverOpened) {
                 switch (opened.Open(name, &why)) {
                 case untrusted::UntrustedFile::Opened::Yes:
                     ++regular;
-                    EXPECT_EQ(opened.Read(0, 100), "regular\r\n");
+                    wrong += opened.Read(0, 100) != "regular\r\n";
                     break;
                 case untrusted::UntrustedFile::Opened::NotRegular:
                     ++refused;
-                    EXPECT_EQ(why, QStringLiteral("není obyčejný soubor"));
+                    wrong += why != QStringLiteral("není obyčejný soubor");
                     break;
-                default: ADD_FAILURE() << why.toStdString(); break;
+                default: ++wrong; break;
                 }
-                if (HasFailure()) break;
             }
             ASSERT_FALSE(swapper.Failed());
         }
+        EXPECT_EQ(wrong, 0);
         EXPECT_GE(regular, 1000);
         EXPECT_GE(refused, 1000);
         EXPECT_EQ(openings.Count(), 0) << "of " << attempts << " openings";
