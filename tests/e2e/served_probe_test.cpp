@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 // Two stations: the server polls a simulated TRV3D and publishes into a shared folder; the
@@ -179,6 +180,12 @@ TEST(ServedProbe, APipeSwappedInAtTheCurrentDataNameIsNeverOpened) {
         while ((fileOpened += fileOpenings.Count()) < 100 && t.elapsed() < 180000 && zolt.Running()) QThread::msleep(50);
         ASSERT_FALSE(swapper.Failed());
     }
+    // The file back at its name, wherever the swaps stopped.
+    struct stat standing {};
+    if (::stat(QFile::encodeName(name).constData(), &standing) == 0 && !S_ISREG(standing.st_mode))
+        ASSERT_EQ(::renameat2(AT_FDCWD, QFile::encodeName(name).constData(), AT_FDCWD,
+                              QFile::encodeName(aside).constData(), RENAME_EXCHANGE),
+                  0);
     EXPECT_GE(fileOpened, 100);
     EXPECT_EQ(pipeOpenings.Count(), 0) << "while the file was opened " << fileOpened << " times";
     QString seen;
