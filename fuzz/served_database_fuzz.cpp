@@ -150,7 +150,8 @@ struct EntryKind {
 EntryKind KindOf(int kind, const QByteArray& text, int times) {
     QByteArray body;
     auto repeated = [&](auto piece, const char* between) {
-        for (int k = 0; k < times && body.size() < LongestStatement; ++k) body += (k ? between : "") + piece(k);
+        // Room kept for the name and the words around the body.
+        for (int k = 0; k < times && body.size() < LongestStatement - 256; ++k) body += (k ? between : "") + piece(k);
         return body;
     };
     const auto bracketed = [&](int) { return "(" + text + ")"; };
