@@ -8,9 +8,14 @@
 //   3  the column definitions of the record table: "CREATE TABLE S_zaznam (" + text + ")";
 //   4  the body of a view in its place: "CREATE VIEW S_zaznam AS " + text;
 //   5  the values of a record of the plain table: "INSERT INTO S_zaznam VALUES (" + text + ")";
-//   6  a schema of many entries beside the plain table, made from three bytes and a text: a
-//      16-bit count of entries, their kind (table, index, view, trigger: the byte % 4), and
-//      the text that ends each entry's statement ("CREATE TABLE x<n> (" + text + ")", ...).
+//   6  a schema of entries of their own beside the plain record table and its index, small or
+//      large, made from four bytes and a text: a 16-bit count of entries, their kinds (two bits
+//      of the byte for each entry in turn: table, index, view, trigger), how many times each
+//      entry's statement repeats the text (1 + the byte squared, up to 64 KiB of statement), and
+//      the text: table "x<n>" with a column whose default is the text, per repeat; index "x<n>"
+//      on S_zaznam whose condition is the text; view "x<n>" selecting the text; trigger "x<n>"
+//      on S_zaznam whose body selects the text, per repeat. Tables share the record table's
+//      pages and indexes its index's, as SQLite takes them when it reads the schema.
 //
 // The year is read as the archive query reads another station's file on that folder's reader
 // (ReadYear with its watch), here on the fuzzer's thread. Beyond "no crash": the read ends (a
@@ -30,7 +35,7 @@
 #include <cstdint>
 #include <cstring>
 #include <sqlite3.h>
-#include <string_view>
+#include <algorithm>
 
 namespace {
 
@@ -126,23 +131,68 @@ void MadeBy(const QString& path, QByteArrayView sql) {
     sqlite3_close(db);
 }
 
-// Entries put into the schema as they stand, without SQLite making what they name: a schema of
-// tens of thousands of entries from a few bytes, in a file of a few MiB.
-void WithManyEntries(const QString& path, QByteArrayView input) {
-    if (input.size() < 3) return MadeBy(path, {});
+// The longest statement the reading station takes, and the most the entries hold together, so
+// that a file is made in moments and stays within a few MiB.
+constexpr qsizetype LongestStatement = 64 * 1024;
+constexpr qsizetype MostEntryBytes = 6 << 20;
+
+QByteArray Quoted(QByteArray text) { return "'" + text.replace('\'', "''") + "'"; }
+
+// What an entry of a kind is made of: its type, the table it belongs to, its pages and its
+// statement around its name, the text repeated `times` as that kind repeats it.
+struct EntryKind {
+    const char* type;
+    const char* table;  // null: its own name
+    const char* pagesOf;  // the entry whose pages it shares; null: none
+    QByteArray before, after;
+};
+
+EntryKind KindOf(int kind, const QByteArray& text, int times) {
+    QByteArray body;
+    auto repeated = [&](auto piece, const char* between) {
+        // Room kept for the name and the words around the body.
+        for (int k = 0; k < times && body.size() < LongestStatement - 256; ++k) body += (k ? between : "") + piece(k);
+        return body;
+    };
+    const auto bracketed = [&](int) { return "(" + text + ")"; };
+    switch (kind) {
+    case 0:
+        return {"table", nullptr, "S_zaznam", "CREATE TABLE ",
+                " (" + repeated([&](int k) { return "c" + QByteArray::number(k) + " DEFAULT (" + text + ")"; }, ", ") + ")"};
+    case 1:
+        return {"index", "S_zaznam", "S_zaznam_Cas", "CREATE INDEX ", " ON S_zaznam (ID_Z) WHERE " + repeated(bracketed, " AND ")};
+    case 2: return {"view", nullptr, nullptr, "CREATE VIEW ", " AS SELECT " + repeated(bracketed, ", ")};
+    default:
+        return {"trigger", "S_zaznam", nullptr, "CREATE TRIGGER ",
+                " AFTER INSERT ON S_zaznam BEGIN " + repeated([&](int) { return "SELECT (" + text + ");"; }, " ") + " END"};
+    }
+}
+
+// Entries put into the schema as their statements stand, without SQLite making what they name: a
+// schema of tens of thousands of entries, or of sixty large ones, made in moments.
+void WithEntriesOfTheirOwn(const QString& path, QByteArrayView input) {
+    if (input.size() < 4) return MadeBy(path, {});
     const int count = (std::uint8_t(input[0]) << 8) | std::uint8_t(input[1]);
-    static const char* const kinds[][2] = {{"table", "CREATE TABLE x' || i || ' ("},
-                                           {"index", "CREATE INDEX x' || i || ' ON S_zaznam ("},
-                                           {"view", "CREATE VIEW x' || i || ' AS SELECT ("},
-                                           {"trigger", "CREATE TRIGGER x' || i || ' AFTER INSERT ON S_zaznam BEGIN SELECT ("}};
-    const auto& kind = kinds[std::uint8_t(input[2]) % 4];
-    QByteArray text = input.sliced(3).toByteArray().replace('\'', "''");
-    const QByteArray ending = std::uint8_t(input[2]) % 4 == 3 ? ")'; END'" : ")'";
-    MadeBy(path, "CREATE TABLE S_zaznam (" + QByteArray(RecordColumns) +
-                     "); PRAGMA writable_schema = ON; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                     "WHERE i < " + QByteArray::number(count) + ") INSERT INTO sqlite_schema SELECT '" + kind[0] +
-                     "', 'x' || i, 'S_zaznam', " + (std::string_view(kind[0]) == "table" ? "2" : "0") + ", '" +
-                     kind[1] + "' || '" + text + ending + " FROM n;");
+    const int kinds = std::uint8_t(input[2]);
+    const int times = 1 + std::uint8_t(input[3]) * std::uint8_t(input[3]);
+    const QByteArray text = input.sliced(4).toByteArray();
+    QByteArray sql = "CREATE TABLE S_zaznam (" + QByteArray(RecordColumns) +
+                     "); CREATE INDEX S_zaznam_Cas ON S_zaznam (Cas_Zaznam); PRAGMA writable_schema = ON;";
+    // One statement per place of the kinds byte: entries n, n + 4, n + 8 ... are of its kind.
+    for (int place = 0; place < 4; ++place) {
+        const EntryKind kind = KindOf((kinds >> (2 * place)) & 3, text, times);
+        const qsizetype size = kind.before.size() + kind.after.size() + 8;
+        const int made = int(std::min<qsizetype>(count, MostEntryBytes / size));
+        const QByteArray name = "'x' || i";
+        sql += " WITH RECURSIVE n(i) AS (SELECT " + QByteArray::number(place) + " UNION ALL SELECT i + 4 FROM n WHERE i + 4 < " +
+               QByteArray::number(made) + ") INSERT INTO sqlite_schema SELECT '" + kind.type + "', " + name + ", " +
+               (kind.table ? Quoted(kind.table) : name) + ", " +
+               (kind.pagesOf ? "(SELECT rootpage FROM sqlite_schema WHERE name = '" + QByteArray(kind.pagesOf) + "')"
+                             : QByteArray("0")) +
+               ", " + Quoted(kind.before) + " || " + name + " || " + Quoted(kind.after) + " FROM n WHERE i < " +
+               QByteArray::number(made) + ";";
+    }
+    MadeBy(path, sql);
 }
 
 }  // namespace
@@ -159,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 3: MadeBy(h.file, "CREATE TABLE S_zaznam (" + text + ")"); break;
     case 4: MadeBy(h.file, "CREATE VIEW S_zaznam AS " + text); break;
     case 5: MadeBy(h.file, "CREATE TABLE S_zaznam (" + QByteArray(RecordColumns) + "); INSERT INTO S_zaznam VALUES (" + text + ")"); break;
-    default: WithManyEntries(h.file, rest); break;
+    default: WithEntriesOfTheirOwn(h.file, rest); break;
     }
 
     YearJob job;

@@ -176,7 +176,8 @@ bool ArchiveDatabase::OpenServed(const QString& path, const untrusteddb::Watch& 
     default: return Fail(QStringLiteral("%1: %2").arg(path, why));
     }
     if (IsJetImage(file.Read(0, 19))) return Fail(JetFileMessage(path));
-    if (!untrusteddb::SchemaWithinBound(file, &why) || untrusteddb::WriteUnderWay(path, &why))
+    countedreads::HeldBytes held;
+    if (!untrusteddb::SchemaWithinBound(file, held, &why) || untrusteddb::WriteUnderWay(path, &why))
         return Fail(QStringLiteral("%1: %2").arg(path, why));
     const char* vfs = countedreads::VfsName();
     if (!vfs) return Fail(QStringLiteral("%1: SQLite nemá přístup k souborům").arg(path));
@@ -184,7 +185,7 @@ bool ArchiveDatabase::OpenServed(const QString& path, const untrusteddb::Watch& 
     conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
     conn.setDatabaseName(UriFor(path, QStringLiteral("mode=ro&immutable=1&vfs=%1").arg(QLatin1String(vfs))));
     {
-        const countedreads::HandedFile handed(file.Descriptor());
+        const countedreads::HandedFile handed(file.Descriptor(), &held);
         if (!conn.open()) return Fail(QStringLiteral("%1: %2").arg(path, systemerror::OfSql(conn.lastError())));
     }
     open_ = true;

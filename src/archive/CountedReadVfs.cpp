@@ -14,6 +14,7 @@ namespace {
 
 thread_local WorkProgress* counting = nullptr;
 thread_local int handed = -1;
+thread_local const HeldBytes* handedHeld = nullptr;
 
 void Count(int rc, int amount) {
     if (counting && (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)) counting->Moved(quint64(std::max(amount, 1)));
@@ -75,13 +76,34 @@ const sqlite3_io_methods* MethodsFor(int version) {
 struct HandedDatabase {
     sqlite3_file base;
     int fd;
+    const HeldBytes* held;  // owned; null when nothing is held
 };
 
-int Descriptor(sqlite3_file* f) { return reinterpret_cast<HandedDatabase*>(f)->fd; }
+HandedDatabase* Handed(sqlite3_file* f) { return reinterpret_cast<HandedDatabase*>(f); }
+int Descriptor(sqlite3_file* f) { return Handed(f)->fd; }
 
 int HandedClose(sqlite3_file* f) {
     ::close(Descriptor(f));
+    delete Handed(f)->held;
+    Handed(f)->held = nullptr;
     return SQLITE_OK;
+}
+
+// Puts the held bytes over what was read at `offset`; true when they cover the whole read.
+bool PutHeld(const HeldBytes* held, char* bytes, int amount, sqlite3_int64 offset) {
+    if (!held || held->empty()) return false;
+    const sqlite3_int64 end = offset + amount;
+    auto it = held->upper_bound(offset);
+    if (it != held->begin()) --it;  // the one that may begin before the read
+    sqlite3_int64 covered = 0;
+    for (; it != held->end() && it->first < end; ++it) {
+        const sqlite3_int64 from = std::max(offset, it->first);
+        const sqlite3_int64 to = std::min(end, it->first + it->second.size());
+        if (from >= to) continue;
+        std::memcpy(bytes + (from - offset), it->second.constData() + (from - it->first), std::size_t(to - from));
+        covered += to - from;
+    }
+    return covered == amount;
 }
 
 // Where the header asks for the size of the page cache ("default cache size").
@@ -98,10 +120,11 @@ int HandedRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) 
         if (n == 0) break;
         got += int(n);
     }
-    for (sqlite3_int64 at = std::max(offset, CacheSizeField); at < std::min(offset + got, CacheSizeFieldEnd); ++at)
+    if (got < amount) std::memset(bytes + got, 0, std::size_t(amount - got));
+    const bool wholeHeld = PutHeld(Handed(f)->held, bytes, amount, offset);
+    for (sqlite3_int64 at = std::max(offset, CacheSizeField); at < std::min(offset + amount, CacheSizeFieldEnd); ++at)
         bytes[at - offset] = 0;
-    const int rc = got == amount ? SQLITE_OK : SQLITE_IOERR_SHORT_READ;
-    if (rc != SQLITE_OK) std::memset(bytes + got, 0, std::size_t(amount - got));
+    const int rc = got == amount || wholeHeld ? SQLITE_OK : SQLITE_IOERR_SHORT_READ;
     Count(rc, amount);
     return rc;
 }
@@ -134,13 +157,16 @@ const sqlite3_io_methods HandedMethods = {1, HandedClose, HandedRead, HandedWrit
 bool OpenHanded(sqlite3_file* file, int flags, int* outFlags, int* rc) {
     if (handed < 0 || !(flags & SQLITE_OPEN_MAIN_DB)) return false;
     const int fd = ::fcntl(handed, F_DUPFD_CLOEXEC, 0);
+    const HeldBytes* held = handedHeld;
     handed = -1;  // for one database only
+    handedHeld = nullptr;
     if (fd < 0) {
         file->pMethods = nullptr;
         *rc = SQLITE_CANTOPEN;
         return true;
     }
-    reinterpret_cast<HandedDatabase*>(file)->fd = fd;
+    Handed(file)->fd = fd;
+    Handed(file)->held = held && !held->empty() ? new HeldBytes(*held) : nullptr;
     file->pMethods = &HandedMethods;
     if (outFlags) *outFlags = SQLITE_OPEN_READONLY;
     *rc = SQLITE_OK;
@@ -226,8 +252,14 @@ Scope::Scope(WorkProgress* progress) : previous_(counting) { counting = progress
 
 Scope::~Scope() { counting = previous_; }
 
-HandedFile::HandedFile(int descriptor) { handed = descriptor; }
+HandedFile::HandedFile(int descriptor, const HeldBytes* held) {
+    handed = descriptor;
+    handedHeld = held;
+}
 
-HandedFile::~HandedFile() { handed = -1; }
+HandedFile::~HandedFile() {
+    handed = -1;
+    handedHeld = nullptr;
+}
 
 }  // namespace countedreads

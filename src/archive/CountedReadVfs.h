@@ -1,4 +1,7 @@
 #pragma once
+#include <QByteArray>
+#include <QtGlobal>
+#include <map>
 
 class WorkProgress;
 
@@ -30,9 +33,16 @@ private:
 // unchanging and never written, as another station's files are read ("immutable"). The field of
 // its header that asks for a page cache is read as unset: the station's default holds for every
 // file, whatever the file asks for.
+//
+// Bytes the station read from the file before and judged (its header, the pages its schema is
+// stored in) are given to SQLite in place of what the file holds there by the time SQLite reads
+// it: a file rewritten meanwhile is parsed as it was judged.
+using HeldBytes = std::map<qint64, QByteArray>;  // by where they lie in the file; none overlap
+
 class HandedFile {
 public:
-    explicit HandedFile(int descriptor);
+    // `held` lives as long as this; SQLite keeps a copy of it from its opening on.
+    explicit HandedFile(int descriptor, const HeldBytes* held = nullptr);
     ~HandedFile();
     HandedFile(const HandedFile&) = delete;
     HandedFile& operator=(const HandedFile&) = delete;

@@ -17,7 +17,7 @@ namespace {
 // On the folder's reader: every step here may block on a mount that stopped answering.
 ServedFile ReadNow(const QString& folder, const QString& name, qint64 largest, WorkProgress& progress) {
     ServedFile file;
-    file.path = StationFolder::FindCaseInsensitive(folder, name);
+    file.path = StationFolder::FindWhateverStands(folder, name);
     progress.Moved();
     if (!QFileInfo::exists(file.path)) {
         file.result = ServedRead::Missing;

@@ -11,23 +11,25 @@ QString StationFolder::Join(const QString& folder, const QString& name) {
     return folder + u'/' + name;
 }
 
-QString StationFolder::FindCaseInsensitive(const QString& folder, const QString& name) {
+QString StationFolder::FindInAnyCase(const QString& folder, const QString& name, QDir::Filters kinds) {
     const QString exact = Join(folder, name);
     if (QFileInfo::exists(exact)) return exact;
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const QStringList entries = QDir(folder).entryList(kinds | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& entry : entries)
         if (entry.compare(name, Qt::CaseInsensitive) == 0) return Join(folder, entry);
     return exact;
 }
 
+QString StationFolder::FindCaseInsensitive(const QString& folder, const QString& name) {
+    return FindInAnyCase(folder, name, QDir::Files);
+}
+
 QString StationFolder::FindCaseInsensitiveEntry(const QString& folder, const QString& name) {
-    const QString exact = Join(folder, name);
-    if (QFileInfo::exists(exact)) return exact;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return Join(folder, entry);
-    return exact;
+    return FindInAnyCase(folder, name, QDir::Files | QDir::Dirs);
+}
+
+QString StationFolder::FindWhateverStands(const QString& folder, const QString& name) {
+    return FindInAnyCase(folder, name, QDir::AllEntries | QDir::System);
 }
 
 bool StationFolder::StaysInside(const QString& relativeName) {

@@ -19,6 +19,10 @@ public:
     static QString FindCaseInsensitive(const QString& folder, const QString& name);
     // The same for a file or a folder.
     static QString FindCaseInsensitiveEntry(const QString& folder, const QString& name);
+    // The same for whatever stands at the name: a file, a folder, a pipe, a socket, a device, a
+    // link. Another station's files are found so: whatever that station's folder holds at one of
+    // its names is then judged as the reader judges it, in whichever letter case it stands.
+    static QString FindWhateverStands(const QString& folder, const QString& name);
 
     // True when the relative name stays inside the folder (no "..", no absolute path).
     static bool StaysInside(const QString& relativeName);
@@ -50,5 +54,7 @@ public:
     static constexpr const char* DatabaseFolder = "DATABASE";
 
 private:
+    static QString FindInAnyCase(const QString& folder, const QString& name, QDir::Filters kinds);
+
     QString root_;
 };

@@ -13,9 +13,11 @@ namespace {
 
 QString SystemError(int error) { return systemerror::Errno(error); }
 
-// What stands at `path` (a link followed), without opening it; false when nothing does.
-bool StatusOf(const QString& path, struct stat& status) {
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0;
+// The file a path descriptor stands for, opened for reading through the descriptor itself: the
+// very file that was looked at, whatever stands at its name by now.
+int ReopenForReading(int pathDescriptor) {
+    const QByteArray itself = "/proc/self/fd/" + QByteArray::number(pathDescriptor);
+    return ::open(itself.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -25,31 +27,29 @@ UntrustedFile::~UntrustedFile() {
 }
 
 UntrustedFile::Opened UntrustedFile::Open(const QString& path, QString* why) {
-    struct stat named {};
-    if (!StatusOf(path, named)) {
+    // A path descriptor opens nothing: no pipe waits for a writer, no device is woken, whatever
+    // stands at the name. What it stands for is looked at first, and only a regular file is
+    // then opened, through this descriptor, never by the name again.
+    const int looked = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+    if (looked < 0) {
         const int error = errno;
         *why = SystemError(error);
         return error == ENOENT || error == ENOTDIR ? Opened::Missing : Opened::Unreadable;
     }
-    if (!S_ISREG(named.st_mode)) {
+    struct stat status {};
+    const bool regular = ::fstat(looked, &status) == 0 && S_ISREG(status.st_mode);
+    if (regular) fd_ = ReopenForReading(looked);
+    const int error = errno;
+    ::close(looked);
+    if (!regular) {
         *why = QStringLiteral("není obyčejný soubor");
         return Opened::NotRegular;
     }
-    // Without waiting: should a pipe have been put there since, its opening does not block.
-    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
-        *why = SystemError(errno);
+        *why = SystemError(error);
         return Opened::Unreadable;
     }
-    struct stat opened {};
-    if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev ||
-        opened.st_ino != named.st_ino) {
-        ::close(fd_);
-        fd_ = -1;
-        *why = QStringLiteral("není obyčejný soubor");
-        return Opened::NotRegular;
-    }
-    size_ = opened.st_size;
+    size_ = status.st_size;
     return Opened::Yes;
 }
 

@@ -6,8 +6,10 @@
 // station reads: its database of a year, its current data, its probe configuration, a file an
 // operator picks. Anything may stand at that name: a named pipe, whose opening blocks until
 // somebody writes into it, a device or a link to one, which never ends, a socket. Only a regular
-// file is opened, and only without waiting; the reader is then given this very descriptor,
-// never the name again, so nothing put there in between is read.
+// file is opened, and only once it is known to be one: what stands at the name is looked at
+// through a descriptor that opens nothing, and the file it stands for is then opened through that
+// descriptor, without waiting. A pipe, device or socket put at the name at any moment is never
+// opened; the reader is given this very descriptor, never the name again.
 namespace untrusted {
 
 class UntrustedFile {

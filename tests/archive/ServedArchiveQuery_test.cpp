@@ -19,6 +19,7 @@
 #include <map>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -207,6 +208,25 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
     QList<QString> manyTables{"BEGIN", "CREATE TABLE S_zaznam (" + columns + ")"};
     for (int t = 0; t < 5000; ++t) manyTables << QStringLiteral("CREATE TABLE Navic%1 (a, b, c)").arg(t);
     manyTables << "COMMIT";
+    // Entries beside the station's table and two indexes, `entries` in all: small tables, or
+    // triggers whose bodies of short statements make each `bytes` long, which SQLite keeps at many
+    // times their size (written into the schema as they stand: the writer need not keep them).
+    auto besideTheStations = [&](int entries, int bytes = 0) {
+        QList<QString> statements{"BEGIN"};
+        if (bytes > 0) statements << "PRAGMA writable_schema = ON";
+        for (int e = 3; e < entries; ++e) {
+            if (bytes == 0) {
+                statements << QStringLiteral("CREATE TABLE Navic%1 (a)").arg(e);
+                continue;
+            }
+            QString trigger = QStringLiteral("CREATE TRIGGER Navic%1 AFTER INSERT ON S_zaznam BEGIN").arg(e);
+            while (trigger.size() < bytes - 4) trigger += " SELECT 1;";
+            statements << QStringLiteral("INSERT INTO sqlite_schema VALUES ('trigger', 'Navic%1', 'S_zaznam', 0, '%2 END')")
+                              .arg(e)
+                              .arg(trigger);
+        }
+        return statements << "COMMIT";
+    };
     // Records far outside the range, each as long as a value may be and ahead of the time the
     // query looks at, without the index on time: the query's scan reads every one of them.
     QList<QString> farRecords{"DROP INDEX S_zaznam_Cas", "BEGIN"};
@@ -253,6 +273,20 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
          db + ": tabulce S_zaznam chybí sloupec Cas_mereni"},
         {"a schema of thousands of tables", [&](const QString& p) { database(p, manyTables); },
          db + ": schéma databáze má víc než 64 položek"},
+        {"a schema of 64 entries", [&](const QString& p) { altered(p, besideTheStations(64)); }, {}},
+        {"a schema of 65 entries", [&](const QString& p) { altered(p, besideTheStations(65)); },
+         db + ": schéma databáze má víc než 64 položek"},
+        {"one entry of 60 KiB", [&](const QString& p) { altered(p, besideTheStations(4, 60 * 1024)); },
+         db + ": schéma databáze je větší než 16 KiB"},
+        {"64 entries of 60 KiB", [&](const QString& p) { altered(p, besideTheStations(64, 60 * 1024)); },
+         db + ": schéma databáze je větší než 16 KiB"},
+        {"entries within one page each, past the bound together over many pages",
+         [&](const QString& p) {
+             altered(p, besideTheStations(30, 700));
+             // The schema's first page is the root over its other pages.
+             ASSERT_EQ(ReadBytes(p).at(100), char(0x05));
+         },
+         db + ": schéma databáze je větší než 16 KiB"},
         {"a header asking for a page cache of a million pages",
          [&](const QString& p) {
              altered(p, farRecords);
@@ -424,6 +458,72 @@ TEST_F(ServedQueryTest, AFolderNamedWithCharactersAUriReadsOtherwiseIsReadAsName
     StoreRecords(ServerDb(2026), {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 1200}});
     const auto outcome = Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
     EXPECT_EQ(outcome.RowCount, 2) << station().status.WarningHistory().join(" | ").toStdString();
+}
+
+// The file's bytes are replaced where they lie, the moment SQLite opens it through the station's
+// file access: after every look the station took at it, before SQLite reads a byte of it.
+class RewrittenAsOpened {
+public:
+    RewrittenAsOpened(const QString& path, const QByteArray& bytes) : vfs_(sqlite3_vfs_find(countedreads::VfsName())) {
+        path_ = QFile::encodeName(path);
+        bytes_ = bytes;
+        original_ = vfs_->xOpen;
+        vfs_->xOpen = Open;
+    }
+    ~RewrittenAsOpened() { vfs_->xOpen = original_; }
+    RewrittenAsOpened(const RewrittenAsOpened&) = delete;
+    RewrittenAsOpened& operator=(const RewrittenAsOpened&) = delete;
+
+private:
+    static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        const int rc = original_(vfs, name, file, flags, outFlags);
+        if (!(flags & SQLITE_OPEN_MAIN_DB)) return rc;
+        const int fd = ::open(path_.constData(), O_WRONLY | O_CLOEXEC);
+        const bool rewritten = fd >= 0 && ::pwrite(fd, bytes_.constData(), std::size_t(bytes_.size()), 0) == bytes_.size() &&
+                               ::ftruncate(fd, bytes_.size()) == 0;
+        if (fd >= 0) ::close(fd);
+        EXPECT_TRUE(rewritten);
+        return rc;
+    }
+    sqlite3_vfs* const vfs_;
+    static inline QByteArray path_, bytes_;
+    static inline int (*original_)(sqlite3_vfs*, sqlite3_filename, sqlite3_file*, int, int*) = nullptr;
+};
+
+// The schema SQLite parses is the schema the station judged: a file rewritten between the two,
+// from the station's own three entries to a schema far past the bounds, is parsed as it was judged,
+// and costs no more.
+TEST(ServedDatabaseSchema, ARewrittenFileIsParsedAsJudged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("S01_2026.MDB"));
+    const QString larger = dir.filePath(QStringLiteral("larger.MDB"));
+    StoreRecords(path, {{At(2026, 3, 1, 1, 0), 600}});
+    StoreRecords(larger, {{At(2026, 3, 1, 1, 0), 600}});
+    {
+        ArchiveDatabase db;
+        ASSERT_TRUE(db.Open(larger, ArchiveDatabase::Access::ReadWrite));
+        ASSERT_TRUE(db.Exec("PRAGMA writable_schema = ON"));
+        QString body;
+        while (body.size() < 60 * 1024) body += " SELECT 1;";
+        for (int e = 0; e < 20; ++e)
+            ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO sqlite_schema VALUES ('trigger', 'Navic%1', 'S_zaznam', 0, "
+                                               "'CREATE TRIGGER Navic%1 AFTER INSERT ON S_zaznam BEGIN%2 END')")
+                                    .arg(e)
+                                    .arg(body)));
+    }
+    const RewrittenAsOpened rewritten(path, ReadBytes(larger));
+    const sqlite3_int64 memoryBefore = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
+    WorkProgress progress;
+    const std::atomic<bool> stop{false};
+    ArchiveDatabase db;
+    ASSERT_TRUE(db.OpenServed(path, {&progress, &stop})) << db.LastError().toStdString();
+    std::optional<double> entries;
+    EXPECT_TRUE(db.ForEachRow("SELECT COUNT(*) FROM sqlite_schema", {},
+                              [&](const ArchiveDatabase::NumberRow& row) { entries = row[0]; }))
+        << db.LastError().toStdString();
+    EXPECT_EQ(entries, 3.0);
+    EXPECT_LT(sqlite3_memory_highwater(0) - memoryBefore, 8 << 20);
 }
 
 // The work asked of another station's file is bounded, counted as it moves, and stops once its

@@ -393,10 +393,11 @@ TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable)
     EXPECT_FALSE(share.Expired());
 }
 
-// Nothing but a regular file at the server's current-data name serves a probe: a named pipe,
-// whose opening would hold the folder's reader for good, a device or a link to one, which
-// never ends, a socket. Each fails the probe at once as an unreadable file does, leaves the
-// folder's reader free, and a file put at the name afterwards serves the next cycle.
+// Nothing but a regular file at the server's current-data name serves a probe, in whichever
+// letter case the name stands ("didu.akt" is how stations publish it): a named pipe, whose opening
+// would hold the folder's reader for good, a device or a link to one, which never ends, a socket,
+// a folder. Each fails the probe at once as an unreadable file does, leaves the folder's reader
+// free, and a file put at the name afterwards serves the next cycle.
 TEST(ServedFolder, NothingButARegularFileServesAProbe) {
     CommStation s;
     s.comm().AnswerTimeout = 500;
@@ -404,26 +405,28 @@ TEST(ServedFolder, NothingButARegularFileServesAProbe) {
     QDir(s.Folder()).mkdir("server");
     const QString folder = s.Folder() + "/server";
     s.station->setupGrid.SetCell(1, ProbeGrid::ColConfiguration, "TRV3D - FILE:K03");
-    for (const NotAFile kind : EveryNotAFile) {
-        SCOPED_TRACE(NotAFileName(kind));
-        NotAFileAt at(kind, folder + "/DIDU.AKT");
-        ASSERT_TRUE(at.Made() || kind == NotAFile::Device);
-        if (!at.Made()) continue;  // no right to make a device here
-        const ProbeRead refused = ServeProbe(s, 1, folder);
-        EXPECT_LT(refused.ms, timeoutMs);
-        EXPECT_EQ(refused.status, "P");
-        EXPECT_EQ(refused.buffer, "ERR");
-        EXPECT_EQ(refused.value, -1.0f);
-        EXPECT_TRUE(refused.garbled);
-        EXPECT_FALSE(refused.banner);  // something stands there: no " NOT exist !"
-        EXPECT_EQ(s.comm().OtherStations().Outstanding(), 0);
+    for (const char* name : {"DIDU.AKT", "didu.akt", "Didu.Akt"}) {
+        for (const NotAFile kind : EveryNotAFileAndAFolder) {
+            SCOPED_TRACE(std::string(NotAFileName(kind)) + " at " + name);
+            NotAFileAt at(kind, folder + u'/' + QLatin1String(name));
+            ASSERT_TRUE(at.Made() || kind == NotAFile::Device);
+            if (!at.Made()) continue;  // no right to make a device here
+            const ProbeRead refused = ServeProbe(s, 1, folder);
+            EXPECT_LT(refused.ms, timeoutMs);
+            EXPECT_EQ(refused.status, "P");
+            EXPECT_EQ(refused.buffer, "ERR");
+            EXPECT_EQ(refused.value, -1.0f);
+            EXPECT_TRUE(refused.garbled);
+            EXPECT_FALSE(refused.banner);  // something stands there: no " NOT exist !"
+            EXPECT_EQ(s.comm().OtherStations().Outstanding(), 0);
 
-        at.Remove();
-        s.temp.WriteFile("server/DIDU.AKT", CurrentDataLine() + "\r\n");
-        const ProbeRead served = ServeProbe(s, 1, folder);
-        EXPECT_EQ(served.status, "M");
-        EXPECT_FLOAT_EQ(served.value, 0.3f);
-        EXPECT_EQ(served.buffer, "Ok");
-        QFile::remove(folder + "/DIDU.AKT");
+            at.Remove();
+            s.temp.WriteFile(QStringLiteral("server/") + QLatin1String(name), CurrentDataLine() + "\r\n");
+            const ProbeRead served = ServeProbe(s, 1, folder);
+            EXPECT_EQ(served.status, "M");
+            EXPECT_FLOAT_EQ(served.value, 0.3f);
+            EXPECT_EQ(served.buffer, "Ok");
+            QFile::remove(folder + u'/' + QLatin1String(name));
+        }
     }
 }

@@ -1,15 +1,19 @@
 #include "support/E2eFiles.h"
+#include "support/NotAFile.h"
 #include "support/SimulatorProcess.h"
 #include "support/StationProcess.h"
+#include "support/SwappedAtAName.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 // Two stations: the server polls a simulated TRV3D and publishes into a shared folder; the
-// client shows that probe through its file link, and sees the server stop.
+// client shows that probe through its file link, and sees the server stop. A client whose
+// server's folder holds at its file names what no station writes there.
 namespace {
 
 using namespace e2e;
@@ -28,13 +32,14 @@ int FreeHighPort() {
     return probe.localPort();
 }
 
-// Waits until the client's slot shows `want`, for at most 60 s.
+// Waits until the client's slot shows `want` (its status and value, or its status alone), for
+// at most 60 s.
 bool WaitForSlot(const QString& file, int slot, const QString& want, QString& seen) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 60000) {
         seen = SlotOf(ReadAll(file), slot);
-        if (seen == want) return true;
+        if (seen == want || (want.size() == 1 && seen.startsWith(want))) return true;
         QThread::msleep(100);
     }
     return false;
@@ -88,4 +93,102 @@ TEST(ServedProbe, ClientShowsTheServersReadingAndItsShutDown) {
     EXPECT_EQ(zoltClient.Stop(), 0);
     EXPECT_TRUE(QString::fromUtf8(zoltClient.Errors()).contains(QStringLiteral("zolt: ZOLT server je vypnutý !")))
         << zoltClient.Errors().toStdString();
+}
+
+namespace {
+
+// A current-data line of a server whose slot 3 reads 150 at its first limit.
+QByteArray ServerLine() {
+    QByteArray line = "12.12.2026 10:20:30";
+    for (int p = 1; p <= 64; ++p) line += p == 3 ? '1' : 'M';
+    for (int p = 1; p <= 64; ++p) line += p == 3 ? "|1.5000E+02" : "|1.0000E+00";
+    return line + "\r\n";
+}
+
+// A client whose `rows` serve slot 3 of the folders given, one each, at a period of a second.
+QByteArray ClientConfig(const QStringList& folders) {
+    QMap<int, Row> rows;
+    for (int slot = 1; slot <= folders.size(); ++slot)
+        rows[slot] = Row{.type = "TRV3D", .address = "6", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000",
+                         .name = "Ze servru " + QByteArray::number(slot), .configuration = "TRV3D - FILE:K03",
+                         .connection = "FILE:" + folders[slot - 1].toUtf8()};
+    return ProbeConfig(rows, 300, 1);
+}
+
+}  // namespace
+
+// Whatever stands at "didu.akt", the name stations publish, is judged as at "DIDU.AKT": a pipe,
+// a socket, a device or a folder there fails its probe ("P") and is not missing (" NOT exist !",
+// the status kept), and a file there is read.
+TEST(ServedProbe, WhateverStandsAtTheLowerCaseNameIsJudgedAlike) {
+    QTemporaryDir servers, client, work;
+    ASSERT_TRUE(servers.isValid() && client.isValid() && work.isValid());
+    const NotAFile kinds[] = {NotAFile::NamedPipe, NotAFile::Socket, NotAFile::Device, NotAFile::Folder};
+    QStringList folders;
+    std::vector<std::unique_ptr<NotAFileAt>> standing;
+    for (const NotAFile kind : kinds) {
+        folders << servers.filePath(QString::number(folders.size() + 1));
+        ASSERT_TRUE(QDir().mkpath(folders.last()));
+        standing.push_back(std::make_unique<NotAFileAt>(kind, folders.last() + "/didu.akt"));
+        ASSERT_TRUE(standing.back()->Made()) << NotAFileName(kind);
+    }
+    folders << servers.filePath("file");
+    ASSERT_TRUE(QDir().mkpath(folders.last()));
+    WriteAll(folders.last() + "/didu.akt", ServerLine());
+    WriteAll(client.filePath("DIDU.CFG"), ClientConfig(folders));
+    WriteAll(client.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
+
+    StationProcess zolt(client.path(), work.filePath("prompts.log"));
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+    QString seen;
+    for (int slot = 1; slot <= int(std::size(kinds)); ++slot) {
+        SCOPED_TRACE(NotAFileName(kinds[slot - 1]));
+        EXPECT_TRUE(WaitForSlot(client.filePath("DIDU.AKT"), slot, "P", seen)) << seen.toStdString();
+    }
+    EXPECT_TRUE(WaitForSlot(client.filePath("DIDU.AKT"), int(std::size(kinds)) + 1, "1 1.5000E+02", seen))
+        << seen.toStdString();
+    EXPECT_EQ(zolt.Stop(), 0);
+    EXPECT_FALSE(zolt.Errors().contains("NOT exist")) << zolt.Errors().toStdString();
+}
+
+// A named pipe swapped with the server's current data at its name as fast as renames go, while
+// every slot of the client reads it every second: it is never opened, however the swaps fall
+// between the client's look at the name and its opening, and the file is read as before.
+TEST(ServedProbe, APipeSwappedInAtTheCurrentDataNameIsNeverOpened) {
+    QTemporaryDir server, client, work;
+    ASSERT_TRUE(server.isValid() && client.isValid() && work.isValid());
+    const QString name = server.filePath("DIDU.AKT"), aside = server.filePath("aside");
+    WriteAll(name, ServerLine());
+    NotAFileAt pipe(NotAFile::NamedPipe, aside);
+    ASSERT_TRUE(pipe.Made());
+    if (PathLooksCountAsOpenings(aside)) GTEST_SKIP() << "this kernel tells a look through a path as an opening";
+    OpeningsOf pipeOpenings(aside), fileOpenings(name);
+    ASSERT_TRUE(pipeOpenings.Watching() && fileOpenings.Watching());
+    QStringList folders;
+    for (int slot = 1; slot <= 64; ++slot) folders << server.path();
+    WriteAll(client.filePath("DIDU.CFG"), ClientConfig(folders));
+    WriteAll(client.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
+
+    StationProcess zolt(client.path(), work.filePath("prompts.log"));
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+    int fileOpened = 0;
+    {
+        const Swapper swapper(name, aside);
+        // Until the client opened the file a hundred times; three minutes at most.
+        QElapsedTimer t;
+        t.start();
+        while ((fileOpened += fileOpenings.Count()) < 100 && t.elapsed() < 180000 && zolt.Running()) QThread::msleep(50);
+        ASSERT_FALSE(swapper.Failed());
+    }
+    // The file back at its name, wherever the swaps stopped.
+    struct stat standing {};
+    if (::stat(QFile::encodeName(name).constData(), &standing) == 0 && !S_ISREG(standing.st_mode))
+        ASSERT_EQ(::renameat2(AT_FDCWD, QFile::encodeName(name).constData(), AT_FDCWD,
+                              QFile::encodeName(aside).constData(), RENAME_EXCHANGE),
+                  0);
+    EXPECT_GE(fileOpened, 100);
+    EXPECT_EQ(pipeOpenings.Count(), 0) << "while the file was opened " << fileOpened << " times";
+    QString seen;
+    EXPECT_TRUE(WaitForSlot(client.filePath("DIDU.AKT"), 64, "1 1.5000E+02", seen)) << seen.toStdString();
+    EXPECT_EQ(zolt.Stop(), 0);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What may stand at a file's name in another station's folder instead of a file: a named pipe
 // (opening it blocks until somebody writes), a link to a device that never ends, a socket, a
-// device itself. Each is made at the name by a test and stays until it is removed.
+// device itself, a folder. Each is made at the name by a test and stays until it is removed.
 #include <QFile>
 #include <QString>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -12,7 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-enum class NotAFile { NamedPipe, LinkToDevZero, Socket, Device };
+enum class NotAFile { NamedPipe, LinkToDevZero, Socket, Device, Folder };
 
 inline const char* NotAFileName(NotAFile kind) {
     switch (kind) {
@@ -20,6 +21,7 @@ inline const char* NotAFileName(NotAFile kind) {
     case NotAFile::LinkToDevZero: return "a link to /dev/zero";
     case NotAFile::Socket: return "a socket";
     case NotAFile::Device: return "a device";
+    case NotAFile::Folder: return "a folder";
     }
     return "?";
 }
@@ -27,6 +29,8 @@ inline const char* NotAFileName(NotAFile kind) {
 // The pipe last: a reader it held would hold the rows after it too.
 constexpr NotAFile EveryNotAFile[] = {NotAFile::LinkToDevZero, NotAFile::Device, NotAFile::Socket,
                                       NotAFile::NamedPipe};
+constexpr NotAFile EveryNotAFileAndAFolder[] = {NotAFile::Folder, NotAFile::LinkToDevZero, NotAFile::Device,
+                                                NotAFile::Socket, NotAFile::NamedPipe};
 
 // Stands `kind` at `path` (nothing there before); false when it cannot be made here (a device
 // needs the right to make one). A socket is bound and kept listening for as long as this lives.
@@ -39,6 +43,7 @@ public:
         case NotAFile::Socket: made_ = Bind(); break;
         // A device that never ends, as /dev/zero is.
         case NotAFile::Device: made_ = ::mknod(path_.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0; break;
+        case NotAFile::Folder: made_ = ::mkdir(path_.constData(), 0700) == 0; break;
         }
     }
     ~NotAFileAt() {
@@ -49,7 +54,7 @@ public:
 
     bool Made() const { return made_; }
     // Takes it away again (a good file may then be put at the name).
-    void Remove() { ::unlink(path_.constData()); }
+    void Remove() { ::remove(path_.constData()); }
 
 private:
     bool Bind() {
