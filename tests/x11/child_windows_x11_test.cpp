@@ -11,11 +11,6 @@
 // stands in for the screen.
 namespace childwindows {
 
-constexpr int ShowLimitMs = 5000;
-// What a key or a click could still close is given this long.
-constexpr int CloseLimitMs = 3000;
-// A menu this long to close.
-constexpr int MenuSettleMs = 300;
 // The set-up window's form as it is drawn: 18195 x 9435 twips.
 constexpr QSize SetupForm{1213, 629};
 
@@ -55,28 +50,6 @@ protected:
         ASSERT_TRUE(station->LogIn(kFirst));
     }
 
-    // The child shown, not minimised, within ShowLimitMs.
-    std::optional<ShownChild> WaitShown(const QString& name, const QString& state = {}) const {
-        const auto shown = WaitForChildren(
-            *station,
-            [&](const ShownChildren& now) {
-                const auto child = now.Find(name);
-                return child && child->state != QLatin1String("minimised") && (state.isEmpty() || child->state == state);
-            },
-            ShowLimitMs);
-        return shown ? shown->Find(name) : std::nullopt;
-    }
-    bool WaitGone(const QString& name) const {
-        return WaitForChildren(*station, [&](const ShownChildren& now) { return !now.Find(name); }, CloseLimitMs)
-            .has_value();
-    }
-    // "Datový cyklus OFF" chosen; the "&Příkazy" menu it drops down again is closed.
-    void ToggleCycle() {
-        ASSERT_NE(station->Choose(menu::CycleOff), 0u);
-        QThread::msleep(MenuSettleMs);
-        EXPECT_TRUE(station->Desktop().Keys(station->MainWindow(), {QStringLiteral("Escape")}));
-        QThread::msleep(MenuSettleMs);
-    }
     void PutAway(const ShownChild& child, Way way) {
         const XDesktop& desktop = station->Desktop();
         switch (way) {

@@ -13,7 +13,6 @@
 namespace netscankeys {
 
 constexpr int KeyLimitMs = 5000;
-constexpr int MenuSettleMs = 300;
 // Its eight address boxes and three bus boxes.
 constexpr int Boxes = 11;
 // Tab passes the window's buttons too; more presses than that mean it goes round elsewhere.

@@ -15,9 +15,6 @@
 namespace smallscreen {
 
 constexpr QSize SmallScreen{1024, 768};
-constexpr int ShowLimitMs = 5000;
-constexpr int CloseLimitMs = 3000;
-constexpr int MenuSettleMs = 300;
 // A click on a scroll bar moves the area by a page; a window some screens wide takes a few.
 constexpr int MostScrollClicks = 12;
 // How long the main window is watched for growing once the banner shows.
@@ -143,26 +140,6 @@ protected:
         return station->Desktop().Click(station->MainWindow(), sought(*shown).center());
     }
 
-    std::optional<ShownChild> WaitShown(const QString& name, const QString& state = {}) const {
-        const auto shown = WaitForChildren(
-            *station,
-            [&](const ShownChildren& now) {
-                const auto child = now.Find(name);
-                return child && child->state != QLatin1String("minimised") && (state.isEmpty() || child->state == state);
-            },
-            ShowLimitMs);
-        return shown ? shown->Find(name) : std::nullopt;
-    }
-    bool WaitGone(const QString& name) const {
-        return WaitForChildren(*station, [&](const ShownChildren& now) { return !now.Find(name); }, CloseLimitMs)
-            .has_value();
-    }
-    void ToggleCycle() {
-        ASSERT_NE(station->Choose(menu::CycleOff), 0u);
-        QThread::msleep(MenuSettleMs);
-        EXPECT_TRUE(station->Desktop().Keys(station->MainWindow(), {QStringLiteral("Escape")}));
-        QThread::msleep(MenuSettleMs);
-    }
 };
 
 // With the banner of two long folder names shown, the main window stays within the screen (a

@@ -1,8 +1,12 @@
 #pragma once
 #include "support/TestUsers.h"
 #include "support/x11/DisplayedStation.h"
+#include "support/x11/MainMenu.h"
+#include "support/x11/ShownChildren.h"
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 // The real station on an X display, run once as the user running the tests and once as another
 // (nobody), where that user can be run and a display be had.
@@ -19,6 +23,35 @@ protected:
     bool Ready() const { return station && !IsSkipped() && !HasFatalFailure(); }
     // A picture's name in build/screens, the user's name after it.
     QString PictureName(const QString& what) const { return what + QLatin1Char('-') + GetParam().name; }
+
+    // The child shown, not minimised (and in `state`, when one is asked), within ShowLimitMs.
+    std::optional<ShownChild> WaitShown(const QString& name, const QString& state = {}) const {
+        const auto shown = WaitForChildren(
+            *station,
+            [&](const ShownChildren& now) {
+                const auto child = now.Find(name);
+                return child && child->state != QLatin1String("minimised") && (state.isEmpty() || child->state == state);
+            },
+            ShowLimitMs);
+        return shown ? shown->Find(name) : std::nullopt;
+    }
+    bool WaitGone(const QString& name) const {
+        return WaitForChildren(*station, [&](const ShownChildren& now) { return !now.Find(name); }, CloseLimitMs)
+            .has_value();
+    }
+    // "Datový cyklus OFF" chosen; the "&Příkazy" menu it drops down again is closed.
+    void ToggleCycle() {
+        ASSERT_NE(station->Choose(menu::CycleOff), 0u);
+        QThread::msleep(MenuSettleMs);
+        EXPECT_TRUE(station->Desktop().Keys(station->MainWindow(), {QStringLiteral("Escape")}));
+        QThread::msleep(MenuSettleMs);
+    }
+
+    // A child window is given this long to show; what a key or a click could still close,
+    // CloseLimitMs; a menu, MenuSettleMs to close.
+    static constexpr int ShowLimitMs = 5000;
+    static constexpr int CloseLimitMs = 3000;
+    static constexpr int MenuSettleMs = 300;
 
     XDisplay display;
     std::unique_ptr<DisplayedStation> station;
