@@ -137,4 +137,31 @@ inline void StoreMinuteRecords(const QString& path, const QDateTime& start, int 
                         {records, daycount::FromDateTime(start)}))
         << db.LastError().toStdString();
 }
+// Statements that put entries beside the station's table and its two indexes, `entries` in all:
+// small tables, or triggers whose bodies of short statements make each `bytes` long, which SQLite
+// keeps at many times their size (written into the schema as they stand: the writer need not
+// keep them).
+inline QList<QString> EntriesBesideTheStations(int entries, int bytes = 0) {
+    QList<QString> statements{QStringLiteral("BEGIN")};
+    if (bytes > 0) statements << QStringLiteral("PRAGMA writable_schema = ON");
+    for (int e = 3; e < entries; ++e) {
+        if (bytes == 0) {
+            statements << QStringLiteral("CREATE TABLE Navic%1 (a)").arg(e);
+            continue;
+        }
+        QString trigger = QStringLiteral("CREATE TRIGGER Navic%1 AFTER INSERT ON S_zaznam BEGIN").arg(e);
+        while (trigger.size() < bytes - 4) trigger += QStringLiteral(" SELECT 1;");
+        statements << QStringLiteral("INSERT INTO sqlite_schema VALUES ('trigger', 'Navic%1', 'S_zaznam', 0, '%2 END')")
+                          .arg(e)
+                          .arg(trigger);
+    }
+    return statements << QStringLiteral("COMMIT");
+}
+
+// Runs the statements on the database at path.
+inline void ExecOn(const QString& path, const QList<QString>& statements) {
+    ArchiveDatabase db;
+    ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite));
+    for (const QString& sql : statements) ASSERT_TRUE(db.Exec(sql)) << db.LastError().toStdString();
+}
 }  // namespace archivetest

@@ -180,9 +180,7 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
                                               {At(2026, 3, 1, 2, 0), 600, 600, 10, std::nullopt, 45}};
     auto altered = [&](const QString& path, const QList<QString>& statements) {
         StoreRecords(path, stored);
-        ArchiveDatabase db;
-        ASSERT_TRUE(db.Open(path, ArchiveDatabase::Access::ReadWrite));
-        for (const QString& sql : statements) ASSERT_TRUE(db.Exec(sql)) << db.LastError().toStdString();
+        ExecOn(path, statements);
     };
     QByteArray junk;
     for (int i = 0; i < 300; ++i) junk += "neni to databaze ";
@@ -208,25 +206,6 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
     QList<QString> manyTables{"BEGIN", "CREATE TABLE S_zaznam (" + columns + ")"};
     for (int t = 0; t < 5000; ++t) manyTables << QStringLiteral("CREATE TABLE Navic%1 (a, b, c)").arg(t);
     manyTables << "COMMIT";
-    // Entries beside the station's table and two indexes, `entries` in all: small tables, or
-    // triggers whose bodies of short statements make each `bytes` long, which SQLite keeps at many
-    // times their size (written into the schema as they stand: the writer need not keep them).
-    auto besideTheStations = [&](int entries, int bytes = 0) {
-        QList<QString> statements{"BEGIN"};
-        if (bytes > 0) statements << "PRAGMA writable_schema = ON";
-        for (int e = 3; e < entries; ++e) {
-            if (bytes == 0) {
-                statements << QStringLiteral("CREATE TABLE Navic%1 (a)").arg(e);
-                continue;
-            }
-            QString trigger = QStringLiteral("CREATE TRIGGER Navic%1 AFTER INSERT ON S_zaznam BEGIN").arg(e);
-            while (trigger.size() < bytes - 4) trigger += " SELECT 1;";
-            statements << QStringLiteral("INSERT INTO sqlite_schema VALUES ('trigger', 'Navic%1', 'S_zaznam', 0, '%2 END')")
-                              .arg(e)
-                              .arg(trigger);
-        }
-        return statements << "COMMIT";
-    };
     // Records far outside the range, each as long as a value may be and ahead of the time the
     // query looks at, without the index on time: the query's scan reads every one of them.
     QList<QString> farRecords{"DROP INDEX S_zaznam_Cas", "BEGIN"};
@@ -273,16 +252,16 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
          db + ": tabulce S_zaznam chybí sloupec Cas_mereni"},
         {"a schema of thousands of tables", [&](const QString& p) { database(p, manyTables); },
          db + ": schéma databáze má víc než 64 položek"},
-        {"a schema of 64 entries", [&](const QString& p) { altered(p, besideTheStations(64)); }, {}},
-        {"a schema of 65 entries", [&](const QString& p) { altered(p, besideTheStations(65)); },
+        {"a schema of 64 entries", [&](const QString& p) { altered(p, EntriesBesideTheStations(64)); }, {}},
+        {"a schema of 65 entries", [&](const QString& p) { altered(p, EntriesBesideTheStations(65)); },
          db + ": schéma databáze má víc než 64 položek"},
-        {"one entry of 60 KiB", [&](const QString& p) { altered(p, besideTheStations(4, 60 * 1024)); },
+        {"one entry of 60 KiB", [&](const QString& p) { altered(p, EntriesBesideTheStations(4, 60 * 1024)); },
          db + ": schéma databáze je větší než 16 KiB"},
-        {"64 entries of 60 KiB", [&](const QString& p) { altered(p, besideTheStations(64, 60 * 1024)); },
+        {"64 entries of 60 KiB", [&](const QString& p) { altered(p, EntriesBesideTheStations(64, 60 * 1024)); },
          db + ": schéma databáze je větší než 16 KiB"},
         {"entries within one page each, past the bound together over many pages",
          [&](const QString& p) {
-             altered(p, besideTheStations(30, 700));
+             altered(p, EntriesBesideTheStations(30, 700));
              // The schema's first page is the root over its other pages.
              ASSERT_EQ(ReadBytes(p).at(100), char(0x05));
          },

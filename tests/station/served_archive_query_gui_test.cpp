@@ -8,6 +8,7 @@
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
 #include "archive/ServedArchive.h"
+#include "archive/UntrustedDatabase.h"
 #include "archive/ui/frm_Main.h"
 #include "common/LineFile.h"
 #include "common/WorkProgress.h"
@@ -29,9 +30,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -244,5 +248,121 @@ TEST_F(ServedFolderOnSlowShare, AHungFolderIsNamedWithinTheLimitWhileTheCyclesGo
     EXPECT_EQ(st.status.WarningText(), NotAnswering(archivefiles::DbFile(share.Path(), 1, 2026)));
     EXPECT_GE(statuses.size(), 2) << "no cycle ran while the query waited";
 }
+
+// Another station's year files hostile in their size: the station's table with its records and
+// two indexes beside 61 triggers of nearly 64 KiB, about 4 MB that SQLite would keep at many times their
+// size. The operator asks the real windows for one such probe, and for four at once; the query
+// ends in the banner naming each file, its peak memory close to what the same query over good
+// files takes, and its processor time far from the stall limit. Each case runs in a process of
+// its own under ctest, and the peak is reset before each query, so the peak is the station's.
+class HostileServedFiles : public ServedArchiveQuery, public ::testing::WithParamInterface<int> {
+protected:
+    static constexpr int Entries = 64;
+    // As long as SQLite is let read a value of another station's file: nearly 64 KiB.
+    static constexpr int EntryBytes = untrusteddb::LongestValue - 64;
+    static constexpr qint64 MostGrowthKiB = 100 * 1024;
+
+    struct Cost {
+        qint64 peakKiB = 0;
+        double cpuSeconds = 0;
+    };
+
+    void SetUp() override {
+        ServedArchiveQuery::SetUp();
+        Start();
+        // The other station's slots 1, 2, ... served here from ServedSlot on.
+        ServedProbeOf(server.path());
+        for (int k = 0; k < GetParam(); ++k) {
+            st.probes[ServedSlot + k] = st.probes[ServedSlot];
+            st.probes[ServedSlot + k].Configuration = QStringLiteral("TRV3D - FILE:K%1").arg(k + 1, 2, 10, QChar(u'0'));
+        }
+    }
+
+    QString Year(int k) const { return archivefiles::DbFile(server.path(), k + 1, 2026); }
+
+    // Every served probe's year as a station writes it, with the large entries beside its own
+    // when `hostile`.
+    void StoreYears(bool hostile) {
+        for (int k = 0; k < GetParam(); ++k) {
+            QFile::remove(Year(k));
+            archivetest::StoreRecords(Year(k), stored);
+            if (hostile) archivetest::ExecOn(Year(k), archivetest::EntriesBesideTheStations(Entries, EntryBytes));
+        }
+    }
+
+    // The process's peak resident size since the last reset, in KiB.
+    static qint64 PeakKiB() {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return -1;
+    }
+
+    // The peak starts again from what the process holds now.
+    static bool ResetPeak() {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    }
+
+    static double CpuSeconds() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+
+    // The query of the served probes over the day of their records, as the operator asks for it.
+    Cost QueryTheServedProbes() {
+        frm_Main* dialog = AskForTheServedProbe(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return {};
+        for (int row = 0; row < dialog->seznam->count(); ++row) {
+            const bool served = row + 1 >= ServedSlot && row + 1 < ServedSlot + GetParam();
+            dialog->seznam->item(row)->setCheckState(served ? Qt::Checked : Qt::Unchecked);
+        }
+        EXPECT_TRUE(ResetPeak());
+        const double cpuBefore = CpuSeconds();
+        QTest::mouseClick(dialog->Command1, Qt::LeftButton);
+        return {PeakKiB(), CpuSeconds() - cpuBefore};
+    }
+
+    const std::vector<archivetest::StoredRecord> stored = {{QDateTime(QDate(2026, 3, 1), QTime(1, 0)), 12000, 60},
+                                                           {QDateTime(QDate(2026, 3, 1), QTime(2, 0)), 600, 600}};
+    QTemporaryDir server;
+};
+
+TEST_P(HostileServedFiles, EndInTheBannerWithinTheMemoryAndTimeOfGoodFiles) {
+    StoreYears(false);
+    const Cost good = QueryTheServedProbes();
+    ASSERT_EQ(st.archive.Grid.Rows() - 1, 2) << st.status.WarningText().toStdString();
+    const qsizetype seen = st.status.WarningHistory().size();
+
+    StoreYears(true);
+    ASSERT_GT(QFileInfo(Year(0)).size(), 3 << 20) << "the file is not of a few MB";
+    const Cost hostile = QueryTheServedProbes();
+    std::printf("%d served probe(s): good files peak %lld KiB, %.2f s CPU; hostile files peak %lld KiB, %.2f s CPU\n",
+                GetParam(), good.peakKiB, good.cpuSeconds, hostile.peakKiB, hostile.cpuSeconds);
+
+    QStringList expected;
+    for (int k = 0; k < GetParam(); ++k)
+        expected << QStringLiteral("Nastala chyba při přístupu k souboru ") + Year(k) +
+                        QStringLiteral(": schéma databáze je větší než 16 KiB)");
+    const QStringList banners = st.status.WarningHistory().mid(seen);
+    for (const QString& message : expected) EXPECT_TRUE(banners.contains(message)) << banners.join(" | ").toStdString();
+    auto* banner = main->findChild<QWidget*>(QStringLiteral("Varovani"));
+    auto* bannerText = main->findChild<QLabel*>(QStringLiteral("Varo"));
+    ASSERT_TRUE(banner && bannerText);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(expected.contains(bannerText->text())) << bannerText->text().toStdString();
+    EXPECT_LE(st.archive.Grid.Rows() - 1, 0) << "rows shown from a refused file";
+
+    ASSERT_GT(good.peakKiB, 0) << "no peak resident size in /proc/self/status";
+    EXPECT_LT(hostile.peakKiB - good.peakKiB, MostGrowthKiB);
+    EXPECT_LT(hostile.cpuSeconds, ForeignFolderStallLimitMs / 2000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndFourProbes, HostileServedFiles, ::testing::Values(1, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return QStringLiteral("Of%1Probes").arg(info.param).toStdString(); });
 
 }  // namespace
