@@ -309,6 +309,7 @@ private:
     struct Waiting {
         QString destination;
         Job job;
+        std::size_t passedOver = 0;  // of a catch-up: jobs served before it since it came first
     };
 
     // Whether the lane, holding work, moved nothing for the limit since `watch` first saw it
@@ -334,11 +335,19 @@ private:
         return waiting.pending;
     }
 
-    // The job waiting longest, a catch-up only when nothing else waits.
+    // The job waiting longest, a catch-up after the others: but the catch-up longest waiting
+    // lets each of the others pass it once at most, so that on a share slower than the
+    // records come (the others are never all done) a database the share lacks still gets
+    // there, one a round.
     std::deque<Waiting>::iterator Next() {
         const auto first = std::find_if(waiting_.begin(), waiting_.end(),
                                         [](const Waiting& w) { return !w.job.onlyWhenBehind; });
-        return first != waiting_.end() ? first : waiting_.begin();
+        if (first == waiting_.end() || first == waiting_.begin()) return waiting_.begin();
+        Waiting& catchUp = waiting_.front();
+        const auto others = std::count_if(first, waiting_.end(), [](const Waiting& w) { return !w.job.onlyWhenBehind; });
+        if (catchUp.passedOver >= std::size_t(others)) return waiting_.begin();
+        ++catchUp.passedOver;
+        return first;
     }
 
     // The result, or none when a catch-up found the share holding the file as it is, or the

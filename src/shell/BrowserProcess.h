@@ -27,6 +27,9 @@ public:
     // Opens the browser window, or brings the open one to the front.
     void Show();
     bool Running() const { return process_.state() != QProcess::NotRunning; }
+    // Its start has been seen through: a request to show now reaches its input (one while it
+    // starts is not passed on, the window being about to open).
+    bool Listening() const { return process_.state() == QProcess::Running; }
 
     // The line that asks the browser to show its window.
     static constexpr const char* ShowLine = "show";

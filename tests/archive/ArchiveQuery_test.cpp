@@ -279,8 +279,12 @@ TEST_F(QueryTest, CycleAppendsWhileTheQueryYieldsBetweenRows) {
     Insert(Db(3, 2026), {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 600}, {At(2026, 3, 1, 3, 0), 600}});
     int appends = 0;
     bool secondQueryRan = true;
+    // A few records, as cycles append them: appends one after the other without end would
+    // hold the database locked longer than a reader waits for it.
+    constexpr int CycleRecords = 3;
     QTimer cycle;
     QObject::connect(&cycle, &QTimer::timeout, [&] {
+        if (appends == CycleRecords) return;
         if (appends++ == 0)
             secondQueryRan = RunArchiveQuery(station(), {At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0), {3}}).Ran;
         station().archive.RecordTime = At(2026, 3, 1, 4, appends);

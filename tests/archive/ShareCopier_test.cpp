@@ -429,32 +429,77 @@ TEST(ShareCopier, WritesNothingIntoTheTemporaryFolder) {
     }
 }
 
-// The start-up's catch-up is the station's own background work: a record's copy handed over
-// later goes ahead of every catch-up still waiting (the one under way finishes first).
-TEST(ShareCopier, TheCatchUpWaitsBehindTheCyclesCopies) {
-    QTemporaryDir station, share;
-    const auto name = [](int slot) { return QStringLiteral("S%1_2026.MDB").arg(slot, 2, 10, QLatin1Char('0')); };
-    for (const int slot : {1, 2, 3, 4, 10}) Write(station.filePath(name(slot)), QByteArray::number(slot));
+// A copier whose copies hang on the share until released, noting the order the databases
+// reach it in.
+struct OrderedCopies {
     HangingShare hanging;
     std::mutex mutex;
     QStringList order;
     ShareCopier copier;
-    copier.UseWriter([&, hang = hanging.Writer()](int from, const QString& to, const filecopy::ChunkWritten& written,
-                                                  QString* error) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            order << QFileInfo(to).fileName();
-        }
-        return hang(from, to, written, error);
-    });
+
+    OrderedCopies() {
+        copier.UseWriter([this, hang = hanging.Writer()](int from, const QString& to,
+                                                         const filecopy::ChunkWritten& written, QString* error) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                order << QFileInfo(to).fileName();
+            }
+            return hang(from, to, written, error);
+        });
+    }
+    QStringList Order() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return order;
+    }
+};
+
+QString SlotDatabase(int slot) { return QStringLiteral("S%1_2026.MDB").arg(slot, 2, 10, QLatin1Char('0')); }
+
+// The start-up's catch-up is the station's own background work: a record's copy handed over
+// later goes ahead of every catch-up still waiting (the one under way finishes first).
+TEST(ShareCopier, TheCatchUpWaitsBehindTheCyclesCopies) {
+    QTemporaryDir station, share;
+    const auto name = SlotDatabase;
+    for (const int slot : {1, 2, 3, 4, 10}) Write(station.filePath(name(slot)), QByteArray::number(slot));
+    OrderedCopies copies;
+    HangingShare& hanging = copies.hanging;
+    ShareCopier& copier = copies.copier;
     for (const int slot : {1, 2, 3, 4}) copier.CatchUp(share.path(), station.filePath(name(slot)), share.filePath(name(slot)));
     ASSERT_TRUE(hanging.WaitHanging());
     copier.Queue(share.path(), station.filePath(name(10)), share.filePath(name(10)));
     copier.StartBatch(0);
     hanging.Release();
     ASSERT_TRUE(copier.WaitIdle(Generous));
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(order, QStringList({name(1), name(10), name(2), name(3), name(4)}));
+    EXPECT_EQ(copies.Order(), QStringList({name(1), name(10), name(2), name(3), name(4)}));
+}
+
+// A share slower than the records come: whenever a copy ends, the recording databases wait
+// again. A database the share lacks still gets there once each of them had its turn.
+TEST(ShareCopier, ACatchUpGetsItsTurnWhileRecordsKeepComing) {
+    QTemporaryDir station, share;
+    const auto name = SlotDatabase;
+    for (const int slot : {1, 2, 10, 11}) Write(station.filePath(name(slot)), QByteArray::number(slot));
+    OrderedCopies copies;
+    HangingShare& hanging = copies.hanging;
+    ShareCopier& copier = copies.copier;
+    const auto recordsCome = [&] {
+        for (const int slot : {10, 11}) copier.Queue(share.path(), station.filePath(name(slot)), share.filePath(name(slot)));
+        copier.StartBatch(0);
+    };
+    for (const int slot : {1, 2}) copier.CatchUp(share.path(), station.filePath(name(slot)), share.filePath(name(slot)));
+    ASSERT_TRUE(hanging.WaitHanging());
+    recordsCome();
+    constexpr int Copies = 8;
+    for (int copied = 1; copied < Copies; ++copied) {
+        hanging.ReleaseOne();
+        ASSERT_TRUE(hanging.WaitFinished(copied));
+        ASSERT_TRUE(hanging.WaitHanging());
+        recordsCome();
+    }
+    hanging.Release();
+    ASSERT_TRUE(copier.WaitIdle(Generous));
+    const QStringList order = copies.Order();
+    EXPECT_EQ(order.mid(0, 4), QStringList({name(1), name(10), name(11), name(2)})) << order.join(' ').toStdString();
 }
 
 // A share the station no longer publishes to: what waits for it is dropped (its callers told it

@@ -82,7 +82,9 @@ TEST(BrowserProcess, OneBrowserIsAskedToShowItselfAndEndsWithTheStation) {
     BrowserReports reports;
     auto browser = std::make_unique<BrowserProcess>(program, reports.Sink());
     browser->Show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return HeardBytes(heard) == "started\n"; }, BrowserWaitMs));
+    // The program may run before the station has seen its start through.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeardBytes(heard) == "started\n" && browser->Listening(); },
+                                BrowserWaitMs));
     browser->Show();
     browser->Show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return HeardBytes(heard) == "started\nshow\nshow\n"; }, BrowserWaitMs))
