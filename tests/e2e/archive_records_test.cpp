@@ -1,6 +1,7 @@
 #include "../archive/ArchiveTestSupport.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/DayCount.h"
+#include "support/AheadOfTheLoad.h"
 #include "support/CurrentDataFile.h"
 #include "support/E2eFiles.h"
 #include "support/SimulatorProcess.h"
@@ -349,13 +350,18 @@ TEST_F(StationRun, EveryFamilyRecordsAtItsPeriodsThroughAnAlarm) {
     QList<Cycle> cycles;
     QElapsedTimer t;
     t.start();
-    while (cycles.size() < Cycles && t.elapsed() < 150000 && zolt.Running()) {
-        const auto p = ParsePublished(ReadAll(station.filePath("DIDU.AKT")));
-        // A line before the first cycle has measured nothing yet.
-        const bool measured = p && p->status.at(0) != '0';
-        if (measured && (cycles.isEmpty() || cycles.last().stamp != p->stamp))
-            cycles << Cycle{p->stamp, p->status, p->values};
-        QThread::msleep(20);
+    {
+        // DIDU.AKT is overwritten every cycle: a look that a busy machine held back past the next
+        // cycle would lose one.
+        const AheadOfTheLoad ahead;
+        while (cycles.size() < Cycles && t.elapsed() < 150000 && zolt.Running()) {
+            const auto p = ParsePublished(ReadAll(station.filePath("DIDU.AKT")));
+            // A line before the first cycle has measured nothing yet.
+            const bool measured = p && p->status.at(0) != '0';
+            if (measured && (cycles.isEmpty() || cycles.last().stamp != p->stamp))
+                cycles << Cycle{p->stamp, p->status, p->values};
+            QThread::msleep(5);
+        }
     }
     ASSERT_EQ(cycles.size(), Cycles) << zolt.Errors().toStdString();
     EXPECT_EQ(zolt.Stop(), 0);

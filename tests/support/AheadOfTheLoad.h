@@ -1,0 +1,27 @@
+#pragma once
+#include <pthread.h>
+#include <sched.h>
+
+// While it lives, the calling thread runs ahead of every ordinary thread of the machine (a
+// real-time priority), where the user may have one (root): a test that must see each copy of
+// a file the station overwrites every period then sees it however busy the machine is. Where
+// the priority is refused, the thread runs as before.
+class AheadOfTheLoad {
+public:
+    AheadOfTheLoad() {
+        pthread_getschedparam(pthread_self(), &policy_, &param_);
+        sched_param ahead{};
+        ahead.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        granted_ = pthread_setschedparam(pthread_self(), SCHED_FIFO, &ahead) == 0;
+    }
+    ~AheadOfTheLoad() {
+        if (granted_) pthread_setschedparam(pthread_self(), policy_, &param_);
+    }
+    AheadOfTheLoad(const AheadOfTheLoad&) = delete;
+    AheadOfTheLoad& operator=(const AheadOfTheLoad&) = delete;
+
+private:
+    int policy_ = SCHED_OTHER;
+    sched_param param_{};
+    bool granted_ = false;
+};
