@@ -92,7 +92,7 @@ TEST(BusScan, FindsTheDevicesOnASerialLine) {
     s.comm().monitor.AppendAnswer(QStringLiteral("old"));
 
     const auto found = RunBusScan(*s.station, QStringLiteral("RS485"), 2, 1, 6);
-    EXPECT_EQ(Addresses(found), (QList<int>{2, 5}));
+    ASSERT_EQ(Addresses(found), (QList<int>{2, 5}));
     EXPECT_EQ(found.front().DeviceCode, "TRV4T v 2.1");
     EXPECT_EQ(found.back().DeviceCode, "VASK v 2.0");
     EXPECT_EQ(s.station->cycle.CurrentProbe, 7);
@@ -112,7 +112,7 @@ TEST(BusScan, FindsTheDevicesOverUdpOnLoopback) {
     udp->addDevice(QStringLiteral("omra"), 3);
     udp->addDevice(QStringLiteral("elb8"), 4);
     const auto found = RunBusScan(*s.station, QStringLiteral("127.0.0.5"), int(udp->port()), 1, 4);
-    EXPECT_EQ(Addresses(found), (QList<int>{3, 4}));
+    ASSERT_EQ(Addresses(found), (QList<int>{3, 4}));
     EXPECT_EQ(found.back().DeviceCode, "QN_ELB8 v 1.0");
 }
 
