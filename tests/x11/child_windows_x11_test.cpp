@@ -45,9 +45,8 @@ protected:
     void SetUp() override {
         StationOnX::SetUp();
         if (!Ready()) return;
-        ReportChildWindows(*station);
-        ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
-        ASSERT_TRUE(station->LogIn(kFirst));
+        StartWatchedAndLogIn();
+        if (HasFatalFailure()) return;
     }
 
     void PutAway(const ShownChild& child, Way way) {

@@ -27,9 +27,8 @@ protected:
     void SetUp() override {
         StationOnX::SetUp();
         if (!Ready()) return;
-        ReportChildWindows(*station);
-        ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
-        ASSERT_TRUE(station->LogIn(kFirst));
+        StartWatchedAndLogIn();
+        if (HasFatalFailure()) return;
         ASSERT_NE(station->Choose(menu::CycleOff), 0u);
         QThread::msleep(MenuSettleMs);
         EXPECT_TRUE(Press(QStringLiteral("Escape")));

@@ -24,6 +24,13 @@ protected:
     // A picture's name in build/screens, the user's name after it.
     QString PictureName(const QString& what) const { return what + QLatin1Char('-') + GetParam().name; }
 
+    // The demonstration station started with its windows reported, and the first user logged in.
+    void StartWatchedAndLogIn() {
+        ReportChildWindows(*station);
+        ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
+        ASSERT_TRUE(station->LogIn(kFirst));
+    }
+
     // The child shown, not minimised (and in `state`, when one is asked), within ShowLimitMs.
     std::optional<ShownChild> WaitShown(const QString& name, const QString& state = {}) const {
         const auto shown = WaitForChildren(
