@@ -288,6 +288,17 @@ public:
         return ended_;
     }
 
+    // Leave()s the lane; the destination of the copy it cut, if one was under way.
+    std::optional<QString> Cut() {
+        std::optional<QString> underWay;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (copying_ && !copying_->job.work && !ended_) underWay = copying_->destination;
+        }
+        Leave();
+        return underWay;
+    }
+
     // Drops the jobs not yet begun, answering their callers; the one under way is cut.
     void Leave() {
         std::deque<Waiting> dropped;
@@ -478,6 +489,52 @@ ShareCopier::~ShareCopier() {
         }
     }
     for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i]->Release(ended[i]);
+}
+
+void ShareCopier::FinishForEnd(std::chrono::steady_clock::time_point finishBy, std::chrono::milliseconds cutWait) {
+    StartBatch();
+    std::vector<std::shared_ptr<Lane>> lanes;
+    {
+        std::lock_guard<std::mutex> lock(sharesMutex_);
+        for (auto& [share, served] : shares_)
+            for (const auto& lane : {served.current, served.databases})
+                if (lane) lanes.push_back(lane);
+        shares_.clear();
+    }
+    for (const auto& lane : lanes) lane->WaitIdle(finishBy);
+    std::vector<std::shared_ptr<Lane>> cut;
+    QStringList underWay;
+    for (const auto& lane : lanes) {
+        if (std::optional<QString> destination = lane->Cut()) {
+            cut.push_back(lane);
+            underWay << *destination;
+        }
+    }
+    const auto cutBy = std::chrono::steady_clock::now() + cutWait;
+    QStringList hanging;
+    for (std::size_t i = 0; i < cut.size(); ++i)
+        if (!cut[i]->WaitEnded(std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::max(cutBy - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()))))
+            hanging << underWay[qsizetype(i)];
+    if (!hanging.isEmpty()) RemoveScratchNamesAside(hanging, cutWait);
+}
+
+// On a thread of its own, left to the process's end when the share does not answer in time.
+void ShareCopier::RemoveScratchNamesAside(const QStringList& destinations, std::chrono::milliseconds wait) {
+    struct Sweep {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    const auto sweep = std::make_shared<Sweep>();
+    std::thread([sweep, destinations] {
+        for (const QString& destination : destinations) filecopy::RemoveScratchNamesOf(destination);
+        std::lock_guard<std::mutex> lock(sweep->mutex);
+        sweep->finished = true;
+        sweep->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(sweep->mutex);
+    sweep->done.wait_for(lock, wait, [&] { return sweep->finished; });
 }
 
 std::shared_ptr<ShareCopier::Lane> ShareCopier::CurrentLane(const QString& share) {

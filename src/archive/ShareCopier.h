@@ -2,6 +2,7 @@
 #include "archive/FileCopy.h"
 #include "common/WorkProgress.h"
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <atomic>
 #include <chrono>
@@ -100,11 +101,19 @@ public:
     // Finishes the copies handed over while they move, endStallMs at most once none moved; a
     // copy still hanging in a share that stopped answering is then left to its thread. Only an
     // owner that is destroyed gets here (a test's station): the station program ends through
-    // its exit road, which waits for its own "OFF" copy, and _exit, which cuts off whatever
-    // copies are still going.
+    // its exit road, which waits for its own "OFF" copy and FinishForEnd, and then _exit.
     ~ShareCopier();
     ShareCopier(const ShareCopier&) = delete;
     ShareCopier& operator=(const ShareCopier&) = delete;
+
+    // The station ends (its exit road, after which the process ends and its threads with it).
+    // The copies handed over get until finishBy to reach their shares, so that a share that
+    // answers holds every record the station stored. Whatever is still under way then is cut at
+    // its next piece, which removes its scratch name, and given cutWait to get there; a copy
+    // that does not, in a share that hangs or crawls, has its scratch name removed from another
+    // thread, given cutWait too. The share keeps its former whole file, and the next start
+    // copies what it lacks. No work is taken after this.
+    void FinishForEnd(std::chrono::steady_clock::time_point finishBy, std::chrono::milliseconds cutWait);
 
     // Notes a database to copy into `share` with the next batch (one copy however often it
     // changes). The destination's own folder is made when it is missing, and only that level:
@@ -190,6 +199,8 @@ private:
     // The lane serving the share now; null when it has none (never served, or left).
     std::shared_ptr<Lane> ServingLane(const QString& share, std::shared_ptr<Lane> Lanes::*which);
     std::vector<std::shared_ptr<Lane>> AllLanes();
+    // Removes the scratch names beside each destination, waiting for that at most `wait`.
+    static void RemoveScratchNamesAside(const QStringList& destinations, std::chrono::milliseconds wait);
     std::vector<std::shared_ptr<Lane>> DatabaseLanes();
 
     std::shared_ptr<Files> files_;

@@ -9,6 +9,7 @@
 #include "shell/WindowLayoutFile.h"
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <chrono>
 
 namespace exitroads {
 
@@ -50,6 +51,18 @@ void PublishOffFile(Station& station, ExitRoad road) {
                            archive.ExitCopyResult, 0, CopyWait::ProgramEnd);
 }
 
+// The databases handed to the shares get some seconds from the answer to get there, time enough
+// for a cycle's records however busy the machine; what is then still under way (a long "NET"
+// copy, a share that crawls or hangs) is cut, so that the end leaves no scratch name in a share,
+// and copied by the next start. On a share that hangs the "OFF" copy has used that time up, and
+// the end takes only the cut's short waits longer.
+constexpr std::chrono::milliseconds EndCopiesTime{10000};
+constexpr std::chrono::milliseconds EndCutWait{500};
+
+void FinishShareCopies(Station& station, std::chrono::steady_clock::time_point finishBy) {
+    station.shareCopier.FinishForEnd(finishBy, EndCutWait);
+}
+
 void CloseUdpSocket(Station& station) {
     if (station.comm.HasUdp()) station.comm.Udp().Close();
 }
@@ -81,11 +94,13 @@ bool RunExitRoad(Station& station, ExitRoad road, ExitWindows& windows, bool ask
     // gives up at once, and no second exit road starts. The wait for the "OFF" copy itself runs
     // no event at all.
     station.RunState = Station::ProgramEnding;
+    const auto copiesFinishBy = std::chrono::steady_clock::now() + EndCopiesTime;
     // Pending window messages once, a click waiting among them excepted: it would open its
     // window (a login, a menu) and hold the end for as long as that window stays open.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     WriteOffFile(station);
     PublishOffFile(station, road);
+    FinishShareCopies(station, copiesFinishBy);
     CloseUdpSocket(station);
     if (road == ExitRoad::Menu) {
         CloseSerialPorts(station);

@@ -708,3 +708,108 @@ TEST(ShareCopier, ACopyThatARecordOvertakesIsDroppedAndTheFileIsSnapshotFromThen
 }
 
 }  // namespace
+
+namespace {
+
+// The names beside the shared files that copies write under before their rename.
+QStringList ScratchNamesIn(const QString& folder) {
+    QStringList scratch;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (filecopy::ScratchOwner(name)) scratch << name;
+    return scratch;
+}
+
+// A share that moves each piece of a copy after `pieceWait` says so: a crawling link, or, with a
+// wait that never ends on its own, a network mount whose server went away mid-copy.
+// `ended` counts the copies that are over, made or not.
+ShareCopier::Writer PausingEachPiece(std::function<void()> pieceWait, std::shared_ptr<std::atomic<int>> ended) {
+    return [pieceWait, ended](int from, const QString& destination, const filecopy::ChunkWritten& written, QString* error) {
+        const filecopy::ChunkWritten paused(
+            [&] {
+                pieceWait();
+                return written();
+            },
+            written.Piece());
+        const bool made = filecopy::WriteReplacing(from, destination, paused, error);
+        ++*ended;
+        return made;
+    };
+}
+
+// Polls until `reached` holds; false after a generous while.
+bool Eventually(const std::function<bool()>& reached) {
+    const auto began = std::chrono::steady_clock::now();
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() - began > std::chrono::milliseconds(Generous)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace
+
+// The station ends: the databases handed over get until the time given to reach the share, so a
+// share that answers holds every record; a copy still under way then (a long one on a crawling
+// link, or one hanging in the share) is cut, and the share keeps its former whole file and no
+// scratch name of the copy, whether the copy's own thread or the end's sweep removes it.
+TEST(ShareCopier, AnEndLetsCopiesArriveForAWhileAndThenCutsThemLeavingNoScratchName) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void Wait() {
+            std::unique_lock<std::mutex> lock(mutex);
+            opened.wait_for(lock, HangingShare::Watchdog, [this] { return open; });
+        }
+        void Open() {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                open = true;
+            }
+            opened.notify_all();
+        }
+    };
+    enum class Share { Answers, Crawls, Hangs };
+    struct Case {
+        const char* what;
+        Share share;
+        std::chrono::milliseconds finishIn;
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"a share that answers gets the records", Share::Answers, std::chrono::milliseconds(Generous), true},
+        {"a copy crawling at the end is cut", Share::Crawls, std::chrono::milliseconds(100), false},
+        {"a copy hanging at the end is cut", Share::Hangs, std::chrono::milliseconds(100), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir station, share;
+        const QString source = station.filePath("S01_2026.MDB"), shared = share.filePath("S01_2026.MDB");
+        Write(shared, "former");
+        Write(source, QByteArray(1024 * 1024, 'r'));  // a hundred pieces and more on a slow share
+        const auto gate = std::make_shared<Gate>();
+        const auto ended = std::make_shared<std::atomic<int>>(0);
+        ShareCopier copier;
+        if (c.share == Share::Crawls)
+            copier.UseWriter(PausingEachPiece([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }, ended));
+        if (c.share == Share::Hangs) copier.UseWriter(PausingEachPiece([gate] { gate->Wait(); }, ended));
+        copier.Queue(share.path(), source, shared);
+        if (c.share != Share::Answers) {
+            copier.StartBatch();
+            // Under way: its scratch name stands in the share.
+            ASSERT_TRUE(Eventually([&] { return !ScratchNamesIn(share.path()).isEmpty(); }));
+        }
+
+        copier.FinishForEnd(std::chrono::steady_clock::now() + c.finishIn, std::chrono::milliseconds(1000));
+        // A hung copy's thread is still inside the share: the end's sweep removes its name.
+        EXPECT_TRUE(Eventually([&] { return ScratchNamesIn(share.path()).isEmpty(); }))
+            << ScratchNamesIn(share.path()).join(u' ').toStdString();
+        EXPECT_EQ(Read(shared), c.arrives ? Read(source) : QByteArray("former"));
+
+        // The hung write goes on: cut, it replaces nothing and leaves nothing.
+        gate->Open();
+        if (c.share != Share::Answers) ASSERT_TRUE(Eventually([&] { return *ended == 1; }));
+        EXPECT_EQ(Read(shared), c.arrives ? Read(source) : QByteArray("former"));
+        EXPECT_EQ(ScratchNamesIn(share.path()), QStringList());
+    }
+}

@@ -52,9 +52,9 @@ bool EndsOff(const QByteArray& currentData) { return currentData.endsWith("\r\nO
 
 // The station publishes into A (a folder that answers at once) and holds a large database of an
 // earlier year. "NET" into B, on zolt-slowfs at 200 kB a second, copies it for seconds; SIGTERM
-// comes while its copy is under way. "CESTY.CFG" then names B, and the station, started again,
-// publishes into B, whose scratch name left by the end its start removes; A gets nothing after
-// the end and holds no scratch name.
+// comes while its copy is under way. "CESTY.CFG" then names B, the end leaves no scratch name
+// in B, and the station, started again, publishes into B and copies it the database; A gets
+// nothing after the end and holds no scratch name.
 TEST(NetEnd, StoppedWhileNetCopiesTheStationKeepsTheChosenShareAndNoScratchNameStays) {
     SKIP_WITHOUT_SLOW_SHARE();
     SlowShare b;
@@ -94,8 +94,9 @@ TEST(NetEnd, StoppedWhileNetCopiesTheStationKeepsTheChosenShareAndNoScratchNameS
     EXPECT_EQ(ReadAll(station.filePath("CESTY.CFG")), b.Path().toUtf8() + "\r\n 1 \r\n");
     EXPECT_TRUE(EndsOff(ReadAll(b.Backing() + "/didu.akt")));
     EXPECT_EQ(ScratchNamesUnder(a.path()), QStringList());
+    // The end cut "NET"'s copy, which took its scratch name with it.
+    EXPECT_EQ(ScratchNamesUnder(b.Backing()), QStringList());
     const QByteArray aAtTheEnd = ReadAll(a.filePath("didu.akt"));
-    const QStringList leftByTheEnd = ScratchNamesUnder(b.Backing());
 
     b.SetBytesPerSecond(0);
     StationProcess again(station.path(), work.filePath(QStringLiteral("prompts2.log")));
@@ -107,13 +108,6 @@ TEST(NetEnd, StoppedWhileNetCopiesTheStationKeepsTheChosenShareAndNoScratchNameS
     EXPECT_TRUE(Reached(publishedIntoB)) << "the station, started again, did not publish into B";
     EXPECT_TRUE(Reached([&] { return ReadAll(b.Backing() + "/" + large) == ReadAll(station.filePath(large)); }))
         << "B did not get the database \"NET\" was copying";
-    const auto endsLeftover = [&] {
-        for (const QString& name : ScratchNamesUnder(b.Backing()))
-            if (leftByTheEnd.contains(name)) return false;
-        return true;
-    };
-    EXPECT_TRUE(Reached(endsLeftover)) << "the scratch names the end left in B stay: "
-                                       << leftByTheEnd.join(u' ').toStdString();
     EXPECT_EQ(ReadAll(a.filePath("didu.akt")), aAtTheEnd) << "the station published into A again";
     EXPECT_EQ(ScratchNamesUnder(a.path()), QStringList());
     EXPECT_EQ(again.Stop(), 0) << again.Errors().toStdString();
