@@ -8,9 +8,6 @@
 
 namespace comm {
 
-TransactionFault::TransactionFault(const QString& what)
-    : std::runtime_error(what.toStdString()), text_(what) {}
-
 Exchange::Exchange(Station& station, QByteArray& command, QByteArray& answer, qint16 address,
                    const QString& link, int port)
     : station(station), state(station.comm), command(command), answer(answer),

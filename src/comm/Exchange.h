@@ -1,8 +1,8 @@
 #pragma once
+#include "common/StationError.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
-#include <stdexcept>
 
 class Station;
 struct TransactionState;
@@ -12,13 +12,9 @@ namespace comm {
 // A run-time failure inside a transaction, its builder or its decoder (a header value out of
 // range, an answer shorter than the fields decoded, a socket that cannot be bound). The
 // transaction catches it in its fault handler: Answer is emptied and the fault is shown.
-class TransactionFault : public std::runtime_error {
+class TransactionFault : public StationError {
 public:
-    explicit TransactionFault(const QString& what);
-    QString Text() const { return text_; }
-
-private:
-    QString text_;
+    using StationError::StationError;
 };
 
 // A builder's decision that the request is not to be sent at all, the operator having been

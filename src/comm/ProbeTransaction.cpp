@@ -13,6 +13,7 @@
 #include "comm/UdpLink.h"
 #include "comm/Wait.h"
 #include "common/Cp1250.h"
+#include "common/SystemErrorText.h"
 #include "shell/Station.h"
 #include <QSerialPort>
 
@@ -158,7 +159,7 @@ TransactionEnd Transaction::Run() {
     } catch (const TransactionFault& fault) {
         FaultHandler(fault.Text());
     } catch (const std::exception& e) {
-        FaultHandler(QString::fromLocal8Bit(e.what()));
+        FaultHandler(systemerror::OfException(e));
     }
     return TransactionEnd::Failed;
 }

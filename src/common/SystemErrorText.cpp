@@ -1,10 +1,13 @@
 #include "common/SystemErrorText.h"
+#include "common/StationError.h"
 #include <QFileDevice>
 #include <QSqlError>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <sqlite3.h>
 
 namespace systemerror {
@@ -189,6 +192,17 @@ QString OfSql(const QSqlError& error) {
     if (isNumber && code != 0) return Sqlite(code, error.text());
     KeepInLog(QStringLiteral("SQL"), error.text());
     return QStringLiteral("chyba databáze");
+}
+
+QString OfException(const std::exception& caught) {
+    if (const auto* own = dynamic_cast<const StationError*>(&caught)) return own->Text();
+    KeepInLog(QStringLiteral("exception"), QString::fromLocal8Bit(caught.what()));
+    if (dynamic_cast<const std::bad_alloc*>(&caught)) return Errno(ENOMEM);
+    if (const auto* system = dynamic_cast<const std::system_error*>(&caught);
+        system && (system->code().category() == std::generic_category() ||
+                   system->code().category() == std::system_category()))
+        return Errno(system->code().value());
+    return QStringLiteral("vnitřní chyba programu");
 }
 
 }  // namespace systemerror

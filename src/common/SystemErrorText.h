@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <exception>
 
 class QFileDevice;
 class QSqlError;
@@ -27,5 +28,9 @@ QString OfSystemText(const QString& english);
 
 // A failure of the SQLite driver of Qt SQL, by the result code it carries.
 QString OfSql(const QSqlError& error);
+
+// What a catch-all caught: a StationError's own text; a library's failure (memory, a thread
+// the system refused, an index out of range) in the station's words, its English in the log.
+QString OfException(const std::exception& caught);
 
 }  // namespace systemerror

@@ -1,4 +1,5 @@
 #include "cycle/MeasureAllProbes.h"
+#include "common/SystemErrorText.h"
 #include "cycle/ArchiveRecordDecision.h"
 #include "cycle/BarRowSetup.h"
 #include "cycle/CycleState.h"
@@ -131,7 +132,7 @@ void MeasureSlot(Station& st, int slot, int firstCycle) {
 // as it would otherwise stay on top of the station until its own time ran out.
 void ReportPassError(Station& st, const std::exception& error) {
     if (st.displays.CloseWindow) st.displays.CloseWindow(QStringLiteral("frm_Splash"));
-    st.status.SetPanelText(1, QString::fromLocal8Bit(error.what()) + QStringLiteral(" Procedura VASK "));
+    st.status.SetPanelText(1, systemerror::OfException(error) + QStringLiteral(" Procedura VASK "));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/MainTick.h"
 #include "common/DateTexts.h"
 #include "common/Numbers.h"
+#include "common/SystemErrorText.h"
 #include "shell/Station.h"
 #include <QCoreApplication>
 #include <cmath>
@@ -104,7 +105,7 @@ void MainTick::RunDueCycle() {
     try {
         if (runCycle_) runCycle_(0);
     } catch (const std::exception& e) {
-        station_.status.ShowWarning(QString::fromUtf8(e.what()), 3);
+        station_.status.ShowWarning(systemerror::OfException(e), 3);
     } catch (...) {
         station_.status.ShowWarning(QStringLiteral("Chyba v datovém cyklu"), 3);
     }

@@ -6,6 +6,7 @@
 #include "archive/SharePath.h"
 #include "common/Numbers.h"
 #include "comm/StationAddressFile.h"
+#include "common/SystemErrorText.h"
 #include "devices/DataPanelFile.h"
 #include "devices/PanelCheck.h"
 #include "devices/PanelFile.h"
@@ -32,7 +33,7 @@ void StartupSequence::Step(const QString& name, const std::function<QString()>& 
     try {
         error = body();
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = systemerror::OfException(e);
         if (error.isEmpty()) error = name;
     } catch (...) {
         error = name;

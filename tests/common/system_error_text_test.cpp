@@ -1,10 +1,15 @@
 #include "common/AppendedFile.h"
+#include "common/StationError.h"
 #include "common/SystemErrorText.h"
 #include "support/InChild.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -101,6 +106,34 @@ TEST(SystemErrorText, ALogOnAFullDiskFailsInCzech) {
     if (code == inchild::CannotSetUpCode) GTEST_SKIP() << error.toStdString();
     ASSERT_EQ(code, 0);
     EXPECT_EQ(error, QStringLiteral("na disku není volné místo"));
+}
+
+// What a catch-all caught: the station's own failure in its own words, a library's in the
+// station's words and never its English.
+TEST(SystemErrorText, CaughtFailuresInCzech) {
+    struct Case {
+        const char* what;
+        std::function<void()> thrown;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the station's own", [] { throw StationError(QStringLiteral("Okno frm_Kom není v programu k dispozici.")); },
+         "Okno frm_Kom není v programu k dispozici."},
+        {"a memory request refused", [] { throw std::bad_alloc(); }, "nedostatek paměti"},
+        {"a thread the system refused",
+         [] { throw std::system_error(EAGAIN, std::system_category(), "Resource temporarily unavailable"); },
+         "prostředek je dočasně nedostupný"},
+        {"an index out of range", [] { throw std::out_of_range("vector::_M_range_check"); }, "vnitřní chyba programu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.thrown();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const std::exception& caught) {
+            EXPECT_EQ(systemerror::OfException(caught), QString::fromUtf8(c.text));
+        }
+    }
 }
 
 }  // namespace

@@ -264,13 +264,14 @@ TEST_F(TickFixture, TicksNestedInARunningCycleOnlyCountTheirSlots) {
 
 TEST_F(TickFixture, AFailingCycleDoesNotBlockLaterCycles) {
     st.cycle.DataPeriod = 1;
-    cycleBody = [] { throw std::runtime_error("DIDU.AKT: soubor je otevřen jiným programem"); };
+    // A library's failure: said in the station's words, never its English.
+    cycleBody = [] { throw std::out_of_range("vector::_M_range_check: __n (which is 70) >= this->size()"); };
     ts.clock.Set(At(10, 0, 0));
     tick.Tick();
     EXPECT_FALSE(st.cycle.CycleRunning);
     EXPECT_EQ(st.cycle.ElapsedPeriods, 1);
     EXPECT_TRUE(st.status.WarningVisible());
-    EXPECT_EQ(st.status.WarningText(), "DIDU.AKT: soubor je otevřen jiným programem");
+    EXPECT_EQ(st.status.WarningText(), "vnitřní chyba programu");
     cycleBody = nullptr;
     ts.clock.Set(At(10, 0, 1));
     tick.Tick();

@@ -1,3 +1,4 @@
+#include "common/StationError.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "support/Screens.h"
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <system_error>
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <thread>
@@ -528,9 +530,14 @@ TEST_F(WindowFixture, AnUnregisteredWindowIsReportedWhereItsRoadSays) {
 // A failing window must not end the program: Qt aborts on an exception that leaves an
 // event handler. The failing command has a name of its own, no window's.
 TEST_F(WindowFixture, AFailingCommandIsReportedInTheBanner) {
-    window.SetCommand(QStringLiteral("zkouska_selhani"), [] { throw std::runtime_error("zkouška selhala"); });
+    window.SetCommand(QStringLiteral("zkouska_selhani"), [] { throw StationError(QStringLiteral("zkouška selhala")); });
     EXPECT_TRUE(window.RunCommand(QStringLiteral("zkouska_selhani")));
     EXPECT_EQ(st.status.WarningText(), QString::fromUtf8("zkouška selhala"));
+    // A thread the system refused: its English stays in the log.
+    window.SetCommand(QStringLiteral("zkouska_vlakna"),
+                      [] { throw std::system_error(EAGAIN, std::generic_category(), "Resource temporarily unavailable"); });
+    EXPECT_TRUE(window.RunCommand(QStringLiteral("zkouska_vlakna")));
+    EXPECT_EQ(st.status.WarningText(), QString::fromUtf8("prostředek je dočasně nedostupný"));
 }
 
 // Every command the program's windows run by name has a window behind it.

@@ -6,6 +6,7 @@
 // at its form's size or in the state its form is shown in.
 #include "DemoStation.h"
 #include "app/ui/WindowCommands.h"
+#include "common/StationError.h"
 #include "cycle/DataCycle.h"
 #include "devices/DataPanelFile.h"
 #include "devices/PanelFile.h"
@@ -679,7 +680,7 @@ TEST_F(StationWindows, EveryChildWindowHasItsCloseBoxAndClosesByItAndByCtrlF4And
 // A sound device that fails as it is opened: a run-time error inside the cycle's pass.
 class BrokenSound final : public AlarmSoundPlayer {
 public:
-    void PlayToEnd(const QString&) override { throw std::runtime_error("Zvukové zařízení nelze otevřít"); }
+    void PlayToEnd(const QString&) override { throw StationError(QStringLiteral("Zvukové zařízení nelze otevřít")); }
 };
 
 // The splash stays on top of every window until its own time runs out; an error of the

@@ -1,4 +1,5 @@
 #include "setup/ui/SetupWindowCommands.h"
+#include "common/StationError.h"
 #include "setup/ui/frm_SETUP.h"
 #include "setup/ui/frm_skupiny.h"
 #include "shell/Station.h"
@@ -48,7 +49,7 @@ void OpenGroupsEditor(MDI_hlavni& window, Station& station) {
 void RegisterSetupWindowCommands(MDI_hlavni& window, Station& station) {
     window.SetCommand(QStringLiteral("LoadSetupForm"), [&] {
         const QString error = frm_SETUP::Open(station, window)->Load();
-        if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+        if (!error.isEmpty()) throw StationError(error);
     });
     window.SetCommand(QStringLiteral("frm_SETUP"),
                       [&] { frm_SETUP::Open(station, window)->ShowMaximised(); });

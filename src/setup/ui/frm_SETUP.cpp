@@ -1,4 +1,5 @@
 #include "setup/ui/frm_SETUP.h"
+#include "common/SystemErrorText.h"
 #include "setup/ui/GridCornerCaption.h"
 #include "setup/GridEditing.h"
 #include "setup/ProbeGrid.h"
@@ -536,7 +537,7 @@ void frm_SETUP::ClickButton(int index) {
         default: break;
         }
     } catch (const std::exception& e) {
-        station_.prompt.Tell(Prompt::Icon::Critical, QLatin1String(ApplicationTitle), sc::FailureText(QString::fromUtf8(e.what())));
+        station_.prompt.Tell(Prompt::Icon::Critical, QLatin1String(ApplicationTitle), sc::FailureText(systemerror::OfException(e)));
     }
 }
 

@@ -1,4 +1,6 @@
 #include "shell/ui/MDI_hlavni.h"
+#include "common/StationError.h"
+#include "common/SystemErrorText.h"
 #include "shell/ui/ChildCloseKeys.h"
 #include "comm/SerialPortModule.h"
 #include "setup/ProbeConfigFile.h"
@@ -415,7 +417,7 @@ bool MDI_hlavni::Run(const QString& name, OnError onError) {
         // all: the operator must learn that the window is missing, and so must a test.
         const QString text = UnregisteredCommandText(name);
         qWarning("zolt: %s", qPrintable(text));
-        if (onError == OnError::Propagate) throw std::runtime_error(text.toStdString());
+        if (onError == OnError::Propagate) throw StationError(text);
         // A toolbar skips the failures of its steps, not a window that is not there.
         ReportCommandFailure(text, onError == OnError::Ignore ? OnError::Banner : onError);
         return false;
@@ -431,7 +433,7 @@ bool MDI_hlavni::Run(const QString& name, OnError onError) {
         it.value()();
         return true;
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = systemerror::OfException(e);
     } catch (...) {
     }
     if (failure.isEmpty()) failure = QStringLiteral("Chyba: %1").arg(name);
