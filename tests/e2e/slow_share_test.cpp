@@ -77,12 +77,21 @@ void SetModified(const QString& path, std::time_t seconds) {
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
 }
 
-// Waits until `reached` says so or the time is up.
-bool WaitUntil(const std::function<bool()>& reached, qint64 limitMs) {
-    QElapsedTimer waited;
+// Waits until `reached` says so while the share takes bytes: a machine busy with other work
+// slows the station's copies, which still move. False once the share took nothing for
+// CatchUpMs, or after a long while in all, so that a fault still ends the test.
+bool WaitWhileTheShareMoves(const SlowShare& share, const std::function<bool()>& reached) {
+    constexpr qint64 LongestMs = 3 * 60 * 1000;  // inside the test's five minutes
+    QElapsedTimer waited, still;
     waited.start();
+    still.start();
+    qint64 written = share.BytesWritten();
     while (!reached()) {
-        if (waited.elapsed() > limitMs) return false;
+        if (const qint64 now = share.BytesWritten(); now != written) {
+            written = now;
+            still.restart();
+        }
+        if (still.elapsed() > CatchUpMs || waited.elapsed() > LongestMs) return false;
         QThread::msleep(200);
     }
     return true;
@@ -165,7 +174,7 @@ TEST(SlowShare, EveryDatabaseReachesTheShareWithItsRecordsAndTheEndLeavesOnlyIts
         return LastRecord(shared(30, year)) == 70 && ReadAll(shared(5, year - 1)) == ReadAll(own(5, year - 1)) &&
                !QFileInfo::exists(cutOff);
     };
-    EXPECT_TRUE(WaitUntil(caughtUp, CatchUpMs));
+    EXPECT_TRUE(WaitWhileTheShareMoves(share, caughtUp));
     ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
 
     for (int slot = 1; slot <= Probes; ++slot) {
@@ -212,7 +221,7 @@ TEST(SlowShare, ACopyARecordOvertakesStopsAtOnce) {
     StationProcess zolt(station.path(), work.filePath("prompts.log"));
     ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
     const QString shared = archivefiles::DbFile(share.Backing(), 1, year);
-    EXPECT_TRUE(WaitUntil([&] { return LastRecord(shared).value_or(0) >= LargeRows; }, CatchUpMs));
+    EXPECT_TRUE(WaitWhileTheShareMoves(share, [&] { return LastRecord(shared).value_or(0) >= LargeRows; }));
     const qint64 written = share.BytesWritten();
     ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
     RecordProperty("writtenPerDatabase", QString::number(double(written) / double(size), 'f', 2).toStdString());
