@@ -101,7 +101,7 @@ bool DisplayedStation::LogIn(const QString& password) {
 }
 
 XWindow DisplayedStation::Choose(const MenuPlace& place, const QString& title) {
-    if (place.PopUp() && !desktop_.Click(main_, place.popUpAt, Qt::RightButton)) return 0;
-    if (!desktop_.Keys(main_, place.Keys())) return 0;
+    if (place.PopUp() && !desktop_.PopUpClick(main_, place.popUpAt, WindowLimitMs)) return 0;
+    if (!desktop_.MenuKeys(main_, place.Keys(), WindowLimitMs)) return 0;
     return title.isEmpty() ? main_ : desktop_.WaitForWindow(title, WindowLimitMs);
 }

@@ -99,6 +99,33 @@ bool XDesktop::Keys(XWindow window, const QStringList& keys) const {
                    keys);
 }
 
+bool XDesktop::MenuKeys(XWindow window, const QStringList& keys, int timeoutMs) const {
+    QStringList batch;
+    for (const QString& key : keys) {
+        batch << key;
+        if (key != QLatin1String("alt+s") && key != QLatin1String("Right")) continue;
+        const QList<XWindow> before = ShownIds();
+        if (!Keys(window, batch) || !WaitUntilOtherThan(before, timeoutMs)) return false;
+        batch.clear();
+    }
+    return batch.isEmpty() || Keys(window, batch);
+}
+
+bool XDesktop::PopUpClick(XWindow window, QPoint at, int timeoutMs) const {
+    const QList<XWindow> before = ShownIds();
+    return Click(window, at, Qt::RightButton) && WaitUntilOtherThan(before, timeoutMs);
+}
+
+QList<XWindow> XDesktop::ShownIds() const {
+    QList<XWindow> ids;
+    for (const xlib::ShownWindow& shown : xlib::ShownWindows(display_)) ids << shown.id;
+    return ids;
+}
+
+bool XDesktop::WaitUntilOtherThan(const QList<XWindow>& before, int timeoutMs) const {
+    return WaitUntil([&] { return ShownIds() != before; }, timeoutMs);
+}
+
 bool XDesktop::Type(XWindow window, const QString& text) const {
     return Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window),
                     QStringLiteral("type"), QStringLiteral("--delay"), QString::number(KeyDelayMs), text});

@@ -34,6 +34,13 @@ public:
     // Gives the window the keyboard, then presses each key (xdotool's names: "alt+s",
     // "Down", "Return", "Escape") one after another.
     bool Keys(XWindow window, const QStringList& keys) const;
+    // As Keys, but a key that opens a menu ("alt+s", "Right" to the next menu or into a
+    // submenu) is followed by a wait until that menu shows before the next key goes: a busy
+    // program takes keys later than they come, and a key that came before its menu opened
+    // would go to the window under it. False when a menu did not show within timeoutMs.
+    bool MenuKeys(XWindow window, const QStringList& keys, int timeoutMs = 10000) const;
+    // A click as Click, followed by a wait until the pop-up menu it opens shows.
+    bool PopUpClick(XWindow window, QPoint at, int timeoutMs = 10000) const;
     // Gives the window the keyboard and types the text.
     bool Type(XWindow window, const QString& text) const;
     // A click at `at`, counted from the window's top left corner.
@@ -67,6 +74,9 @@ private:
     // Looks every StillMs until `ready` takes a picture and the next look agrees with it.
     QImage WaitUntilStill(XWindow window, int timeoutMs, const std::function<bool(const QImage&)>& ready) const;
     bool Xdotool(const QStringList& arguments) const;
+    // The shown top-level windows: a menu that opens, or gives way to another, changes them.
+    QList<XWindow> ShownIds() const;
+    bool WaitUntilOtherThan(const QList<XWindow>& before, int timeoutMs) const;
     QString display_;
 };
 
