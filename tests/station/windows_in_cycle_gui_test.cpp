@@ -7,6 +7,7 @@
 #include "comm/TransactionState.h"
 #include "shell/PasswordFile.h"
 #include "shell/UserPasswords.h"
+#include "sim/SimServer.h"
 #include "support/SlowShare.h"
 #include "support/TestUsers.h"
 #include <QAbstractButton>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -173,6 +175,75 @@ TEST_F(WindowsOnARunningStation, OpenedInsideACyclesWaitTheyHoldNoCycleAndWhatTh
     EXPECT_EQ(ts.ReadFile(QStringLiteral("IP_adresa_S.ini")), "127.0.0.5\r\n 0 \r\n");
     EXPECT_EQ(st.comm.LocalAddress, QStringLiteral("127.0.0.5"));
     EXPECT_FALSE(st.cycle.CyclePaused);
+}
+
+// The bus scan window opens only with measuring switched off: the operator switches it off
+// while a cycle waits for the share and opens the window in that same wait, then presses
+// "&Start" at once. That last cycle ends while the window is open, and the scan, which asks on
+// the lines and with the probe cursor the cycle uses, asks nothing before it has ended.
+TEST_F(WindowsOnARunningStation, TheBusScanOpenedInsideTheLastCyclesWaitScansOnceThatCycleIsOver) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    sim::SimServer server;
+    auto* com = server.addPtyLine(ts.dir.path(), 7);
+    ASSERT_NE(com, nullptr) << server.lastError().toStdString();
+    com->addDevice(QStringLiteral("trv4t"), 2);
+    std::optional<bool> cycleRanAtFirstRequest;
+    QObject::connect(&server, &sim::SimServer::requestArrived, [&] {
+        if (!cycleRanAtFirstRequest) cycleRanAtFirstRequest = st.cycle.CycleRunning;
+    });
+    SlowShare share(SlowShareOperationMs);
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    PublishEverySecondInto(share.Path());
+
+    int cyclesAtOpen = -1;
+    bool pressedInTheCycle = false, pressed = false;
+    QTimer operatorOpens;  // measuring off and the window, while a cycle waits for the share
+    QObject::connect(&operatorOpens, &QTimer::timeout, [&] {
+        if (cyclesAtOpen >= 0 || !st.cycle.CycleRunning) return;
+        cyclesAtOpen = cyclesRun;
+        Trigger("m2(0)");
+        Trigger("m2(2)");
+    });
+    QTimer operatorPresses;  // COM7, addresses 1 to 3, "&Start"
+    QObject::connect(&operatorPresses, &QTimer::timeout, [&] {
+        QWidget* window = TopLevel(QStringLiteral("frm_Adresy"));
+        if (pressed || !window) return;
+        pressed = true;
+        pressedInTheCycle = st.cycle.CycleRunning;
+        Control<QLineEdit>(*window, "Text1(2)")->setText(QStringLiteral("7"));
+        Control<QLineEdit>(*window, "Text1(0)")->setText(QStringLiteral("1"));
+        Control<QLineEdit>(*window, "Text1(1)")->setText(QStringLiteral("3"));
+        Control<QAbstractButton>(*window, "MyButton1(0)")->click();
+    });
+    // Once the scan asked the three addresses and "&Start" can be pressed again, the window
+    // closes; a window that holds the cycle closes after a generous limit anyway.
+    std::optional<bool> scanOver, cycleRanWhileOpen;
+    QElapsedTimer sincePress;
+    QTimer operatorCloses;
+    QObject::connect(&operatorCloses, &QTimer::timeout, [&] {
+        QWidget* window = TopLevel(QStringLiteral("frm_Adresy"));
+        if (scanOver || !pressed || !window) return;
+        if (!sincePress.isValid()) sincePress.start();
+        const bool over =
+            server.requests().size() >= 3 && Control<QAbstractButton>(*window, "MyButton1(0)")->isEnabled();
+        if (!over && sincePress.elapsed() < HeldWindowLimitMs) return;
+        scanOver = over;
+        cycleRanWhileOpen = st.cycle.CycleRunning;
+        window->close();
+    });
+    for (QTimer* t : {&operatorOpens, &operatorPresses, &operatorCloses}) t->start(10);
+    EXPECT_TRUE(RunEventsUntil([&] { return scanOver && !st.cycle.CycleRunning; }, 300000));
+    for (QTimer* t : {&operatorOpens, &operatorPresses, &operatorCloses}) t->stop();
+    main->LongTimer1().SetEnabled(false);
+    share.SetDelayMs(0);
+
+    ASSERT_TRUE(pressedInTheCycle) << "\"&Start\" came after the cycle had ended";
+    EXPECT_EQ(scanOver, std::optional<bool>(true)) << "the scan did not end with the window open";
+    EXPECT_EQ(cycleRanWhileOpen, std::optional<bool>(false)) << "the cycle the window opened in was still held";
+    EXPECT_EQ(cycleRanAtFirstRequest, std::optional<bool>(false)) << "the scan asked while the cycle waited";
+    EXPECT_EQ(cyclesRun, cyclesAtOpen) << "a cycle ran with measuring switched off";
+    EXPECT_TRUE(st.comm.monitor.Answers().contains(QStringLiteral("A: 2 TRV4T v 2.1")))
+        << st.comm.monitor.Answers().toStdString();
 }
 
 }  // namespace
