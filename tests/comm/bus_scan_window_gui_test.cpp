@@ -9,13 +9,23 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-TEST(BusScanWindow, ScansTheTypedRangeOnTheTypedPort) {
+namespace {
+// A station whose COM1 is a line of the simulator, its answer timeout short.
+struct BusScanWindow : ::testing::Test {
+    BusScanWindow() { s.comm().AnswerTimeout = 100.0f; }
+    // A TRV4T at bus address 2 on COM1.
+    void AnswerAt2OnCom1() {
+        auto* com = server.addPtyLine(s.Folder(), 1);
+        ASSERT_NE(com, nullptr) << server.lastError().toStdString();
+        com->addDevice(QStringLiteral("trv4t"), 2);
+    }
     CommStation s;
-    s.comm().AnswerTimeout = 100.0f;
     sim::SimServer server;
-    auto* com = server.addPtyLine(s.Folder(), 1);
-    ASSERT_NE(com, nullptr) << server.lastError().toStdString();
-    com->addDevice(QStringLiteral("trv4t"), 2);
+};
+}  // namespace
+
+TEST_F(BusScanWindow, ScansTheTypedRangeOnTheTypedPort) {
+    ASSERT_NO_FATAL_FAILURE(AnswerAt2OnCom1());
 
     frm_Adresy window(*s.station);
     window.show();
@@ -44,23 +54,43 @@ TEST(BusScanWindow, ScansTheTypedRangeOnTheTypedPort) {
 
 // The close button during a scan (opened as the menu opens it: modal, deleted on close) ends
 // the scan after the running transaction and the window with it.
-TEST(BusScanWindow, ClosingDuringAScanEndsTheScanAndTheWindow) {
-    CommStation s;
-    s.comm().AnswerTimeout = 100.0f;
-    sim::SimServer server;
+TEST_F(BusScanWindow, ClosingDuringAScanEndsTheScanAndTheWindow) {
     ASSERT_NE(server.addPtyLine(s.Folder(), 1), nullptr) << server.lastError().toStdString();
     QPointer<frm_Adresy> window;
+    bool scanned = false;
     QTimer::singleShot(0, [&] {
         window = qobject_cast<frm_Adresy*>(QApplication::activeModalWidget());
         ASSERT_NE(window, nullptr);
         QTimer::singleShot(250, [&] { window->MyButton1(1)->click(); });
         window->MyButton1(0)->click();  // scans 1..64 on COM1, nobody answers
+        scanned = true;
     });
-    frm_Adresy::Open(*s.station);
+    frm_Adresy::Open(*s.station);  // returns at once: the scan runs in the window's events
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanned; }, 60000));
     const int asked = int(server.requests().size());
     EXPECT_GE(asked, 1);
     EXPECT_LE(asked, 4);
     EXPECT_EQ(s.station->RunState, 6);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+// "&Start" pressed while a cycle, paused as it waited for a device, still waits (window
+// events run meanwhile): the scan asks on the lines that cycle uses, so it starts once the
+// cycle is over.
+TEST_F(BusScanWindow, StartPressedWhileACycleWaitsScansOnceTheCycleIsOver) {
+    ASSERT_NO_FATAL_FAILURE(AnswerAt2OnCom1());
+    frm_Adresy window(*s.station);
+    window.show();
+    window.Text1(1)->setText("3");  // addresses 1 to 3
+    s.station->cycle.CycleRunning = true;
+    window.MyButton1(0)->click();
+    QTest::qWait(200);  // the cycle goes on waiting meanwhile
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(window.MyButton1(0)->isEnabled());
+
+    s.station->cycle.CycleRunning = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.MyButton1(0)->isEnabled(); }, 60000));
+    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_TRUE(s.comm().monitor.Answers().contains(QStringLiteral("A: 2 TRV4T v 2.1")));
 }

@@ -147,6 +147,28 @@ TEST(StationAddressWindow, OkKeepsThePort0ReadFromTheFile) {
     EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.2\r\n 0 \r\n");
 }
 
+// "&Ok" pressed while a cycle waits for a device (window events run meanwhile): the new
+// address closes the UDP socket the cycle's transaction may wait on, so nothing changes until
+// that cycle is over; then the address is stored and the dialog closes.
+TEST(StationAddressWindow, OkPressedWhileACycleWaitsStoresOnceTheCycleIsOver) {
+    CommStation s;  // its IP_adresa_S.ini holds 127.0.0.1 and port 0
+    const QByteArray before = s.temp.ReadFile("IP_adresa_S.ini");
+    frm_IPservr dialog(*s.station);
+    dialog.show();
+    dialog.Text1(3)->setText("7");
+    s.station->cycle.CycleRunning = true;
+    dialog.Command1()->click();
+    QTest::qWait(200);  // the cycle goes on waiting meanwhile
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(s.comm().LocalAddress, "127.0.0.1");
+    EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), before);
+
+    s.station->cycle.CycleRunning = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000));
+    EXPECT_EQ(s.comm().LocalAddress, "127.0.0.7");
+    EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.7\r\n 0 \r\n");
+}
+
 TEST(ShareWindow, ShowsTheStoredShareAndNetStoresIt) {
     CommStation s;
     QTemporaryDir share;

@@ -51,9 +51,10 @@ struct NetScanWindowTest : ::testing::Test {
     int stationAddressOpened = 0;
     int roomMade = 0;
     net_scan::Hooks Hooks() {
-        return {[this] {
+        return {[this](const std::function<void()>& closed) {
                     ++stationAddressOpened;
                     s.comm().LocalAddress = QStringLiteral("127.0.0.9");
+                    closed();
                 },
                 [this] { ++roomMade; }};
     }

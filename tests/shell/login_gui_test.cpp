@@ -35,7 +35,7 @@ T* Find(QWidget& parent, const char* name) {
     return w;
 }
 
-// Runs `inside` on the modal window that `open` shows, once it is up.
+// Runs `inside` on the modal window that `open` shows, once it is up; it then closes.
 template <class Window>
 void WithModal(const std::function<void()>& open, const std::function<void(Window&)>& inside) {
     bool seen = false;
@@ -47,7 +47,8 @@ void WithModal(const std::function<void()>& open, const std::function<void(Windo
         if (w->isVisible()) w->reject();
     });
     open();
-    EXPECT_TRUE(seen);
+    // The window returns at once: its events run until it is up.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 30000));
 }
 
 struct LoginFixture : ::testing::Test {

@@ -3,14 +3,8 @@
 // publishing into a share on zolt-slowfs that takes a second for every operation, as a network
 // mount over a slow link does. Each cycle waits for its current data in that share, so a menu
 // click often comes while a cycle waits; a window opened then must not hold the measuring.
-#include "DemoStation.h"
-#include "app/ui/WindowCommands.h"
-#include "cycle/DataCycle.h"
-#include "shell/StartupSequence.h"
-#include "shell/Station.h"
-#include "shell/ui/MDI_hlavni.h"
+#include "RunningStation.h"
 #include "support/SlowShare.h"
-#include "support/TempStation.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -28,60 +22,9 @@ namespace {
 
 constexpr int OperationMs = 1000;  // of the share, for each create, open, write, rename and mkdir
 
-class NetWindowOnARunningStation : public ::testing::Test {
+class NetWindowOnARunningStation : public RunningStation {
 protected:
-    void SetUp() override {
-        CopyDemonstrationStation(ts);
-        main = std::make_unique<MDI_hlavni>(st, [this](int first) {
-            ++cyclesRun;
-            RunDataCycle(st, first);
-        });
-        RegisterWindowCommands(*main, st);
-        StartupSequence startup(st, *main, [this](int first) { RunDataCycle(st, first); });
-        startup.Run();
-        st.AccessLevel = 1;
-        main->ApplyAccessRights();
-        main->show();
-        QCoreApplication::processEvents();
-    }
-
-    void TearDown() override {
-        main->LongTimer1().SetEnabled(false);
-        CloseStationWindows(main);
-    }
-
-    // Publishing into `folder` as "CESTY.CFG" says and the station holds it, a cycle a second.
-    void PublishEverySecondInto(const QString& folder) {
-        ts.WriteFile(QStringLiteral("CESTY.CFG"), QFile::encodeName(folder) + "\r\n 1 \r\n");
-        st.archive.SharePath = st.archive.SharePathCopy = folder;
-        st.archive.ShareDatabasePath = folder + QStringLiteral("/DATABASE");
-        st.archive.ShareEnabled[0] = 1;
-        st.cycle.DataPeriod = 1;
-        main->LongTimer1().SetEnabled(true);
-    }
-
-    static QDialog* ShareWindow() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frm_database") && w->isVisible()) return qobject_cast<QDialog*>(w);
-        return nullptr;
-    }
-
-    // Runs the window's events until `reached` says so; false when the generous limit passed first.
-    static bool RunEventsUntil(const std::function<bool()>& reached, qint64 limitMs) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!reached()) {
-            if (waited.elapsed() > limitMs) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        }
-        return true;
-    }
-
-    SystemClock clock;  // the main timer's cycles fall on the real one
-    TempStation ts;
-    Station st{ts.dir.path(), clock, ts.prompt};
-    std::unique_ptr<MDI_hlavni> main;
-    int cyclesRun = 0;  // by the main timer's due ticks
+    static QDialog* ShareWindow() { return qobject_cast<QDialog*>(TopLevel(QStringLiteral("frm_database"))); }
 };
 
 // The window is clicked open while a cycle waits for its current data in the share. The

@@ -65,7 +65,9 @@ void RegisterNetScan(MDI_hlavni& window, Station& station) {
     auto echo = std::make_shared<LAN::IcmpEcho>(station);
     window.SetCommand(QStringLiteral("net_scan"), [&window, &station, echo] {
         net_scan::Hooks hooks;
-        hooks.openStationAddress = [&window] { window.RunCommand(QStringLiteral("frm_IPservr")); };
+        hooks.openStationAddress = [&window, &station](std::function<void()> closed) {
+            frm_IPservr::Open(station, &window, std::move(closed));
+        };
         hooks.beforeScan = [&window] { ShowMonitorForScan(window); };
         net_scan::Open(station, window.MdiArea(), *echo, std::move(hooks));
     });

@@ -1,12 +1,15 @@
 #include "comm/ui/BusScanWindow.h"
 #include "comm/BusScan.h"
 #include "common/Numbers.h"
+#include "cycle/OnceNoCycleRuns.h"
 #include "shell/Station.h"
+#include "shell/ui/FixedDialog.h"
 #include "shell/ui/MyButton.h"
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
@@ -53,9 +56,7 @@ frm_Adresy::frm_Adresy(Station& station, QWidget* parent)
 }
 
 void frm_Adresy::Open(Station& station, QWidget* parent) {
-    auto* window = new frm_Adresy(station, parent);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->exec();
+    ShowModalWithoutOwnLoop(*new frm_Adresy(station, parent));
 }
 
 bool frm_Adresy::eventFilter(QObject* watched, QEvent* event) {
@@ -70,8 +71,17 @@ bool frm_Adresy::eventFilter(QObject* watched, QEvent* event) {
 void frm_Adresy::Start() {
     button1_[0]->setEnabled(false);
     scanning_ = true;
+    // The scan asks on the lines the cycle uses: a cycle paused while it waited for a device
+    // ends first.
+    RunOnceNoCycleRuns(station_.cycle, this, [this] { Scan(); });
+}
+
+void frm_Adresy::Scan() {
+    // Closed during the scan, the window is gone once the scan's transaction ends.
+    const QPointer<frm_Adresy> open(this);
     RunBusScan(station_, QStringLiteral("RS485"), WholeNumber(text1_[2]),
                WholeNumber(text1_[0]), WholeNumber(text1_[1]));
+    if (!open) return;
     scanning_ = false;
     button1_[0]->setEnabled(true);
 }

@@ -19,7 +19,8 @@ public:
     MyButton* MyButton1(int index) const { return button1_.at(size_t(index)); }
     bool Scanning() const { return scanning_; }
 
-    // Opens the window modally, centred on the screen, and deletes it when it closes.
+    // Opens the window modally, centred on the screen, and returns at once; the window is
+    // deleted when it closes.
     static void Open(Station& station, QWidget* parent = nullptr);
 
 protected:
@@ -28,6 +29,7 @@ protected:
 
 private:
     void Start();
+    void Scan();
     void Close();
 
     Station& station_;

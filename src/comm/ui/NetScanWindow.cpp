@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 #include <cmath>
 
@@ -103,8 +104,10 @@ NetScanForm net_scan::Form() const {
 
 bool net_scan::eventFilter(QObject* watched, QEvent* event) {
     if (watched == label2_ && event->type() == QEvent::MouseButtonDblClick) {
-        if (hooks_.openStationAddress) hooks_.openStationAddress();
-        label2_->setText(station_.comm.LocalAddress);
+        if (hooks_.openStationAddress)
+            hooks_.openStationAddress([label = QPointer<QLabel>(label2_), &comm = station_.comm] {
+                if (label) label->setText(comm.LocalAddress);
+            });
         return true;
     }
     if (auto* box = qobject_cast<QLineEdit*>(watched)) {

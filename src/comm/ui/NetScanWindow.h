@@ -24,7 +24,8 @@ public:
     // What the window asks of the main window: the station address window (modal) and
     // making room for the monitor when a scan starts.
     struct Hooks {
-        std::function<void()> openStationAddress;
+        // Returns at once; the callback runs once the station address window has closed.
+        std::function<void(std::function<void()>)> openStationAddress;
         std::function<void()> beforeScan;
     };
 

@@ -1,7 +1,9 @@
 #include "comm/ui/frm_IPservr.h"
 #include "comm/StationAddressForm.h"
 #include "comm/TransactionState.h"
+#include "cycle/OnceNoCycleRuns.h"
 #include "shell/Station.h"
+#include "shell/ui/FixedDialog.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,10 +52,10 @@ frm_IPservr::frm_IPservr(Station& station, QWidget* parent)
     connect(command1_, &QPushButton::clicked, this, &frm_IPservr::Ok);
 }
 
-void frm_IPservr::Open(Station& station, QWidget* parent) {
+void frm_IPservr::Open(Station& station, QWidget* parent, std::function<void()> closed) {
     auto* dialog = new frm_IPservr(station, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->exec();
+    if (closed) connect(dialog, &QDialog::finished, dialog, [closed = std::move(closed)] { closed(); });
+    ShowModalWithoutOwnLoop(*dialog);
 }
 
 bool frm_IPservr::eventFilter(QObject* watched, QEvent* event) {
@@ -65,6 +67,14 @@ bool frm_IPservr::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frm_IPservr::Ok() {
+    command1_->setEnabled(false);
+    // Pressed while a cycle waits for a device: the new address closes the UDP socket that
+    // the cycle's transaction may be waiting on.
+    RunOnceNoCycleRuns(station_.cycle, this, [this] { OkNow(); });
+}
+
+void frm_IPservr::OkNow() {
+    command1_->setEnabled(true);
     stationaddressform::AddressBoxes boxes;
     for (int i = 0; i < 4; ++i) boxes[size_t(i)] = text1_[size_t(i)]->text();
     const auto result = stationaddressform::Apply(station_, boxes, text2_->text());

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <array>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -19,14 +20,16 @@ public:
     QLineEdit* Text2() const { return text2_; }
     QPushButton* Command1() const { return command1_; }
 
-    // Opens the dialog modally and deletes it when it closes.
-    static void Open(Station& station, QWidget* parent = nullptr);
+    // Opens the dialog modally and returns at once; `closed` runs when it closes, stored or
+    // not, and the dialog is deleted.
+    static void Open(Station& station, QWidget* parent = nullptr, std::function<void()> closed = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Ok();
+    void OkNow();
 
     Station& station_;
     std::array<QLineEdit*, 4> text1_{};

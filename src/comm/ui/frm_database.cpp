@@ -1,7 +1,9 @@
 #include "comm/ui/frm_database.h"
 #include "comm/ShareSetup.h"
 #include "comm/ui/ArchiveCopyProgress.h"
+#include "cycle/OnceNoCycleRuns.h"
 #include "shell/Station.h"
+#include "shell/ui/FixedDialog.h"
 #include "shell/ui/Twips.h"
 #include <QCheckBox>
 #include <QEvent>
@@ -9,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 frm_database::frm_database(Station& station, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), station_(station) {
@@ -46,12 +47,8 @@ frm_database::frm_database(Station& station, QWidget* parent)
 
 void frm_database::Open(Station& station, QWidget* parent) {
     auto* dialog = new frm_database(station, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->move(0, 0);
-    // Modal without a loop of its own: opened from a menu while a cycle waits for a device or
-    // the share (its events run meanwhile), a loop here would hold that cycle, and every
-    // cycle after it, for as long as the window stays open and "NET" copies.
-    dialog->show();
+    ShowModalWithoutOwnLoop(*dialog);
 }
 
 bool frm_database::eventFilter(QObject* watched, QEvent* event) {
@@ -71,17 +68,12 @@ void frm_database::Net() {
     if (copying_) return;
     copying_ = true;
     for (QPushButton* button : command1_) button->setEnabled(false);
-    NetOnceNoCycleRuns();
+    // Pressed while a cycle waits for a device or the share: run inside that wait, the copy
+    // would hold the cycle, and every cycle after it, until the whole archive is in the share.
+    RunOnceNoCycleRuns(station_.cycle, this, [this] { NetNow(); });
 }
 
-void frm_database::NetOnceNoCycleRuns() {
-    // Pressed while a cycle waits for a device or the share (its events run meanwhile): run
-    // inside that wait, the copy would hold the cycle, and every cycle after it, until the
-    // whole archive is in the share. "NET" goes on once that cycle is over.
-    if (station_.cycle.CycleRunning) {
-        QTimer::singleShot(CycleEndPollMs, this, &frm_database::NetOnceNoCycleRuns);
-        return;
-    }
+void frm_database::NetNow() {
     sharesetup::ShareForm form{text1_->text(), check1_->isChecked()};
     ArchiveCopyProgress progress(this);
     sharesetup::Net(station_, form, &progress);

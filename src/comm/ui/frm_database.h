@@ -32,9 +32,8 @@ protected:
     void reject() override;
 
 private:
-    static constexpr int CycleEndPollMs = 50;
     void Net();
-    void NetOnceNoCycleRuns();
+    void NetNow();
 
     Station& station_;
     QLineEdit* text1_ = nullptr;

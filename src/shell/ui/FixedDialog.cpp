@@ -49,6 +49,12 @@ void SetUpFixedDialog(QDialog& dialog, const QString& name, const QString& capti
     dialog.installEventFilter(new CentreWhenShown(&dialog));
 }
 
+void ShowModalWithoutOwnLoop(QDialog& dialog) {
+    dialog.setModal(true);
+    dialog.setAttribute(Qt::WA_DeleteOnClose);
+    dialog.show();
+}
+
 void CentreOnScreen(QDialog& dialog) {
     QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;

@@ -16,6 +16,13 @@ void SetUpFixedDialog(QDialog& dialog, const QString& name, const QString& capti
 // windows set up above do it themselves whenever they are shown.
 void CentreOnScreen(QDialog& dialog);
 
+// Shows the window modal and returns at once; the window is deleted when it closes. What its
+// opener did once it closed goes to the window's `finished`. A loop of its own would hold its
+// opener until it closes, and a data cycle too when a menu opened it while the cycle waited
+// for a device or the share (window events run meanwhile): no probe measured, nothing
+// recorded or published for as long as the operator keeps it open.
+void ShowModalWithoutOwnLoop(QDialog& dialog);
+
 // A password box that shows "*" for each character and selects its whole text whenever it
 // gets the focus.
 QLineEdit* NewPasswordBox(QDialog& dialog, const QString& name, int maxLength);

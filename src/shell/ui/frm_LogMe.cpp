@@ -48,8 +48,7 @@ frm_LogMe::frm_LogMe(Station& station, QWidget* parent)
 }
 
 void frm_LogMe::Open(Station& station, QWidget* parent) {
-    frm_LogMe window(station, parent);
-    window.exec();
+    ShowModalWithoutOwnLoop(*new frm_LogMe(station, parent));
 }
 
 void frm_LogMe::ShowChosenUser() {

@@ -15,6 +15,7 @@ class frm_LogMe : public QDialog {
     Q_OBJECT
 public:
     explicit frm_LogMe(Station& station, QWidget* parent = nullptr);
+    // Shows the window modally, centred on the screen, and returns at once.
     static void Open(Station& station, QWidget* parent);
 
 private:

@@ -56,8 +56,7 @@ frm_Login::frm_Login(Station& station, std::function<void()> applyRights, QWidge
 }
 
 void frm_Login::Open(Station& station, std::function<void()> applyRights, QWidget* parent) {
-    frm_Login window(station, std::move(applyRights), parent);
-    window.exec();
+    ShowModalWithoutOwnLoop(*new frm_Login(station, std::move(applyRights), parent));
 }
 
 bool frm_Login::eventFilter(QObject* watched, QEvent* event) {

@@ -14,7 +14,8 @@ class frm_Login : public QDialog {
     Q_OBJECT
 public:
     frm_Login(Station& station, std::function<void()> applyRights, QWidget* parent = nullptr);
-    // Shows the window modally, centred on the screen, and returns when it closes.
+    // Shows the window modally, centred on the screen, and returns at once; the login takes
+    // effect when "&Ok" or "&Zavřít" is pressed.
     static void Open(Station& station, std::function<void()> applyRights, QWidget* parent);
 
 protected:

@@ -41,8 +41,7 @@ frm_Password::frm_Password(Station& station, const QString& userName,
 
 void frm_Password::Open(Station& station, const QString& userName,
                         const QString& oldPasswordText, QWidget* parent) {
-    frm_Password window(station, userName, oldPasswordText, parent);
-    window.exec();
+    ShowModalWithoutOwnLoop(*new frm_Password(station, userName, oldPasswordText, parent));
 }
 
 void frm_Password::Ok() {

@@ -12,6 +12,7 @@ class frm_Password : public QDialog {
 public:
     frm_Password(Station& station, const QString& userName, const QString& oldPasswordText,
                  QWidget* parent = nullptr);
+    // Shows the window modally over `parent` and returns at once.
     static void Open(Station& station, const QString& userName, const QString& oldPasswordText,
                      QWidget* parent);
 
