@@ -174,7 +174,7 @@ QString WaitForNewTitle(const XDesktop& desktop, const QStringList& before, int 
 TEST_P(DemoStationOnX, EveryMenuItemOpensWithoutEndingTheStationWhichThenEndsWithOff) {
     const XDesktop& desktop = station->Desktop();
     EXPECT_TRUE(desktop.SaveScreen(PictureName("MDI_hlavni")));
-    ASSERT_TRUE(station->LogIn(kFirst)) << Screen();
+    ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString() << Screen();
     for (const MenuItemCase& item : MenuItems) {
         SCOPED_TRACE(item.window);
         ChooseAndLook(*station, item, PictureName(item.window));
@@ -258,7 +258,7 @@ void PictureSetupGrid(DisplayedStation& station, const QString& picture) {
 }
 
 TEST_P(DemoStationOnX, ScanLanAsTheWindowOpensAndTheSetupGridsCorner) {
-    ASSERT_TRUE(station->LogIn(kFirst)) << Screen();
+    ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString() << Screen();
     OpenNetScan(*station);
     EXPECT_TRUE(station->Desktop().SaveScreen(PictureName("net_scan-as-opened")));
     ScanAsTheWindowOpens(*station, PictureName("net_scan-scanning"));
@@ -290,7 +290,7 @@ protected:
 // "Zobraz stav sondy" over the served probe: a cycle fills its information window with what
 // the other station's file gave ("av [Bq/m3] = 500"), pictured for a person to read.
 TEST_P(ServedProbeStationOnX, ItsInformationWindowIsFilledByTheCycle) {
-    ASSERT_TRUE(station->LogIn(kFirst));
+    ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString();
     const MenuItemCase served{"frm_Info-served", menu::ProbeOneState, Shows::WindowFilledByCycle, "Stav : .*"};
     ChooseAndLook(*station, served, PictureName(QLatin1String(served.window)));
     EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();

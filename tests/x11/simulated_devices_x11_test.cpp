@@ -95,7 +95,7 @@ protected:
         WriteAll(station->File(QStringLiteral("DIDU.CFG")),
                  ProbeConfig(Probes("127.0.0.2:" + QByteArray::number(port)), 300, 1));
         ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
-        ASSERT_TRUE(station->LogIn(kFirst));
+        ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString();
         const auto shown = WaitForChildren(
             *station, [](const ShownChildren& now) { return now.Find(QStringLiteral("frm_Bargraf")).has_value(); });
         ASSERT_TRUE(shown.has_value()) << "no bar graph";

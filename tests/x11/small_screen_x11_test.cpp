@@ -162,7 +162,7 @@ TEST_P(SmallScreenOnX, TheMainWindowStaysOnTheScreenWithALongBanner) {
 // own refusal.
 TEST_P(SmallScreenOnX, TheRestoredSetupWindowsBoxesAreScrolledToAndClicked) {
     const QString setup = QStringLiteral("frm_SETUP");
-    ASSERT_TRUE(station->LogIn(kFirst));
+    ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString();
     ASSERT_NE(station->Choose(menu::NetworkSetup), 0u);
     ASSERT_TRUE(WaitShown(setup, QStringLiteral("maximised")).has_value());
     for (int round = 1; round <= 2; ++round) {
@@ -193,7 +193,7 @@ TEST_P(SmallScreenOnX, TheRestoredSetupWindowsBoxesAreScrolledToAndClicked) {
 // in turn, and "&Zavřít" then closes it.
 TEST_P(SmallScreenOnX, EveryButtonOfTheAerosolWindowIsScrolledToAndZavritClosesIt) {
     const QString byl02 = QStringLiteral("frm_BYL02");
-    ASSERT_TRUE(station->LogIn(kFirst));
+    ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString();
     ToggleCycle();
     ASSERT_NE(station->Choose(menu::Byl02), 0u);
     const auto shown = WaitShown(byl02);

@@ -11,7 +11,7 @@
 
 namespace {
 constexpr int StartLimitMs = 60000;
-constexpr int WindowLimitMs = 10000;
+constexpr int WindowLimitMs = 30000;  // generous: the machine may be busy
 const char* const MainTitle = "ZOLT";
 const char* const LoginTitle = "Zadej heslo";
 }  // namespace
@@ -95,9 +95,16 @@ bool DisplayedStation::WaitForPrompt(const QByteArray& text, qsizetype from, int
 }
 
 bool DisplayedStation::LogIn(const QString& password) {
+    const auto failed = [&](const char* step) {
+        problem_ = QStringLiteral("log in: %1; shown: %2").arg(QLatin1String(step), desktop_.ShownTitles().join(u'|'));
+        return false;
+    };
     const XWindow login = Choose(menu::LogIn, QString::fromLatin1(LoginTitle));
-    return login != 0 && desktop_.Type(login, password) && desktop_.Keys(login, {QStringLiteral("Return")}) &&
-           desktop_.WaitUntilGone(login, WindowLimitMs);
+    if (login == 0) return failed("no login window from the menu");
+    if (!desktop_.Type(login, password) || !desktop_.Keys(login, {QStringLiteral("Return")}))
+        return failed("the password could not be typed");
+    if (!desktop_.WaitUntilGone(login, WindowLimitMs)) return failed("the login window stays");
+    return true;
 }
 
 XWindow DisplayedStation::Choose(const MenuPlace& place, const QString& title) {

@@ -36,7 +36,7 @@ public:
     bool WaitForPrompt(const QByteArray& text, qsizetype from = 0, int timeoutMs = 5000) const;
 
     // "Systém" > "Log In", the password typed and Enter: true once the login window came
-    // and went.
+    // and went; false with Problem() saying which step failed.
     bool LogIn(const QString& password);
     // Chooses the menu item by keys; when `title` is given, waits for that window.
     XWindow Choose(const MenuPlace& place, const QString& title = {});

@@ -28,7 +28,7 @@ protected:
     void StartWatchedAndLogIn() {
         ReportChildWindows(*station);
         ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
-        ASSERT_TRUE(station->LogIn(kFirst));
+        ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString();
     }
 
     // The child shown, not minimised (and in `state`, when one is asked), within ShowLimitMs.
