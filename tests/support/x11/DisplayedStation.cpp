@@ -12,6 +12,7 @@
 namespace {
 constexpr int StartLimitMs = 60000;
 constexpr int WindowLimitMs = 30000;  // generous: the machine may be busy
+constexpr int LogInAttempts = 3;
 const char* const MainTitle = "ZOLT";
 const char* const LoginTitle = "Zadej heslo";
 }  // namespace
@@ -99,12 +100,19 @@ bool DisplayedStation::LogIn(const QString& password) {
         problem_ = QStringLiteral("log in: %1; shown: %2").arg(QLatin1String(step), desktop_.ShownTitles().join(u'|'));
         return false;
     };
+    const QImage screenBefore = desktop_.CaptureScreen();
     const XWindow login = Choose(menu::LogIn, QString::fromLatin1(LoginTitle));
     if (login == 0) return failed("no login window from the menu");
-    if (!desktop_.Type(login, password) || !desktop_.Keys(login, {QStringLiteral("Return")}))
-        return failed("the password could not be typed");
-    if (!desktop_.WaitUntilGone(login, WindowLimitMs)) return failed("the login window stays");
-    return true;
+    // Typed once the window is drawn, its box then holding the keyboard. Keys a busy machine
+    // still lost are typed again over what the box holds: a wrong password keeps the window.
+    desktop_.WaitUntilDrawn(login, screenBefore, WindowLimitMs);
+    for (int attempt = 0; attempt < LogInAttempts; ++attempt) {
+        if (!desktop_.Keys(login, {QStringLiteral("ctrl+a")}) || !desktop_.Type(login, password) ||
+            !desktop_.Keys(login, {QStringLiteral("Return")}))
+            return failed("the password could not be typed");
+        if (desktop_.WaitUntilGone(login, WindowLimitMs / LogInAttempts)) return true;
+    }
+    return failed("the login window stays");
 }
 
 XWindow DisplayedStation::Choose(const MenuPlace& place, const QString& title) {
