@@ -23,7 +23,9 @@ protected:
         CopyDemonstrationStation(ts);
         main = std::make_unique<MDI_hlavni>(st, [this](int first) {
             ++cyclesRun;
+            inCyclePass = true;
             RunDataCycle(st, first);
+            inCyclePass = false;
         });
         RegisterWindowCommands(*main, st);
         StartupSequence startup(st, *main, [this](int first) { RunDataCycle(st, first); });
@@ -72,4 +74,7 @@ protected:
     Station st{ts.dir.path(), clock, ts.prompt};
     std::unique_ptr<MDI_hlavni> main;
     int cyclesRun = 0;  // by the main timer's due ticks
+    // Inside a cycle's pass, counted already: a cycle marked running has a moment of window
+    // events before its pass, in which it is not counted yet.
+    bool inCyclePass = false;
 };

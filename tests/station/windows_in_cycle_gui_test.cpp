@@ -199,7 +199,7 @@ TEST_F(WindowsOnARunningStation, TheBusScanOpenedInsideTheLastCyclesWaitScansOnc
     bool pressedInTheCycle = false, pressed = false;
     QTimer operatorOpens;  // measuring off and the window, while a cycle waits for the share
     QObject::connect(&operatorOpens, &QTimer::timeout, [&] {
-        if (cyclesAtOpen >= 0 || !st.cycle.CycleRunning) return;
+        if (cyclesAtOpen >= 0 || !inCyclePass) return;
         cyclesAtOpen = cyclesRun;
         Trigger("m2(0)");
         Trigger("m2(2)");

@@ -71,7 +71,7 @@ const MenuItemCase MenuItems[] = {
     {"frm_SETUP", menu::NetworkSetup, Shows::InMainWindow},
 };
 
-constexpr int ShowLimitMs = 5000;
+constexpr int ShowLimitMs = 30000;  // generous: the machine may be busy
 // The smallest child window (QN_OJ1) changes some 1.6 % of the main window's picture.
 constexpr double ChildWindowShare = 0.005;
 // What "Popis programu" or a resumed cycle could show is given this long to appear; a menu

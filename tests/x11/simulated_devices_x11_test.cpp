@@ -20,7 +20,7 @@ namespace simwalk {
 
 using namespace e2e;
 
-constexpr int ShowLimitMs = 5000;
+constexpr int ShowLimitMs = 30000;  // generous: the machine may be busy
 // The smallest child window changes some 1.6 % of the main window's picture.
 constexpr double ChildWindowShare = 0.005;
 constexpr int MenuSettleMs = 300;

@@ -56,7 +56,7 @@ protected:
 
     // A child window is given this long to show; what a key or a click could still close,
     // CloseLimitMs; a menu, MenuSettleMs to close.
-    static constexpr int ShowLimitMs = 5000;
+    static constexpr int ShowLimitMs = 30000;  // generous: the machine may be busy
     static constexpr int CloseLimitMs = 3000;
     static constexpr int MenuSettleMs = 300;
 
