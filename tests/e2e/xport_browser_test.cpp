@@ -151,9 +151,13 @@ TEST(XportBrowser, AHangingBrowserGoesWithTheStationHoweverItEnds) {
         const QString current = station.filePath("DIDU.AKT");
         ASSERT_TRUE(WaitFor([&] { return !ReadAll(current).isEmpty(); }));
 
-        e2e::WriteAll(press, "Command1(8)");  // "Xport"
-        ASSERT_TRUE(WaitFor([&] { return !ReadAll(programs.PidFile()).trimmed().isEmpty(); }))
-            << zolt->Errors().toStdString();
+        // "Xport", pressed again while no browser started: a press that came before the station
+        // enabled its buttons goes unheard, and one more press to a running browser only asks
+        // it to show itself.
+        ASSERT_TRUE(WaitFor([&] {
+            if (!QFile::exists(press)) e2e::WriteAll(press, "Command1(8)");
+            return !ReadAll(programs.PidFile()).trimmed().isEmpty();
+        })) << zolt->Errors().toStdString();
         const qint64 pid = ReadAll(programs.PidFile()).trimmed().toLongLong();
         ASSERT_GT(pid, 0);
         ASSERT_FALSE(ProcessGone(pid));
