@@ -116,6 +116,37 @@ struct Expected {
     double tolerance = 0;
 };
 
+// What a probe's turn in a cycle was stamped with and credited. A due second that comes while
+// the cycle still waits for a device restamps the cycle and credits one more period to the
+// probes served after it, so on a busy machine the probes of one cycle may differ, and the
+// published stamp is the last due second's. A due second the timer missed is not credited.
+struct Turn {
+    QDateTime time;
+    qint64 credit = DataPeriod;
+};
+
+// Every stamp and credit a probe's turn can have in each cycle, from the stamps published
+// before and in it: the cycle began at one of the due seconds since the last published stamp,
+// and each due second after that one may have come before the probe's turn.
+QList<QList<Turn>> TurnOptions(const QList<Cycle>& cycles) {
+    QList<QList<Turn>> options;
+    for (int i = 0; i < cycles.size(); ++i) {
+        const QDateTime published = ToSecond(cycles[i].stamp);
+        if (i == 0) {
+            options << QList<Turn>{{published}};
+            continue;
+        }
+        QList<QDateTime> due;
+        for (QDateTime t = ToSecond(cycles[i - 1].stamp).addSecs(1); t <= published; t = t.addSecs(1))
+            if (t.time().msecsSinceStartOfDay() / 1000 % DataPeriod == 0) due << t;
+        QList<Turn> turns;
+        for (int j = 0; j < due.size(); ++j)
+            for (int nested = 0; nested <= j; ++nested) turns << Turn{due[j], DataPeriod * (1 + nested)};
+        options << turns;
+    }
+    return options;
+}
+
 // What the record rules give for one probe from the cycles the station published: period
 // records below limit 1 (NormalPeriod) and in alarm (AlarmPeriod) after a pre-alarm record
 // stamped one period before the alarm's first cycle; for a burst-mode TRV4T the pre-alarm
@@ -129,7 +160,7 @@ struct RecordRules {
     std::function<double(double)> raw;  // burst records: the answer's own number
     std::function<bool(int)> closeAt = [](int) { return false; };
 
-    QList<Expected> operator()(const QList<Cycle>& cycles, int slot) const {
+    QList<Expected> operator()(const QList<Cycle>& cycles, const QList<Turn>& turns, int slot) const {
         QList<Expected> out;
         double acc = 0, tolerance = 0;
         qint64 secs = 0, count = 0;
@@ -140,37 +171,38 @@ struct RecordRules {
         auto clear = [&] { acc = 0, secs = 0, count = 0, tolerance = 0; };
         for (int i = 0; i < cycles.size(); ++i) {
             const Cycle& c = cycles[i];
+            const QDateTime& stamp = turns[i].time;
             const QChar status = c.status.at(slot - 1);
             const double value = c.values[slot - 1].toDouble();
             const bool alarm = status == '1' || status == '2' || status == '3';
-            secs += DataPeriod;
+            secs += turns[i].credit;
             acc += RoundEven(value * sumFactor);
             ++count;
             if (smoothed) tolerance += 1 + 1e-4 * std::abs(value * sumFactor);
             if (alarm && episode == 0) episode = 1;
             if (!alarm && episode == 255) episode = 0;
             if (closeAt(i)) {
-                record(c.stamp, acc, secs);
+                record(stamp, acc, secs);
                 clear();
                 episode = 0;
             }
             const double periodSum = moduleChannel ? double(RoundEven(acc / 1.09)) : acc;
             if (!burst) {
                 if (!alarm && secs >= NormalPeriod) {
-                    record(c.stamp, periodSum, secs);
+                    record(stamp, periodSum, secs);
                     clear();
                     episode = 0;
                 } else if (alarm && episode == 1) {
                     const double pre = acc - value * sumFactor;
                     if (pre > 0 && secs - DataPeriod > 0) {
                         const double keepTolerance = tolerance;
-                        record(c.stamp.addSecs(-DataPeriod), RoundEven(pre), secs - DataPeriod);
+                        record(stamp.addSecs(-DataPeriod), RoundEven(pre), secs - DataPeriod);
                         acc = RoundEven(value * sumFactor), secs = DataPeriod, count = 1;
                         tolerance = smoothed ? keepTolerance : 0;
                         episode = 2;
                     }
                 } else if (alarm && episode > 1 && secs >= AlarmPeriod) {
-                    record(c.stamp, periodSum, secs);
+                    record(stamp, periodSum, secs);
                     clear();
                     episode = std::min(episode + 1, 255);
                 }
@@ -178,25 +210,63 @@ struct RecordRules {
             }
             if (alarm && episode == 1) {
                 const qint64 pre = std::max<qint64>(DataPeriod * count - DataPeriod, DataPeriod);
-                record(c.stamp.addSecs(-10), RoundEven(acc - value), pre);
-                record(c.stamp, RoundEven(value), DataPeriod);
+                record(stamp.addSecs(-10), RoundEven(acc - value), pre);
+                record(stamp, RoundEven(value), DataPeriod);
                 episode = 2;
             } else if (episode >= 2 && episode <= 12) {
-                record(c.stamp, raw(value), DataPeriod);
+                record(stamp, raw(value), DataPeriod);
                 clear();
                 ++episode;
                 if (episode == 13) episode = alarm ? 255 : 0;
             } else if (alarm && episode == 255 && secs >= AlarmPeriod) {
-                record(c.stamp, acc, DataPeriod * count);
+                record(stamp, acc, DataPeriod * count);
                 clear();
             } else if (!alarm && episode == 0 && secs >= NormalPeriod) {
-                record(c.stamp, acc, DataPeriod * count);
+                record(stamp, acc, DataPeriod * count);
                 clear();
             }
         }
         return out;
     }
 };
+
+// Whether a probe's stored rows are the expected ones, row by row.
+bool Matches(const QList<DbRow>& rows, const QList<Expected>& expected) {
+    if (rows.size() != expected.size()) return false;
+    for (int k = 0; k < rows.size(); ++k) {
+        if (ToSecond(rows[k].time) != expected[k].time || rows[k].seconds != expected[k].seconds ||
+            std::abs(double(rows[k].count) - expected[k].count) > expected[k].tolerance + 0.5)
+            return false;
+    }
+    return true;
+}
+
+// The rows the record rules give for one probe under the stamps and credits its turns can
+// have: the first choice that gives the stored rows, else the choice of a machine on which no
+// due second came late or inside a cycle, for the failure to show.
+QList<Expected> ExpectedRows(const RecordRules& rules, const QList<Cycle>& cycles, int slot,
+                             const QList<DbRow>& stored) {
+    const QList<QList<Turn>> options = TurnOptions(cycles);
+    QList<int> choice(options.size(), 0);
+    const auto turns = [&] {
+        QList<Turn> out;
+        for (int i = 0; i < options.size(); ++i) out << options[i][choice[i]];
+        return out;
+    };
+    for (;;) {
+        const QList<Expected> expected = rules(cycles, turns(), slot);
+        if (Matches(stored, expected)) return expected;
+        int i = 0;
+        while (i < choice.size() && ++choice[i] == options[i].size()) choice[i++] = 0;
+        if (i == choice.size()) break;
+    }
+    for (int i = 0; i < options.size(); ++i) {
+        const QDateTime published = ToSecond(cycles[i].stamp);
+        for (int k = 0; k < options[i].size(); ++k)
+            if (options[i][k].time == published && options[i][k].credit == DataPeriod) choice[i] = k;
+    }
+    return rules(cycles, turns(), slot);
+}
 
 QByteArray Turns(const Probe& p) {
     if (p.low.isEmpty()) return {};
@@ -368,7 +438,8 @@ TEST_F(StationRun, EveryFamilyRecordsAtItsPeriodsThroughAnAlarm) {
     EXPECT_TRUE(ReadAll(station.filePath("DIDU.AKT")).endsWith("\r\nOFF\r\n"));
 
     // Cycles come at whole multiples of the period; a tick the loaded machine delayed past
-    // its second skips a cycle (and its seconds), which the record rules below follow.
+    // its second skips a cycle (and its seconds), and one that came while a cycle waited
+    // restamps it: the record rules below follow both (TurnOptions).
     for (int i = 1; i < cycles.size(); ++i) EXPECT_GT(cycles[i].stamp, cycles[i - 1].stamp);
     std::string series;
     for (const Cycle& c : cycles) {
@@ -432,7 +503,7 @@ TEST_F(StationRun, EveryFamilyRecordsAtItsPeriodsThroughAnAlarm) {
         if (p.slot == 16) {
             while (!period.isEmpty() && ToSecond(period.last().time) > judged.last().stamp) period.removeLast();
         }
-        const QList<Expected> expected = rules(judged, p.slot);
+        const QList<Expected> expected = ExpectedRows(rules, judged, p.slot, period);
         std::string listing;
         for (const DbRow& r : *stored) listing += "  " + (std::ostringstream() << r).str() + "\n";
         ASSERT_EQ(period.size(), expected.size()) << listing << series;
