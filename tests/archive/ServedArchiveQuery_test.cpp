@@ -429,6 +429,23 @@ TEST_F(ServedQueryTest, ASchemaHoldingMoreThanAStationWritesEndsInTheFailureMess
     }
 }
 
+// A served probe whose configuration names no slot of the other station has no file to read:
+// the banner names the probe and the folder its file would be in, and says why, as a sentence
+// in the query's failure message.
+TEST_F(ServedQueryTest, AServedProbeNamingNoSlotOfTheOtherStationIsNamedInTheFailureMessage) {
+    ServedProbe();
+    for (const QString configuration : {"xx - FILE:K", "xx - FILE:K1", ""}) {
+        SCOPED_TRACE(configuration.toStdString());
+        station().probes[ServedSlot].Configuration = configuration;
+        const qsizetype seen = station().status.WarningHistory().size();
+        EXPECT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 0);
+        EXPECT_EQ(station().status.WarningHistory().mid(seen),
+                  QStringList{"Nastala chyba při přístupu k souboru sondy 5 „Vzdalena“ ve složce " + serverFolder +
+                              "/DATABASE/2026 (její konfigurace „" + configuration +
+                              "“ nekončí dvoumístným číslem sondy vzdálené stanice)"});
+    }
+}
+
 // Whatever stands at a year's name of the folder, the folder's bulk reader is free for what comes
 // next: the row import of the same folder reads its "DIDU.CFG", and a good file put at that name
 // is read by the next query.
