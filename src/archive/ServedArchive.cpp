@@ -94,9 +94,10 @@ void ServedYears::Add(std::size_t index, const ProbeRecord& probe, int slot, Yea
     if (!serverSlot) {
         // The file cannot be named without the other station's slot: the probe and the folder
         // it would be in are, the reason in the brackets the banner closes.
-        job.error = QStringLiteral("sondy %1 „%2“ ve složce %3 (její konfigurace „%4“ nekončí dvoumístným číslem "
+        const QString named = probe.Name.isEmpty() ? QString() : QStringLiteral(" „%1“").arg(probe.Name);
+        job.error = QStringLiteral("sondy %1%2 ve složce %3 (její konfigurace „%4“ nekončí dvoumístným číslem "
                                    "sondy vzdálené stanice)")
-                        .arg(QString::number(slot), probe.Name, yearFolder, probe.Configuration);
+                        .arg(QString::number(slot), named, yearFolder, probe.Configuration);
         return;
     }
     const QString inYear = yearFolder + u'/';

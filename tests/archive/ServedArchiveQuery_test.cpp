@@ -444,6 +444,13 @@ TEST_F(ServedQueryTest, AServedProbeNamingNoSlotOfTheOtherStationIsNamedInTheFai
                               "/DATABASE/2026 (její konfigurace „" + configuration +
                               "“ nekončí dvoumístným číslem sondy vzdálené stanice)"});
     }
+    // A probe without a name is named by its number alone.
+    station().probes[ServedSlot].Name.clear();
+    const qsizetype seen = station().status.WarningHistory().size();
+    Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+    EXPECT_EQ(station().status.WarningHistory().mid(seen),
+              QStringList{"Nastala chyba při přístupu k souboru sondy 5 ve složce " + serverFolder +
+                          "/DATABASE/2026 (její konfigurace „“ nekončí dvoumístným číslem sondy vzdálené stanice)"});
 }
 
 // Whatever stands at a year's name of the folder, the folder's bulk reader is free for what comes
