@@ -9,19 +9,25 @@
 //   4  the body of a view in its place: "CREATE VIEW S_zaznam AS " + text;
 //   5  the values of a record of the plain table: "INSERT INTO S_zaznam VALUES (" + text + ")";
 //   6  a schema of entries of their own beside the plain record table and its index, small or
-//      large, made from four bytes and a text: a 16-bit count of entries, their kinds (two bits
+//      large, made from five bytes and a text: a 16-bit count of entries, their kinds (two bits
 //      of the byte for each entry in turn: table, index, view, trigger), how many times each
-//      entry's statement repeats the text (1 + the byte squared, up to 64 KiB of statement), and
-//      the text: table "x<n>" with a column whose default is the text, per repeat; index "x<n>"
-//      on S_zaznam whose condition is the text; view "x<n>" selecting the text; trigger "x<n>"
-//      on S_zaznam whose body selects the text, per repeat. Tables share the record table's
-//      pages and indexes its index's, as SQLite takes them when it reads the schema.
+//      entry's statement repeats the text (1 + the byte squared, up to 64 KiB of statement), how
+//      many times a view or trigger names the entry below it (the byte's low four bits) and
+//      which entry that is (its high four bits: 1 + that many entries back, the record table
+//      below the first), and the text: table "x<n>" with a column whose default is the text, per
+//      repeat; index "x<n>" on S_zaznam whose condition is the text; view "x<n>" selecting the
+//      text and, as often as the fan says, the entry below; trigger "x<n>" on S_zaznam whose body
+//      selects the text from the entry below, per repeat and as often as the fan says. So views
+//      and triggers name each other, chained down to the record table and fanned out at every
+//      step. Tables share the record table's pages and indexes its index's, as SQLite takes them
+//      when it reads the schema.
 //
 // The year is read as the archive query reads another station's file on that folder's reader
 // (ReadYear with its watch), here on the fuzzer's thread. Beyond "no crash": the read ends (a
-// hang or a run without end is a finding of its own), takes no more than a bounded share of
-// SQLite's memory, and gives rows within the year's bound, or none, or a failure that names the
-// file.
+// hang or a run without end is a finding of its own), its whole cost is bounded (the processor
+// time of the read, the memory it takes at its height, SQLite's and every other allocation
+// together, and SQLite's share of it), and it gives rows within the year's bound, or none, or a
+// failure that names the file.
 #include "FuzzSupport.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
@@ -32,10 +38,13 @@
 #include "common/WorkProgress.h"
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <sanitizer/allocator_interface.h>
 #include <sqlite3.h>
-#include <algorithm>
 
 namespace {
 
@@ -43,6 +52,12 @@ constexpr const char* Target = "served_database_fuzz";
 constexpr int TemplateRecords = 2000;
 // SQLite's memory a read may take at its height: the station's page cache and far more.
 constexpr sqlite3_int64 MostMemory = sqlite3_int64(64) << 20;
+// All the memory a read may take at its height beyond what was held before it: SQLite's, and the
+// rows of a year at its bound with room to spare.
+constexpr qint64 MostReadMemory = qint64(96) << 20;
+// The processor time a read may take, instrumented as it is here: a good year read takes
+// milliseconds, the step budget a few seconds uninstrumented.
+constexpr double MostReadSeconds = 4.0;
 constexpr const char* RecordColumns = "ID_Z LONG, Cas_Zaznam DATE, Pocet_Imp LONG, Cas_mereni LONG, T SINGLE, H SHORT, Tint SHORT";
 const QDateTime YearStart(QDate(2026, 1, 1), QTime(0, 0));
 
@@ -138,6 +153,46 @@ constexpr qsizetype MostEntryBytes = 6 << 20;
 
 QByteArray Quoted(QByteArray text) { return "'" + text.replace('\'', "''") + "'"; }
 
+// Stands in an entry's statement for the name of the entry below it, put in as the schema is made.
+constexpr char Below[] = "\x01" "below" "\x01";
+
+// The memory taken while a read runs: the height the process's allocations reach, every thread's
+// together, over what they held at the read's start.
+class ReadMemory {
+public:
+    ReadMemory() {
+        fuzzsupport::Check(__sanitizer_install_malloc_and_free_hooks(Allocated, Released) != 0, Target,
+                           "the allocations cannot be watched");
+    }
+    void Start() {
+        start_ = qint64(__sanitizer_get_current_allocated_bytes());
+        height_ = start_.load();
+        watching_ = true;
+    }
+    qint64 Height() {
+        watching_ = false;
+        return height_ - start_;
+    }
+
+private:
+    static void Allocated(const volatile void*, std::size_t) {
+        if (!watching_) return;
+        const qint64 now = qint64(__sanitizer_get_current_allocated_bytes());
+        for (qint64 height = height_; now > height && !height_.compare_exchange_weak(height, now);) {
+        }
+    }
+    // The height is reached by an allocation; the sanitizer takes hooks only in pairs.
+    static void Released(const volatile void*) {}
+    static inline std::atomic<bool> watching_{false};
+    static inline std::atomic<qint64> start_{0}, height_{0};
+};
+
+double ProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // What an entry of a kind is made of: its type, the table it belongs to, its pages and its
 // statement around its name, the text repeated `times` as that kind repeats it.
 struct EntryKind {
@@ -147,7 +202,7 @@ struct EntryKind {
     QByteArray before, after;
 };
 
-EntryKind KindOf(int kind, const QByteArray& text, int times) {
+EntryKind KindOf(int kind, const QByteArray& text, int times, int fan) {
     QByteArray body;
     auto repeated = [&](auto piece, const char* between) {
         // Room kept for the name and the words around the body.
@@ -155,32 +210,44 @@ EntryKind KindOf(int kind, const QByteArray& text, int times) {
         return body;
     };
     const auto bracketed = [&](int) { return "(" + text + ")"; };
+    // The entry below, named `fan` times.
+    QByteArray belowNamed, belowJoined = "S_zaznam";
+    for (int f = 0; f < fan; ++f) {
+        belowNamed += ", (SELECT 1 FROM " + QByteArray(Below) + ")";
+        belowJoined += ", " + QByteArray(Below);
+    }
     switch (kind) {
     case 0:
         return {"table", nullptr, "S_zaznam", "CREATE TABLE ",
                 " (" + repeated([&](int k) { return "c" + QByteArray::number(k) + " DEFAULT (" + text + ")"; }, ", ") + ")"};
     case 1:
         return {"index", "S_zaznam", "S_zaznam_Cas", "CREATE INDEX ", " ON S_zaznam (ID_Z) WHERE " + repeated(bracketed, " AND ")};
-    case 2: return {"view", nullptr, nullptr, "CREATE VIEW ", " AS SELECT " + repeated(bracketed, ", ")};
+    case 2: return {"view", nullptr, nullptr, "CREATE VIEW ", " AS SELECT " + repeated(bracketed, ", ") + belowNamed};
     default:
         return {"trigger", "S_zaznam", nullptr, "CREATE TRIGGER ",
-                " AFTER INSERT ON S_zaznam BEGIN " + repeated([&](int) { return "SELECT (" + text + ");"; }, " ") + " END"};
+                " AFTER INSERT ON S_zaznam BEGIN " +
+                    repeated([&](int) { return "SELECT (" + text + ") FROM " + belowJoined + ";"; }, " ") + " END"};
     }
 }
 
 // Entries put into the schema as their statements stand, without SQLite making what they name: a
 // schema of tens of thousands of entries, or of sixty large ones, made in moments.
 void WithEntriesOfTheirOwn(const QString& path, QByteArrayView input) {
-    if (input.size() < 4) return MadeBy(path, {});
+    if (input.size() < 5) return MadeBy(path, {});
     const int count = (std::uint8_t(input[0]) << 8) | std::uint8_t(input[1]);
     const int kinds = std::uint8_t(input[2]);
     const int times = 1 + std::uint8_t(input[3]) * std::uint8_t(input[3]);
-    const QByteArray text = input.sliced(4).toByteArray();
+    const int fan = std::uint8_t(input[4]) & 0x0f;
+    const int back = 1 + (std::uint8_t(input[4]) >> 4);
+    const QByteArray text = input.sliced(5).toByteArray();
+    // The entry `back` entries before, or the record table below the first.
+    const QByteArray below = "CASE WHEN i >= " + QByteArray::number(back) + " THEN 'x' || (i - " +
+                             QByteArray::number(back) + ") ELSE 'S_zaznam' END";
     QByteArray sql = "CREATE TABLE S_zaznam (" + QByteArray(RecordColumns) +
                      "); CREATE INDEX S_zaznam_Cas ON S_zaznam (Cas_Zaznam); PRAGMA writable_schema = ON;";
     // One statement per place of the kinds byte: entries n, n + 4, n + 8 ... are of its kind.
     for (int place = 0; place < 4; ++place) {
-        const EntryKind kind = KindOf((kinds >> (2 * place)) & 3, text, times);
+        const EntryKind kind = KindOf((kinds >> (2 * place)) & 3, text, times, fan);
         const qsizetype size = kind.before.size() + kind.after.size() + 8;
         const int made = int(std::min<qsizetype>(count, MostEntryBytes / size));
         const QByteArray name = "'x' || i";
@@ -189,7 +256,8 @@ void WithEntriesOfTheirOwn(const QString& path, QByteArrayView input) {
                (kind.table ? Quoted(kind.table) : name) + ", " +
                (kind.pagesOf ? "(SELECT rootpage FROM sqlite_schema WHERE name = '" + QByteArray(kind.pagesOf) + "')"
                              : QByteArray("0")) +
-               ", " + Quoted(kind.before) + " || " + name + " || " + Quoted(kind.after) + " FROM n WHERE i < " +
+               ", " + Quoted(kind.before) + " || " + name + " || replace(" + Quoted(kind.after) + ", " + Quoted(Below) +
+               ", " + below + ") FROM n WHERE i < " +
                QByteArray::number(made) + ";";
     }
     MadeBy(path, sql);
@@ -218,13 +286,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WorkProgress progress;
     const std::atomic<bool> givenUp{false};
     const untrusteddb::Watch watch{&progress, &givenUp};
+    static ReadMemory memory;
     const sqlite3_int64 memoryBefore = sqlite3_memory_used();
     sqlite3_memory_highwater(1);
+    const double secondsBefore = ProcessorSeconds();
+    memory.Start();
     {
         const countedreads::Scope counted(&progress);
         ReadYear(job, &watch);
     }
-    fuzzsupport::Check(sqlite3_memory_highwater(0) - memoryBefore < MostMemory, Target, "memory beyond the bound");
+    const qint64 readMemory = memory.Height();
+    fuzzsupport::Check(ProcessorSeconds() - secondsBefore < MostReadSeconds, Target, "processor time beyond the bound");
+    fuzzsupport::Check(readMemory < MostReadMemory, Target, "memory of the read beyond the bound");
+    fuzzsupport::Check(sqlite3_memory_highwater(0) - memoryBefore < MostMemory, Target, "SQLite's memory beyond the bound");
     if (!job.error.isEmpty()) {
         fuzzsupport::Check(job.error.contains(h.file), Target, "a failure that does not name the file");
         fuzzsupport::Check(job.rows.empty(), Target, "rows kept from a failed read");

@@ -50,10 +50,12 @@ bool RenameFile(const QString& newName, const QString& oldName, QString* error) 
 }  // namespace archivefiles
 
 namespace {
-const char* const Upgrades[] = {
-    "ALTER TABLE S_zaznam ADD T SINGLE;",
-    "ALTER TABLE S_zaznam ADD H SHORT;",
-    "ALTER TABLE S_zaznam ADD Tint SHORT;",
+// The columns later stations added to the record table, with their types.
+const struct {
+    const char* name;
+    const char* type;
+} AddedColumns[] = {{"T", "SINGLE"}, {"H", "SHORT"}, {"Tint", "SHORT"}};
+const char* const Indexes[] = {
     "CREATE INDEX IF NOT EXISTS S_zaznam_ID_Z ON S_zaznam (ID_Z);",
     "CREATE INDEX IF NOT EXISTS S_zaznam_Cas ON S_zaznam (Cas_Zaznam);",
 };
@@ -87,7 +89,11 @@ void UpgradeArchiveDb(const QString& dbPath) {
     if (!db.Open(dbPath, ArchiveDatabase::Access::ReadWrite)) return;
     const QStringList columns = db.Columns();
     if (columns.isEmpty()) return;  // no table of ours: leave the file alone
-    for (const char* statement : Upgrades) db.Exec(QString::fromLatin1(statement));
+    // Only the columns the file lacks: one it has, in any letter case, is left as it is.
+    for (const auto& column : AddedColumns)
+        if (!columns.contains(QLatin1String(column.name)))
+            db.Exec(QStringLiteral("ALTER TABLE S_zaznam ADD %1 %2;").arg(QLatin1String(column.name), QLatin1String(column.type)));
+    for (const char* statement : Indexes) db.Exec(QString::fromLatin1(statement));
 }
 
 QString EnsureYearDatabases(Station& station, int year) {

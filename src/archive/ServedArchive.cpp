@@ -89,12 +89,18 @@ ServedYears::~ServedYears() { GiveUp(); }
 void ServedYears::Add(std::size_t index, const ProbeRecord& probe, int slot, YearJob& job) {
     const QString folder = comm::ServedFolderOf(probe.Connection);
     const std::optional<int> serverSlot = ServerSlotOf(probe.Configuration);
+    const int year = job.range.Year;
+    const QString yearFolder = StationFolder::Join(folder, archivefiles::YearFolderName(year));
     if (!serverSlot) {
-        job.error = QStringLiteral("konfigurace sondy %1 nekončí číslem sondy vzdálené stanice").arg(slot);
+        // The file cannot be named without the other station's slot: the probe and the folder
+        // it would be in are, the reason in the brackets the banner closes.
+        const QString named = probe.Name.isEmpty() ? QString() : QStringLiteral(" „%1“").arg(probe.Name);
+        job.error = QStringLiteral("sondy %1%2 ve složce %3 (její konfigurace „%4“ nekončí dvoumístným číslem "
+                                   "sondy vzdálené stanice)")
+                        .arg(QString::number(slot), named, yearFolder, probe.Configuration);
         return;
     }
-    const int year = job.range.Year;
-    const QString inYear = StationFolder::Join(folder, archivefiles::YearFolderName(year)) + u'/';
+    const QString inYear = yearFolder + u'/';
     job.path = inYear + archivefiles::DbFileName(*serverSlot, year);
     std::unique_ptr<Folder>& entry = folders_[comm::ServedFolderKey(folder)];
     if (!entry) {

@@ -36,7 +36,39 @@ bool TextRows(sqlite3* engine, const char* sql, std::vector<QStringList>& rows, 
     return false;
 }
 
-bool IsRecordTable(const QString& name) { return name.compare(QLatin1String("S_zaznam"), Qt::CaseInsensitive) == 0; }
+// Names as SQLite tells them apart: ASCII letters in any case, every other character as it is.
+bool SameName(const QString& name, const char* other) { return sqlite3_stricmp(name.toUtf8().constData(), other) == 0; }
+
+bool IsRecordTable(const QString& name) { return SameName(name, "S_zaznam"); }
+
+// SQLite's own tables ("sqlite_sequence", "sqlite_stat1" ...): their names are kept for it.
+bool IsInternalName(const QString& name) {
+    return sqlite3_strnicmp(name.toUtf8().constData(), "sqlite_", 7) == 0;
+}
+
+// A table whose rows are stored in the file, not one a module makes up (a virtual table is
+// "table" in the schema too): SQLite writes every such entry's statement beginning so.
+bool IsStoredTable(const QString& type, const QString& sql) {
+    return type == QLatin1String("table") && sql.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive);
+}
+
+// An entry's name as the failure shows it: another station's file may name it anything.
+QString ShownName(const QString& name) {
+    constexpr int Longest = 40;
+    QString shown = name.left(Longest);
+    for (QChar& c : shown)
+        if (!c.isPrint()) c = u'?';
+    return name.size() > Longest ? shown + QStringLiteral("…") : shown;
+}
+
+// What an entry of the schema is called in the failure, as the thing the schema holds.
+QString KindWord(const QString& type) {
+    if (type == QLatin1String("view")) return QStringLiteral("pohled");
+    if (type == QLatin1String("trigger")) return QStringLiteral("spoušť");
+    if (type == QLatin1String("table")) return QStringLiteral("tabulku");
+    if (type == QLatin1String("index")) return QStringLiteral("index");
+    return QStringLiteral("položku");
+}
 
 }  // namespace
 
@@ -87,23 +119,37 @@ bool Bound(sqlite3* engine, QString* why) {
     return true;
 }
 
+bool OnlyTheStationsEntries(sqlite3* engine, QString* why) {
+    // The schema's own table is read as it is stored: naming nothing else, it expands nothing.
+    // (Every row's type, name and table are those of its statement: SQLite refuses a schema
+    // whose rows say otherwise while it reads it.)
+    std::vector<QStringList> entries;
+    if (!TextRows(engine, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema", entries, why)) return false;
+    bool recordTable = false;
+    for (const QStringList& entry : entries) {
+        if (entry.size() != 4 || !IsRecordTable(entry[1])) continue;
+        if (!IsStoredTable(entry[0], entry[3])) {
+            *why = QStringLiteral("S_zaznam není tabulka");
+            return false;
+        }
+        recordTable = true;
+    }
+    for (const QStringList& entry : entries) {
+        if (entry.size() != 4) continue;
+        const QString &type = entry[0], &name = entry[1], &table = entry[2], &sql = entry[3];
+        const bool stations = IsRecordTable(name) || (type == QLatin1String("index") && IsRecordTable(table)) ||
+                              (IsInternalName(name) && IsStoredTable(type, sql));
+        if (stations) continue;
+        *why = QStringLiteral("schéma databáze obsahuje cizí %1 %2").arg(KindWord(type), ShownName(name));
+        return false;
+    }
+    if (recordTable) return true;
+    *why = QStringLiteral("tabulka S_zaznam chybí");
+    return false;
+}
+
 QStringList RecordTableColumns(sqlite3* engine, QString* why) {
-    std::vector<QStringList> tables;
-    // The kind of the table of that name (in any letter case), "view" and "virtual" among them:
-    // read from the schema alone.
-    if (!TextRows(engine, "SELECT name, type FROM pragma_table_list('S_zaznam') WHERE schema = 'main'", tables, why))
-        return {};
-    const QStringList* table = nullptr;
-    for (const QStringList& row : tables)
-        if (row.size() == 2 && IsRecordTable(row[0])) table = &row;
-    if (!table) {
-        *why = QStringLiteral("tabulka S_zaznam chybí");
-        return {};
-    }
-    if ((*table)[1] != QLatin1String("table")) {
-        *why = QStringLiteral("S_zaznam není tabulka");
-        return {};
-    }
+    if (!OnlyTheStationsEntries(engine, why)) return {};
     std::vector<QStringList> rows;
     if (!TextRows(engine, "SELECT name, hidden FROM pragma_table_xinfo('S_zaznam', 'main')", rows, why)) return {};
     QStringList columns;

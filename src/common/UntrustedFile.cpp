@@ -13,11 +13,24 @@ namespace {
 
 QString SystemError(int error) { return systemerror::Errno(error); }
 
+// Where the kernel shows the process's descriptors, each as a name that opens the very file.
+constexpr char OwnDescriptors[] = "/proc/self/fd/";
+
 // The file a path descriptor stands for, opened for reading through the descriptor itself: the
 // very file that was looked at, whatever stands at its name by now.
 int ReopenForReading(int pathDescriptor) {
-    const QByteArray itself = "/proc/self/fd/" + QByteArray::number(pathDescriptor);
+    const QByteArray itself = OwnDescriptors + QByteArray::number(pathDescriptor);
     return ::open(itself.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// Why the file looked at could not be opened. The descriptor exists, so its name missing means
+// the kernel's process file system is not there (a chroot or a container without /proc): no
+// other way opens only the file looked at, since whatever is swapped in at the name meanwhile
+// would be opened by it, a pipe or a device too.
+QString WhyNotReopened(int error) {
+    if (error != ENOENT) return SystemError(error);
+    return QStringLiteral("soubor nelze bezpečně otevřít, chybí %1 (souborový systém proc není připojen)")
+        .arg(QLatin1String(OwnDescriptors));
 }
 
 }  // namespace
@@ -46,7 +59,7 @@ UntrustedFile::Opened UntrustedFile::Open(const QString& path, QString* why) {
         return Opened::NotRegular;
     }
     if (fd_ < 0) {
-        *why = SystemError(error);
+        *why = WhyNotReopened(error);
         return Opened::Unreadable;
     }
     size_ = status.st_size;

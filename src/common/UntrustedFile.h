@@ -9,7 +9,8 @@
 // file is opened, and only once it is known to be one: what stands at the name is looked at
 // through a descriptor that opens nothing, and the file it stands for is then opened through that
 // descriptor, without waiting. A pipe, device or socket put at the name at any moment is never
-// opened; the reader is given this very descriptor, never the name again.
+// opened; the reader is given this very descriptor, never the name again. Opening through the
+// descriptor takes the kernel's /proc; without it nothing is opened, and the failure says so.
 namespace untrusted {
 
 class UntrustedFile {

@@ -92,6 +92,29 @@ TEST(ArchiveDbFiles, LaterStartCreatesMissingUpgradesOldAndSparesJetFiles) {
     EXPECT_TRUE(ts.prompt.asked.isEmpty());
 }
 
+// Every start upgrades the year's 64 files: a file that has the columns, in whatever letter
+// case, is left alone and nothing is written to the standard error, while an old file among them
+// gets the columns it lacks.
+TEST(ArchiveDbFiles, AStartUpgradesOnlyWhatIsMissingAndWritesNothingForGoodFiles) {
+    TempStation ts;
+    const QString root = ts.dir.path();
+    ASSERT_EQ(EnsureYearDatabases(*ts.station, 2026), "");
+    const QString respelt = archivefiles::DbFile(root, 7, 2026);
+    ExecOn(respelt, {"ALTER TABLE S_zaznam RENAME COLUMN T TO t", "ALTER TABLE S_zaznam RENAME COLUMN Tint TO TINT"});
+    QFile::remove(archivefiles::DbFile(root, 3, 2026));
+    WriteFourColumnDb(archivefiles::DbFile(root, 3, 2026));
+    const QByteArray respeltBytes = ReadBytes(respelt);
+
+    testing::internal::CaptureStderr();
+    const QString banner = EnsureYearDatabases(*ts.station, 2026);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(banner, "");
+    EXPECT_EQ(written, "");
+    EXPECT_EQ(ColumnsOf(archivefiles::DbFile(root, 3, 2026)), FullColumns);
+    EXPECT_EQ(ReadBytes(respelt), respeltBytes);
+    EXPECT_EQ(ColumnsOf(archivefiles::DbFile(root, 17, 2026)), FullColumns);
+}
+
 TEST(ArchiveDbFiles, UnwritableDatabaseFolderGivesOneMessage) {
     TempStation ts;
     WriteBytes(ts.File("DATABASE"), "a file where the folder belongs");

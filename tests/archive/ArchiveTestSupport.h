@@ -138,15 +138,15 @@ inline void StoreMinuteRecords(const QString& path, const QDateTime& start, int 
         << db.LastError().toStdString();
 }
 // Statements that put entries beside the station's table and its two indexes, `entries` in all:
-// small tables, or triggers whose bodies of short statements make each `bytes` long, which SQLite
-// keeps at many times their size (written into the schema as they stand: the writer need not
-// keep them).
+// more indexes of the record table, as a station may hold, or triggers whose bodies of short
+// statements make each `bytes` long, which SQLite keeps at many times their size (written into
+// the schema as they stand: the writer need not keep them).
 inline QList<QString> EntriesBesideTheStations(int entries, int bytes = 0) {
     QList<QString> statements{QStringLiteral("BEGIN")};
     if (bytes > 0) statements << QStringLiteral("PRAGMA writable_schema = ON");
     for (int e = 3; e < entries; ++e) {
         if (bytes == 0) {
-            statements << QStringLiteral("CREATE TABLE Navic%1 (a)").arg(e);
+            statements << QStringLiteral("CREATE INDEX Navic%1 ON S_zaznam (Pocet_Imp)").arg(e);
             continue;
         }
         QString trigger = QStringLiteral("CREATE TRIGGER Navic%1 AFTER INSERT ON S_zaznam BEGIN").arg(e);
@@ -156,6 +156,19 @@ inline QList<QString> EntriesBesideTheStations(int entries, int bytes = 0) {
                           .arg(trigger);
     }
     return statements << QStringLiteral("COMMIT");
+}
+
+// Statements that put `views` views beside the station's table, each naming the view below it
+// `times` times: a schema of a few hundred bytes that SQLite expands to `times` to the power of
+// `views` selects wherever a statement reaches the top one.
+inline QList<QString> ViewsNamingTheOneBelow(int views, int times) {
+    QList<QString> statements{QStringLiteral("CREATE VIEW V0 AS SELECT Pocet_Imp AS x FROM S_zaznam")};
+    for (int v = 1; v < views; ++v) {
+        QStringList columns;
+        for (int t = 0; t < times; ++t) columns << QStringLiteral("(SELECT x FROM V%1) AS %2").arg(v - 1).arg(t ? QStringLiteral("x%1").arg(t) : QStringLiteral("x"));
+        statements << QStringLiteral("CREATE VIEW V%1 AS SELECT %2").arg(v).arg(columns.join(QStringLiteral(", ")));
+    }
+    return statements;
 }
 
 // Runs the statements on the database at path.

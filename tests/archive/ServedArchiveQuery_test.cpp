@@ -51,6 +51,18 @@ protected:
     ArchiveQueryOutcome Run(std::vector<int> ticked, QDateTime from, QDateTime to) {
         return RunArchiveQuery(station(), {from, to, std::move(ticked)});
     }
+    // The served probe's query of 1 March 2026, which ends well within the stall limit and
+    // within a few MiB of SQLite's memory whatever the other station's file holds.
+    ArchiveQueryOutcome RunOfADayWithinItsCost() {
+        QElapsedTimer took;
+        took.start();
+        const sqlite3_int64 memoryBefore = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+        const auto outcome = Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+        EXPECT_LT(took.elapsed(), ForeignFolderStallLimitMs / 2);
+        EXPECT_LT(sqlite3_memory_highwater(0) - memoryBefore, 8 << 20);
+        return outcome;
+    }
     TempStation ts;
     QTemporaryDir server;
     QString serverFolder = server.path();
@@ -325,13 +337,7 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
         clear();
         c.make(db);
         const qsizetype seen = station().status.WarningHistory().size();
-        QElapsedTimer took;
-        took.start();
-        const sqlite3_int64 memoryBefore = sqlite3_memory_used();
-        sqlite3_memory_highwater(1);
-        const auto outcome = Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
-        EXPECT_LT(took.elapsed(), ForeignFolderStallLimitMs / 2);
-        EXPECT_LT(sqlite3_memory_highwater(0) - memoryBefore, 8 << 20);
+        const auto outcome = RunOfADayWithinItsCost();
         EXPECT_TRUE(outcome.Ran);
         const QStringList banners = station().status.WarningHistory().mid(seen);
         if (c.message.isEmpty()) {
@@ -355,6 +361,96 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
     EXPECT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 2)
         << station().status.WarningText().toStdString();
     EXPECT_FALSE(pipe && pipe->Expired()) << "the pipe held the query until it was let go";
+}
+
+// Another station's file holds only what a station writes there: the record table, its indexes
+// and what SQLite keeps of its own. Anything else in the schema refuses the file before any
+// statement could expand it, quickly and within a few MiB, in the failure message naming it and
+// what it holds; what a station may hold is read as stored.
+TEST_F(ServedQueryTest, ASchemaHoldingMoreThanAStationWritesEndsInTheFailureMessage) {
+    const std::vector<StoredRecord> stored = {{At(2026, 3, 1, 1, 0), 12000, 60, 60, 21.5, 40},
+                                              {At(2026, 3, 1, 2, 0), 600, 600, 10, std::nullopt, 45}};
+    const QString db = ServerDb(2026);
+    // An index of another table: that table named as SQLite's own, the only other table a
+    // station's file may hold.
+    const QList<QString> indexOfAnotherTable{
+        "CREATE TABLE Jina (a)", "CREATE INDEX Cizi ON Jina (a)", "PRAGMA writable_schema = ON",
+        "UPDATE sqlite_schema SET name = 'sqlite_jina', tbl_name = 'sqlite_jina', "
+        "sql = 'CREATE TABLE sqlite_jina (a)' WHERE name = 'Jina'",
+        "UPDATE sqlite_schema SET tbl_name = 'sqlite_jina', sql = 'CREATE INDEX Cizi ON sqlite_jina (a)' "
+        "WHERE name = 'Cizi'"};
+    const struct {
+        const char* name;
+        QList<QString> statements;  // run on the file as a station wrote it
+        QString why;                // after the file's name; empty: the records are read
+    } cases[] = {
+        {"a view", {"CREATE VIEW Pohled AS SELECT * FROM S_zaznam"}, "schéma databáze obsahuje cizí pohled Pohled"},
+        {"a trigger", {"CREATE TRIGGER Spoust AFTER DELETE ON S_zaznam BEGIN SELECT 1; END"},
+         "schéma databáze obsahuje cizí spoušť Spoust"},
+        {"another table", {"CREATE TABLE Jina (a)"}, "schéma databáze obsahuje cizí tabulku Jina"},
+        {"thirteen views each naming the one below three times", ViewsNamingTheOneBelow(13, 3),
+         "schéma databáze obsahuje cizí pohled V0"},
+        {"an index of another table", indexOfAnotherTable, "schéma databáze obsahuje cizí index Cizi"},
+        {"a view under a name of SQLite's own",
+         {"PRAGMA writable_schema = ON", "CREATE VIEW sqlite_pohled AS SELECT * FROM S_zaznam"},
+         "schéma databáze obsahuje cizí pohled sqlite_pohled"},
+        {"a virtual table under a name of SQLite's own",
+         {"PRAGMA writable_schema = ON", "CREATE VIRTUAL TABLE sqlite_hledani USING fts5(a)"},
+         "schéma databáze obsahuje cizí tabulku sqlite_hledani"},
+        {"a view of a name longer than a banner shows",
+         {QStringLiteral("CREATE VIEW \"%1\nx\" AS SELECT 1").arg(QString(60, u'P'))},
+         "schéma databáze obsahuje cizí pohled " + QString(40, u'P') + "…"},
+        {"the record table's name in other letters, as a view", {"DROP TABLE S_zaznam", "CREATE VIEW s_ZAZNAM AS SELECT 1"},
+         "S_zaznam není tabulka"},
+        {"no record table beside another table", {"DROP TABLE S_zaznam", "CREATE TABLE Jina (a)"},
+         "schéma databáze obsahuje cizí tabulku Jina"},
+        {"more indexes of the record table", {"CREATE INDEX Vlastni ON S_zaznam (Pocet_Imp, T)"}, {}},
+        {"SQLite's statistics", {"ANALYZE"}, {}},
+        {"SQLite's record of row numbers", {"CREATE TABLE Cislovani (id INTEGER PRIMARY KEY AUTOINCREMENT)",
+                                            "INSERT INTO Cislovani DEFAULT VALUES", "DROP TABLE Cislovani"}, {}},
+    };
+    ServedProbe();
+    PacedClock clockRuns(ts.clock, 100, 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(db);
+        StoreRecords(db, stored);
+        ExecOn(db, c.statements);
+        const qsizetype seen = station().status.WarningHistory().size();
+        const auto outcome = RunOfADayWithinItsCost();
+        const QStringList banners = station().status.WarningHistory().mid(seen);
+        if (c.why.isEmpty()) {
+            EXPECT_EQ(banners, QStringList());
+            EXPECT_EQ(outcome.RowCount, 2);
+        } else {
+            EXPECT_EQ(banners, QStringList{Reported(db + ": " + c.why)});
+            EXPECT_EQ(outcome.RowCount, 0);
+        }
+    }
+}
+
+// A served probe whose configuration names no slot of the other station has no file to read:
+// the banner names the probe and the folder its file would be in, and says why, as a sentence
+// in the query's failure message.
+TEST_F(ServedQueryTest, AServedProbeNamingNoSlotOfTheOtherStationIsNamedInTheFailureMessage) {
+    ServedProbe();
+    for (const QString configuration : {"xx - FILE:K", "xx - FILE:K1", ""}) {
+        SCOPED_TRACE(configuration.toStdString());
+        station().probes[ServedSlot].Configuration = configuration;
+        const qsizetype seen = station().status.WarningHistory().size();
+        EXPECT_EQ(Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)).RowCount, 0);
+        EXPECT_EQ(station().status.WarningHistory().mid(seen),
+                  QStringList{"Nastala chyba při přístupu k souboru sondy 5 „Vzdalena“ ve složce " + serverFolder +
+                              "/DATABASE/2026 (její konfigurace „" + configuration +
+                              "“ nekončí dvoumístným číslem sondy vzdálené stanice)"});
+    }
+    // A probe without a name is named by its number alone.
+    station().probes[ServedSlot].Name.clear();
+    const qsizetype seen = station().status.WarningHistory().size();
+    Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+    EXPECT_EQ(station().status.WarningHistory().mid(seen),
+              QStringList{"Nastala chyba při přístupu k souboru sondy 5 ve složce " + serverFolder +
+                          "/DATABASE/2026 (její konfigurace „“ nekončí dvoumístným číslem sondy vzdálené stanice)"});
 }
 
 // Whatever stands at a year's name of the folder, the folder's bulk reader is free for what comes

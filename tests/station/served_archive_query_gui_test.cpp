@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
+#include <tuple>
 
 namespace {
 
@@ -249,13 +250,22 @@ TEST_F(ServedFolderOnSlowShare, AHungFolderIsNamedWithinTheLimitWhileTheCyclesGo
     EXPECT_GE(statuses.size(), 2) << "no cycle ran while the query waited";
 }
 
-// Another station's year files hostile in their size: the station's table with its records and
-// two indexes beside 61 triggers of nearly 64 KiB, about 4 MB that SQLite would keep at many times their
-// size. The operator asks the real windows for one such probe, and for four at once; the query
-// ends in the banner naming each file, its peak memory close to what the same query over good
-// files takes, and its processor time far from the stall limit. Each case runs in a process of
-// its own under ctest, and the peak is reset before each query, so the peak is the station's.
-class HostileServedFiles : public ServedArchiveQuery, public ::testing::WithParamInterface<int> {
+// What another station's year files hold beside the station's table with its records and two
+// indexes.
+enum class Hostile {
+    // 61 triggers of nearly 64 KiB, about 4 MB that SQLite would keep at many times their size.
+    LargeTriggers,
+    // 13 views, each naming the view below it three times: 960 bytes that SQLite expands to
+    // half a million selects while it prepares a statement that reaches the top one.
+    ViewsNamingTheOneBelow,
+};
+
+// Another station's year files hostile in their size or in what SQLite makes of them. The
+// operator asks the real windows for one such probe, and for four at once; the query ends in the
+// banner naming each file, its peak memory close to what the same query over good files takes,
+// and its processor time far from the stall limit. Each case runs in a process of its own under
+// ctest, and the peak is reset before each query, so the peak is the station's.
+class HostileServedFiles : public ServedArchiveQuery, public ::testing::WithParamInterface<std::tuple<int, Hostile>> {
 protected:
     static constexpr int Entries = 64;
     // As long as SQLite is let read a value of another station's file: nearly 64 KiB.
@@ -272,22 +282,34 @@ protected:
         Start();
         // The other station's slots 1, 2, ... served here from ServedSlot on.
         ServedProbeOf(server.path());
-        for (int k = 0; k < GetParam(); ++k) {
+        for (int k = 0; k < Probes(); ++k) {
             st.probes[ServedSlot + k] = st.probes[ServedSlot];
             st.probes[ServedSlot + k].Configuration = QStringLiteral("TRV3D - FILE:K%1").arg(k + 1, 2, 10, QChar(u'0'));
         }
     }
 
+    static int Probes() { return std::get<0>(GetParam()); }
+    static Hostile Kind() { return std::get<1>(GetParam()); }
+
     QString Year(int k) const { return archivefiles::DbFile(server.path(), k + 1, 2026); }
 
-    // Every served probe's year as a station writes it, with the large entries beside its own
+    // Every served probe's year as a station writes it, with the hostile entries beside its own
     // when `hostile`.
     void StoreYears(bool hostile) {
-        for (int k = 0; k < GetParam(); ++k) {
+        for (int k = 0; k < Probes(); ++k) {
             QFile::remove(Year(k));
             archivetest::StoreRecords(Year(k), stored);
-            if (hostile) archivetest::ExecOn(Year(k), archivetest::EntriesBesideTheStations(Entries, EntryBytes));
+            if (!hostile) continue;
+            archivetest::ExecOn(Year(k), Kind() == Hostile::LargeTriggers
+                                             ? archivetest::EntriesBesideTheStations(Entries, EntryBytes)
+                                             : archivetest::ViewsNamingTheOneBelow(13, 3));
         }
+    }
+
+    // What the banner says of each file after its name.
+    static QString Refusal() {
+        return Kind() == Hostile::LargeTriggers ? QStringLiteral("schéma databáze je větší než 16 KiB")
+                                                : QStringLiteral("schéma databáze obsahuje cizí pohled V0");
     }
 
     // The process's peak resident size since the last reset, in KiB.
@@ -318,7 +340,7 @@ protected:
         EXPECT_NE(dialog, nullptr);
         if (!dialog) return {};
         for (int row = 0; row < dialog->seznam->count(); ++row) {
-            const bool served = row + 1 >= ServedSlot && row + 1 < ServedSlot + GetParam();
+            const bool served = row + 1 >= ServedSlot && row + 1 < ServedSlot + Probes();
             dialog->seznam->item(row)->setCheckState(served ? Qt::Checked : Qt::Unchecked);
         }
         EXPECT_TRUE(ResetPeak());
@@ -339,15 +361,15 @@ TEST_P(HostileServedFiles, EndInTheBannerWithinTheMemoryAndTimeOfGoodFiles) {
     const qsizetype seen = st.status.WarningHistory().size();
 
     StoreYears(true);
-    ASSERT_GT(QFileInfo(Year(0)).size(), 3 << 20) << "the file is not of a few MB";
+    if (Kind() == Hostile::LargeTriggers) ASSERT_GT(QFileInfo(Year(0)).size(), 3 << 20) << "the file is not of a few MB";
     const Cost hostile = QueryTheServedProbes();
     std::printf("%d served probe(s): good files peak %lld KiB, %.2f s CPU; hostile files peak %lld KiB, %.2f s CPU\n",
-                GetParam(), good.peakKiB, good.cpuSeconds, hostile.peakKiB, hostile.cpuSeconds);
+                Probes(), good.peakKiB, good.cpuSeconds, hostile.peakKiB, hostile.cpuSeconds);
 
     QStringList expected;
-    for (int k = 0; k < GetParam(); ++k)
-        expected << QStringLiteral("Nastala chyba při přístupu k souboru ") + Year(k) +
-                        QStringLiteral(": schéma databáze je větší než 16 KiB)");
+    for (int k = 0; k < Probes(); ++k)
+        expected << QStringLiteral("Nastala chyba při přístupu k souboru ") + Year(k) + QStringLiteral(": ") + Refusal() +
+                        QStringLiteral(")");
     const QStringList banners = st.status.WarningHistory().mid(seen);
     for (const QString& message : expected) EXPECT_TRUE(banners.contains(message)) << banners.join(" | ").toStdString();
     auto* banner = main->findChild<QWidget*>(QStringLiteral("Varovani"));
@@ -362,7 +384,15 @@ TEST_P(HostileServedFiles, EndInTheBannerWithinTheMemoryAndTimeOfGoodFiles) {
     EXPECT_LT(hostile.cpuSeconds, ForeignFolderStallLimitMs / 2000.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneAndFourProbes, HostileServedFiles, ::testing::Values(1, 4),
-                         [](const ::testing::TestParamInfo<int>& info) { return QStringLiteral("Of%1Probes").arg(info.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(OneAndFourProbes, HostileServedFiles,
+                         ::testing::Combine(::testing::Values(1, 4),
+                                            ::testing::Values(Hostile::LargeTriggers, Hostile::ViewsNamingTheOneBelow)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Hostile>>& info) {
+                             const bool triggers = std::get<1>(info.param) == Hostile::LargeTriggers;
+                             return QStringLiteral("Of%1ProbesWith%2")
+                                 .arg(std::get<0>(info.param))
+                                 .arg(triggers ? QStringLiteral("LargeTriggers") : QStringLiteral("ViewsNamingTheOneBelow"))
+                                 .toStdString();
+                         });
 
 }  // namespace
