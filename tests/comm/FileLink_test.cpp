@@ -96,6 +96,10 @@ TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
         {CurrentDataLine().replace("|3.0000E-01", "|3.0000X-01"), 3, "P", "ERR", false},
         {CurrentDataLine().replace("|3.0000E-01", "|"), 3, "P", "ERR", false},
         {CurrentDataLine().replace("|3.0000E-01", "|1.0000E+99"), 3, "P", "ERR", false},  // no single
+        // A slot the server marks as without a reading: its code, and no value, whatever stands
+        // in its field.
+        {CurrentDataLine().replace(21, 1, "P").replace("|3.0000E-01", "|7.7000E+01"), 3, "P", "ERR", false},
+        {CurrentDataLine().replace(21, 1, "P").replace("|3.0000E-01", "|"), 3, "P", "ERR", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.left(30).toStdString());
@@ -170,7 +174,8 @@ TEST_F(FileLinkTest, TransactionServesOnlyTheCodesAFileCanAnswer) {
 }
 
 // A server whose stamp stands still is shown as stale, per server folder: several probes
-// reading one folder within a cycle, or a server within three of its periods, never are.
+// reading one folder within a cycle, or a server within three of its periods, never are. A
+// stale server's read is no answer: nothing in the answer, no value, no status, no stamp.
 TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
     TempStation ts;
     Station& st = *ts.station;
@@ -182,11 +187,17 @@ TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
     const QString stale = QStringLiteral("Data ze servru jsou zastaralá.");
     auto read = [&](const char* folder) {
         st.status.HideWarning();
-        float value = 0;
-        QByteArray status;
+        float value = -1;
+        QByteArray status = "?";
+        st.archive.RecordValue = -1;
         comm::ReadRemoteValue(st, ts.File(QString(folder) + "/DIDU.AKT"), 3, value, status);
-        EXPECT_EQ(st.comm.AnswerBuffer, "Ok");
-        return st.status.WarningVisible() && st.status.WarningText() == stale;
+        const bool shown = st.status.WarningVisible() && st.status.WarningText() == stale;
+        EXPECT_EQ(st.comm.AnswerBuffer, shown ? "" : "Ok");
+        EXPECT_EQ(value, shown ? -1.0f : 0.3f);
+        EXPECT_EQ(status, shown ? "?" : "M");
+        if (shown) EXPECT_EQ(st.archive.RecordValue, 0.0f);
+        EXPECT_EQ(st.comm.RemoteStamp.isValid(), !shown);
+        return shown;
     };
     st.status.SetPanelVisible(5, true);
     st.status.SetPanelVisible(6, false);
@@ -209,7 +220,7 @@ TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
     EXPECT_TRUE(st.status.PanelVisible(6));  // "NET OFF"
     EXPECT_FALSE(st.status.PanelVisible(5));
     EXPECT_EQ(st.status.WarningIntervalMs(), 2000);
-    // A new stamp is fresh again.
+    // A new stamp is fresh again: the value is read.
     ts.WriteFile("fast/DIDU.AKT", "12.12.2026 10:21:30" + CurrentDataLine().mid(19) + "\r\n");
     EXPECT_FALSE(read("fast"));
 }
@@ -372,9 +383,11 @@ TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable)
         took.start();
         comm::ReadRemoteValue(*s.station, s.Folder() + "/server/DIDU.AKT", 3, value, status);
         if (tookMs) *tookMs = took.elapsed();
-        EXPECT_FLOAT_EQ(value, 0.3f);
-        EXPECT_EQ(s.comm().AnswerBuffer, "Ok");
-        return s.station->status.WarningVisible() && s.station->status.WarningText() == stale;
+        const bool shown = s.station->status.WarningVisible() && s.station->status.WarningText() == stale;
+        // Taken while fresh; a stale server is no answer.
+        EXPECT_FLOAT_EQ(value, shown ? -1.0f : 0.3f);
+        EXPECT_EQ(s.comm().AnswerBuffer, shown ? "" : "Ok");
+        return shown;
     };
     EXPECT_FALSE(read(0));
     qint64 tookMs = 0;
