@@ -532,7 +532,7 @@ TEST_F(MeasureAllProbesTest, AServerWhoseStampStandsIsASilentDevice) {
         temp.clock.skippedMs += ms;
         Cycle();
     };
-    WriteServingStation(server.path(), {{3, 150}}, stamp, u'M');
+    WriteServingStation(server.path(), {{3, 150}}, stamp, u'M', 5);
     Cycle();
     cycleAfter(10000);  // standing for two of its periods: still publishing
     EXPECT_EQ(published(), QStringLiteral("M1.5000E+02"));
@@ -544,7 +544,7 @@ TEST_F(MeasureAllProbesTest, AServerWhoseStampStandsIsASilentDevice) {
         EXPECT_EQ(published(), stale < 7 ? QStringLiteral("M1.5000E+02") : QStringLiteral("P0.0000E+00"));
         EXPECT_EQ(Row(1).ValueText, stale < 7 ? QStringLiteral("0.150") : QStringLiteral("ERROR"));
     }
-    WriteServingStation(server.path(), {{3, 160}}, stamp.addSecs(80), u'M');
+    WriteServingStation(server.path(), {{3, 160}}, stamp.addSecs(80), u'M', 5);
     cycleAfter(10000);
     EXPECT_EQ(published(), QStringLiteral("M1.6000E+02"));
 

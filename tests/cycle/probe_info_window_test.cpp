@@ -338,14 +338,15 @@ TEST_F(ServedProbeWindow, ASlotWithoutAReadingPassesOnNoValue) {
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-// A serving station whose stamp stands still past three of its periods (its DIDU.CFG says 5 s)
+// A serving station whose stamp stands still past three of its periods (5 s, as its DIDU.CFG says)
 // has stopped: its probes did not answer, as a silent device's do, their windows show nothing
 // and their sums take nothing, until a new stamp comes.
 TEST_F(ServedProbeWindow, AStoppedServerIsNoAnswerUntilANewStamp) {
+    constexpr double ServingPeriodSeconds = 5;
     constexpr qint64 PastTheStaleLimitMs = 20000;
     for (const ServedKind& kind : ServedKinds) {
         SCOPED_TRACE(std::string(kind.type) + " in " + kind.unit);
-        WriteServingStation(serving.path(), {{3, 150}}, clock.now, u'M');
+        WriteServingStation(serving.path(), {{3, 150}}, clock.now, u'M', ServingPeriodSeconds);
         ProbeRecord& p = ServedProbe(kind);
         Tick();  // a new stamp: read
         ASSERT_EQ(st.cycle.StatusOf(2), QLatin1Char('M'));
@@ -359,7 +360,7 @@ TEST_F(ServedProbeWindow, AStoppedServerIsNoAnswerUntilANewStamp) {
         EXPECT_EQ(st.cycle.FailureCount[2], failures + 1);
         ExpectNoValue(kind, p);
 
-        WriteServingStation(serving.path(), {{3, 150}}, clock.now, u'M');
+        WriteServingStation(serving.path(), {{3, 150}}, clock.now, u'M', ServingPeriodSeconds);
         Tick();
         EXPECT_EQ(st.cycle.FailureCount[2], 0);
         EXPECT_FALSE(InfoText().contains(kind.valueLines.first())) << InfoText().toStdString();
