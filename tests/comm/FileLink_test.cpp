@@ -1,7 +1,9 @@
 #include "comm/FileLink.h"
 #include "comm/ProbeTransaction.h"
 #include "comm/CommStation.h"
+#include "comm/FlowTransducerCommands.h"
 #include "comm/OtherStationFiles.h"
+#include "comm/SamplerCommands.h"
 #include "common/Numbers.h"
 #include "setup/ProbeConfigFile.h"
 #include "support/NotAFile.h"
@@ -223,6 +225,36 @@ TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
     // A new stamp is fresh again: the value is read.
     ts.WriteFile("fast/DIDU.AKT", "12.12.2026 10:21:30" + CurrentDataLine().mid(19) + "\r\n");
     EXPECT_FALSE(read("fast"));
+}
+
+// The flows a served flow probe's code takes its value into: the server's value while it
+// publishes; once it stopped, what they held, as a silent device leaves them.
+TEST(ServerStaleness, AStoppedServersFlowProbesLeaveTheFlows) {
+    ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(11, 0)));
+    CommStation s(&clock);
+    QDir(s.Folder()).mkdir("server");
+    s.temp.WriteFile("server/DIDU.AKT", CurrentDataLine() + "\r\n");
+    s.temp.WriteFile("server/DIDU.CFG", "TRV3D\r\n 1000 \r\n 10 \r\n");  // a 10 s period
+    s.station->cycle.CurrentProbe = 1;
+    s.station->setupGrid.SetCell(1, ProbeGrid::ColConfiguration, "GELMA - FILE:K05");
+    float& stack = s.comm().Replies<FlowTransducerReplies>().StackFlow;
+    float& sampler = s.comm().Replies<SamplerReplies>().SamplerFlow;
+    auto serve = [&](const char* code) {
+        QByteArray command = code, answer;
+        QString folder;
+        ProbeTransaction(*s.station, command, answer, 5, "x", 100, "FILE:" + s.Folder() + "/server", folder);
+    };
+    serve("GELMA");
+    serve("DA_TEZA");
+    EXPECT_FLOAT_EQ(stack, 0.5f);
+    EXPECT_FLOAT_EQ(sampler, 0.5f);
+    stack = sampler = 42;
+    clock.Advance(31000);
+    serve("GELMA");
+    serve("DA_TEZA");
+    EXPECT_EQ(s.comm().AnswerBuffer, "");
+    EXPECT_EQ(stack, 42);
+    EXPECT_EQ(sampler, 42);
 }
 
 // The server's period comes from its "DIDU.CFG" as that station holds its own: from 1 s to
