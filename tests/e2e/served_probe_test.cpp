@@ -102,6 +102,11 @@ TEST(ServedProbe, ClientShowsTheServersReadingAndItsShutDown) {
 
 namespace {
 
+// A server's configuration naming an hourly period: its current data, written once, is read
+// as a server that still publishes (it stops after three of its periods) however long a test
+// takes on a busy machine.
+void WriteHourlyServerConfig(const QString& folder) { WriteAll(folder + "/DIDU.CFG", ProbeConfig({}, 300, 3600)); }
+
 // A current-data line of a server whose slot 3 reads 150 at its first limit.
 QByteArray ServerLine() {
     QByteArray line = "12.12.2026 10:20:30";
@@ -140,6 +145,7 @@ TEST(ServedProbe, WhateverStandsAtTheLowerCaseNameIsJudgedAlike) {
     folders << servers.filePath("file");
     ASSERT_TRUE(QDir().mkpath(folders.last()));
     WriteAll(folders.last() + "/didu.akt", ServerLine());
+    WriteHourlyServerConfig(folders.last());
     WriteAll(client.filePath("DIDU.CFG"), ClientConfig(folders));
     WriteAll(client.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
 
@@ -164,6 +170,7 @@ TEST(ServedProbe, APipeSwappedInAtTheCurrentDataNameIsNeverOpened) {
     ASSERT_TRUE(server.isValid() && client.isValid() && work.isValid());
     const QString name = server.filePath("DIDU.AKT"), aside = server.filePath("aside");
     WriteAll(name, ServerLine());
+    WriteHourlyServerConfig(server.path());
     NotAFileAt pipe(NotAFile::NamedPipe, aside);
     ASSERT_TRUE(pipe.Made());
     if (PathLooksCountAsOpenings(aside)) GTEST_SKIP() << "this kernel tells a look through a path as an opening";
