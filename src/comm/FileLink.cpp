@@ -71,13 +71,15 @@ void ShowNetOff(Station& station) {
     station.status.SetPanelVisible(NetOffPanel, true);
 }
 
-void WarnWhenStale(Station& station, const QString& path, const QDateTime& stamp) {
+// Whether the server's stamp has stood still past the stale limit; said in the banner.
+bool StaleServer(Station& station, const QString& path, const QDateTime& stamp) {
     const QString folder = QFileInfo(path).absolutePath();
     const bool stale = station.comm.servers.Stale(folder, stamp, station.clock.MonotonicMs(),
                                                   [&] { return ServerPeriodSeconds(station, folder); });
-    if (!stale) return;
+    if (!stale) return false;
     ShowNetOff(station);
     station.status.ShowWarning(QStringLiteral("Data ze servru jsou zastaralá."), StaleWarningSeconds);
+    return true;
 }
 
 // The value of a slot in a current-data file as read. A file that could not be read, in time
@@ -99,6 +101,12 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
     auto garbled = [&] {
         t.monitor.AppendAnswer(QStringLiteral("\r\nChybná odpověď !"));
         failed("P");
+    };
+    // No answer at all, as from a device that stays silent: no status, no value, no stamp.
+    auto silent = [&] {
+        station.archive.RecordValue = 0;
+        t.Replies<RadonReplies>().RadonActivity = 0;
+        t.AnswerBuffer.clear();
     };
     if (line.size() < StampLength + 2) {
         if (line.size() == StampLength) {
@@ -123,20 +131,37 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
     QString stampText = line.left(StampLength);
     const std::optional<QDateTime> stamp =
         datetexts::ParseDateTime(datetexts::DateDotsToSlashes(stampText));
+    if (!stamp) {
+        garbled();
+        return;
+    }
+    // A server that stopped publishing has no reading to give: its old values are not this
+    // cycle's answer, for the windows, the records or the stations that read this one.
+    if (StaleServer(station, path, *stamp)) {
+        silent();
+        return;
+    }
+    const QByteArray code = cp1250::Encode(line.mid(StatusOffset + slot - 1, 1));
     const std::optional<float> field = ValueField(line, slot);
-    if (!stamp || !field) {
+    const bool withoutReading = code == "P";
+    if (!field && !withoutReading) {
         garbled();
         return;
     }
     // The stamp dates this probe's reading only: the station's own cycle time stays, or a
     // stopped server would date every record of this station.
     t.RemoteStamp = *stamp;
+    if (withoutReading) {
+        // The server has no reading of this probe: its code passes on, the value that stands
+        // in its field does not.
+        failed(code);
+        return;
+    }
     value = *field;
-    status = cp1250::Encode(line.mid(StatusOffset + slot - 1, 1));
+    status = code;
     station.archive.RecordValue = t.RemoteValue;
     t.Replies<RadonReplies>().RadonActivity = WholeActivity(t.RemoteValue);
     t.AnswerBuffer = "Ok";
-    WarnWhenStale(station, path, *stamp);
 }
 
 // The served value is the probe's answer to the code asked in its turn: the code's family
@@ -167,6 +192,8 @@ bool ReadRemoteProbe(Station& station, const QString& folder) {
     TakeRemoteValue(station, currentData, int(std::clamp(slot, -1.0, 1000.0)), t.RemoteValue,
                     t.RemoteStatus);
     if (t.AnswerBuffer == "Ok") TakeAsTheCodesAnswer(station, t.RemoteValue);
+    // Without an answer the flows keep what they held, as a silent device leaves them.
+    if (t.AnswerBuffer.isEmpty()) return true;
     if (t.CurrentCommand.contains("GELMA"))
         t.Replies<FlowTransducerReplies>().StackFlow = station.archive.RecordValue;
     if (t.CurrentCommand.contains("TEZA"))

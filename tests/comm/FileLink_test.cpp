@@ -1,7 +1,9 @@
 #include "comm/FileLink.h"
 #include "comm/ProbeTransaction.h"
 #include "comm/CommStation.h"
+#include "comm/FlowTransducerCommands.h"
 #include "comm/OtherStationFiles.h"
+#include "comm/SamplerCommands.h"
 #include "common/Numbers.h"
 #include "setup/ProbeConfigFile.h"
 #include "support/NotAFile.h"
@@ -96,6 +98,10 @@ TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
         {CurrentDataLine().replace("|3.0000E-01", "|3.0000X-01"), 3, "P", "ERR", false},
         {CurrentDataLine().replace("|3.0000E-01", "|"), 3, "P", "ERR", false},
         {CurrentDataLine().replace("|3.0000E-01", "|1.0000E+99"), 3, "P", "ERR", false},  // no single
+        // A slot the server marks as without a reading: its code, and no value, whatever stands
+        // in its field.
+        {CurrentDataLine().replace(21, 1, "P").replace("|3.0000E-01", "|7.7000E+01"), 3, "P", "ERR", false},
+        {CurrentDataLine().replace(21, 1, "P").replace("|3.0000E-01", "|"), 3, "P", "ERR", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.left(30).toStdString());
@@ -170,7 +176,8 @@ TEST_F(FileLinkTest, TransactionServesOnlyTheCodesAFileCanAnswer) {
 }
 
 // A server whose stamp stands still is shown as stale, per server folder: several probes
-// reading one folder within a cycle, or a server within three of its periods, never are.
+// reading one folder within a cycle, or a server within three of its periods, never are. A
+// stale server's read is no answer: nothing in the answer, no value, no status, no stamp.
 TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
     TempStation ts;
     Station& st = *ts.station;
@@ -182,11 +189,17 @@ TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
     const QString stale = QStringLiteral("Data ze servru jsou zastaralá.");
     auto read = [&](const char* folder) {
         st.status.HideWarning();
-        float value = 0;
-        QByteArray status;
+        float value = -1;
+        QByteArray status = "?";
+        st.archive.RecordValue = -1;
         comm::ReadRemoteValue(st, ts.File(QString(folder) + "/DIDU.AKT"), 3, value, status);
-        EXPECT_EQ(st.comm.AnswerBuffer, "Ok");
-        return st.status.WarningVisible() && st.status.WarningText() == stale;
+        const bool shown = st.status.WarningVisible() && st.status.WarningText() == stale;
+        EXPECT_EQ(st.comm.AnswerBuffer, shown ? "" : "Ok");
+        EXPECT_EQ(value, shown ? -1.0f : 0.3f);
+        EXPECT_EQ(status, shown ? "?" : "M");
+        if (shown) EXPECT_EQ(st.archive.RecordValue, 0.0f);
+        EXPECT_EQ(st.comm.RemoteStamp.isValid(), !shown);
+        return shown;
     };
     st.status.SetPanelVisible(5, true);
     st.status.SetPanelVisible(6, false);
@@ -209,9 +222,39 @@ TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
     EXPECT_TRUE(st.status.PanelVisible(6));  // "NET OFF"
     EXPECT_FALSE(st.status.PanelVisible(5));
     EXPECT_EQ(st.status.WarningIntervalMs(), 2000);
-    // A new stamp is fresh again.
+    // A new stamp is fresh again: the value is read.
     ts.WriteFile("fast/DIDU.AKT", "12.12.2026 10:21:30" + CurrentDataLine().mid(19) + "\r\n");
     EXPECT_FALSE(read("fast"));
+}
+
+// The flows a served flow probe's code takes its value into: the server's value while it
+// publishes; once it stopped, what they held, as a silent device leaves them.
+TEST(ServerStaleness, AStoppedServersFlowProbesLeaveTheFlows) {
+    ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(11, 0)));
+    CommStation s(&clock);
+    QDir(s.Folder()).mkdir("server");
+    s.temp.WriteFile("server/DIDU.AKT", CurrentDataLine() + "\r\n");
+    s.temp.WriteFile("server/DIDU.CFG", "TRV3D\r\n 1000 \r\n 10 \r\n");  // a 10 s period
+    s.station->cycle.CurrentProbe = 1;
+    s.station->setupGrid.SetCell(1, ProbeGrid::ColConfiguration, "GELMA - FILE:K05");
+    float& stack = s.comm().Replies<FlowTransducerReplies>().StackFlow;
+    float& sampler = s.comm().Replies<SamplerReplies>().SamplerFlow;
+    auto serve = [&](const char* code) {
+        QByteArray command = code, answer;
+        QString folder;
+        ProbeTransaction(*s.station, command, answer, 5, "x", 100, "FILE:" + s.Folder() + "/server", folder);
+    };
+    serve("GELMA");
+    serve("DA_TEZA");
+    EXPECT_FLOAT_EQ(stack, 0.5f);
+    EXPECT_FLOAT_EQ(sampler, 0.5f);
+    stack = sampler = 42;
+    clock.Advance(31000);
+    serve("GELMA");
+    serve("DA_TEZA");
+    EXPECT_EQ(s.comm().AnswerBuffer, "");
+    EXPECT_EQ(stack, 42);
+    EXPECT_EQ(sampler, 42);
 }
 
 // The server's period comes from its "DIDU.CFG" as that station holds its own: from 1 s to
@@ -372,9 +415,11 @@ TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable)
         took.start();
         comm::ReadRemoteValue(*s.station, s.Folder() + "/server/DIDU.AKT", 3, value, status);
         if (tookMs) *tookMs = took.elapsed();
-        EXPECT_FLOAT_EQ(value, 0.3f);
-        EXPECT_EQ(s.comm().AnswerBuffer, "Ok");
-        return s.station->status.WarningVisible() && s.station->status.WarningText() == stale;
+        const bool shown = s.station->status.WarningVisible() && s.station->status.WarningText() == stale;
+        // Taken while fresh; a stale server is no answer.
+        EXPECT_FLOAT_EQ(value, shown ? -1.0f : 0.3f);
+        EXPECT_EQ(s.comm().AnswerBuffer, shown ? "" : "Ok");
+        return shown;
     };
     EXPECT_FALSE(read(0));
     qint64 tookMs = 0;

@@ -15,12 +15,14 @@
 
 namespace infotest {
 
+// The monotonic clock runs, so time-outs end; a test can move it on by `skippedMs`.
 class TickingClock final : public Clock {
 public:
     QDateTime Now() const override { return now; }
-    qint64 MonotonicMs() const override { return running.elapsed(); }
+    qint64 MonotonicMs() const override { return running.elapsed() + skippedMs; }
     QDateTime now{QDate(2026, 3, 5), QTime(14, 37, 50)};
     UnstarvedTimer running;
+    qint64 skippedMs = 0;
 };
 
 class InfoWindowStation : public ::testing::Test {

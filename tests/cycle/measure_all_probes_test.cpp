@@ -12,6 +12,7 @@
 #include "support/UnstarvedTimer.h"
 #include "support/E2eFiles.h"
 #include "support/HangingShare.h"
+#include "support/ServingStationFolder.h"
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QDir>
@@ -511,6 +512,47 @@ TEST_F(MeasureAllProbesTest, ServedProbeRecordsTakeTheServingStationsStamp) {
     EXPECT_EQ(rows[0].count, 120);
     EXPECT_EQ(daycount::ToDateTime(rows[1].time), QDateTime(QDate(2026, 12, 12), QTime(9, 59, 59)));
     EXPECT_EQ(rows[1].count, 130);
+}
+
+// A serving station whose stamp stands still past three of its periods (5 s, as its DIDU.CFG
+// says) has stopped: from then on its probe did not answer, as a silent device's does. Its code
+// and value stand for six cycles and the seventh fails it; no record takes the stopped server's
+// value, and a new stamp is read again.
+TEST_F(MeasureAllProbesTest, AServerWhoseStampStandsIsASilentDevice) {
+    QTemporaryDir server;
+    ProbeRecord& p = ServedProbe(1, "TRV3D", server.path());
+    p.Unit = QStringLiteral("nSv/h");
+    p.Configuration = QStringLiteral("TRV3D - FILE:K03");
+    st().setupGrid.SetCell(1, ProbeGrid::ColConfiguration, p.Configuration);
+    p.NormalPeriod = 0;  // a record every cycle
+    st().cycle.DataPeriod = 5;
+    const QDateTime stamp(QDate(2026, 12, 12), QTime(9, 59, 0));
+    auto published = [&] { return Line().mid(19, 1) + Line().mid(84, 10); };
+    auto cycleAfter = [&](qint64 ms) {
+        temp.clock.skippedMs += ms;
+        Cycle();
+    };
+    WriteServingStation(server.path(), {{3, 150}}, stamp, u'M', 5);
+    Cycle();
+    cycleAfter(10000);  // standing for two of its periods: still publishing
+    EXPECT_EQ(published(), QStringLiteral("M1.5000E+02"));
+    EXPECT_EQ(st().cycle.FailureCount[1], 0);
+    for (int stale = 1; stale <= 7; ++stale) {
+        SCOPED_TRACE(stale);
+        cycleAfter(10000);
+        EXPECT_EQ(st().cycle.FailureCount[1], stale % 7);
+        EXPECT_EQ(published(), stale < 7 ? QStringLiteral("M1.5000E+02") : QStringLiteral("P0.0000E+00"));
+        EXPECT_EQ(Row(1).ValueText, stale < 7 ? QStringLiteral("0.150") : QStringLiteral("ERROR"));
+    }
+    WriteServingStation(server.path(), {{3, 160}}, stamp.addSecs(80), u'M', 5);
+    cycleAfter(10000);
+    EXPECT_EQ(published(), QStringLiteral("M1.6000E+02"));
+
+    std::vector<qint64> counts;
+    for (const auto& row : archivetest::ReadRows(archivefiles::DbFile(temp.dir.path(), 1, 2026)))
+        counts.push_back(row.count.value_or(-1));
+    const std::vector<qint64> expected = {150, 150, 0, 0, 0, 0, 0, 0, 0, 160};
+    EXPECT_EQ(counts, expected);
 }
 
 TEST_F(MeasureAllProbesTest, EveryTypeServedByAnotherStation) {

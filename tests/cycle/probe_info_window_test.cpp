@@ -4,6 +4,7 @@
 #include "sim/AerosolMonitorSim.h"
 #include "sim/GmProbeSim.h"
 #include "sim/RadonProbeSim.h"
+#include "support/E2eFiles.h"
 #include "support/ServingStationFolder.h"
 
 // The cycle's last step of a probe's turn while the operator has the probe's information
@@ -270,6 +271,100 @@ TEST_F(ProbeInfoWindow, ServedProbeShowsWhatItsFileGave) {
         const QString text = InfoText();
         for (const QString& line : c.shown)
             EXPECT_TRUE(text.contains(line)) << line.toStdString() << " in " << text.toStdString();
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+namespace {
+
+// The served probe kinds whose windows show a reading, and the value lines of each.
+struct ServedKind {
+    const char* type;
+    const char* unit;
+    QStringList valueLines;  // as the window shows them once nothing was read
+};
+const ServedKind ServedKinds[] = {
+    {"KORVIN", "Bq/m3", {"av [Bq/m3] = \r\n"}},
+    {"TRV4T", "imp", {"N [Imp] = \r\n", "T [s] = \r\n"}},
+    {"TRV3D", "uSv/h", {"PFDE =  [nSv/h]\r\nNimp = \r\n"}},
+    {"TRV3D", "imp/s", {"PFDE =  [nmp/s]\r\nNimp = \r\n"}},
+};
+
+// The status and value text of a slot in a current-data line.
+QString PublishedSlot(const QByteArray& file, int slot) {
+    const QString line = QString::fromLatin1(file.left(file.indexOf("\r\n")));
+    if (line.size() < 19 + 64 + 64 * 11) return {};
+    return line.at(18 + slot) + QLatin1Char(' ') + line.mid(84 + 11 * (slot - 1), 10);
+}
+
+}  // namespace
+
+class ServedProbeWindow : public ProbeInfoWindow {
+protected:
+    // Slot 2 shows the serving station's slot 3, its window open.
+    ProbeRecord& ServedProbe(const ServedKind& kind) {
+        ProbeRecord& p = Probe(2, kind.type, 9, kind.unit);
+        p.Connection = QStringLiteral("FILE:") + serving.path();
+        p.Configuration = QStringLiteral("X - FILE:K03");
+        st.setupGrid.SetCell(2, ProbeGrid::ColConfiguration, p.Configuration);
+        OpenInfoWindow(2);
+        return p;
+    }
+    QString Published() const { return PublishedSlot(e2e::ReadAll(dir.filePath("DIDU.AKT")), 2); }
+    // No value of the served probe in its window, its record sums or this station's file.
+    void ExpectNoValue(const ServedKind& kind, const ProbeRecord& p) {
+        const QString text = InfoText();
+        for (const QString& line : kind.valueLines)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << " in " << text.toStdString();
+        EXPECT_EQ(p.Value, 0);
+        EXPECT_EQ(st.cycle.AccumulatedValue[2], 0);
+    }
+    QTemporaryDir serving;
+};
+
+// A slot its serving station marks as without a reading ("P") passes on its code and no value:
+// not the 77 standing in its field, in no window line, record sum or this station's file.
+TEST_F(ServedProbeWindow, ASlotWithoutAReadingPassesOnNoValue) {
+    for (const ServedKind& kind : ServedKinds) {
+        SCOPED_TRACE(std::string(kind.type) + " in " + kind.unit);
+        WriteServingStation(serving.path(), {{3, 77}}, clock.now, u'P');
+        ProbeRecord& p = ServedProbe(kind);
+        st.cycle.AccumulatedValue[2] = 0;
+        Tick();
+        EXPECT_EQ(st.cycle.StatusOf(2), QLatin1Char('P'));
+        ExpectNoValue(kind, p);
+        EXPECT_EQ(Published(), QStringLiteral("P 0.0000E+00"));
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A serving station whose stamp stands still past three of its periods (5 s, as its DIDU.CFG says)
+// has stopped: its probes did not answer, as a silent device's do, their windows show nothing
+// and their sums take nothing, until a new stamp comes.
+TEST_F(ServedProbeWindow, AStoppedServerIsNoAnswerUntilANewStamp) {
+    constexpr double ServingPeriodSeconds = 5;
+    constexpr qint64 PastTheStaleLimitMs = 20000;
+    for (const ServedKind& kind : ServedKinds) {
+        SCOPED_TRACE(std::string(kind.type) + " in " + kind.unit);
+        WriteServingStation(serving.path(), {{3, 150}}, clock.now, u'M', ServingPeriodSeconds);
+        ProbeRecord& p = ServedProbe(kind);
+        Tick();  // a new stamp: read
+        ASSERT_EQ(st.cycle.StatusOf(2), QLatin1Char('M'));
+        ASSERT_FALSE(InfoText().contains(kind.valueLines.first())) << InfoText().toStdString();
+        const int failures = st.cycle.FailureCount[2];
+
+        p.Value = 0;
+        st.cycle.AccumulatedValue[2] = 0;
+        clock.skippedMs += PastTheStaleLimitMs;
+        Tick();
+        EXPECT_EQ(st.cycle.FailureCount[2], failures + 1);
+        ExpectNoValue(kind, p);
+
+        WriteServingStation(serving.path(), {{3, 150}}, clock.now, u'M', ServingPeriodSeconds);
+        Tick();
+        EXPECT_EQ(st.cycle.FailureCount[2], 0);
+        EXPECT_FALSE(InfoText().contains(kind.valueLines.first())) << InfoText().toStdString();
+        EXPECT_NE(st.cycle.AccumulatedValue[2], 0);
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }

@@ -1,3 +1,5 @@
+#include "../archive/ArchiveTestSupport.h"
+#include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
 #include "support/NotAFile.h"
 #include "support/SimulatorProcess.h"
@@ -5,10 +7,13 @@
 #include "support/SwappedAtAName.h"
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
 #include <sys/stat.h>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 // Two stations: the server polls a simulated TRV3D and publishes into a shared folder; the
@@ -97,6 +102,11 @@ TEST(ServedProbe, ClientShowsTheServersReadingAndItsShutDown) {
 
 namespace {
 
+// A server's configuration naming an hourly period: its current data, written once, is read
+// as a server that still publishes (it stops after three of its periods) however long a test
+// takes on a busy machine.
+void WriteHourlyServerConfig(const QString& folder) { WriteAll(folder + "/DIDU.CFG", ProbeConfig({}, 300, 3600)); }
+
 // A current-data line of a server whose slot 3 reads 150 at its first limit.
 QByteArray ServerLine() {
     QByteArray line = "12.12.2026 10:20:30";
@@ -135,6 +145,7 @@ TEST(ServedProbe, WhateverStandsAtTheLowerCaseNameIsJudgedAlike) {
     folders << servers.filePath("file");
     ASSERT_TRUE(QDir().mkpath(folders.last()));
     WriteAll(folders.last() + "/didu.akt", ServerLine());
+    WriteHourlyServerConfig(folders.last());
     WriteAll(client.filePath("DIDU.CFG"), ClientConfig(folders));
     WriteAll(client.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
 
@@ -159,6 +170,7 @@ TEST(ServedProbe, APipeSwappedInAtTheCurrentDataNameIsNeverOpened) {
     ASSERT_TRUE(server.isValid() && client.isValid() && work.isValid());
     const QString name = server.filePath("DIDU.AKT"), aside = server.filePath("aside");
     WriteAll(name, ServerLine());
+    WriteHourlyServerConfig(server.path());
     NotAFileAt pipe(NotAFile::NamedPipe, aside);
     ASSERT_TRUE(pipe.Made());
     if (PathLooksCountAsOpenings(aside)) GTEST_SKIP() << "this kernel tells a look through a path as an opening";
@@ -191,4 +203,107 @@ TEST(ServedProbe, APipeSwappedInAtTheCurrentDataNameIsNeverOpened) {
     QString seen;
     EXPECT_TRUE(WaitForSlot(client.filePath("DIDU.AKT"), 64, "1 1.5000E+02", seen)) << seen.toStdString();
     EXPECT_EQ(zolt.Stop(), 0);
+}
+
+namespace {
+
+// A serving station as the client sees it through its folder: while `publishing`, its current
+// data is replaced with a new stamp several times a second (whole, by rename, as a station
+// writes it), slot 3 reading 150 at its first limit and slot 4 marked without a reading ("P")
+// over a 77 in its field; otherwise its file stands as last written. Its period is a second.
+class PublishingServer {
+public:
+    explicit PublishingServer(const QString& folder) : folder_(folder) {
+        WriteAll(folder + "/DIDU.CFG", ProbeConfig({}, 300, 1));
+        Publish();
+    }
+    ~PublishingServer() { Stop(); }
+    void Start() {
+        Stop();
+        running_ = true;
+        writer_ = std::thread([this] {
+            while (running_) {
+                Publish();
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+    }
+    void Stop() {
+        running_ = false;
+        if (writer_.joinable()) writer_.join();
+    }
+
+private:
+    void Publish() {
+        QByteArray line = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1();
+        for (int p = 1; p <= 64; ++p) line += p == 3 ? '1' : p == 4 ? 'P' : 'M';
+        for (int p = 1; p <= 64; ++p) line += p == 3 ? "|1.5000E+02" : p == 4 ? "|7.7000E+01" : "|1.0000E+00";
+        QSaveFile file(folder_ + "/DIDU.AKT");
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(line + "\r\n");
+            file.commit();
+        }
+    }
+    const QString folder_;
+    std::atomic<bool> running_{false};
+    std::thread writer_;
+};
+
+// The counts of a probe's records, in the order written.
+std::vector<qint64> RecordCounts(const QString& station, int slot) {
+    std::vector<qint64> counts;
+    for (const auto& row : archivetest::ReadRows(archivefiles::DbFile(station, slot, QDate::currentDate().year())))
+        counts.push_back(row.count.value_or(-1));
+    return counts;
+}
+
+}  // namespace
+
+// A serving station that stops publishing (its DIDU.AKT standing still, three of its one-second
+// periods and more): the client's probe did not answer from then on, as a silent device's, so
+// after its seventh failed turn the client publishes it failed with no value, and its records
+// take nothing of the stopped server; once the server publishes again, so does the client. A
+// slot the server marks as without a reading passes on its code and no value, in the file and
+// the records, all along.
+TEST(ServedProbe, AStoppedServerIsNoAnswerAndASlotWithoutAReadingNoValue) {
+    QTemporaryDir server, client, work;
+    ASSERT_TRUE(server.isValid() && client.isValid() && work.isValid());
+    PublishingServer serving(server.path());
+    serving.Start();
+
+    QMap<int, Row> rows;
+    for (int slot = 1; slot <= 2; ++slot)
+        rows[slot] = Row{.type = "TRV3D", .address = "6", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000",
+                         .name = "Ze servru " + QByteArray::number(slot),
+                         .configuration = "TRV3D - FILE:K0" + QByteArray::number(slot + 2),
+                         .connection = "FILE:" + server.path().toUtf8(), .normalPeriod = "1"};
+    WriteAll(client.filePath("DIDU.CFG"), ProbeConfig(rows, 300, 1));
+    WriteAll(client.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
+    StationProcess zolt(client.path(), work.filePath("prompts.log"));
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+
+    const QString published = client.filePath("DIDU.AKT");
+    QString seen;
+    EXPECT_TRUE(WaitForSlot(published, 1, "1 1.5000E+02", seen)) << seen.toStdString();
+    EXPECT_TRUE(WaitForSlot(published, 2, "P 0.0000E+00", seen)) << seen.toStdString();
+
+    serving.Stop();
+    EXPECT_TRUE(WaitForSlot(published, 1, "P 0.0000E+00", seen)) << seen.toStdString();
+    const std::vector<qint64> stopped = RecordCounts(client.path(), 1);
+    ASSERT_GE(stopped.size(), 8u);
+    EXPECT_NE(std::find(stopped.begin(), stopped.end(), 150), stopped.end());
+    EXPECT_EQ(std::vector<qint64>(stopped.end() - 7, stopped.end()), std::vector<qint64>(7, 0))
+        << "the last seven turns, of a server that stopped";
+
+    serving.Start();
+    EXPECT_TRUE(WaitForSlot(published, 1, "1 1.5000E+02", seen)) << seen.toStdString();
+    EXPECT_EQ(SlotOf(ReadAll(published), 2), "P 0.0000E+00");
+    EXPECT_EQ(zolt.Stop(), 0);
+    const std::vector<qint64> again = RecordCounts(client.path(), 1);
+    EXPECT_NE(std::find(again.begin() + qsizetype(stopped.size()), again.end(), 150), again.end());
+    const std::vector<qint64> withoutReading = RecordCounts(client.path(), 2);
+    EXPECT_FALSE(withoutReading.empty());
+    EXPECT_EQ(std::count(withoutReading.begin(), withoutReading.end(), 77), 0);
+    EXPECT_TRUE(QString::fromUtf8(zolt.Errors()).contains(QStringLiteral("Data ze servru jsou zastaralá.")))
+        << zolt.Errors().toStdString();
 }

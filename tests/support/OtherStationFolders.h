@@ -9,8 +9,9 @@
 #include <gtest/gtest.h>
 
 // Block d: type "<tag><d>", address d, name "<tag> <d>", configuration "K<d>", connection
-// "RS485:<d>"; 65 blocks, written into `folder` (made when missing).
-inline void WriteTaggedStationConfig(const QString& folder, const QString& tag) {
+// "RS485:<d>"; 65 blocks and the data period in seconds, written into `folder` (made when
+// missing).
+inline void WriteTaggedStationConfig(const QString& folder, const QString& tag, double dataPeriod = 5) {
     ProbeGrid g;
     g.SetRowCount(ProbeGrid::MaxRowCount);
     for (int d = 1; d <= ProbeGrid::SlotRows + 1; ++d) {
@@ -21,7 +22,7 @@ inline void WriteTaggedStationConfig(const QString& folder, const QString& tag) 
         g.SetCell(d, ProbeGrid::ColConnection, QStringLiteral("RS485:%1").arg(d));
     }
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(linefile::Write(QDir(folder).filePath(QStringLiteral("DIDU.CFG")), probeconfig::Lines(g, 1000, 5)));
+    ASSERT_TRUE(linefile::Write(QDir(folder).filePath(QStringLiteral("DIDU.CFG")), probeconfig::Lines(g, 1000, dataPeriod)));
 }
 
 // Station "A" in a folder of a share that can be hung, station "B" in a local folder that

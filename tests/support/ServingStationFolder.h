@@ -1,7 +1,9 @@
 #pragma once
 // The folder of another station that serves probes to this one, as that station leaves it:
 // its probe configuration (support/OtherStationFolders.h) and its current-data file written
-// by its own cycle's writer, slot p holding values[p] with status `status`.
+// by its own cycle's writer, slot p holding values[p] with status `status`. Its data period
+// is an hour unless told, so that a stamp written once is not seen as a server that stopped
+// (three of its periods) while a test looks.
 #include "common/StationFolder.h"
 #include "cycle/CurrentDataLine.h"
 #include "support/OtherStationFolders.h"
@@ -11,8 +13,9 @@
 #include <array>
 
 inline void WriteServingStation(const QString& folder, const QMap<int, double>& values,
-                                const QDateTime& stamp = QDateTime::currentDateTime(), QChar status = u'0') {
-    WriteTaggedStationConfig(folder, QStringLiteral("S"));
+                                const QDateTime& stamp = QDateTime::currentDateTime(), QChar status = u'0',
+                                double dataPeriod = 3600) {
+    WriteTaggedStationConfig(folder, QStringLiteral("S"), dataPeriod);
     std::array<double, 64> published{};
     for (auto it = values.begin(); it != values.end(); ++it) published[size_t(it.key() - 1)] = it.value();
     const QString line = currentdata::CurrentDataLine(stamp, QString(64, status), published);
