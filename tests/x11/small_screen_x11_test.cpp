@@ -1,4 +1,5 @@
 #include "support/E2eFiles.h"
+#include "support/SlowShare.h"
 #include "support/TestUsers.h"
 #include "support/x11/ShownChildren.h"
 #include "support/x11/StationOnX.h"
@@ -10,8 +11,9 @@
 // The demonstration station on a 1024 x 768 screen with no window manager, as root and as an
 // ordinary user, with a warning of two long folder names in its banner: the main window stays
 // on the screen, and the boxes and buttons of child windows larger than the main window's
-// area are reached by scrolling the area with the mouse, then clicked. Pictures go to
-// build/screens/small-<what>-<user>.png for a person to look at.
+// area are reached by scrolling the area with the mouse, then clicked; "NET" into a share of a
+// long path shows its whole copy window on the screen; Ctrl+F4 closes child windows in turn.
+// Pictures go to build/screens/small-<what>-<user>.png for a person to look at.
 namespace smallscreen {
 
 constexpr QSize SmallScreen{1024, 768};
@@ -21,6 +23,18 @@ constexpr int MostScrollClicks = 12;
 constexpr int GrowthWatchMs = 2000;
 // A title bar's box is reached when this much around its middle is seen.
 constexpr int BoxReach = 4;
+// The share's path as typed into the shared-folder window.
+constexpr int ShareFolderLength = 165;
+// Each create, open, write and rename in the share waits this long while the copy is looked
+// at: the archive's files then take seconds, and its window stays up meanwhile.
+constexpr int SlowShareOperationMs = 150;
+// How many times, and how far apart, the copy's window is looked at while it copies.
+constexpr int CopyLooks = 5;
+constexpr int CopyLookApartMs = 500;
+// "NET" copies the archive into a share gone fast again within this (generous: a busy machine).
+constexpr int CopyEndLimitMs = 120000;
+// Tab presses enough to reach any control of the shared-folder window.
+constexpr int MostTabs = 8;
 
 // Two folders of other stations with long names, missing: the start-up's import of their probe
 // settings fails naming both in the banner, and every cycle then names them again.
@@ -140,7 +154,25 @@ protected:
         return station->Desktop().Click(station->MainWindow(), sought(*shown).center());
     }
 
+    // Tab pressed in the window until the control of that name has the keyboard.
+    bool TabTo(XWindow window, const QString& name) {
+        for (int tabs = 0; tabs <= MostTabs; ++tabs) {
+            const auto reached = WaitForChildren(*station, [&](const ShownChildren& now) {
+                return now.focus && now.focus->name == name;
+            }, MenuSettleMs);
+            if (reached) return true;
+            if (!station->Desktop().Keys(window, {QStringLiteral("Tab")})) return false;
+        }
+        return false;
+    }
 };
+
+// A share's folder of `length` characters under `base`.
+QString LongShareFolder(const QString& base, int length) {
+    QString name;
+    while (base.size() + 1 + name.size() < length) name += QStringLiteral("sdilena-slozka-archivu-radiacni-kontroly-");
+    return base + u'/' + name.left(length - base.size() - 1);
+}
 
 // With the banner of two long folder names shown, the main window stays within the screen (a
 // window nobody manages takes whatever width its contents ask).
@@ -206,6 +238,84 @@ TEST_P(SmallScreenOnX, EveryButtonOfTheAerosolWindowIsScrolledToAndZavritClosesI
                                  QStringLiteral("small-frm_BYL02-zavrit")))
         << "\"&Zavřít\" cannot be scrolled to";
     EXPECT_TRUE(WaitGone(byl02)) << "\"&Zavřít\" left the window open";
+    ASSERT_TRUE(station->Process().Running()) << station->Process().Errors().toStdString();
+}
+
+// "NET" into a share of a long path (165 characters), typed into the shared-folder window with
+// publishing ticked: the window of the archive copy lies wholly on the screen for the whole
+// copy, its count below the folder (pictured for a person to look at), and the share is taken.
+TEST_P(SmallScreenOnX, NetIntoALongFolderShowsTheWholeCopyWindowOnTheScreen) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share(0, SlowShare::Reach::EveryUser);
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    const QString folder = LongShareFolder(share.Path(), ShareFolderLength);
+    ASSERT_EQ(folder.size(), ShareFolderLength);
+    const XDesktop& desktop = station->Desktop();
+    ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString();
+    const QImage screenBefore = desktop.CaptureScreen();
+    const XWindow window = station->Choose(menu::SharedFolder, QStringLiteral("VASK SERVER"));
+    ASSERT_NE(window, 0u) << "no shared-folder window";
+    desktop.WaitUntilDrawn(window, screenBefore, ShowLimitMs);
+    ASSERT_TRUE(TabTo(window, QStringLiteral("Text1"))) << "the folder box cannot be reached";
+    EXPECT_TRUE(desktop.Keys(window, {QStringLiteral("ctrl+a")}));
+    EXPECT_TRUE(desktop.Type(window, folder));
+    const auto typed = WaitForChildren(*station, [&](const ShownChildren& now) {
+        return now.focus && now.focus->name == QLatin1String("Text1") && now.focus->text == folder;
+    }, ShowLimitMs);
+    ASSERT_TRUE(typed.has_value()) << "the folder box holds " << ReadShownChildren(*station).focus.value_or(ShownFocus{}).text.toStdString();
+    // Publishing is off in the demonstration station: a space ticks it.
+    ASSERT_TRUE(TabTo(window, QStringLiteral("Check1"))) << "the check box cannot be reached";
+    EXPECT_TRUE(desktop.Keys(window, {QStringLiteral("space")}));
+    ASSERT_TRUE(TabTo(window, QStringLiteral("Command1(1)"))) << "\"NET\" cannot be reached";
+    share.SetDelayMs(SlowShareOperationMs);
+    EXPECT_TRUE(desktop.Keys(window, {QStringLiteral("space")}));
+
+    const XWindow copy = desktop.WaitForWindow(QStringLiteral("Varování"), ShowLimitMs);
+    ASSERT_NE(copy, 0u) << "no window of the archive copy; shown: " << desktop.ShownTitles().join(u'|').toStdString();
+    const QRect screen(QPoint(0, 0), SmallScreen);
+    for (int look = 0; look < CopyLooks; ++look) {
+        const QRect place = desktop.Place(copy);
+        if (place.isEmpty()) break;  // the copy is over
+        EXPECT_TRUE(screen.contains(place)) << "the copy's window lies at " << place.x() << ", " << place.y() << ", "
+                                            << place.width() << " x " << place.height();
+        // The last picture, the furthest into the copy, stays.
+        EXPECT_TRUE(desktop.SaveScreen(PictureName(QStringLiteral("small-net-long-folder"))));
+        QThread::msleep(CopyLookApartMs);
+    }
+    share.SetDelayMs(0);
+    EXPECT_TRUE(desktop.WaitUntilGone(copy, CopyEndLimitMs)) << "the archive copy did not end";
+    EXPECT_TRUE(desktop.WaitUntilGone(window, CloseLimitMs)) << "the shared-folder window stays";
+    EXPECT_EQ(e2e::ReadAll(station->File(QStringLiteral("CESTY.CFG"))), QFile::encodeName(folder) + "\r\n 1 \r\n");
+    ASSERT_TRUE(station->Process().Running()) << station->Process().Errors().toStdString();
+}
+
+// Two child windows opened, then Ctrl+F4 typed twice: the first closes the one in front, the
+// second the one opened before it; every other child window stays, and the set-up window,
+// loaded hidden, is never asked to close.
+TEST_P(SmallScreenOnX, CtrlF4ClosesTwoChildWindowsInTurn) {
+    const XDesktop& desktop = station->Desktop();
+    ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString();
+    ASSERT_NE(station->Choose(menu::Communication), 0u);
+    ASSERT_TRUE(WaitShown(QStringLiteral("frm_Kom")).has_value()) << "no communication window";
+    ASSERT_NE(station->Choose(menu::ArchiveQuery), 0u);
+    ASSERT_TRUE(WaitShown(QStringLiteral("frm_Main")).has_value()) << "no archive query window";
+    QStringList others;  // shown besides the two
+    for (const ShownChild& child : ReadShownChildren(*station).children)
+        if (child.name != QLatin1String("frm_Kom") && child.name != QLatin1String("frm_Main")) others << child.name;
+    EXPECT_TRUE(desktop.SaveScreen(PictureName(QStringLiteral("small-ctrl-f4-before"))));
+    const qsizetype promptsBefore = station->Prompts().size();
+
+    EXPECT_TRUE(desktop.Keys(station->MainWindow(), {QStringLiteral("ctrl+F4")}));
+    EXPECT_TRUE(WaitGone(QStringLiteral("frm_Main"))) << "the first Ctrl+F4 left the archive query open";
+    EXPECT_TRUE(ReadShownChildren(*station).Find(QStringLiteral("frm_Kom")).has_value()) << "it closed the other too";
+    EXPECT_TRUE(desktop.SaveScreen(PictureName(QStringLiteral("small-ctrl-f4-first"))));
+    EXPECT_TRUE(desktop.Keys(station->MainWindow(), {QStringLiteral("ctrl+F4")}));
+    EXPECT_TRUE(WaitGone(QStringLiteral("frm_Kom"))) << "the second Ctrl+F4 left the communication window open";
+    EXPECT_TRUE(desktop.SaveScreen(PictureName(QStringLiteral("small-ctrl-f4-second"))));
+
+    const ShownChildren after = ReadShownChildren(*station);
+    for (const QString& name : others) EXPECT_TRUE(after.Find(name).has_value()) << name.toStdString() << " was closed";
+    EXPECT_EQ(station->Prompts().mid(promptsBefore), QByteArray()) << "a window was asked that the keys should not reach";
     ASSERT_TRUE(station->Process().Running()) << station->Process().Errors().toStdString();
 }
 
