@@ -17,6 +17,7 @@
 #include "archive/ArchiveTestSupport.h"
 #include "archive/CopyFileWithStatus.h"
 #include "support/HangingShare.h"
+#include "support/LongFolder.h"
 #include "support/PacedClock.h"
 #include "support/QStringPrinter.h"
 #include "support/Screens.h"
@@ -947,10 +948,7 @@ TEST_F(StationWindows, NetIntoALongFolderKeepsTheCopysWindowAndItsCountOnTheScre
     constexpr int FolderLength = 165;
     QTemporaryDir elsewhere;
     ASSERT_TRUE(elsewhere.isValid());
-    QString name;
-    while (elsewhere.path().size() + 1 + name.size() < FolderLength)
-        name += QStringLiteral("sdilena-slozka-archivu-radiacni-kontroly-");
-    const QString share = elsewhere.path() + u'/' + name.left(FolderLength - elsewhere.path().size() - 1);
+    const QString share = LongFolderUnder(elsewhere.path(), FolderLength);
     ASSERT_EQ(share.size(), FolderLength);
     const QString folder = share + QStringLiteral("/DATABASE");
     st.shareCopier.UseWriter(SlowShareWriter(20));  // a file at a time, the window drawn between them

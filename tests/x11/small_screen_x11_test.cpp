@@ -1,4 +1,5 @@
 #include "support/E2eFiles.h"
+#include "support/LongFolder.h"
 #include "support/SlowShare.h"
 #include "support/TestUsers.h"
 #include "support/x11/ShownChildren.h"
@@ -167,12 +168,6 @@ protected:
     }
 };
 
-// A share's folder of `length` characters under `base`.
-QString LongShareFolder(const QString& base, int length) {
-    QString name;
-    while (base.size() + 1 + name.size() < length) name += QStringLiteral("sdilena-slozka-archivu-radiacni-kontroly-");
-    return base + u'/' + name.left(length - base.size() - 1);
-}
 
 // With the banner of two long folder names shown, the main window stays within the screen (a
 // window nobody manages takes whatever width its contents ask).
@@ -248,7 +243,7 @@ TEST_P(SmallScreenOnX, NetIntoALongFolderShowsTheWholeCopyWindowOnTheScreen) {
     SKIP_WITHOUT_SLOW_SHARE();
     SlowShare share(0, SlowShare::Reach::EveryUser);
     ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
-    const QString folder = LongShareFolder(share.Path(), ShareFolderLength);
+    const QString folder = LongFolderUnder(share.Path(), ShareFolderLength);
     ASSERT_EQ(folder.size(), ShareFolderLength);
     const XDesktop& desktop = station->Desktop();
     ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString();
