@@ -36,6 +36,9 @@ constexpr int CopyLookApartMs = 500;
 constexpr int CopyEndLimitMs = 120000;
 // Tab presses enough to reach any control of the shared-folder window.
 constexpr int MostTabs = 8;
+constexpr int TypeAttempts = 3;
+// A check box ticked changes this much of the shared-folder window's picture (its mark).
+constexpr double TickShare = 0.0005;
 
 // Two folders of other stations with long names, missing: the start-up's import of their probe
 // settings fails naming both in the banner, and every cycle then names them again.
@@ -155,14 +158,32 @@ protected:
         return station->Desktop().Click(station->MainWindow(), sought(*shown).center());
     }
 
-    // Tab pressed in the window until the control of that name has the keyboard.
+    // Tab pressed in the window until the control of that name has the keyboard; each press
+    // waits until the keyboard has moved, so that a busy program is never tabbed past it.
     bool TabTo(XWindow window, const QString& name) {
+        const auto hasFocus = [](const ShownChildren& now) { return now.focus.has_value(); };
         for (int tabs = 0; tabs <= MostTabs; ++tabs) {
-            const auto reached = WaitForChildren(*station, [&](const ShownChildren& now) {
-                return now.focus && now.focus->name == name;
-            }, MenuSettleMs);
-            if (reached) return true;
+            const auto now = WaitForChildren(*station, hasFocus, ShowLimitMs);
+            if (!now) return false;
+            if (now->focus->name == name) return true;
+            const QString from = now->focus->name;
             if (!station->Desktop().Keys(window, {QStringLiteral("Tab")})) return false;
+            const auto moved = [&](const ShownChildren& next) { return next.focus && next.focus->name != from; };
+            if (!WaitForChildren(*station, moved, ShowLimitMs)) return false;
+        }
+        return false;
+    }
+    // The text typed into the box of that name, typed again over what the box holds when keys
+    // were lost on a busy machine.
+    bool TypeInto(XWindow window, const QString& box, const QString& text) {
+        const auto holds = [&](const ShownChildren& now) {
+            return now.focus && now.focus->name == box && now.focus->text == text;
+        };
+        for (int attempt = 0; attempt < TypeAttempts; ++attempt) {
+            if (!TabTo(window, box) || !station->Desktop().Keys(window, {QStringLiteral("ctrl+a")}) ||
+                !station->Desktop().Type(window, text))
+                return false;
+            if (WaitForChildren(*station, holds, ShowLimitMs / TypeAttempts)) return true;
         }
         return false;
     }
@@ -251,16 +272,13 @@ TEST_P(SmallScreenOnX, NetIntoALongFolderShowsTheWholeCopyWindowOnTheScreen) {
     const XWindow window = station->Choose(menu::SharedFolder, QStringLiteral("VASK SERVER"));
     ASSERT_NE(window, 0u) << "no shared-folder window";
     desktop.WaitUntilDrawn(window, screenBefore, ShowLimitMs);
-    ASSERT_TRUE(TabTo(window, QStringLiteral("Text1"))) << "the folder box cannot be reached";
-    EXPECT_TRUE(desktop.Keys(window, {QStringLiteral("ctrl+a")}));
-    EXPECT_TRUE(desktop.Type(window, folder));
-    const auto typed = WaitForChildren(*station, [&](const ShownChildren& now) {
-        return now.focus && now.focus->name == QLatin1String("Text1") && now.focus->text == folder;
-    }, ShowLimitMs);
-    ASSERT_TRUE(typed.has_value()) << "the folder box holds " << ReadShownChildren(*station).focus.value_or(ShownFocus{}).text.toStdString();
+    ASSERT_TRUE(TypeInto(window, QStringLiteral("Text1"), folder))
+        << "the folder box holds " << ReadShownChildren(*station).focus.value_or(ShownFocus{}).text.toStdString();
     // Publishing is off in the demonstration station: a space ticks it.
     ASSERT_TRUE(TabTo(window, QStringLiteral("Check1"))) << "the check box cannot be reached";
+    const QImage unticked = desktop.Capture(window);
     EXPECT_TRUE(desktop.Keys(window, {QStringLiteral("space")}));
+    ASSERT_FALSE(desktop.WaitForChange(window, unticked, TickShare, ShowLimitMs).isNull()) << "the space ticked nothing";
     ASSERT_TRUE(TabTo(window, QStringLiteral("Command1(1)"))) << "\"NET\" cannot be reached";
     share.SetDelayMs(SlowShareOperationMs);
     EXPECT_TRUE(desktop.Keys(window, {QStringLiteral("space")}));
