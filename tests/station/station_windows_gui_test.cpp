@@ -681,29 +681,24 @@ TEST_F(StationWindows, EveryChildWindowHasItsCloseBoxAndClosesByItAndByCtrlF4And
 
 // Ctrl+F4 typed again and again closes the child windows one after another: each close hands
 // the keyboard to the child worked in before it (the area's activation order), so the next
-// Ctrl+F4 has a window to close, the one in front. The set-up window, loaded hidden at start,
-// is never the one the keys reach (it would answer with its refusal).
+// Ctrl+F4 has a window to close, the one in front, down to the bar graph, which its close puts
+// away. The set-up window, loaded hidden at start, is never the one the keys reach (it would
+// answer with its refusal).
 TEST_F(StationWindows, CtrlF4TypedAgainClosesTheChildWindowsOneAfterAnotherNeverAHiddenOne) {
     Trigger("m112");   // frm_Kom
     Trigger("march");  // frm_Main, in front
     QMdiArea* area = main->MdiArea();
     ASSERT_NE(Child(QStringLiteral("frm_SETUP")), nullptr);
     ASSERT_FALSE(Child(QStringLiteral("frm_SETUP"))->isVisible());
-    const auto workable = [&] {
-        QStringList shown;
-        for (QMdiSubWindow* w : area->subWindowList())
-            if (w->isVisible() && !w->isMinimized()) shown << w->widget()->objectName();
-        return shown;
-    };
     const qsizetype toldBefore = qsizetype(ts.prompt.told.size());
-    // The last opened first; the bar graph, active at start, is put away (minimised) by its close.
-    const QStringList firstClosed{QStringLiteral("frm_Main"), QStringLiteral("frm_Kom"), QStringLiteral("frm_Bargraf")};
+    // The last opened first, then the bar graph, active at start.
+    const QStringList inTurn{QStringLiteral("frm_Main"), QStringLiteral("frm_Kom"), QStringLiteral("frm_Bargraf")};
     QStringList closed;
-    for (int press = 0; !workable().isEmpty() && press < 10; ++press) {
+    for (const QString& expected : inTurn) {
         QMdiSubWindow* active = area->activeSubWindow();
-        ASSERT_NE(active, nullptr) << "no child window active after closing " << closed.join(u',').toStdString()
-                                   << "; shown: " << workable().join(u',').toStdString();
+        ASSERT_NE(active, nullptr) << "no child window active after closing " << closed.join(u',').toStdString();
         const QString name = active->widget()->objectName();
+        EXPECT_EQ(name, expected) << "after closing " << closed.join(u',').toStdString();
         EXPECT_TRUE(active->isVisible() && !active->isMinimized()) << name.toStdString() << " is active, not shown";
         QWidget* keyboard = QApplication::focusWidget();
         QTest::keyClick(keyboard ? keyboard : main.get(), Qt::Key_F4, Qt::ControlModifier);
@@ -713,8 +708,6 @@ TEST_F(StationWindows, CtrlF4TypedAgainClosesTheChildWindowsOneAfterAnotherNever
             << "Ctrl+F4 left " << name.toStdString() << " open after closing " << closed.join(u',').toStdString();
         closed << name;
     }
-    EXPECT_EQ(closed.mid(0, firstClosed.size()), firstClosed);
-    EXPECT_TRUE(workable().isEmpty()) << workable().join(u',').toStdString();
     EXPECT_EQ(qsizetype(ts.prompt.told.size()), toldBefore) << "a hidden window was asked to close";
     ASSERT_NE(Child(QStringLiteral("frm_SETUP")), nullptr);
     EXPECT_FALSE(Child(QStringLiteral("frm_SETUP"))->isVisible());

@@ -189,7 +189,6 @@ protected:
     }
 };
 
-
 // With the banner of two long folder names shown, the main window stays within the screen (a
 // window nobody manages takes whatever width its contents ask).
 TEST_P(SmallScreenOnX, TheMainWindowStaysOnTheScreenWithALongBanner) {

@@ -7,5 +7,6 @@ class QMdiArea;
 // after it the next, one after another. Left alone, the area keeps no child active once the
 // active one has gone, and the keys are lost (or reach a window behind the others). Only a
 // child shown and not put away (minimised) is taken: a hidden child is never the one the keys
-// close. A close the window refuses changes nothing.
+// close. A close the window refuses, or one that only puts the window away (minimised), changes
+// nothing.
 void ActivateNextChildOnClose(QMdiArea* area);
