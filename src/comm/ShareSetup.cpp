@@ -131,8 +131,10 @@ QString CopiedOfAll(int copied, int total) {
     return QStringLiteral("%1 z %2").arg(copied).arg(czech::Counted(total, czech::OfFiles));
 }
 
+// The folder on a line of its own, and the count on the last: however long the folder, the
+// window can shorten it and still show how far the copy is.
 QString ArchiveCopyText(const QString& folder, int copied, int total) {
-    return QStringLiteral("Kopírují se data archivu do ") + folder + QStringLiteral(": ") + CopiedOfAll(copied, total);
+    return QStringLiteral("Kopírují se data archivu do adresáře\n") + folder + u'\n' + CopiedOfAll(copied, total);
 }
 
 // How far the archive copy came.

@@ -17,6 +17,7 @@
 #include "archive/ArchiveTestSupport.h"
 #include "archive/CopyFileWithStatus.h"
 #include "support/HangingShare.h"
+#include "support/LongFolder.h"
 #include "support/PacedClock.h"
 #include "support/QStringPrinter.h"
 #include "support/Screens.h"
@@ -47,6 +48,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 #include <map>
@@ -677,6 +679,40 @@ TEST_F(StationWindows, EveryChildWindowHasItsCloseBoxAndClosesByItAndByCtrlF4And
     }
 }
 
+// Ctrl+F4 typed again and again closes the child windows one after another: each close hands
+// the keyboard to the child worked in before it (the area's activation order), so the next
+// Ctrl+F4 has a window to close, the one in front, down to the bar graph, which its close puts
+// away. The set-up window, loaded hidden at start, is never the one the keys reach (it would
+// answer with its refusal).
+TEST_F(StationWindows, CtrlF4TypedAgainClosesTheChildWindowsOneAfterAnotherNeverAHiddenOne) {
+    Trigger("m112");   // frm_Kom
+    Trigger("march");  // frm_Main, in front
+    QMdiArea* area = main->MdiArea();
+    ASSERT_NE(Child(QStringLiteral("frm_SETUP")), nullptr);
+    ASSERT_FALSE(Child(QStringLiteral("frm_SETUP"))->isVisible());
+    const qsizetype toldBefore = qsizetype(ts.prompt.told.size());
+    // The last opened first, then the bar graph, active at start.
+    const QStringList inTurn{QStringLiteral("frm_Main"), QStringLiteral("frm_Kom"), QStringLiteral("frm_Bargraf")};
+    QStringList closed;
+    for (const QString& expected : inTurn) {
+        QMdiSubWindow* active = area->activeSubWindow();
+        ASSERT_NE(active, nullptr) << "no child window active after closing " << closed.join(u',').toStdString();
+        const QString name = active->widget()->objectName();
+        EXPECT_EQ(name, expected) << "after closing " << closed.join(u',').toStdString();
+        EXPECT_TRUE(active->isVisible() && !active->isMinimized()) << name.toStdString() << " is active, not shown";
+        QWidget* keyboard = QApplication::focusWidget();
+        QTest::keyClick(keyboard ? keyboard : main.get(), Qt::Key_F4, Qt::ControlModifier);
+        Settle();
+        QMdiSubWindow* after = Child(name);
+        ASSERT_TRUE(!after || !after->isVisible() || after->isMinimized())
+            << "Ctrl+F4 left " << name.toStdString() << " open after closing " << closed.join(u',').toStdString();
+        closed << name;
+    }
+    EXPECT_EQ(qsizetype(ts.prompt.told.size()), toldBefore) << "a hidden window was asked to close";
+    ASSERT_NE(Child(QStringLiteral("frm_SETUP")), nullptr);
+    EXPECT_FALSE(Child(QStringLiteral("frm_SETUP"))->isVisible());
+}
+
 // A sound device that fails as it is opened: a run-time error inside the cycle's pass.
 class BrokenSound final : public AlarmSoundPlayer {
 public:
@@ -866,7 +902,7 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
     const QString folder = share + QStringLiteral("/DATABASE");
     QStringList counts;
     for (int done = 0; done < total; ++done)
-        counts << QStringLiteral("%1: Kopírují se data archivu do %2: %1 z %3 souborů").arg(done).arg(folder).arg(total);
+        counts << QStringLiteral("%1: Kopírují se data archivu do adresáře\n%2\n%1 z %3 souborů").arg(done).arg(folder).arg(total);
     EXPECT_EQ(seen.counts, counts);
     EXPECT_EQ(seen.title, Prompt::WarningTitle());  // as the window's message boxes
     EXPECT_TRUE(seen.limitPassed);
@@ -896,6 +932,52 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
     EXPECT_EQ(whole, total - 1);
     hung.Release();
     EXPECT_TRUE(hung.WaitFinished(total + 2));  // the configuration and the current data too
+}
+
+// "NET" into a share of a long path (165 characters): the archive copy's window stays wholly on
+// the screen for the whole copy, and its count of files copied is seen whole; the folder is
+// shown on a line of its own, however the window shortens it.
+TEST_F(StationWindows, NetIntoALongFolderKeepsTheCopysWindowAndItsCountOnTheScreen) {
+    constexpr int FolderLength = 165;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString share = LongFolderUnder(elsewhere.path(), FolderLength);
+    ASSERT_EQ(share.size(), FolderLength);
+    const QString folder = share + QStringLiteral("/DATABASE");
+    st.shareCopier.UseWriter(SlowShareWriter(20));  // a file at a time, the window drawn between them
+
+    int looks = 0;
+    bool saved = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) dialog = d;
+        auto* label = dialog ? dialog->findChild<QLabel*>() : nullptr;
+        if (!label || !label->isVisible()) return;
+        ++looks;
+        const QRect screen = dialog->screen()->availableGeometry();
+        const QRect frame = dialog->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << "the window lies at " << frame.x() << ", " << frame.y() << ", "
+                                            << frame.width() << " x " << frame.height() << " on a screen of "
+                                            << screen.width() << " x " << screen.height();
+        const QRect shown(label->mapToGlobal(QPoint(0, 0)), label->size());
+        EXPECT_TRUE(screen.contains(shown)) << "its text runs off the screen";
+        const QStringList lines = label->text().split(u'\n');
+        const QString count = QStringLiteral("%1 z %2 souborů").arg(dialog->value()).arg(dialog->maximum());
+        EXPECT_EQ(lines.mid(1), (QStringList{folder, count})) << "the count is not on a line of its own";
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(lines.last()), label->contentsRect().width()) << "the count is cut";
+        if (!saved && dialog->value() >= 1) saved = SaveScreen(dialog, "frm_database_archive_copy_long_folder");
+        if (HasFailure()) watch.stop();  // once told is enough
+    });
+    watch.start();
+    PressNet(share);
+    watch.stop();
+
+    EXPECT_GT(looks, 0) << "the archive copy's window was never seen";
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(st.status.PanelText(1), QStringLiteral("Archiv je nakopírován do adresáře ") + folder);
 }
 
 // "NET" into a folder on a mount that has stopped answering (its server gone): its checks look

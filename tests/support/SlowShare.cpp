@@ -7,6 +7,7 @@
 #include <QThread>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -53,7 +54,7 @@ bool SlowShare::Available() {
     return true;
 }
 
-SlowShare::SlowShare(int delayMs) {
+SlowShare::SlowShare(int delayMs, Reach reach) {
     if (!root_.isValid()) {
         error_ = "no temporary folder";
         return;
@@ -61,11 +62,17 @@ SlowShare::SlowShare(int delayMs) {
     rootPath_ = QFileInfo(root_.path()).canonicalFilePath();
     for (const char* folder : {"backing", "share", "control"}) QDir(root_.path()).mkdir(folder);
     SetDelayMs(delayMs);
-    fs_.setProcessChannelMode(QProcess::MergedChannels);
     // Threads enough that operations held by a hang leave room for the ones after them.
+    QString options = "max_threads=64,max_idle_threads=10,auto_unmount,fsname=zolt-slowfs";
+    if (reach == Reach::EveryUser) {
+        // The way to the mount point is open to all, and the mount lets others in; the file
+        // system does every operation as the test's user, whoever asks.
+        ::chmod(QFile::encodeName(rootPath_).constData(), 0755);
+        options += ",allow_other";
+    }
+    fs_.setProcessChannelMode(QProcess::MergedChannels);
     fs_.start(SlowFsBinary(), {"--backing=" + Backing(), "--control=" + rootPath_ + "/control",
-                               "--die-with-parent", Path(), "-f", "-o",
-                               "max_threads=64,max_idle_threads=10,auto_unmount,fsname=zolt-slowfs"});
+                               "--die-with-parent", Path(), "-f", "-o", options});
     if (!fs_.waitForStarted(MountWaitMs)) {
         error_ = "zolt-slowfs did not start: " + fs_.errorString();
         return;

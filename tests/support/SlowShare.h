@@ -12,8 +12,12 @@
 // mount point and is steered through a control folder beside them, outside the mount.
 class SlowShare {
 public:
+    // Who may use the share: the test's own user, or every user as well (a station run as
+    // another user, by a test run as root, which alone may let others into a FUSE mount).
+    enum class Reach { TestUser, EveryUser };
     static bool Available();              // /dev/fuse usable and zolt-slowfs built; else tests GTEST_SKIP()
-    explicit SlowShare(int delayMs = 0);   // backing and mount folders in temporary folders; mounts
+    // Backing and mount folders in temporary folders; mounts.
+    explicit SlowShare(int delayMs = 0, Reach reach = Reach::TestUser);
     ~SlowShare();                          // releases a hang, unmounts (lazily if busy: fusermount3 -u -z), ends the process
     SlowShare(const SlowShare&) = delete;
     SlowShare& operator=(const SlowShare&) = delete;

@@ -1,4 +1,6 @@
 #include "support/E2eFiles.h"
+#include "support/LongFolder.h"
+#include "support/SlowShare.h"
 #include "support/TestUsers.h"
 #include "support/x11/ShownChildren.h"
 #include "support/x11/StationOnX.h"
@@ -10,8 +12,9 @@
 // The demonstration station on a 1024 x 768 screen with no window manager, as root and as an
 // ordinary user, with a warning of two long folder names in its banner: the main window stays
 // on the screen, and the boxes and buttons of child windows larger than the main window's
-// area are reached by scrolling the area with the mouse, then clicked. Pictures go to
-// build/screens/small-<what>-<user>.png for a person to look at.
+// area are reached by scrolling the area with the mouse, then clicked; "NET" into a share of a
+// long path shows its whole copy window on the screen; Ctrl+F4 closes child windows in turn.
+// Pictures go to build/screens/small-<what>-<user>.png for a person to look at.
 namespace smallscreen {
 
 constexpr QSize SmallScreen{1024, 768};
@@ -21,6 +24,21 @@ constexpr int MostScrollClicks = 12;
 constexpr int GrowthWatchMs = 2000;
 // A title bar's box is reached when this much around its middle is seen.
 constexpr int BoxReach = 4;
+// The share's path as typed into the shared-folder window.
+constexpr int ShareFolderLength = 165;
+// Each create, open, write and rename in the share waits this long while the copy is looked
+// at: the archive's files then take seconds, and its window stays up meanwhile.
+constexpr int SlowShareOperationMs = 150;
+// How many times, and how far apart, the copy's window is looked at while it copies.
+constexpr int CopyLooks = 5;
+constexpr int CopyLookApartMs = 500;
+// "NET" copies the archive into a share gone fast again within this (generous: a busy machine).
+constexpr int CopyEndLimitMs = 120000;
+// Tab presses enough to reach any control of the shared-folder window.
+constexpr int MostTabs = 8;
+constexpr int TypeAttempts = 3;
+// A check box ticked changes this much of the shared-folder window's picture (its mark).
+constexpr double TickShare = 0.0005;
 
 // Two folders of other stations with long names, missing: the start-up's import of their probe
 // settings fails naming both in the banner, and every cycle then names them again.
@@ -140,6 +158,35 @@ protected:
         return station->Desktop().Click(station->MainWindow(), sought(*shown).center());
     }
 
+    // Tab pressed in the window until the control of that name has the keyboard; each press
+    // waits until the keyboard has moved, so that a busy program is never tabbed past it.
+    bool TabTo(XWindow window, const QString& name) {
+        const auto hasFocus = [](const ShownChildren& now) { return now.focus.has_value(); };
+        for (int tabs = 0; tabs <= MostTabs; ++tabs) {
+            const auto now = WaitForChildren(*station, hasFocus, ShowLimitMs);
+            if (!now) return false;
+            if (now->focus->name == name) return true;
+            const QString from = now->focus->name;
+            if (!station->Desktop().Keys(window, {QStringLiteral("Tab")})) return false;
+            const auto moved = [&](const ShownChildren& next) { return next.focus && next.focus->name != from; };
+            if (!WaitForChildren(*station, moved, ShowLimitMs)) return false;
+        }
+        return false;
+    }
+    // The text typed into the box of that name, typed again over what the box holds when keys
+    // were lost on a busy machine.
+    bool TypeInto(XWindow window, const QString& box, const QString& text) {
+        const auto holds = [&](const ShownChildren& now) {
+            return now.focus && now.focus->name == box && now.focus->text == text;
+        };
+        for (int attempt = 0; attempt < TypeAttempts; ++attempt) {
+            if (!TabTo(window, box) || !station->Desktop().Keys(window, {QStringLiteral("ctrl+a")}) ||
+                !station->Desktop().Type(window, text))
+                return false;
+            if (WaitForChildren(*station, holds, ShowLimitMs / TypeAttempts)) return true;
+        }
+        return false;
+    }
 };
 
 // With the banner of two long folder names shown, the main window stays within the screen (a
@@ -206,6 +253,81 @@ TEST_P(SmallScreenOnX, EveryButtonOfTheAerosolWindowIsScrolledToAndZavritClosesI
                                  QStringLiteral("small-frm_BYL02-zavrit")))
         << "\"&Zavřít\" cannot be scrolled to";
     EXPECT_TRUE(WaitGone(byl02)) << "\"&Zavřít\" left the window open";
+    ASSERT_TRUE(station->Process().Running()) << station->Process().Errors().toStdString();
+}
+
+// "NET" into a share of a long path (165 characters), typed into the shared-folder window with
+// publishing ticked: the window of the archive copy lies wholly on the screen for the whole
+// copy, its count below the folder (pictured for a person to look at), and the share is taken.
+TEST_P(SmallScreenOnX, NetIntoALongFolderShowsTheWholeCopyWindowOnTheScreen) {
+    SKIP_WITHOUT_SLOW_SHARE();
+    SlowShare share(0, SlowShare::Reach::EveryUser);
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    const QString folder = LongFolderUnder(share.Path(), ShareFolderLength);
+    ASSERT_EQ(folder.size(), ShareFolderLength);
+    const XDesktop& desktop = station->Desktop();
+    ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString();
+    const QImage screenBefore = desktop.CaptureScreen();
+    const XWindow window = station->Choose(menu::SharedFolder, QStringLiteral("VASK SERVER"));
+    ASSERT_NE(window, 0u) << "no shared-folder window";
+    desktop.WaitUntilDrawn(window, screenBefore, ShowLimitMs);
+    ASSERT_TRUE(TypeInto(window, QStringLiteral("Text1"), folder))
+        << "the folder box holds " << ReadShownChildren(*station).focus.value_or(ShownFocus{}).text.toStdString();
+    // Publishing is off in the demonstration station: a space ticks it.
+    ASSERT_TRUE(TabTo(window, QStringLiteral("Check1"))) << "the check box cannot be reached";
+    const QImage unticked = desktop.Capture(window);
+    EXPECT_TRUE(desktop.Keys(window, {QStringLiteral("space")}));
+    ASSERT_FALSE(desktop.WaitForChange(window, unticked, TickShare, ShowLimitMs).isNull()) << "the space ticked nothing";
+    ASSERT_TRUE(TabTo(window, QStringLiteral("Command1(1)"))) << "\"NET\" cannot be reached";
+    share.SetDelayMs(SlowShareOperationMs);
+    EXPECT_TRUE(desktop.Keys(window, {QStringLiteral("space")}));
+
+    const XWindow copy = desktop.WaitForWindow(QStringLiteral("Varování"), ShowLimitMs);
+    ASSERT_NE(copy, 0u) << "no window of the archive copy; shown: " << desktop.ShownTitles().join(u'|').toStdString();
+    const QRect screen(QPoint(0, 0), SmallScreen);
+    for (int look = 0; look < CopyLooks; ++look) {
+        const QRect place = desktop.Place(copy);
+        if (place.isEmpty()) break;  // the copy is over
+        EXPECT_TRUE(screen.contains(place)) << "the copy's window lies at " << place.x() << ", " << place.y() << ", "
+                                            << place.width() << " x " << place.height();
+        // The last picture, the furthest into the copy, stays.
+        EXPECT_TRUE(desktop.SaveScreen(PictureName(QStringLiteral("small-net-long-folder"))));
+        QThread::msleep(CopyLookApartMs);
+    }
+    share.SetDelayMs(0);
+    EXPECT_TRUE(desktop.WaitUntilGone(copy, CopyEndLimitMs)) << "the archive copy did not end";
+    EXPECT_TRUE(desktop.WaitUntilGone(window, CloseLimitMs)) << "the shared-folder window stays";
+    EXPECT_EQ(e2e::ReadAll(station->File(QStringLiteral("CESTY.CFG"))), QFile::encodeName(folder) + "\r\n 1 \r\n");
+    ASSERT_TRUE(station->Process().Running()) << station->Process().Errors().toStdString();
+}
+
+// Two child windows opened, then Ctrl+F4 typed twice: the first closes the one in front, the
+// second the one opened before it; every other child window stays, and the set-up window,
+// loaded hidden, is never asked to close.
+TEST_P(SmallScreenOnX, CtrlF4ClosesTwoChildWindowsInTurn) {
+    const XDesktop& desktop = station->Desktop();
+    ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString();
+    ASSERT_NE(station->Choose(menu::Communication), 0u);
+    ASSERT_TRUE(WaitShown(QStringLiteral("frm_Kom")).has_value()) << "no communication window";
+    ASSERT_NE(station->Choose(menu::ArchiveQuery), 0u);
+    ASSERT_TRUE(WaitShown(QStringLiteral("frm_Main")).has_value()) << "no archive query window";
+    QStringList others;  // shown besides the two
+    for (const ShownChild& child : ReadShownChildren(*station).children)
+        if (child.name != QLatin1String("frm_Kom") && child.name != QLatin1String("frm_Main")) others << child.name;
+    EXPECT_TRUE(desktop.SaveScreen(PictureName(QStringLiteral("small-ctrl-f4-before"))));
+    const qsizetype promptsBefore = station->Prompts().size();
+
+    EXPECT_TRUE(desktop.Keys(station->MainWindow(), {QStringLiteral("ctrl+F4")}));
+    EXPECT_TRUE(WaitGone(QStringLiteral("frm_Main"))) << "the first Ctrl+F4 left the archive query open";
+    EXPECT_TRUE(ReadShownChildren(*station).Find(QStringLiteral("frm_Kom")).has_value()) << "it closed the other too";
+    EXPECT_TRUE(desktop.SaveScreen(PictureName(QStringLiteral("small-ctrl-f4-first"))));
+    EXPECT_TRUE(desktop.Keys(station->MainWindow(), {QStringLiteral("ctrl+F4")}));
+    EXPECT_TRUE(WaitGone(QStringLiteral("frm_Kom"))) << "the second Ctrl+F4 left the communication window open";
+    EXPECT_TRUE(desktop.SaveScreen(PictureName(QStringLiteral("small-ctrl-f4-second"))));
+
+    const ShownChildren after = ReadShownChildren(*station);
+    for (const QString& name : others) EXPECT_TRUE(after.Find(name).has_value()) << name.toStdString() << " was closed";
+    EXPECT_EQ(station->Prompts().mid(promptsBefore), QByteArray()) << "a window was asked that the keys should not reach";
     ASSERT_TRUE(station->Process().Running()) << station->Process().Errors().toStdString();
 }
 

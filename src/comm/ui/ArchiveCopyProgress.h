@@ -6,7 +6,8 @@
 class QWidget;
 
 // The archive copy of "NET" on the screen: a progress dialog over the shared-folder window,
-// counting the files copied. It has no cancel button: a copy handed to the share cannot be
+// counting the files copied, as wide as the screen allows and no wider (a long folder is
+// shortened in the middle). It has no cancel button: a copy handed to the share cannot be
 // taken back safely, and the copy ends by itself when the share stops answering.
 class ArchiveCopyProgress final : public Progress {
 public:

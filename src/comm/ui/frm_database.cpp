@@ -1,5 +1,4 @@
 #include "comm/ui/frm_database.h"
-#include "comm/ShareSetup.h"
 #include "comm/ui/ArchiveCopyProgress.h"
 #include "cycle/OnceNoCycleRuns.h"
 #include "shell/Station.h"
@@ -34,6 +33,10 @@ frm_database::frm_database(Station& station, QWidget* parent)
     }
     grid->addWidget(command1_[1], 2, 1);
     grid->addWidget(command1_[0], 2, 2);
+    waitText_ = new QLabel(QStringLiteral("Čeká se na dokončení cyklu měření, čekejte prosím."), this);
+    waitText_->setObjectName(QStringLiteral("WaitText"));
+    waitText_->hide();
+    grid->addWidget(waitText_, 3, 0, 1, 3);
     command1_[0]->setDefault(true);
     grid->setColumnStretch(1, 1);
     setFixedSize(WidthTwips / twips::PerPixel, HeightTwips / twips::PerPixel);
@@ -67,18 +70,29 @@ void frm_database::reject() {
 void frm_database::Net() {
     if (copying_) return;
     copying_ = true;
-    for (QPushButton* button : command1_) button->setEnabled(false);
+    // What the window holds now is what "NET" takes, however long it waits: the operator
+    // pressed it for this folder and switch, and cannot change them while it waits.
+    const sharesetup::ShareForm form{text1_->text(), check1_->isChecked()};
+    SetEditable(false);
     // Pressed while a cycle waits for a device or the share: run inside that wait, the copy
     // would hold the cycle, and every cycle after it, until the whole archive is in the share.
-    RunOnceNoCycleRuns(station_.cycle, this, [this] { NetNow(); });
+    // The window says why nothing happens yet.
+    if (station_.cycle.CycleRunning) waitText_->show();
+    RunOnceNoCycleRuns(station_.cycle, this, [this, form] { NetNow(form); });
 }
 
-void frm_database::NetNow() {
-    sharesetup::ShareForm form{text1_->text(), check1_->isChecked()};
+void frm_database::NetNow(sharesetup::ShareForm form) {
+    waitText_->hide();
     ArchiveCopyProgress progress(this);
     sharesetup::Net(station_, form, &progress);
     text1_->setText(form.folder);
-    for (QPushButton* button : command1_) button->setEnabled(true);
+    SetEditable(true);
     copying_ = false;
     accept();  // stored or not, the dialog closes
+}
+
+void frm_database::SetEditable(bool editable) {
+    text1_->setEnabled(editable);
+    check1_->setEnabled(editable);
+    for (QPushButton* button : command1_) button->setEnabled(editable);
 }

@@ -1,8 +1,10 @@
 #pragma once
+#include "comm/ShareSetup.h"
 #include <QDialog>
 #include <array>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class Station;
@@ -33,11 +35,13 @@ protected:
 
 private:
     void Net();
-    void NetNow();
+    void NetNow(sharesetup::ShareForm form);
+    void SetEditable(bool editable);
 
     Station& station_;
     QLineEdit* text1_ = nullptr;
     QCheckBox* check1_ = nullptr;
     std::array<QPushButton*, 2> command1_{};
+    QLabel* waitText_ = nullptr;  // shown while "NET" waits for a running cycle to end
     bool copying_ = false;  // "NET" is at work; the events run meanwhile
 };

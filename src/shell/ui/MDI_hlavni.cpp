@@ -2,6 +2,7 @@
 #include "common/StationError.h"
 #include "common/SystemErrorText.h"
 #include "shell/ui/ChildCloseKeys.h"
+#include "shell/ui/NextChildOnClose.h"
 #include "comm/SerialPortModule.h"
 #include "setup/ProbeConfigFile.h"
 #include "setup/ProbeSetupLoad.h"
@@ -86,6 +87,7 @@ MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     GiveChildWindowsCloseKeys(mdi_);
+    ActivateNextChildOnClose(mdi_);
     column->addWidget(mdi_, 1);
     setCentralWidget(centre);
     BuildMenus();

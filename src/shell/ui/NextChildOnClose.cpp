@@ -1,0 +1,71 @@
+#include "shell/ui/NextChildOnClose.h"
+#include <QApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+bool Workable(const QMdiSubWindow* sub) { return sub && sub->isVisible() && !sub->isMinimized(); }
+
+// The child last activated before `gone` that is shown and not put away; none when no such is left.
+QMdiSubWindow* NextInActivationOrder(const QMdiArea* area, const QMdiSubWindow* gone) {
+    const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        if (*it != gone && Workable(*it)) return *it;
+    return nullptr;
+}
+
+// The keyboard into the child, unless it is there already: the area may activate a child without
+// taking the focus from where it was, and Ctrl+F4 goes where the keyboard is.
+void GiveKeyboard(QMdiSubWindow* sub) {
+    if (sub->isAncestorOf(QApplication::focusWidget())) return;
+    QWidget* form = sub->widget();
+    if (form && form->focusPolicy() != Qt::NoFocus) form->setFocus();
+    else sub->setFocus();
+}
+
+// Watches the active child: once it closes (hidden or deleted), the next one in the activation
+// order is activated, after the close is done (a refused close leaves it shown).
+class HandOnWhenClosed final : public QObject {
+public:
+    explicit HandOnWhenClosed(QMdiArea* area) : QObject(area), area_(area) {
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+            if (!sub) return;
+            last_ = sub;
+            sub->installEventFilter(this);  // once: installing again moves it, never doubles it
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == last_ && (type == QEvent::Close || type == QEvent::Hide))
+            QTimer::singleShot(0, this, [this, closed = QPointer<QMdiSubWindow>(last_.data())] { HandOn(closed); });
+        return false;
+    }
+
+private:
+    void HandOn(const QPointer<QMdiSubWindow>& closed) {
+        // The main window going away hides every child: nobody works in them then.
+        if (!area_->isVisible()) return;
+        if (Workable(closed)) return;  // not closed after all
+        // Put away (the bar graph's close minimises it): it stays the active one, as the area
+        // keeps a minimised child, and the menus bring it back as the active one.
+        if (closed && closed->isMinimized()) return;
+        if (QMdiSubWindow* active = area_->activeSubWindow(); active && active != closed && Workable(active)) return;
+        QMdiSubWindow* next = NextInActivationOrder(area_, closed);
+        if (!next) return;
+        area_->setActiveSubWindow(next);
+        GiveKeyboard(next);
+    }
+
+    QMdiArea* area_;
+    QPointer<QMdiSubWindow> last_;
+};
+
+}  // namespace
+
+void ActivateNextChildOnClose(QMdiArea* area) { new HandOnWhenClosed(area); }
