@@ -2,7 +2,6 @@
 #include <algorithm>
 #include "common/AtomicFile.h"
 #include "common/Cp1250.h"
-#include "common/SystemErrorText.h"
 #include "common/UntrustedFile.h"
 #include "common/WorkProgress.h"
 #include <QFile>
@@ -74,20 +73,6 @@ QByteArray Join(const QStringList& lines, LastLine last) {
 }
 
 bool Write(const QString& path, const QStringList& lines, LastLine last, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error) *error = systemerror::OfFile(file);
-        return false;
-    }
-    const QByteArray bytes = Join(lines, last);
-    if (file.write(bytes) != bytes.size()) {
-        if (error) *error = systemerror::OfFile(file);
-        return false;
-    }
-    return true;
-}
-
-bool WriteAtomically(const QString& path, const QStringList& lines, LastLine last, QString* error) {
     return SaveAtomically(path, Join(lines, last), error);
 }
 

@@ -26,14 +26,12 @@ QStringList Lines(const QByteArray& bytes);
 enum class BoundedRead { Read, Unreadable, TooLarge };
 BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes, WorkProgress* progress = nullptr);
 
-// Writes the lines in code page 1250 with CR LF; error (when given) gets the reason.
+// Writes the lines in code page 1250 with CR LF; error (when given) gets the reason. The file
+// is replaced in one step by its own name (AtomicFile.h): a reader on another station never
+// sees half a file, and a link, a pipe or a device at the name is replaced, never written
+// through.
 bool Write(const QString& path, const QStringList& lines, LastLine last = LastLine::Terminated,
            QString* error = nullptr);
-
-// The same, but the file is replaced in one step (written beside, then renamed), so a
-// reader on another station never sees half a file.
-bool WriteAtomically(const QString& path, const QStringList& lines,
-                     LastLine last = LastLine::Terminated, QString* error = nullptr);
 
 QByteArray Join(const QStringList& lines, LastLine last);
 }  // namespace linefile
