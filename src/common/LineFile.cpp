@@ -2,16 +2,39 @@
 #include <algorithm>
 #include "common/AtomicFile.h"
 #include "common/Cp1250.h"
+#include "common/SystemErrorText.h"
 #include "common/UntrustedFile.h"
 #include "common/WorkProgress.h"
 #include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace linefile {
 
+std::optional<QByteArray> ReadWhole(const QString& path, QString* error) {
+    // Opened without waiting: a pipe's opening returns at once, and is then refused as no file.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = systemerror::Errno(errno);
+        return std::nullopt;
+    }
+    struct stat status {};
+    QFile file;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error) *error = QStringLiteral("není obyčejný soubor");
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
 std::optional<QStringList> Read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return Lines(file.readAll());
+    const std::optional<QByteArray> bytes = ReadWhole(path);
+    if (!bytes) return std::nullopt;
+    return Lines(*bytes);
 }
 
 BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes, WorkProgress* progress) {

@@ -10,6 +10,12 @@ namespace linefile {
 
 enum class LastLine { Terminated, Bare };  // whether the last line carries its CR LF
 
+// The bytes of a file of the station's own. Only a regular file is read (a link to one is
+// followed), and nothing at the name holds the station: a named pipe there would hold the
+// opening until somebody writes into it, a device would never end. Anything else there is
+// unreadable, nullopt and why into `error`; its writer then replaces it (Write).
+std::optional<QByteArray> ReadWhole(const QString& path, QString* error = nullptr);
+
 // Reads all lines; CR LF, a lone LF or a lone CR end a line. A missing or unreadable
 // file gives nullopt (callers treat it as empty). A final empty line after the last
 // line break is not returned.

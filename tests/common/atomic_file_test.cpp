@@ -47,20 +47,26 @@ const SaveRoad SaveRoads[] = {
      "127.0.0.1\r\n 0 \r\n"},
 };
 
-// Runs the save on a thread of its own. A save that blocks (in the opening of a named pipe
-// nobody reads) is let go by a reader opening the pipe, and told as a failure, so that the test
-// ends whatever the save does; the bound only tells a hang from a slow machine.
-bool SaveWithoutHanging(const SaveRoad& road, const QString& path, QString* why, bool* hung) {
+// What the work does with a named pipe that may stand at its name.
+enum class Side { Writes, Reads };
+
+// Runs the work on a thread of its own. Work that blocks (in the opening of a named pipe at
+// `path` that nobody reads or writes) is let go by opening the pipe's other side, and told in
+// `hung`, so that the test ends whatever the work does; the bound only tells a hang from a slow
+// machine. A blocked writer gets a reader until it is done; a blocked reader gets a writer that
+// is gone at once, so that it reads the end.
+template <typename Work>
+auto WithoutHanging(Work work, Side side, const QString& path, bool* hung) {
     constexpr std::chrono::seconds HangBound{30};
-    auto saving = std::async(std::launch::async, [&] { return road.save(path, why); });
-    *hung = saving.wait_for(HangBound) == std::future_status::timeout;
-    if (*hung) {
-        const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        const bool saved = saving.get();
-        if (reader >= 0) ::close(reader);
-        return saved;
-    }
-    return saving.get();
+    auto working = std::async(std::launch::async, work);
+    *hung = working.wait_for(HangBound) == std::future_status::timeout;
+    if (!*hung) return working.get();
+    const int other = ::open(QFile::encodeName(path).constData(),
+                             (side == Side::Writes ? O_RDONLY : O_WRONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (other >= 0 && side == Side::Reads) ::close(other);
+    auto done = working.get();
+    if (other >= 0 && side == Side::Writes) ::close(other);
+    return done;
 }
 
 // The names a folder holds besides the expected ones: what a save left behind.
@@ -110,7 +116,7 @@ TEST(AtomicFile, WhatStandsAtTheNameIsReplacedNeverWrittenThrough) {
 
             QString why;
             bool hung = false;
-            const bool saved = SaveWithoutHanging(road, name, &why, &hung);
+            const bool saved = WithoutHanging([&] { return road.save(name, &why); }, Side::Writes, name, &hung);
             EXPECT_FALSE(hung) << "the save blocked in the opening of what stands at the name";
 
             EXPECT_EQ(e2e::ReadAll(victim), "kept\r\n") << "written through a link into a file outside";
@@ -118,8 +124,9 @@ TEST(AtomicFile, WhatStandsAtTheNameIsReplacedNeverWrittenThrough) {
             EXPECT_EQ(EntriesBut(outside.path(), {"victim.cfg"}), QStringList()) << "left outside";
             if (c.replaced) {
                 EXPECT_TRUE(saved) << why.toStdString();
+                // Read only once it is known to be a file: a pipe's opening would wait for a writer.
                 EXPECT_EQ(KindAt(name), mode_t(S_IFREG));
-                EXPECT_EQ(e2e::ReadAll(name), road.bytes);
+                if (KindAt(name) == S_IFREG) EXPECT_EQ(e2e::ReadAll(name), road.bytes);
             } else {
                 EXPECT_FALSE(saved);
                 EXPECT_EQ(why, QString::fromUtf8("je to adresář"));
@@ -203,4 +210,35 @@ TEST(AtomicFile, WhatACutOffSaveLeftIsTakenAwayByTheNextSave) {
     QStringList found = QDir(station.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     found.sort();
     EXPECT_EQ(found, expected);
+}
+
+// The station's own files are read as they are written: only a regular file, a link to one
+// followed, and nothing at the name holds the station (a named pipe's opening would wait for a
+// writer). Anything else reads as missing, for its writer to replace.
+TEST(LineFile, OnlyARegularFileIsReadAndNothingAtTheNameHoldsTheReading) {
+    enum class At { LinkToFileOutside, NamedPipe, Folder };
+    const struct {
+        const char* name;
+        At at;
+        bool read;
+    } cases[] = {
+        {"a link to a file", At::LinkToFileOutside, true},
+        {"a named pipe nobody writes", At::NamedPipe, false},
+        {"a folder", At::Folder, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir station, outside;
+        const QString name = station.filePath("ZOLT_PC.CFG");
+        e2e::WriteAll(outside.filePath("file.cfg"), "[a]\r\n 1 \r\n");
+        switch (c.at) {
+        case At::LinkToFileOutside: ASSERT_TRUE(QFile::link(outside.filePath("file.cfg"), name)); break;
+        case At::NamedPipe: ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0); break;
+        case At::Folder: ASSERT_TRUE(QDir(station.path()).mkdir("ZOLT_PC.CFG")); break;
+        }
+        bool hung = false;
+        const std::optional<QStringList> lines = WithoutHanging([&] { return linefile::Read(name); }, Side::Reads, name, &hung);
+        EXPECT_FALSE(hung) << "the reading blocked in the opening of what stands at the name";
+        EXPECT_EQ(lines, c.read ? std::optional(QStringList{"[a]", " 1 "}) : std::nullopt);
+    }
 }

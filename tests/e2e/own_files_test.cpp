@@ -50,10 +50,11 @@ bool SeeCyclesInOwnFile(const QString& path, int count) {
 }
 
 // A link at DIDU.AKT to a file outside the station's folder, and one at ZOLT_PC.CFG to a name
-// outside where nothing is yet (the station makes that file at start when it is missing, and
-// writes it again at the end); or a named pipe nobody reads at DIDU.AKT. The station runs its
-// cycles, is stopped by SIGTERM, and ends as always: nothing outside was written or made, and
-// DIDU.AKT is a regular file holding the switched-off form.
+// outside where nothing is yet (the station reads that file at start, makes it when it is
+// missing, and writes it again at the end); or a named pipe nobody writes or reads at both
+// names. The station starts, runs its cycles, is stopped by SIGTERM, and ends as always:
+// nothing outside was written or made, and both names hold regular files, DIDU.AKT the
+// switched-off form.
 TEST(OwnFiles, ALinkOrAPipeAtTheNamesIsReplacedNeverWrittenThrough) {
     enum class At { Links, NamedPipe };
     const struct {
@@ -61,7 +62,7 @@ TEST(OwnFiles, ALinkOrAPipeAtTheNamesIsReplacedNeverWrittenThrough) {
         At at;
     } cases[] = {
         {"links to outside the folder", At::Links},
-        {"a named pipe at DIDU.AKT", At::NamedPipe},
+        {"named pipes at the names", At::NamedPipe},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +82,10 @@ TEST(OwnFiles, ALinkOrAPipeAtTheNamesIsReplacedNeverWrittenThrough) {
             ASSERT_TRUE(QFile::link(victim, currentData));
             ASSERT_TRUE(QFile::link(outside.filePath("made.cfg"), station.filePath("ZOLT_PC.CFG")));
             break;
-        case At::NamedPipe: ASSERT_EQ(::mkfifo(QFile::encodeName(currentData).constData(), 0600), 0); break;
+        case At::NamedPipe:
+            for (const char* name : {"DIDU.AKT", "ZOLT_PC.CFG"})
+                ASSERT_EQ(::mkfifo(QFile::encodeName(station.filePath(name)).constData(), 0600), 0);
+            break;
         }
 
         StationProcess zolt(station.path(), work.filePath("prompts.log"));
@@ -97,11 +101,9 @@ TEST(OwnFiles, ALinkOrAPipeAtTheNamesIsReplacedNeverWrittenThrough) {
         const std::optional<QByteArray> ended = RegularFileAt(currentData);
         ASSERT_TRUE(ended.has_value()) << "DIDU.AKT is not a regular file";
         EXPECT_TRUE(off.match(QString::fromLatin1(*ended)).hasMatch()) << ended->toStdString();
-        if (c.at == At::Links) {
-            const std::optional<QByteArray> settings = RegularFileAt(station.filePath("ZOLT_PC.CFG"));
-            ASSERT_TRUE(settings.has_value()) << "ZOLT_PC.CFG is not a regular file";
-            EXPECT_TRUE(settings->startsWith("[Casove zobrazeni archivu Od.. Do..]\r\n"));
-        }
+        const std::optional<QByteArray> settings = RegularFileAt(station.filePath("ZOLT_PC.CFG"));
+        ASSERT_TRUE(settings.has_value()) << "ZOLT_PC.CFG is not a regular file";
+        EXPECT_TRUE(settings->startsWith("[Casove zobrazeni archivu Od.. Do..]\r\n"));
     }
 }
 
