@@ -99,11 +99,11 @@ TEST(OwnFiles, ALinkOrAPipeAtTheNamesIsReplacedNeverWrittenThrough) {
             << "a file made outside through a link";
         static const QRegularExpression off(R"(^\d\d:\d\d:\d\d \d\d\.\d\d\.\d{4}\r\nOFF\r\n$)");
         const std::optional<QByteArray> ended = RegularFileAt(currentData);
-        ASSERT_TRUE(ended.has_value()) << "DIDU.AKT is not a regular file";
-        EXPECT_TRUE(off.match(QString::fromLatin1(*ended)).hasMatch()) << ended->toStdString();
+        EXPECT_TRUE(ended.has_value()) << "DIDU.AKT is not a regular file";
+        if (ended) EXPECT_TRUE(off.match(QString::fromLatin1(*ended)).hasMatch()) << ended->toStdString();
         const std::optional<QByteArray> settings = RegularFileAt(station.filePath("ZOLT_PC.CFG"));
-        ASSERT_TRUE(settings.has_value()) << "ZOLT_PC.CFG is not a regular file";
-        EXPECT_TRUE(settings->startsWith("[Casove zobrazeni archivu Od.. Do..]\r\n"));
+        EXPECT_TRUE(settings.has_value()) << "ZOLT_PC.CFG is not a regular file";
+        if (settings) EXPECT_TRUE(settings->startsWith("[Casove zobrazeni archivu Od.. Do..]\r\n"));
     }
 }
 
