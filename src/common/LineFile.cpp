@@ -14,19 +14,24 @@
 namespace linefile {
 
 std::optional<QByteArray> ReadWhole(const QString& path, QString* error) {
-    // Opened without waiting: a pipe's opening returns at once, and is then refused as no file.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = systemerror::Errno(errno);
+    const QByteArray name = QFile::encodeName(path);
+    const auto failed = [error](const QString& why) {
+        if (error) *error = why;
         return std::nullopt;
-    }
+    };
+    const QString notAFile = QStringLiteral("není obyčejný soubor");
+    // A device is not even opened (its opening alone may do something: a line's signals).
     struct stat status {};
+    if (::stat(name.constData(), &status) != 0) return failed(systemerror::Errno(errno));
+    if (!S_ISREG(status.st_mode)) return failed(notAFile);
+    // Opened without waiting, and looked at again: a pipe put there meanwhile returns at once.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failed(systemerror::Errno(errno));
     QFile file;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
         !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        if (error) *error = QStringLiteral("není obyčejný soubor");
-        return std::nullopt;
+        return failed(notAFile);
     }
     return file.readAll();
 }
