@@ -59,7 +59,7 @@ void StopPublishingIntoTheStationFolder(Station& station) {
 
 bool WriteShareFile(Station& station, const QString& path, QString* error) {
     const ArchiveState& archive = station.archive;
-    return linefile::WriteAtomically(
+    return linefile::Write(
         path, {FolderField(archive.SharePath), numbers::PrintInteger(archive.ShareEnabled[0])},
         linefile::LastLine::Terminated, error);
 }

@@ -1,4 +1,5 @@
 #include "common/AppendedFile.h"
+#include "common/OwnedDescriptor.h"
 #include "common/SystemErrorText.h"
 #include <QFile>
 #include <QFileInfo>
@@ -24,48 +25,10 @@ QString SystemError() { return systemerror::Errno(errno); }
 
 QString NotARegularFile() { return QStringLiteral("není obyčejný soubor"); }
 
-// An open descriptor, closed when it goes; errno survives the closing for the failure's text.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Release(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    // Closes it now; false when the closing reports a failure (a write the file system gave up).
-    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    void Release() {
-        if (fd_ < 0) return;
-        const int saved = errno;
-        ::close(fd_);
-        errno = saved;
-    }
-    int fd_;
-};
-
-bool WriteAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
 // The bytes at the end of the open file, or none of them: when a full disk takes only a part,
 // the file is cut back to the size it had before.
 bool AppendWhole(int fd, off_t sizeBefore, const QByteArray& bytes) {
-    if (WriteAll(fd, bytes)) return true;
+    if (OwnedDescriptor::WriteAll(fd, bytes)) return true;
     const int why = errno;
     while (::ftruncate(fd, sizeBefore) != 0 && errno == EINTR) {
     }
@@ -86,16 +49,16 @@ bool Append(const QString& folder, const QString& name, const QByteArray& bytes,
     const QStringList parts = name.split(u'/', Qt::SkipEmptyParts);
     if (parts.isEmpty() || !std::all_of(parts.begin(), parts.end(), IsPlainName))
         return Failed(QStringLiteral("neplatný název souboru"), error);
-    Descriptor at(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    OwnedDescriptor at(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!at.Valid()) return Failed(SystemError(), error);
     for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
-        Descriptor inner(OpenFolderIn(at.Get(), parts[k]));
+        OwnedDescriptor inner(OpenFolderIn(at.Get(), parts[k]));
         if (!inner.Valid())
             return Failed(errno == ENOTDIR ? parts[k] + QStringLiteral(" není obyčejná složka") : SystemError(), error);
         at = std::move(inner);
     }
     // Without waiting: a pipe nobody reads refuses at once instead of blocking the opening.
-    Descriptor file(::openat(at.Get(), QFile::encodeName(parts.last()).constData(),
+    OwnedDescriptor file(::openat(at.Get(), QFile::encodeName(parts.last()).constData(),
                              O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                              0666));
     if (!file.Valid())

@@ -1,17 +1,137 @@
 #include "common/AtomicFile.h"
+#include "common/OwnedDescriptor.h"
 #include "common/SystemErrorText.h"
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The new file's name until its rename: "<name>.novy-" and six random letters or digits, so
+// that one found there again is known to be a save cut off (a kill, a power cut).
+const QString NewFileMark = QStringLiteral(".novy-");
+constexpr int NewFileLetters = 6;
+
+QString NewFileNameOf(const QString& name) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString made = name + NewFileMark;
+    for (int i = 0; i < NewFileLetters; ++i)
+        made += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return made;
+}
+
+bool IsNewFileNameOf(const QString& entry, const QString& name) {
+    const qsizetype stem = name.size() + NewFileMark.size();
+    return entry.size() == stem + NewFileLetters && entry.startsWith(name + NewFileMark) &&
+           std::all_of(entry.begin() + stem, entry.end(),
+                       [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+}
+
+// What a save cut off left beside the name is removed, never opened (it may be anything by now).
+// The station saves a file from one thread at a time, so none of these is being written now.
+void RemoveCutOffNewFiles(int folder, const QString& name) {
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries))
+        if (IsNewFileNameOf(QFile::decodeName(entry->d_name), name)) ::unlinkat(folder, entry->d_name, 0);
+    ::closedir(entries);
+}
+
+// The permissions the new file is made with, and those it is given once made (an old file's
+// own, which the making would cut by the process's mask).
+struct NewFileMode {
+    mode_t made = 0666;
+    std::optional<mode_t> kept;
+};
+
+// What stands at the name decides: nothing, a link, a pipe, a device or a socket is replaced; a
+// regular file is replaced when the station may write it, keeping its permissions; a folder is
+// refused. errno tells a refusal.
+std::optional<NewFileMode> ModeReplacing(int folder, const QByteArray& name, bool ownerOnly) {
+    NewFileMode mode;
+    if (ownerOnly) mode.made = 0600;
+    struct stat standing {};
+    if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? std::optional(mode) : std::nullopt;
+    if (S_ISDIR(standing.st_mode)) {
+        errno = EISDIR;
+        return std::nullopt;
+    }
+    if (!S_ISREG(standing.st_mode)) return mode;
+    if (::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0) return std::nullopt;
+    if (!ownerOnly) {
+        mode.made = 0600;  // nobody else reads it before it has the old file's permissions
+        mode.kept = standing.st_mode & 0777;
+    }
+    return mode;
+}
+
+// A name of its own beside the file, created for this write alone: an existing name (a link, a
+// pipe, another's file) is never opened. Invalid with errno set when none could be made.
+OwnedDescriptor CreateNewFile(int folder, const QString& name, mode_t mode, QByteArray& newName) {
+    constexpr int Attempts = 100;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        newName = QFile::encodeName(NewFileNameOf(name));
+        const int fd = ::openat(folder, newName.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return OwnedDescriptor(fd);
+    }
+    return OwnedDescriptor();
+}
+
+// The bytes on the disk before the rename: a crash then leaves the old file or the new one
+// under the name, never an empty one. A file system that cannot sync says EINVAL.
+bool WriteToDisk(OwnedDescriptor& file, const QByteArray& bytes, std::optional<mode_t> kept) {
+    if (kept && ::fchmod(file.Get(), *kept) != 0) return false;
+    if (!OwnedDescriptor::WriteAll(file.Get(), bytes)) return false;
+    if (::fdatasync(file.Get()) != 0 && errno != EINVAL) return false;
+    return file.Close();
+}
+
+bool SaveFailed(QString* error) {
+    if (error) *error = systemerror::Errno(errno);
+    return false;
+}
+
+}  // namespace
 
 bool SaveAtomically(const QString& path, const QByteArray& bytes, QString* error, bool ownerOnly) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = systemerror::OfFile(file);
-        return false;
+    const QFileInfo where(path);
+    const QString name = where.fileName();
+    if (name.isEmpty()) {
+        errno = EISDIR;
+        return SaveFailed(error);
     }
-    if (ownerOnly) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = systemerror::OfFile(file);
-        return false;
+    const OwnedDescriptor folder(
+        ::open(QFile::encodeName(where.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid()) return SaveFailed(error);
+    const QByteArray fileName = QFile::encodeName(name);
+    const std::optional<NewFileMode> mode = ModeReplacing(folder.Get(), fileName, ownerOnly);
+    if (!mode) return SaveFailed(error);
+    RemoveCutOffNewFiles(folder.Get(), name);
+    QByteArray newName;
+    OwnedDescriptor file = CreateNewFile(folder.Get(), name, mode->made, newName);
+    if (!file.Valid()) return SaveFailed(error);
+    // The rename replaces whatever stands at the name (a link itself, not what it leads to) in
+    // one step; a folder put there meanwhile refuses it.
+    if (!WriteToDisk(file, bytes, mode->kept) ||
+        ::renameat(folder.Get(), newName.constData(), folder.Get(), fileName.constData()) != 0) {
+        const int why = errno;
+        ::unlinkat(folder.Get(), newName.constData(), 0);
+        errno = why;
+        return SaveFailed(error);
     }
     return true;
 }

@@ -6,13 +6,40 @@
 #include "common/UntrustedFile.h"
 #include "common/WorkProgress.h"
 #include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace linefile {
 
+std::optional<QByteArray> ReadWhole(const QString& path, QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    const auto failed = [error](const QString& why) {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    const QString notAFile = QStringLiteral("není obyčejný soubor");
+    // A device is not even opened (its opening alone may do something: a line's signals).
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0) return failed(systemerror::Errno(errno));
+    if (!S_ISREG(status.st_mode)) return failed(notAFile);
+    // Opened without waiting, and looked at again: a pipe put there meanwhile returns at once.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failed(systemerror::Errno(errno));
+    QFile file;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failed(notAFile);
+    }
+    return file.readAll();
+}
+
 std::optional<QStringList> Read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return Lines(file.readAll());
+    const std::optional<QByteArray> bytes = ReadWhole(path);
+    if (!bytes) return std::nullopt;
+    return Lines(*bytes);
 }
 
 BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes, WorkProgress* progress) {
@@ -74,20 +101,6 @@ QByteArray Join(const QStringList& lines, LastLine last) {
 }
 
 bool Write(const QString& path, const QStringList& lines, LastLine last, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error) *error = systemerror::OfFile(file);
-        return false;
-    }
-    const QByteArray bytes = Join(lines, last);
-    if (file.write(bytes) != bytes.size()) {
-        if (error) *error = systemerror::OfFile(file);
-        return false;
-    }
-    return true;
-}
-
-bool WriteAtomically(const QString& path, const QStringList& lines, LastLine last, QString* error) {
     return SaveAtomically(path, Join(lines, last), error);
 }
 

@@ -28,7 +28,7 @@ bool WriteCurrentDataFile(const StationFolder& folder, const QString& line, QStr
     // Replace whichever letter case is there, so a reader never finds a stale twin.
     const QString path =
         StationFolder::FindCaseInsensitive(folder.Root(), StationFolder::CurrentData);
-    return linefile::WriteAtomically(path, {line}, linefile::LastLine::Terminated, error);
+    return linefile::Write(path, {line}, linefile::LastLine::Terminated, error);
 }
 
 }  // namespace currentdata

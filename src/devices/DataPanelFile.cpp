@@ -40,8 +40,8 @@ QString SaveDataPanelTable(const Station& station) {
     for (int k = 1; k <= t.DataPanelLineCount; ++k) lines << t.DataPanel.Lines[size_t(k)];
     lines << PanelNumberLine(t.DataPanelSendEnabled ? 1 : 0);
     QString error;
-    if (!linefile::WriteAtomically(station.folder.File(StationFolder::DataPanel), lines,
-                                   linefile::LastLine::Terminated, &error))
+    if (!linefile::Write(station.folder.File(StationFolder::DataPanel), lines,
+                         linefile::LastLine::Terminated, &error))
         return QString::fromLatin1(StationFolder::DataPanel) + QStringLiteral(": ") + error;
     return {};
 }

@@ -32,8 +32,8 @@ QString SavePanelTable(const Station& station) {
         lines << PanelNumberLine(panel.StatusToUB8);
     }
     QString error;
-    if (!linefile::WriteAtomically(station.folder.File(StationFolder::Panels), lines,
-                                   linefile::LastLine::Terminated, &error))
+    if (!linefile::Write(station.folder.File(StationFolder::Panels), lines, linefile::LastLine::Terminated,
+                         &error))
         return QString::fromLatin1(StationFolder::Panels) + QStringLiteral(": ") + error;
     return {};
 }

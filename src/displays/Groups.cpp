@@ -1,7 +1,7 @@
 #include "displays/Groups.h"
+#include "common/AtomicFile.h"
 #include "common/LineFile.h"
 #include "common/Numbers.h"
-#include "common/SystemErrorText.h"
 #include "displays/MapWindows.h"
 #include "shell/Station.h"
 #include <QFile>
@@ -101,7 +101,7 @@ QString WriteGroups(Station& station, const QString& path) {
         lines << numbers::PrintInteger(r.RefWidth) << numbers::PrintInteger(r.RefHeight);
     }
     QString error;
-    if (!linefile::WriteAtomically(path, lines, linefile::LastLine::Terminated, &error))
+    if (!linefile::Write(path, lines, linefile::LastLine::Terminated, &error))
         return QStringLiteral("DIDU.SKU: ") + error;
     return {};
 }
@@ -132,8 +132,8 @@ QString LoadSaveGroups(Station& station, int mode) {
         StationFolder::FindCaseInsensitive(station.folder.Root(), StationFolder::Groups);
     if (mode == 0) {
         if (!QFile::exists(path)) {
-            QFile empty(path);
-            if (!empty.open(QIODevice::WriteOnly)) return QStringLiteral("DIDU.SKU: ") + systemerror::OfFile(empty);
+            QString error;
+            if (!SaveAtomically(path, {}, &error)) return QStringLiteral("DIDU.SKU: ") + error;
             return {};
         }
         return ReadGroups(station, path);

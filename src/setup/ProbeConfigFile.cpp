@@ -91,7 +91,7 @@ QString SaveProbeConfig(Station& station, const QString& file) {
     const QStringList lines = probeconfig::Lines(station.setupGrid, station.comm.AnswerTimeout,
                                                  station.cycle.DataPeriod);
     QString error;
-    if (!linefile::WriteAtomically(file, lines, linefile::LastLine::Terminated, &error))
+    if (!linefile::Write(file, lines, linefile::LastLine::Terminated, &error))
         return QStringLiteral("Soubor %1 nelze uložit: %2").arg(file, error);
     return {};
 }

@@ -97,8 +97,7 @@ QString SaveAerosolSettings(const Station& station) {
             .toString(QStringLiteral("H:mm:ss")),
     };
     QString error;
-    if (linefile::WriteAtomically(AerosolFilePath(station), lines,
-                                  linefile::LastLine::Terminated, &error))
+    if (linefile::Write(AerosolFilePath(station), lines, linefile::LastLine::Terminated, &error))
         return {};
     return QStringLiteral("Soubor %1 nelze zapsat: %2").arg(StationFolder::Aerosol, error);
 }

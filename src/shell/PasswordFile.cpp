@@ -1,11 +1,10 @@
 #include "shell/PasswordFile.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1250.h"
-#include "common/SystemErrorText.h"
+#include "common/LineFile.h"
 #include "shell/DefaultUsers.h"
 #include "shell/PasswordHash.h"
 #include "shell/Station.h"
-#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <optional>
@@ -127,14 +126,15 @@ QString LoadUsers(Station& station) {
         problems << problem;
     station.users.MasterPasswordHash = defaults.MasterPasswordHash;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problems << Banner(systemerror::OfFile(file));
+    QString unreadable;
+    const std::optional<QByteArray> bytes = linefile::ReadWhole(path, &unreadable);
+    if (!bytes) {
+        problems << Banner(unreadable);
         for (int slot = 1; slot <= UserTable::UsedSlots; ++slot)
             station.users[slot] = defaults.Users[slot];
         return problems.join(QStringLiteral("; "));
     }
-    const int whole = DecodePasswordFile(file.readAll(), station.users);
+    const int whole = DecodePasswordFile(*bytes, station.users);
     if (whole < UserTable::UsedSlots) {
         // The rest come from the defaults; the damaged file stays as it is until the users
         // are saved, so that nothing in it is lost unseen.

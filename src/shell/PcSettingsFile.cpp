@@ -28,8 +28,7 @@ QString Write(const Station& station) {
         TrueFalse(s.NetMapOption),
     };
     QString error;
-    if (linefile::WriteAtomically(PcSettingsPath(station), lines, linefile::LastLine::Terminated,
-                                  &error))
+    if (linefile::Write(PcSettingsPath(station), lines, linefile::LastLine::Terminated, &error))
         return {};
     return error.isEmpty() ? QStringLiteral("Soubor nelze zapsat") : error;
 }

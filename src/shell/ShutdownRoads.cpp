@@ -33,9 +33,8 @@ void ShowFailure(Station& station, const QString& text) {
 void WriteOffFile(Station& station) {
     QString error;
     // Client stations read this file at any moment: they must never see half of it.
-    if (!linefile::WriteAtomically(station.folder.File(StationFolder::CurrentData),
-                                   exitroads::OffFileLines(station.clock.Now()),
-                                   linefile::LastLine::Terminated, &error))
+    if (!linefile::Write(station.folder.File(StationFolder::CurrentData),
+                         exitroads::OffFileLines(station.clock.Now()), linefile::LastLine::Terminated, &error))
         ShowFailure(station, QStringLiteral("DIDU.AKT: ") + error);
 }
 

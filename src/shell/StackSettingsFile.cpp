@@ -59,8 +59,7 @@ QString WriteStackSettings(const Station& station) {
         QStringLiteral("[b_ROURA]"), numbers::PrintNumber(s.StackPipeB, true),
     };
     QString error;
-    if (linefile::WriteAtomically(StackFilePath(station), lines, linefile::LastLine::Terminated,
-                                  &error))
+    if (linefile::Write(StackFilePath(station), lines, linefile::LastLine::Terminated, &error))
         return {};
     return QStringLiteral("Soubor %1 nelze zapsat: %2").arg(StationFolder::Stack, error);
 }

@@ -76,7 +76,7 @@ QString WriteWindowLayoutFile(const QString& path, const WindowLayout& layout) {
         QStringLiteral("[FRM_hlavni ARRANGE]"),      whole(layout.WindowArrangement),
     };
     QString error;
-    if (linefile::WriteAtomically(path, lines, linefile::LastLine::Terminated, &error)) return {};
+    if (linefile::Write(path, lines, linefile::LastLine::Terminated, &error)) return {};
     return QStringLiteral("Soubor %1 nelze zapsat: %2").arg(StationFolder::WindowLayout, error);
 }
 

@@ -54,7 +54,7 @@ TEST(LineFile, WritesCrLfAndReadsAnyLineEnd) {
     f.close();
     EXPECT_EQ(linefile::Read(path).value(), (QStringList{"[Hlavička]", QString::fromUtf8("žluť"), " 5 "}));
 
-    ASSERT_TRUE(linefile::WriteAtomically(path, {"a", "b"}, linefile::LastLine::Bare));
+    ASSERT_TRUE(linefile::Write(path, {"a", "b"}, linefile::LastLine::Bare));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("a\r\nb"));
     f.close();
