@@ -111,7 +111,7 @@ std::shared_ptr<ShareLane> ShareCopier::LaneOf(const QString& share, std::shared
         if (!left->second.current && !left->second.databases) leftShares_.erase(left);
         if (former && former->Rejoin()) return lane = std::move(former);
     }
-    return lane = ShareLane::Started(files_, keepResults);
+    return lane = ShareLane::Started(files_, key, keepResults);
 }
 
 std::shared_ptr<ShareLane> ShareCopier::ServingLane(const QString& share, std::shared_ptr<ShareLane> Lanes::*which) {
@@ -220,7 +220,7 @@ bool ShareCopier::Copy(const QString& source, const QString& destination, QStrin
     WorkProgress progress;
     const std::atomic<bool> cut{false};
     CopyPiece piece;
-    return files_->Copy(source, destination, false, ShareFileLocks::Going{progress, cut, piece}, error);
+    return files_->Copy(source, destination, QString(), ShareFileLocks::Going{progress, cut, piece}, error);
 }
 
 std::shared_ptr<ShareCopier::Pending> ShareCopier::Send(const QString& share, const QString& source,

@@ -72,8 +72,9 @@ public:
     void FinishForEnd(std::chrono::steady_clock::time_point finishBy, std::chrono::milliseconds cutWait);
 
     // Notes a database to copy into `share` with the next batch (one copy however often it
-    // changes). The destination's own folder is made when it is missing, and only that level:
-    // a missing level above it means the share is not there (an unmounted one), a failed copy.
+    // changes). The destination's folders below the share (its database folder and the year's)
+    // are made where missing; the share folder never is: a share folder that is not there means
+    // the share is not there (an unmounted one), a failed copy.
     void Queue(const QString& share, const QString& source, const QString& destination);
     // Hands the noted databases to their shares' database lanes, in the order they were first
     // noted. handedAtMs, on the caller's monotonic clock, marks them as records the share owes.

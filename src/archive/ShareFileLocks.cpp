@@ -18,9 +18,16 @@ QString FileLockKey(const QString& path) {
     return (folder.isEmpty() ? QDir::cleanPath(found.absolutePath()) : folder) + u'/' + found.fileName();
 }
 
-bool MakeOwnFolder(const QString& destination, QString* error) {
+// The destination's folder, and the folders between it and the share, made where missing (a
+// share folder made by hand lacks its database folder and the year's); never the share folder
+// itself: one that is not there is a share that is not there (a mount point whose server is
+// not mounted), and the copy fails.
+bool MakeFoldersBelow(const QString& share, const QString& destination, QString* error) {
     const QString folder = QFileInfo(destination).path();
-    if (QFileInfo(folder).isDir() || QDir().mkdir(folder)) return true;
+    if (QFileInfo(folder).isDir()) return true;
+    const QString below = QDir(share).relativeFilePath(folder);
+    const bool underShare = !below.startsWith(QLatin1String("..")) && !QDir::isAbsolutePath(below);
+    if (underShare && QFileInfo(share).isDir() && QDir(share).mkpath(below)) return true;
     if (error) *error = QStringLiteral("Složku %1 nelze vytvořit.").arg(folder);
     return false;
 }
@@ -44,13 +51,13 @@ ShareFileLocks::Writer ShareFileLocks::CurrentWriter() {
     return writer_;
 }
 
-bool ShareFileLocks::Copy(const QString& source, const QString& destination, bool makeFolder, const Going& going,
-                          QString* error) {
+bool ShareFileLocks::Copy(const QString& source, const QString& destination, const QString& makeFoldersIn,
+                          const Going& going, QString* error) {
     if (filecopy::SameFile(source, destination)) {
         if (error) *error = QStringLiteral("Soubor %1 nelze kopírovat sám na sebe.").arg(source);
         return false;
     }
-    if (makeFolder && !MakeOwnFolder(destination, error)) return false;
+    if (!makeFoldersIn.isEmpty() && !MakeFoldersBelow(makeFoldersIn, destination, error)) return false;
     const std::shared_ptr<Gate> from = GateOf(source);
     if (!from->overtaken) {
         bool overtaken = false;

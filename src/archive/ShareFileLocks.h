@@ -46,9 +46,10 @@ public:
     // Replaces how the bytes go into the shared folder.
     void UseWriter(Writer writer);
 
-    // Copies source over destination, the destination's own folder made first with
-    // `makeFolder`. false, and the reason in error, when not copied.
-    bool Copy(const QString& source, const QString& destination, bool makeFolder, const Going& going,
+    // Copies source over destination. With a share folder in `makeFoldersIn` (one that exists),
+    // the destination's folders below it are made first where missing. false, and the reason
+    // in error, when not copied.
+    bool Copy(const QString& source, const QString& destination, const QString& makeFoldersIn, const Going& going,
               QString* error);
 
     // Removes the names that copies cut off by an end left in a folder (and, with `below`, in

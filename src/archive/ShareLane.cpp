@@ -13,8 +13,9 @@ std::optional<qint64> Earlier(std::optional<qint64> a, std::optional<qint64> b) 
 const QString NoLongerTheShare = QStringLiteral("Adresář již není sdíleným adresářem.");
 }  // namespace
 
-std::shared_ptr<ShareLane> ShareLane::Started(const std::shared_ptr<ShareFileLocks>& files, bool keepResults) {
-    auto lane = std::make_shared<ShareLane>(files, keepResults);
+std::shared_ptr<ShareLane> ShareLane::Started(const std::shared_ptr<ShareFileLocks>& files, const QString& share,
+                                             bool keepResults) {
+    auto lane = std::make_shared<ShareLane>(files, share, keepResults);
     lane->thread_ = std::thread([lane] { lane->Run(); });
     return lane;
 }
@@ -174,7 +175,7 @@ std::optional<ShareCopyResult> ShareLane::Serve(const Waiting& next) {
     if (job.onlyWhenBehind && files_->HoldsAsItIs(job.source, next.destination)) return std::nullopt;
     ShareCopyResult result;
     result.destination = next.destination;
-    result.copied = files_->Copy(job.source, next.destination, job.makeFolder,
+    result.copied = files_->Copy(job.source, next.destination, job.makeFolder ? share_ : QString(),
                                  ShareFileLocks::Going{*progress_, *left_, piece_}, &result.error);
     if (*left_ && !result.copied) result.error = NoLongerTheShare;
     return result;

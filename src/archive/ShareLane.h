@@ -27,17 +27,18 @@ class ShareLane {
 public:
     struct Job {
         QString source;
-        bool makeFolder = false;
+        bool makeFolder = false;  // the destination's folders below the share made where missing
         bool onlyWhenBehind = false;  // a catch-up: skipped when the share holds the file as it is
         std::optional<qint64> handedAtMs;  // a batch's record, first handed over, on the caller's clock
         std::shared_ptr<ShareCopyPending> pending;  // the callers who wait for it
         std::function<ShareCopyResult()> work;      // instead of a copy
     };
 
-    ShareLane(std::shared_ptr<ShareFileLocks> files, bool keepResults)
-        : files_(std::move(files)), keepResults_(keepResults) {}
+    ShareLane(std::shared_ptr<ShareFileLocks> files, QString share, bool keepResults)
+        : files_(std::move(files)), share_(std::move(share)), keepResults_(keepResults) {}
 
-    static std::shared_ptr<ShareLane> Started(const std::shared_ptr<ShareFileLocks>& files, bool keepResults);
+    static std::shared_ptr<ShareLane> Started(const std::shared_ptr<ShareFileLocks>& files, const QString& share,
+                                              bool keepResults);
 
     const WorkProgress& Progress() const { return *progress_; }
 
@@ -92,6 +93,7 @@ private:
     void Run();
 
     const std::shared_ptr<ShareFileLocks> files_;
+    const QString share_;  // the folder it serves
     const bool keepResults_;
     const std::shared_ptr<WorkProgress> progress_ = std::make_shared<WorkProgress>();
     const std::shared_ptr<std::atomic<bool>> left_ = std::make_shared<std::atomic<bool>>(false);
