@@ -151,7 +151,7 @@ Copied CopyAll(int in, int out, CopyPiece& piece, bool flushEach, const ChunkWri
         if (!CopyPart(in, out, offset, std::min<off_t>(info.st_size, offset + piece.Size()), way, buffer))
             return Copied::Failed;
         if (flushEach && offset > before && !FlushPiece(out, before, offset - before)) return Copied::Failed;
-        piece.Written(std::chrono::steady_clock::now() - started);
+        piece.Written(offset - before, std::chrono::steady_clock::now() - started);
         if (!written()) return Copied::Stopped;
         if (offset == before) break;  // the file ended early: nothing more to copy
     }

@@ -1,12 +1,12 @@
 #pragma once
-#include "archive/FileCopy.h"
+#include "archive/ShareCopyPending.h"
+#include "archive/ShareFileLocks.h"
 #include "common/WorkProgress.h"
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-class QAbstractEventDispatcher;
+class ShareLane;
 
 // Publishes files into shared folders on threads of its own, so that neither a cycle that
 // appends to many large databases nor a share that stops answering (a network mount whose
@@ -42,59 +42,15 @@ class QAbstractEventDispatcher;
 // ever gets whole databases holding their committed records.
 class ShareCopier {
 public:
-    struct Result {
-        QString destination;
-        bool copied = false;
-        QString error;  // why not, when not copied
-    };
-
+    using Result = ShareCopyResult;
     // A copy (or other work on a share) that a caller waits for as long as it chooses.
-    class Pending {
-    public:
-        Pending(std::shared_ptr<const WorkProgress> progress, std::shared_ptr<const std::atomic<bool>> left)
-            : progress_(std::move(progress)), left_(std::move(left)) {}
-        // Waits at most the time given; true once the copy is done, made or not.
-        bool WaitFor(std::chrono::milliseconds time);
-        // The outcome; meaningful once WaitFor said it is done.
-        Result Outcome();
-        // What the lane serving the copy has moved, its other copies included: the share
-        // answers while this moves.
-        const WorkProgress& Progress() const { return *progress_; }
-        // The share the copy was for is no longer the share ("NET" moved it or switched sharing
-        // off): what became of the copy says nothing of the share the station publishes to.
-        bool ShareLeft() const { return *left_; }
-
-        // While it lives, the copy's end wakes the event wait of the dispatcher given (the
-        // waiting thread's), which otherwise sleeps until an event comes.
-        class WakeWhileWaiting {
-        public:
-            WakeWhileWaiting(Pending& pending, QAbstractEventDispatcher* dispatcher);
-            ~WakeWhileWaiting();
-            WakeWhileWaiting(const WakeWhileWaiting&) = delete;
-            WakeWhileWaiting& operator=(const WakeWhileWaiting&) = delete;
-
-        private:
-            Pending& pending_;
-        };
-
-    private:
-        friend class ShareCopier;
-        void Finish(Result result);
-        const std::shared_ptr<const WorkProgress> progress_;
-        const std::shared_ptr<const std::atomic<bool>> left_;
-        std::mutex mutex_;
-        std::condition_variable finished_;
-        bool done_ = false;
-        Result result_;
-        QAbstractEventDispatcher* wake_ = nullptr;
-    };
+    using Pending = ShareCopyPending;
 
     // Puts the bytes (a descriptor read from its start) into the shared folder under a name,
     // telling `written` after each piece written and before they replace it (filecopy::WriteReplacing);
     // false and the reason when it did not. Tests stand a share that hangs in for a network one
     // with it.
-    using Writer = std::function<bool(int from, const QString& destination, const filecopy::ChunkWritten& written,
-                                      QString* error)>;
+    using Writer = ShareFileLocks::Writer;
 
     // endStallMs: how long the destructor waits for the copies handed over once none moved.
     explicit ShareCopier(int endStallMs = ForeignFolderStallLimitMs);
@@ -116,8 +72,9 @@ public:
     void FinishForEnd(std::chrono::steady_clock::time_point finishBy, std::chrono::milliseconds cutWait);
 
     // Notes a database to copy into `share` with the next batch (one copy however often it
-    // changes). The destination's own folder is made when it is missing, and only that level:
-    // a missing level above it means the share is not there (an unmounted one), a failed copy.
+    // changes). The destination's folders below the share (its database folder and the year's)
+    // are made where missing; the share folder never is: a share folder that is not there means
+    // the share is not there (an unmounted one), a failed copy.
     void Queue(const QString& share, const QString& source, const QString& destination);
     // Hands the noted databases to their shares' database lanes, in the order they were first
     // noted. handedAtMs, on the caller's monotonic clock, marks them as records the share owes.
@@ -184,26 +141,24 @@ public:
     void UseWriter(Writer writer);
 
 private:
-    struct Files;
-    class Lane;
     struct Lanes {
-        std::shared_ptr<Lane> current;    // small current files and work on the share
-        std::shared_ptr<Lane> databases;
+        std::shared_ptr<ShareLane> current;    // small current files and work on the share
+        std::shared_ptr<ShareLane> databases;
     };
     struct Noted {
         QString share, destination, source;
     };
-    std::shared_ptr<Lane> LaneOf(const QString& share, std::shared_ptr<Lane> Lanes::*which, bool keepResults);
-    std::shared_ptr<Lane> CurrentLane(const QString& share);
-    std::shared_ptr<Lane> DatabaseLane(const QString& share);
+    std::shared_ptr<ShareLane> LaneOf(const QString& share, std::shared_ptr<ShareLane> Lanes::*which, bool keepResults);
+    std::shared_ptr<ShareLane> CurrentLane(const QString& share);
+    std::shared_ptr<ShareLane> DatabaseLane(const QString& share);
     // The lane serving the share now; null when it has none (never served, or left).
-    std::shared_ptr<Lane> ServingLane(const QString& share, std::shared_ptr<Lane> Lanes::*which);
-    std::vector<std::shared_ptr<Lane>> AllLanes();
+    std::shared_ptr<ShareLane> ServingLane(const QString& share, std::shared_ptr<ShareLane> Lanes::*which);
+    std::vector<std::shared_ptr<ShareLane>> AllLanes();
     // Removes the scratch names beside each destination, waiting for that at most `wait`.
     static void RemoveScratchNamesAside(const QStringList& destinations, std::chrono::milliseconds wait);
-    std::vector<std::shared_ptr<Lane>> DatabaseLanes();
+    std::vector<std::shared_ptr<ShareLane>> DatabaseLanes();
 
-    std::shared_ptr<Files> files_;
+    std::shared_ptr<ShareFileLocks> files_;
     std::mutex sharesMutex_;
     std::map<QString, Lanes> shares_;  // by the share's folder, cleaned
     std::map<QString, Lanes> leftShares_;  // lanes of shares left, while their threads may still run

@@ -1,5 +1,6 @@
 #include "shell/ShutdownRoads.h"
 #include "archive/CopyFileWithStatus.h"
+#include "archive/CopyPiece.h"
 #include "comm/SerialPortModule.h"
 #include "comm/UdpLink.h"
 #include "common/DateTexts.h"
@@ -57,6 +58,9 @@ void PublishOffFile(Station& station, ExitRoad road) {
 // the end takes only the cut's short waits longer.
 constexpr std::chrono::milliseconds EndCopiesTime{10000};
 constexpr std::chrono::milliseconds EndCutWait{500};
+// A copy cut while it writes a piece stops when that piece is written: each piece is sized to
+// take a fraction of the cut's wait at the rate the share moves.
+static_assert(EndCutWait >= 2 * CopyPiece::PieceTime);
 
 void FinishShareCopies(Station& station, std::chrono::steady_clock::time_point finishBy) {
     station.shareCopier.FinishForEnd(finishBy, EndCutWait);

@@ -2,6 +2,7 @@
 #include "archive/ArchiveAppendBatch.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
+#include "support/QStringPrinter.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <functional>
@@ -265,16 +266,49 @@ TEST_F(AppendShareTest, EveryAppendCopiesTheDatabase) {
     EXPECT_TRUE(QDir(share.filePath("DATABASE/2026")).entryList(QDir::Files).size() == 1);
 }
 
-TEST_F(AppendShareTest, MissingDatabaseFolderInTheShareMeansNoCopy) {
-    Record(At(2026, 4, 4, 9, 0), 3);
-    // The failed copy is shown, but the record is stored: its sums must not be kept.
-    EXPECT_EQ(AppendArchiveRecord(station(), 7, 0), AppendResult::Stored);
-    EXPECT_EQ(ReadRows(Db(7, 2026)).size(), 1u);
-    // The copier, not the append, finds the share wanting: the cycle never waits on it.
-    ASSERT_TRUE(PublishArchiveCopiesNow(station(), 30000));
-    EXPECT_FALSE(QFileInfo::exists(share.filePath("DATABASE")));
-    EXPECT_TRUE(station().status.PanelText(1).contains("DATABASE"));
-    EXPECT_TRUE(NetOff());
+// A share folder made by hand holds no database folder yet: a database copied there, by the
+// cycle or by the start's catch-up, gets the database folder and the year's made. A share
+// folder that is not there is a share that is not there (a mount point whose server is not
+// mounted): nothing is made there, the copy fails and says so, and the record is stored.
+TEST_F(AppendShareTest, TheShareGetsItsDatabaseFoldersMadeButNeverTheShareFolderItself) {
+    enum class Road { Cycle, Start };
+    const struct {
+        const char* name;
+        Road road;
+        bool shareThere;
+    } cases[] = {
+        {"the cycle's copy into a share folder without DATABASE", Road::Cycle, true},
+        {"the start's copy into a share folder without DATABASE", Road::Start, true},
+        {"the cycle's copy without the share folder", Road::Cycle, false},
+        {"the start's copy without the share folder", Road::Start, false},
+    };
+    station().archive.ShareDatabasePath = share.filePath("DATABASE");
+    int minute = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(share.path()).removeRecursively());
+        if (c.shareThere) ASSERT_TRUE(QDir().mkdir(share.path()));
+        station().status.SetPanelText(1, "");
+        Record(At(2026, 4, 4, 9, minute++), 3);
+        // The failed copy is shown, but the record is stored: its sums must not be kept.
+        EXPECT_EQ(AppendArchiveRecord(station(), 7, 0), AppendResult::Stored);
+        EXPECT_EQ(ReadRows(Db(7, 2026)).size(), size_t(minute));
+        if (c.road == Road::Start) {
+            station().shareCopier.Leave(share.path());  // the cycle's copy dropped: a new run
+            CatchUpSharedCopies(station());
+        }
+        // The copier, not the append, finds the share wanting: the cycle never waits on it.
+        ASSERT_TRUE(PublishArchiveCopiesNow(station(), 30000));
+        if (c.shareThere) {
+            EXPECT_EQ(ReadRows(SharedDb(7, 2026)).size(), size_t(minute));
+            EXPECT_FALSE(NetOff());
+            EXPECT_EQ(station().status.PanelText(1), "");
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(share.path()));
+            EXPECT_TRUE(station().status.PanelText(1).contains("DATABASE"));
+            EXPECT_TRUE(NetOff());
+        }
+    }
 }
 
 TEST_F(AppendShareTest, ShareLeftAtTheStationFolderNeverHarmsTheArchive) {
@@ -313,7 +347,7 @@ TEST_F(AppendShareTest, SharingOffCopiesNothingAndKeepsThePanels) {
 TEST_F(AppendShareTest, CopiesInFlightChangeNoPanelOnceSharingIsOff) {
     struct Case {
         const char* name;
-        bool shareThere;  // the shared DATABASE folder exists: the copy succeeds
+        bool shareThere;  // the share folder exists: the copy succeeds
     } cases[] = {{"copied", true}, {"failed", false}};
     int minute = 0;
     for (const Case& c : cases) {
@@ -322,7 +356,7 @@ TEST_F(AppendShareTest, CopiesInFlightChangeNoPanelOnceSharingIsOff) {
         station().archive.ShareEnabled[0] = 1;
         Record(At(2026, 4, 4, 9, minute++), 3);
         ASSERT_EQ(AppendArchiveRecord(station(), 7, 0), AppendResult::Stored);
-        if (!c.shareThere) QDir(share.filePath("DATABASE")).removeRecursively();
+        if (!c.shareThere) QDir(share.path()).removeRecursively();
         station().shareCopier.StartBatch();
         ASSERT_TRUE(station().shareCopier.WaitIdle(30000));
 

@@ -3,6 +3,9 @@
 #include "support/E2eFiles.h"
 #include "support/SlowShare.h"
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace e2e {
@@ -19,6 +22,18 @@ inline void WriteSharingStation(const QString& folder, int probes, int period, c
     WriteAll(station.filePath("DIDU.CFG"), ProbeConfig(rows, 300, period));
     WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
     WriteAll(station.filePath("CESTY.CFG"), share.toUtf8() + "\r\n 1 \r\n");
+}
+
+// Waits until `reached` says so, looking every tenth of a second; false after limitMs, generous
+// as the machine may be loaded, so that a fault still ends the test.
+inline bool Reached(const std::function<bool()>& reached, qint64 limitMs = 120000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!reached()) {
+        if (waited.elapsed() > limitMs) return false;
+        QThread::msleep(100);
+    }
+    return true;
 }
 
 }  // namespace e2e

@@ -1,3 +1,4 @@
+#include "SharedDatabases.h"
 #include "SharingStation.h"
 #include "support/E2eFiles.h"
 #include "support/QStringPrinter.h"
@@ -22,31 +23,7 @@ namespace netend {
 using namespace e2e;
 
 constexpr int Period = 1;
-constexpr qint64 LimitMs = 120000;  // generous: the machine may be loaded
 constexpr qint64 ShareRate = 200 * 1000;  // bytes a second into the new share
-
-bool Reached(const std::function<bool()>& reached, qint64 limitMs = LimitMs) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!reached()) {
-        if (waited.elapsed() > limitMs) return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
-// The names under a folder that a copy writes under before its rename ("<name>.zolt-" and
-// six letters), relative to it.
-QStringList ScratchNamesUnder(const QString& folder) {
-    static const QRegularExpression scratch(QStringLiteral("\\.zolt-[A-Za-z0-9]{6}$"));
-    QStringList names;
-    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        const QString name = QDir(folder).relativeFilePath(entries.next());
-        if (scratch.match(name).hasMatch()) names << name;
-    }
-    return names;
-}
 
 bool EndsOff(const QByteArray& currentData) { return currentData.endsWith("\r\nOFF\r\n"); }
 

@@ -45,7 +45,8 @@ int StationProcess::Stop() {
 }
 
 int StationProcess::Finish() {
-    if (!process_.waitForFinished(60000)) return -1;
+    // Qt's wait says false also for a program that Running() already saw end.
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(60000)) return -1;
     Collect();
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
 }
