@@ -32,7 +32,10 @@
 //                             child window is seen in and its scroll bars, each while shown;
 //                             "banner <x> <y> <w> <h> <text>" the warning banner while shown;
 //                             "focus <name> <cursor> <text>" the widget with the keyboard focus,
-//                             with a line edit's cursor position and text.
+//                             with a line edit's cursor position and text;
+//                             "text <window> <name> <text>" each named text box (QPlainTextEdit)
+//                             shown in any window of the station, with its window's objectName,
+//                             its lines joined by "\n" and a backslash written "\\".
 //
 // It needs no help from the program: it finds the widgets by the names the program gives them.
 #include <QAbstractButton>
@@ -46,6 +49,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStyle>
@@ -258,8 +262,25 @@ QByteArray FocusLine() {
            ' ' + (box ? box->text().toUtf8() : QByteArray()) + '\n';
 }
 
+QByteArray Escaped(const QString& text) {
+    return text.toUtf8().replace('\\', "\\\\").replace('\n', "\\n");
+}
+
+// What the station's text boxes show, in whatever window: the texts its cycle writes.
+QByteArray TextLines() {
+    QByteArray lines;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        for (const QPlainTextEdit* box : top->findChildren<QPlainTextEdit*>())
+            if (box->isVisible() && !box->objectName().isEmpty())
+                lines += "text " + top->objectName().toUtf8() + ' ' + box->objectName().toUtf8() + ' ' +
+                         Escaped(box->toPlainText()) + '\n';
+    }
+    return lines;
+}
+
 QByteArray ChildrenReport() {
-    QByteArray report;
+    QByteArray report = TextLines();
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* area = top->isVisible() ? top->findChild<QMdiArea*>() : nullptr;
         if (!area) continue;

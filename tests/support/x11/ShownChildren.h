@@ -39,6 +39,7 @@ struct ShownChildren {
     std::optional<QRect> area, hscroll, vscroll, banner;
     QString bannerText;
     std::optional<ShownFocus> focus;
+    QMap<QString, QString> texts;  // what each text box shows, by "<window>/<box>" (objectNames)
 
     std::optional<ShownChild> Find(const QString& name) const;
 };
