@@ -99,7 +99,7 @@ bool DisplayedStation::WaitForPrompt(const QByteArray& text, qsizetype from, int
 
 bool DisplayedStation::LogIn(const QString& password) {
     const auto failed = [&](const char* step) {
-        problem_ = QStringLiteral("log in: %1; shown: %2").arg(QLatin1String(step), desktop_.ShownTitles().join(u'|'));
+        problem_ = QStringLiteral("log in: %1; shown: %2").arg(QString::fromUtf8(step), desktop_.ShownTitles().join(u'|'));
         return false;
     };
     const QImage screenBefore = desktop_.CaptureScreen();
