@@ -287,7 +287,8 @@ protected:
         WriteServingStation(serving, {{ServedSlot, ServedValue}});
         const QString config = station->File(QStringLiteral("DIDU.CFG"));
         e2e::WriteAll(config, WithServedProbe(ReadAll(config), 1, "KORVIN", "Bq/m3", serving, ServedSlot));
-        ReportChildWindows(*station);  // and the texts its windows show
+        ReportChildWindows(*station);
+        ReportTexts(*station, {QStringLiteral("frm_Info")});
         ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
     }
     static constexpr int ServedSlot = 3;

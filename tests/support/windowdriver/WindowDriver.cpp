@@ -34,8 +34,11 @@
 //                             "focus <name> <cursor> <text>" the widget with the keyboard focus,
 //                             with a line edit's cursor position and text;
 //                             "text <window> <name> <text>" each named text box (QPlainTextEdit)
-//                             shown in any window of the station, with its window's objectName,
-//                             its lines joined by "\n" and a backslash written "\\".
+//                             shown in a window named in ZOLT_DRIVER_TEXTS, with its window's
+//                             objectName, its lines joined by "\n" and a backslash written "\\";
+//   ZOLT_DRIVER_TEXTS=NAMES   the windows (objectNames, comma-separated) whose text boxes the
+//                             report above shows: only those, as a box's whole text is read at
+//                             every poll.
 //
 // It needs no help from the program: it finds the widgets by the names the program gives them.
 #include <QAbstractButton>
@@ -266,11 +269,12 @@ QByteArray Escaped(const QString& text) {
     return text.toUtf8().replace('\\', "\\\\").replace('\n', "\\n");
 }
 
-// What the station's text boxes show, in whatever window: the texts its cycle writes.
+// What the text boxes of the windows asked for show: the texts the station's cycle writes.
 QByteArray TextLines() {
+    static const QStringList windows = qEnvironmentVariable("ZOLT_DRIVER_TEXTS").split(u',', Qt::SkipEmptyParts);
     QByteArray lines;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible()) continue;
+        if (!top->isVisible() || !windows.contains(top->objectName())) continue;
         for (const QPlainTextEdit* box : top->findChildren<QPlainTextEdit*>())
             if (box->isVisible() && !box->objectName().isEmpty())
                 lines += "text " + top->objectName().toUtf8() + ' ' + box->objectName().toUtf8() + ' ' +

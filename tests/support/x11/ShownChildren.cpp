@@ -20,6 +20,10 @@ void ReportChildWindows(DisplayedStation& station) {
     station.AddEnvironment(QStringLiteral("ZOLT_DRIVER_CHILDREN"), ReportPath(station));
 }
 
+void ReportTexts(DisplayedStation& station, const QStringList& windows) {
+    station.AddEnvironment(QStringLiteral("ZOLT_DRIVER_TEXTS"), windows.join(u','));
+}
+
 namespace {
 QRect RectAt(const QList<QByteArray>& f, int first) {
     return QRect(f[first].toInt(), f[first + 1].toInt(), f[first + 2].toInt(), f[first + 3].toInt());
