@@ -155,7 +155,7 @@ Background ThreadFlushingToABusyDisk() {
         }
     });
     return {[worker, flooder, folder] {
-        ::kill(-pid_t(flooder), SIGKILL);
+        if (flooder > 0) ::kill(-pid_t(flooder), SIGKILL);  // its own session and group, dd with it
         worker->End();
     }};
 }
