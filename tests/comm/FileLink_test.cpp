@@ -411,10 +411,9 @@ TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable)
         s.station->status.HideWarning();
         float value = -1;
         QByteArray status;
-        QElapsedTimer took;
-        took.start();
+        const qint64 from = clock.MonotonicMs();
         comm::ReadRemoteValue(*s.station, s.Folder() + "/server/DIDU.AKT", 3, value, status);
-        if (tookMs) *tookMs = took.elapsed();
+        if (tookMs) *tookMs = clock.MonotonicMs() - from;
         const bool shown = s.station->status.WarningVisible() && s.station->status.WarningText() == stale;
         // Taken while fresh; a stale server is no answer.
         EXPECT_FLOAT_EQ(value, shown ? -1.0f : 0.3f);
@@ -424,7 +423,8 @@ TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable)
     EXPECT_FALSE(read(0));
     qint64 tookMs = 0;
     EXPECT_FALSE(read(0, &tookMs));  // the stamp stands: the period is asked for
-    EXPECT_LT(tookMs, 5000);
+    // On the station's clock, where nothing else runs: not the hung folder's stall limit.
+    EXPECT_LT(tookMs, ForeignFolderStallLimitMs) << "the read waited for the hung folder";
     // Once the folder answers again (and its current data with it), the period asked for
     // this stamp stays that of the file that did not answer, not the 10 s it holds now.
     QFile served(share.Backing() + "/DIDU.CFG");

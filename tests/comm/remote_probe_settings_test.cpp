@@ -165,11 +165,14 @@ TEST_F(RemoteImport, ServerFolderThatDoesNotAnswerIsGivenUpAndNamed) {
     share.Hang();
     client.station->comm.AnswerTimeout = 500;
     PacedClock clockRuns(client.clock, 100, 20);  // the client's hand-set clock goes on while its events run
-    QElapsedTimer took;
-    took.start();
+    const qint64 before = client.clock.MonotonicMs();
     const QString problem = ImportRemoteProbeSettings(*client.station);
-    EXPECT_LT(took.elapsed(), 3000) << "the import waited for the hung folder";
-    EXPECT_FALSE(share.Expired());
+    const qint64 waited = client.clock.MonotonicMs() - before;
+    // On the client's clock, where nothing else runs: the answer time-out, not the folder's
+    // stall limit; a wait that held the events too ends only by the share's watchdog.
+    EXPECT_GE(waited, client.station->comm.AnswerTimeout);
+    EXPECT_LT(waited, ForeignFolderStallLimitMs) << "the import waited for the hung folder";
+    EXPECT_FALSE(share.Expired()) << "the import waited for the hung folder without its events";
     EXPECT_TRUE(problem.contains(server.dir.path() + "/DIDU.CFG neodpovídá")) << problem.toStdString();
     ExpectUnchanged();
 }

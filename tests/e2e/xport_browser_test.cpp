@@ -40,6 +40,32 @@ QList<QByteArray> Reported(const QString& report, const QByteArray& key) {
     return values;
 }
 
+// What the window driver said of each press of the button `name` so far: "pressed",
+// "disabled" or "no button".
+QList<QByteArray> PressesOf(const QString& report, const QByteArray& name) {
+    QList<QByteArray> said;
+    for (const QByteArray& line : ReadAll(report).split('\n'))
+        for (const QByteArray what : {QByteArray("pressed"), QByteArray("disabled"), QByteArray("no button")})
+            if (line == what + ' ' + name) said << what;
+    return said;
+}
+
+// Presses the button once the station shows it enabled, as an operator waits for a greyed
+// button: asked again only while the driver found it missing or disabled, never after a press
+// it took. False when it was not pressed within the limit.
+bool PressWhenEnabled(const QString& press, const QString& report, const QByteArray& name) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < WaitLimitMs) {
+        const qsizetype before = PressesOf(report, name).size();
+        e2e::WriteAll(press, name);
+        if (!WaitFor([&] { return PressesOf(report, name).size() > before; })) return false;
+        if (PressesOf(report, name).last() == "pressed") return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 // Ended, or left as a zombie nobody reaps in a container without an init.
 bool ProcessGone(qint64 pid) {
     const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -81,9 +107,10 @@ TEST(XportBrowser, OpensItsPageWhileTheStationMeasuresAndEndsWithTheStation) {
     const QString current = station.filePath("DIDU.AKT");
     ASSERT_TRUE(WaitFor([&] { return !ReadAll(current).isEmpty(); }));
 
-    e2e::WriteAll(press, "Command1(8)");  // "Xport"
+    ASSERT_TRUE(PressWhenEnabled(press, report, "Command1(8)")) << ReadAll(report).toStdString();  // "Xport"
     ASSERT_TRUE(WaitFor([&] { return Reported(report, "title").contains(title) || !zolt.Running(); }))
-        << ReadAll(report).toStdString() << zolt.Errors().toStdString();
+        << "a press of the enabled \"Xport\" started no browser:\n" << ReadAll(report).toStdString()
+        << zolt.Errors().toStdString();
     ASSERT_TRUE(zolt.Running()) << "the station ended with the browser:\n" << zolt.Errors().toStdString();
     EXPECT_EQ(Reported(report, "title"), QList<QByteArray>{title});
 
@@ -139,37 +166,33 @@ TEST(XportBrowser, AHangingBrowserGoesWithTheStationHoweverItEnds) {
         ASSERT_TRUE(programs.ok);
         QTemporaryDir station, work;
         ASSERT_TRUE(PrepareDemoStation(station.path()));
-        const QString press = work.filePath("press");
+        const QString press = work.filePath("press"), report = work.filePath("report");
         // The exit road's question is answered on the screen; the other roads ask nothing.
         const QString prompts = c.end == StationEnd::ExitRoad ? QString() : work.filePath("prompts.log");
         auto zolt = std::make_unique<StationProcess>(
             station.path(), prompts,
             QMap<QString, QString>{{"LD_PRELOAD", qEnvironmentVariable("ZOLT_WINDOW_DRIVER")},
-                                   {"ZOLT_DRIVER_PRESS", press}},
+                                   {"ZOLT_DRIVER_PRESS", press},
+                                   {"ZOLT_DRIVER_REPORT", report}},
             programs.Launcher());
         ASSERT_TRUE(zolt->WaitRunning()) << zolt->Errors().toStdString();
         const QString current = station.filePath("DIDU.AKT");
         ASSERT_TRUE(WaitFor([&] { return !ReadAll(current).isEmpty(); }));
 
-        // "Xport", pressed again while no browser started: a press that came before the station
-        // enabled its buttons goes unheard, and one more press to a running browser only asks
-        // it to show itself.
-        ASSERT_TRUE(WaitFor([&] {
-            if (!QFile::exists(press)) e2e::WriteAll(press, "Command1(8)");
-            return !ReadAll(programs.PidFile()).trimmed().isEmpty();
-        })) << zolt->Errors().toStdString();
+        ASSERT_TRUE(PressWhenEnabled(press, report, "Command1(8)")) << ReadAll(report).toStdString();  // "Xport"
+        ASSERT_TRUE(WaitFor([&] { return !ReadAll(programs.PidFile()).trimmed().isEmpty(); }))
+            << "a press of the enabled \"Xport\" started no browser\n" << zolt->Errors().toStdString();
         const qint64 pid = ReadAll(programs.PidFile()).trimmed().toLongLong();
         ASSERT_GT(pid, 0);
         ASSERT_FALSE(ProcessGone(pid));
 
         switch (c.end) {
         case StationEnd::ExitRoad:
-            e2e::WriteAll(press, "m115");  // "Konec programu"
-            // Answered once the question is on the screen: a press before it goes unheard.
-            ASSERT_TRUE(WaitFor([&] {
-                if (!QFile::exists(press)) e2e::WriteAll(press, "Yes");
-                return ReadAll(current).endsWith("\r\nOFF\r\n");
-            })) << ReadAll(current).toStdString() << zolt->Errors().toStdString();
+            ASSERT_TRUE(PressWhenEnabled(press, report, "m115")) << ReadAll(report).toStdString();  // "Konec programu"
+            // Answered once the question is on the screen.
+            ASSERT_TRUE(PressWhenEnabled(press, report, "Yes")) << ReadAll(report).toStdString();
+            ASSERT_TRUE(WaitFor([&] { return ReadAll(current).endsWith("\r\nOFF\r\n"); }))
+                << ReadAll(current).toStdString() << zolt->Errors().toStdString();
             EXPECT_EQ(zolt->Finish(), 0) << zolt->Errors().toStdString();
             break;
         case StationEnd::Sigterm:

@@ -187,21 +187,31 @@ protected:
         file.write(line + "\r\n");
     }
 
-    // The served probe's status in this station's current data at every cycle while `during`
-    // runs, looked at as the cycles end.
-    QString ServedStatusesWhile(const std::function<void()>& during) {
+    // What the cycles did while `during` ran: the served probe's status in this station's
+    // current data at every cycle, looked at as the cycles end, and when each cycle ran on the
+    // station's clock (from the first to the last look that found it running).
+    struct Cycles {
         QString statuses;
+        std::vector<std::pair<qint64, qint64>> spans;
+    };
+    Cycles CyclesWhile(const std::function<void()>& during) {
+        Cycles cycles;
         QDateTime lastStamp;
+        bool inCycle = false;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
+            const qint64 now = ts.clock.MonotonicMs();
+            if (st.cycle.CycleRunning && !inCycle) cycles.spans.push_back({now, now});
+            if (st.cycle.CycleRunning) cycles.spans.back().second = now;
+            inCycle = st.cycle.CycleRunning;
             const auto published = e2e::ParsePublished(ts.ReadFile(QStringLiteral("DIDU.AKT")));
             if (!published || published->stamp == lastStamp) return;
             lastStamp = published->stamp;
-            statuses += published->status.at(ServedSlot - 1);
+            cycles.statuses += published->status.at(ServedSlot - 1);
         });
         look.start(20);
         during();
-        return statuses;
+        return cycles;
     }
 
     SlowShare share;
@@ -220,7 +230,7 @@ TEST_F(ServedFolderOnSlowShare, ASlowFolderGivesItsRowsWhileTheCycleReadsItsCurr
     frm_Main* dialog = AskForTheServedProbe(from, to);
     ASSERT_NE(dialog, nullptr);
     const qint64 clockBefore = ts.clock.MonotonicMs();
-    const QString statuses = ServedStatusesWhile([&] { QTest::mouseClick(dialog->Command1, Qt::LeftButton); });
+    const QString statuses = CyclesWhile([&] { QTest::mouseClick(dialog->Command1, Qt::LeftButton); }).statuses;
     const qint64 waited = ts.clock.MonotonicMs() - clockBefore;
     clockRuns.Stop();
 
@@ -233,21 +243,31 @@ TEST_F(ServedFolderOnSlowShare, ASlowFolderGivesItsRowsWhileTheCycleReadsItsCurr
 }
 
 // The folder stops answering altogether: the query ends once nothing moved for the stall limit,
-// with the file named in the banner, while the cycles go on.
+// with the file named in the banner, while the cycles go on. A cycle the query's wait runs may
+// still run when the limit is reached (the waits nest on one thread): the verdict then comes as
+// that cycle ends, and not later.
 TEST_F(ServedFolderOnSlowShare, AHungFolderIsNamedWithinTheLimitWhileTheCyclesGoOn) {
+    constexpr qint64 StepMs = 1000;
     share.Hang();
-    PacedClock clockRuns(ts.clock, 1000, 100);
+    PacedClock clockRuns(ts.clock, StepMs, 100);
     frm_Main* dialog = AskForTheServedProbe(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
     ASSERT_NE(dialog, nullptr);
     const qint64 clockBefore = ts.clock.MonotonicMs();
-    const QString statuses = ServedStatusesWhile([&] { QTest::mouseClick(dialog->Command1, Qt::LeftButton); });
-    const qint64 waited = ts.clock.MonotonicMs() - clockBefore;
+    const Cycles cycles = CyclesWhile([&] { QTest::mouseClick(dialog->Command1, Qt::LeftButton); });
+    const qint64 ended = ts.clock.MonotonicMs();
     clockRuns.Stop();
 
-    EXPECT_GE(waited, ForeignFolderStallLimitMs);
-    EXPECT_LT(waited, ForeignFolderStallLimitMs + 5000);
+    // The limit, or the end of a cycle running when it was reached; a step late at most, and a
+    // step for the last look at that cycle.
+    const qint64 due = clockBefore + ForeignFolderStallLimitMs;
+    qint64 verdictBy = due;
+    for (const auto& [from, to] : cycles.spans)
+        if (from <= due + StepMs) verdictBy = std::max(verdictBy, to);
+    EXPECT_GE(ended - clockBefore, ForeignFolderStallLimitMs);
+    EXPECT_LE(ended, verdictBy + 2 * StepMs) << "the query waited " << ended - clockBefore << " ms, "
+                                             << verdictBy - clockBefore << " ms with the nested cycles";
     EXPECT_EQ(st.status.WarningText(), NotAnswering(archivefiles::DbFile(share.Path(), 1, 2026)));
-    EXPECT_GE(statuses.size(), 2) << "no cycle ran while the query waited";
+    EXPECT_GE(cycles.statuses.size(), 2) << "no cycle ran while the query waited";
 }
 
 // What another station's year files hold beside the station's table with its records and two

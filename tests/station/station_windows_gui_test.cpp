@@ -1067,11 +1067,13 @@ void ExpectArchiveIn(const TempStation& ts, const QString& backing) {
 // The station publishes into a mount whose server then goes away, with the cycle's current data
 // and a database hanging there. "NET" into a folder that answers takes it and copies there at
 // once, as "NET" switching sharing off stores at once: neither waits behind the share that
-// hangs. Once that share answers again, nothing more is written into it. A watchdog frees the
-// mount after a while, so that a "NET" waiting behind it fails here instead of hanging.
+// hangs. The share stays hung until "NET" is done (the slow share's own watchdog, a minute,
+// far above any local copy, frees it should "NET" wait for it), so the station's record tells
+// which copy "NET" waited for: its verdict on each share (no "neodpovídá"), the folder it names
+// as holding the archive, and nothing written into the share that hangs. Once that share
+// answers again, nothing more is written into it.
 TEST_F(StationWindows, NetLeavesAShareThatHangsAtOnce) {
     SKIP_WITHOUT_SLOW_SHARE();
-    constexpr int WatchdogMs = 8000;
     const struct Case {
         const char* what;
         bool intoAnother;  // else the share that hangs, publishing switched off
@@ -1091,22 +1093,13 @@ TEST_F(StationWindows, NetLeavesAShareThatHangsAtOnce) {
         st.shareCopier.Send(mount.Path(), ts.File(QStringLiteral("DIDU.AKT")), mount.Path() + QStringLiteral("/didu.akt"));
         st.shareCopier.Queue(mount.Path(), ts.File(database), mount.Path() + u'/' + database);
         st.shareCopier.StartBatch(ts.clock.MonotonicMs());
-        std::atomic<bool> done{false}, hung{true};
-        std::thread watchdog([&] {
-            for (int waited = 0; waited < WatchdogMs && !done; waited += 50)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            hung = false;
-            mount.Release();
-        });
         ts.prompt.told.clear();
         PacedClock running(ts.clock, 50, 5);  // ten times as fast as the real one
         PressNet(c.intoAnother ? another : mount.Path(), c.intoAnother);
         running.Stop();
-        const bool stillHung = hung;
-        done = true;
-        watchdog.join();
 
-        EXPECT_TRUE(stillHung) << "\"NET\" waited for the share that hangs";
+        EXPECT_FALSE(mount.Expired()) << "\"NET\" waited for the share that hangs until the test's watchdog freed it";
+        EXPECT_EQ(FilesUnder(mount.Backing()), QStringList()) << "\"NET\" got a copy through the share that hangs";
         for (const auto& told : ts.prompt.told) EXPECT_FALSE(told.text.contains(QStringLiteral("neodpovídá"))) << told.text.toStdString();
         if (c.intoAnother) {
             EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(another) + "\r\n 1 \r\n");
@@ -1116,11 +1109,13 @@ TEST_F(StationWindows, NetLeavesAShareThatHangsAtOnce) {
             EXPECT_EQ(copied.readAll(), ts.ReadFile(QStringLiteral("DIDU.AKT")));
             QStringList archive = FilesUnder(ts.File(QStringLiteral("DATABASE")));
             EXPECT_EQ(FilesUnder(another + QStringLiteral("/DATABASE")), archive);
+            EXPECT_EQ(st.status.PanelText(1), QStringLiteral("Archiv je nakopírován do adresáře ") + another + QStringLiteral("/DATABASE"));
             EXPECT_TRUE(st.status.PanelVisible(5));  // "NET ON"
         } else {
             EXPECT_EQ(ts.ReadFile(QStringLiteral("CESTY.CFG")), QFile::encodeName(mount.Path()) + "\r\n 0 \r\n");
             EXPECT_EQ(st.archive.ShareEnabled[0], 0);
         }
+        mount.Release();
         // The share that hung answers again: what was handed to it before is dropped, the copy
         // under way cut.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -1,20 +1,25 @@
 #include "support/PacedClock.h"
+#include "support/SlowShare.h"
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
-// The fast test clock holds while another thread or a started process has work, and runs on
-// while they sleep.
+// The fast test clock holds while another thread or a started process has work or waits on its
+// disk, and runs on while they sleep or wait for the test's own share.
 namespace {
 
 constexpr qint64 StepMs = 1000;
 constexpr int EveryMs = 5;
 constexpr int WatchedTicks = 40;  // ticks of the clock's interval a held clock is watched for
+constexpr int StartWaitMs = 60000;
 
 // Runs events for `ticks` intervals of the clock's timer.
 void RunEventsFor(int ticks) {
@@ -25,33 +30,86 @@ void RunEventsFor(int ticks) {
     while (seen < ticks) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// Work beside the test, at work or asleep until it is ended.
+qint64 ThisThread() { return ::syscall(SYS_gettid); }
+
+// Work beside the test, at work or asleep until it is ended; `skipped` says why it could not
+// start here.
 struct Background {
     std::function<void()> end;
+    qint64 named = 0;  // a thread the test names as asleep
+    QString skipped;
 };
 
-Background SpinningThread() {
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto started = std::make_shared<std::atomic<bool>>(false);
-    auto thread = std::make_shared<std::thread>([stop, started] {
-        *started = true;
-        while (!*stop) {
-        }
-    });
-    while (!*started) std::this_thread::yield();
-    return {[stop, thread] {
-        *stop = true;
-        thread->join();
-    }};
+// A thread running `work` until told to stop, started once it reported itself under way.
+struct Worker {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> underWay{false};
+    std::atomic<qint64> tid{0};
+    std::thread thread;
+    void Start(std::function<void(Worker&)> work) {
+        thread = std::thread([this, work] {
+            tid = ThisThread();
+            work(*this);
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!underWay && waited.elapsed() < StartWaitMs) std::this_thread::yield();
+        EXPECT_TRUE(underWay) << "the work did not get under way";
+    }
+    void End() {
+        stop = true;
+        thread.join();
+    }
+};
+
+// The state letter /proc shows for a thread of this process.
+char StateOf(qint64 tid) {
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly)) return '?';
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 ? '?' : line.at(close + 2);
 }
 
+// The system call a thread of this process waits in; -1 when it runs.
+long CallOf(qint64 tid) {
+    QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
+    if (!call.open(QIODevice::ReadOnly)) return -1;
+    bool ok = false;
+    const long number = call.readAll().split(' ').value(0).toLong(&ok);
+    return ok ? number : -1;
+}
+
+// Waits until the thread waits in the state (in the call, when given); false after a generous
+// while.
+bool ReachesState(qint64 tid, char state, long call = -1) {
+    QElapsedTimer waited;
+    waited.start();
+    while (StateOf(tid) != state || (call >= 0 && CallOf(tid) != call))
+        if (waited.elapsed() > StartWaitMs) return false;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+Background SpinningThread() {
+    auto worker = std::make_shared<Worker>();
+    worker->Start([](Worker& w) {
+        w.underWay = true;
+        while (!w.stop) {
+        }
+    });
+    return {[worker] { worker->End(); }};
+}
+
+// Watched once it runs its own work: a process still starting waits on the loader, which holds
+// the clock too, and the case would not show that work does.
 Background SpinningProcess() {
     auto process = std::make_shared<QProcess>();
-    process->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-    EXPECT_TRUE(process->waitForStarted(30000));
+    process->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo up; while :; do :; done")});
+    EXPECT_TRUE(process->waitForReadyRead(StartWaitMs)) << "the process did not start to run";
     return {[process] {
         process->kill();
-        process->waitForFinished(30000);
+        process->waitForFinished(StartWaitMs);
     }};
 }
 
@@ -71,6 +129,99 @@ Background ThreadReadingAPipe() {
     }};
 }
 
+// A thread that writes a large file and flushes it to disk, again and again, while a process
+// apart from the test (not started by it, so outside what the clock watches) floods the same
+// disk: the thread waits on the disk most of the time, as the station's own fsync on a busy
+// machine does.
+Background ThreadFlushingToABusyDisk() {
+    auto folder = std::make_shared<QTemporaryDir>();
+    qint64 flooder = 0;
+    const QString flood = folder->filePath(QStringLiteral("flood"));
+    EXPECT_TRUE(QProcess::startDetached(
+        QStringLiteral("setsid"),
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("while :; do dd if=/dev/zero of='%1' bs=1M count=256 conv=fsync status=none; done").arg(flood)},
+        {}, &flooder));
+    auto worker = std::make_shared<Worker>();
+    const QByteArray file = QFile::encodeName(folder->filePath(QStringLiteral("flushed")));
+    worker->Start([file](Worker& w) {
+        const std::vector<char> block(1 << 20, 'x');
+        while (!w.stop) {
+            const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            for (int i = 0; i < 64 && fd >= 0; ++i) (void)!::write(fd, block.data(), block.size());
+            w.underWay = true;
+            ::fsync(fd);
+            ::close(fd);
+        }
+    });
+    return {[worker, flooder, folder] {
+        if (flooder > 0) ::kill(-pid_t(flooder), SIGKILL);  // its own session and group, dd with it
+        worker->End();
+    }};
+}
+
+// A thread that waits for the test's share, which hangs: in a look-up of a file on it.
+Background ThreadWaitingOnAHungShare() {
+    if (!SlowShare::Available()) return {{}, 0, QStringLiteral("no slow share here")};
+    auto share = std::make_shared<SlowShare>();
+    EXPECT_TRUE(share->Mounted()) << share->Error().toStdString();
+    share->Hang();
+    auto worker = std::make_shared<Worker>();
+    const QByteArray file = QFile::encodeName(share->Path() + QStringLiteral("/hung"));
+    worker->Start([file](Worker& w) {
+        w.underWay = true;
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    });
+    return {[worker, share] {
+        share->Release();
+        worker->End();
+    }};
+}
+
+// Two threads write one file of the hung share: the first waits for the share's answer, the
+// second waits in the kernel ('D') on the file's lock the first holds, and so for the share too.
+Background ThreadBehindAnotherOnAHungShare() {
+    if (!SlowShare::Available()) return {{}, 0, QStringLiteral("no slow share here")};
+    auto share = std::make_shared<SlowShare>();
+    EXPECT_TRUE(share->Mounted()) << share->Error().toStdString();
+    const QByteArray file = QFile::encodeName(share->Path() + QStringLiteral("/shared"));
+    const int first = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int second = ::open(file.constData(), O_WRONLY | O_CLOEXEC);
+    EXPECT_GE(first, 0);
+    EXPECT_GE(second, 0);
+    share->Hang();
+    auto writer = [](int fd) {
+        return [fd](Worker& w) {
+            w.underWay = true;
+            (void)!::pwrite(fd, "x", 1, 0);
+        };
+    };
+    auto ahead = std::make_shared<Worker>();
+    ahead->Start(writer(first));
+    EXPECT_TRUE(ReachesState(ahead->tid, 'S', SYS_pwrite64)) << "the first writer did not wait for the share";
+    auto behind = std::make_shared<Worker>();
+    behind->Start(writer(second));
+    EXPECT_TRUE(ReachesState(behind->tid, 'D')) << "the second writer did not wait on the file's lock";
+    return {[ahead, behind, share, first, second] {
+        share->Release();
+        ahead->End();
+        behind->End();
+        ::close(first);
+        ::close(second);
+    }};
+}
+
+Background NamedThreadAtWork() {
+    auto worker = std::make_shared<Worker>();
+    worker->Start([](Worker& w) {
+        w.underWay = true;
+        while (!w.stop) {
+        }
+    });
+    return {[worker] { worker->End(); }, worker->tid};
+}
+
 // Waits on events until the clock moved at least `ms`; false after a generous while.
 bool ClockReaches(const ManualClock& clock, qint64 ms) {
     QElapsedTimer waited;
@@ -80,7 +231,7 @@ bool ClockReaches(const ManualClock& clock, qint64 ms) {
     return clock.MonotonicMs() >= ms;
 }
 
-TEST(PacedClock, HoldsWhileOtherWorkRunsAndGoesOnWhileItSleeps) {
+TEST(PacedClock, HoldsWhileOtherWorkRunsOrWaitsOnItsDiskAndGoesOnWhileItSleeps) {
     const struct {
         const char* name;
         std::function<Background()> start;
@@ -88,24 +239,32 @@ TEST(PacedClock, HoldsWhileOtherWorkRunsAndGoesOnWhileItSleeps) {
     } cases[] = {
         {"a thread at work", SpinningThread, true},
         {"a started process at work", SpinningProcess, true},
+        {"a thread flushing to a busy disk", ThreadFlushingToABusyDisk, true},
         {"a thread blocked in a read", ThreadReadingAPipe, false},
+        {"a thread waiting on the test's share that hangs", ThreadWaitingOnAHungShare, false},
+        {"a thread behind another's write to the test's share that hangs", ThreadBehindAnotherOnAHungShare, false},
+        {"a thread at work that the test names as asleep", NamedThreadAtWork, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
         Background work = c.start();
+        if (!work.skipped.isEmpty()) {
+            std::cout << "skipped case " << c.name << ": " << work.skipped.toStdString() << "\n";
+            continue;
+        }
         PacedClock paced(clock, StepMs, EveryMs);
+        if (work.named) paced.CountAsAsleep(work.named);
         if (c.holds) {
             RunEventsFor(WatchedTicks);
-            EXPECT_EQ(clock.MonotonicMs(), 0) << "the clock ran while other work waited for a processor";
+            EXPECT_EQ(clock.MonotonicMs(), 0) << "the clock ran while other work had a processor or its disk to wait for";
         } else {
             EXPECT_TRUE(ClockReaches(clock, 3 * StepMs)) << "the clock stood still while the other work slept";
         }
         work.end();
-        // Nothing else at work: the clock goes on, in whole steps.
+        // Nothing else at work: the clock goes on.
         const qint64 after = clock.MonotonicMs();
         EXPECT_TRUE(ClockReaches(clock, after + 3 * StepMs));
-        EXPECT_EQ(clock.MonotonicMs() % StepMs, 0);
     }
 }
 

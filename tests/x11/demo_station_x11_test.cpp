@@ -2,6 +2,7 @@
 #include "support/ServingStationFolder.h"
 #include "support/TestUsers.h"
 #include "support/TwipsToPixels.h"
+#include "support/x11/ShownChildren.h"
 #include "support/x11/StationOnX.h"
 #include <QElapsedTimer>
 #include <QThread>
@@ -107,7 +108,9 @@ protected:
 };
 
 // Chooses the item and checks that it showed itself; pictures what it showed.
-void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QString& picture) {
+// whileShown: what the test looks at in a window that a cycle filled, before it is closed.
+void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QString& picture,
+                   const std::function<void()>& whileShown = nullptr) {
     const XDesktop& desktop = station.Desktop();
     const XWindow main = station.MainWindow();
     const QImage before = desktop.Capture(main), screenBefore = desktop.CaptureScreen();
@@ -132,6 +135,7 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
             EXPECT_FALSE(drawn.isNull()) << "no cycle wrote into " << item.text << "; its text box is inked "
                                          << InkShare(desktop.Capture(shown), InfoTextArea) << " against "
                                          << InkShare(opening, InfoTextArea) << " when first drawn";
+            if (whileShown) whileShown();
         }
         // A dropped-down menu is seen where it drops, over the main window.
         EXPECT_TRUE(item.shows == Shows::Menu ? desktop.SaveScreen(picture) : XDesktop::SavePicture(drawn, picture));
@@ -280,19 +284,32 @@ protected:
         if (!Ready()) return;
         ASSERT_TRUE(station->Prepare()) << station->Problem().toStdString();
         const QString serving = station->UserFolder() + QStringLiteral("/stanice2");
-        WriteServingStation(serving, {{3, 500}});
+        WriteServingStation(serving, {{ServedSlot, ServedValue}});
         const QString config = station->File(QStringLiteral("DIDU.CFG"));
-        e2e::WriteAll(config, WithServedProbe(ReadAll(config), 1, "KORVIN", "Bq/m3", serving, 3));
+        e2e::WriteAll(config, WithServedProbe(ReadAll(config), 1, "KORVIN", "Bq/m3", serving, ServedSlot));
+        ReportChildWindows(*station);
+        ReportTexts(*station, {QStringLiteral("frm_Info")});
         ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
     }
+    static constexpr int ServedSlot = 3;
+    static constexpr double ServedValue = 500;
 };
 
 // "Zobraz stav sondy" over the served probe: a cycle fills its information window with what
-// the other station's file gave ("av [Bq/m3] = 500"), pictured for a person to read.
+// the other station's file gave, its value line read from the window's text box as the station
+// shows it, and pictured for a person to read.
 TEST_P(ServedProbeStationOnX, ItsInformationWindowIsFilledByTheCycle) {
     ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString();
     const MenuItemCase served{"frm_Info-served", menu::ProbeOneState, Shows::WindowFilledByCycle, "Stav : .*"};
-    ChooseAndLook(*station, served, PictureName(QLatin1String(served.window)));
+    const QString valueLine = QStringLiteral("av [Bq/m3] = %1").arg(ServedValue);
+    const QString box = QStringLiteral("frm_Info/Text1");
+    ChooseAndLook(*station, served, PictureName(QLatin1String(served.window)), [&] {
+        const auto shown = WaitForChildren(
+            *station, [&](const ShownChildren& now) { return now.texts.value(box).split(u'\n').contains(valueLine); },
+            CycleLimitMs);
+        EXPECT_TRUE(shown) << "the information window does not show \"" << valueLine.toStdString()
+                           << "\"; it shows:\n" << ReadShownChildren(*station).texts.value(box).toStdString();
+    });
     EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
 }
 

@@ -15,8 +15,14 @@
 //   written_bytes  written by the file system: the bytes written through the mount so far
 //   hang           while this file exists every operation, lookups and reads included, waits
 //                  until it is removed, or until the process that asked is killed
+//
+// While a thread of this process serves a request it bears the name "wait:<tid>", <tid> being
+// the thread that asked: a test's clock (tests/support/PacedClock) tells from it that the asker
+// waits for the share, not for its own disk or processor.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
+
+#include <pthread.h>
 
 #include <atomic>
 #include <mutex>
@@ -322,32 +328,55 @@ int FSync(const char*, int dataOnly, struct fuse_file_info* fi) {
     return Result(dataOnly ? ::fdatasync(fd) : ::fsync(fd));
 }
 
+// Names the serving thread after the thread that asked, for as long as it serves it.
+class Serving {
+public:
+    Serving() {
+        char name[16];
+        std::snprintf(name, sizeof name, "wait:%d", static_cast<int>(fuse_get_context()->pid));
+        ::pthread_setname_np(::pthread_self(), name);
+    }
+    ~Serving() { ::pthread_setname_np(::pthread_self(), "zolt-slowfs"); }
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+};
+
+template <auto Operation>
+struct Served;
+template <typename Result, typename... Arguments, Result (*Operation)(Arguments...)>
+struct Served<Operation> {
+    static Result Call(Arguments... arguments) {
+        const Serving serving;
+        return Operation(arguments...);
+    }
+};
+
 struct fuse_operations Operations() {
     struct fuse_operations ops {};
     ops.init = Init;
-    ops.getattr = GetAttr;
-    ops.access = Access;
-    ops.readlink = ReadLink;
-    ops.readdir = ReadDir;
-    ops.mknod = MkNod;
-    ops.mkdir = MkDir;
-    ops.unlink = Unlink;
-    ops.rmdir = RmDir;
-    ops.symlink = SymLink;
-    ops.rename = Rename;
-    ops.link = Link;
-    ops.chmod = ChMod;
-    ops.chown = ChOwn;
-    ops.truncate = Truncate;
-    ops.utimens = UtimeNs;
-    ops.create = Create;
-    ops.open = Open;
-    ops.read = Read;
-    ops.write = Write;
-    ops.statfs = StatFs;
-    ops.flush = Flush;
-    ops.release = Release;
-    ops.fsync = FSync;
+    ops.getattr = Served<GetAttr>::Call;
+    ops.access = Served<Access>::Call;
+    ops.readlink = Served<ReadLink>::Call;
+    ops.readdir = Served<ReadDir>::Call;
+    ops.mknod = Served<MkNod>::Call;
+    ops.mkdir = Served<MkDir>::Call;
+    ops.unlink = Served<Unlink>::Call;
+    ops.rmdir = Served<RmDir>::Call;
+    ops.symlink = Served<SymLink>::Call;
+    ops.rename = Served<Rename>::Call;
+    ops.link = Served<Link>::Call;
+    ops.chmod = Served<ChMod>::Call;
+    ops.chown = Served<ChOwn>::Call;
+    ops.truncate = Served<Truncate>::Call;
+    ops.utimens = Served<UtimeNs>::Call;
+    ops.create = Served<Create>::Call;
+    ops.open = Served<Open>::Call;
+    ops.read = Served<Read>::Call;
+    ops.write = Served<Write>::Call;
+    ops.statfs = Served<StatFs>::Call;
+    ops.flush = Served<Flush>::Call;
+    ops.release = Served<Release>::Call;
+    ops.fsync = Served<FSync>::Call;
     return ops;
 }
 

@@ -10,7 +10,11 @@
 //                             "<name>=<text>" types the text into the box of that name, or
 //                             ticks the check box of that name ("1") or clears it ("0"); the
 //                             lines of the file are done in their order;
-//   ZOLT_DRIVER_REPORT=FILE   a line "browser <pid>" is appended once a browser window
+//   ZOLT_DRIVER_REPORT=FILE   for each button, menu item or "Yes" asked for, a line "pressed
+//                             <name>" (found, enabled and pressed), "disabled <name>" (found
+//                             but not enabled, so not pressed: an operator's click there does
+//                             nothing) or "no button <name>" (not there); a line "browser
+//                             <pid>" is appended once a browser window
 //                             (objectName "frm_Browser") is shown, then "title <caption>" each
 //                             time its caption settles after the page asked for is loaded;
 //   ZOLT_DRIVER_PAGE=URL      the address typed into that browser's address box;
@@ -28,7 +32,13 @@
 //                             child window is seen in and its scroll bars, each while shown;
 //                             "banner <x> <y> <w> <h> <text>" the warning banner while shown;
 //                             "focus <name> <cursor> <text>" the widget with the keyboard focus,
-//                             with a line edit's cursor position and text.
+//                             with a line edit's cursor position and text;
+//                             "text <window> <name> <text>" each named text box (QPlainTextEdit)
+//                             shown in a window named in ZOLT_DRIVER_TEXTS, with its window's
+//                             objectName, its lines joined by "\n" and a backslash written "\\";
+//   ZOLT_DRIVER_TEXTS=NAMES   the windows (objectNames, comma-separated) whose text boxes the
+//                             report above shows: only those, as a box's whole text is read at
+//                             every poll.
 //
 // It needs no help from the program: it finds the widgets by the names the program gives them.
 #include <QAbstractButton>
@@ -42,6 +52,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStyle>
@@ -76,15 +87,19 @@ T* FindWidget(const QString& name) {
     return nullptr;
 }
 
+// What came of a press.
+enum class Pressed { Done, Disabled, Missing };
+
 // Chosen once this poll has returned: the item may ask a question, which a later poll answers.
-bool ChooseMenuItem(const QString& name) {
+Pressed ChooseMenuItem(const QString& name) {
     for (QWidget* w : QApplication::allWidgets())
         for (QAction* action : w->actions())
             if (action->objectName() == name) {
+                if (!action->isEnabled()) return Pressed::Disabled;
                 QTimer::singleShot(0, action, &QAction::trigger);
-                return true;
+                return Pressed::Done;
             }
-    return false;
+    return Pressed::Missing;
 }
 
 QAbstractButton* FindButton(const QString& name) {
@@ -94,15 +109,18 @@ QAbstractButton* FindButton(const QString& name) {
     return window ? window->findChild<QAbstractButton*>(name.mid(slash + 1)) : nullptr;
 }
 
-bool AnswerYes(const QString& name) {
-    if (name != QLatin1String("Yes")) return false;
+QAbstractButton* YesOnTheScreen() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-                yes->click();
-                return true;
-            }
-    return false;
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) return yes;
+    return nullptr;
+}
+
+// A click on a disabled button does nothing, as an operator's does: said so, not pressed.
+Pressed Click(QAbstractButton* button) {
+    if (!button->isEnabled()) return Pressed::Disabled;
+    button->click();
+    return Pressed::Done;
 }
 
 // "<name>=<text>": the box's text, or the check box's state.
@@ -122,9 +140,16 @@ bool Fill(const QString& step) {
     return true;
 }
 
+Pressed PressNamed(const QString& name) {
+    if (QAbstractButton* button = FindButton(name)) return Click(button);
+    if (name == QLatin1String("Yes"))
+        if (QAbstractButton* yes = YesOnTheScreen()) return Click(yes);
+    return ChooseMenuItem(name);
+}
+
 void Press(const QString& name) {
-    if (QAbstractButton* button = FindButton(name)) button->click();
-    else if (!ChooseMenuItem(name) && !AnswerYes(name)) Report("no button " + name.toUtf8());
+    static const char* const said[] = {"pressed ", "disabled ", "no button "};
+    Report(said[int(PressNamed(name))] + name.toUtf8());
 }
 
 void PressWhenAsked() {
@@ -240,8 +265,26 @@ QByteArray FocusLine() {
            ' ' + (box ? box->text().toUtf8() : QByteArray()) + '\n';
 }
 
+QByteArray Escaped(const QString& text) {
+    return text.toUtf8().replace('\\', "\\\\").replace('\n', "\\n");
+}
+
+// What the text boxes of the windows asked for show: the texts the station's cycle writes.
+QByteArray TextLines() {
+    static const QStringList windows = qEnvironmentVariable("ZOLT_DRIVER_TEXTS").split(u',', Qt::SkipEmptyParts);
+    QByteArray lines;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || !windows.contains(top->objectName())) continue;
+        for (const QPlainTextEdit* box : top->findChildren<QPlainTextEdit*>())
+            if (box->isVisible() && !box->objectName().isEmpty())
+                lines += "text " + top->objectName().toUtf8() + ' ' + box->objectName().toUtf8() + ' ' +
+                         Escaped(box->toPlainText()) + '\n';
+    }
+    return lines;
+}
+
 QByteArray ChildrenReport() {
-    QByteArray report;
+    QByteArray report = TextLines();
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* area = top->isVisible() ? top->findChild<QMdiArea*>() : nullptr;
         if (!area) continue;

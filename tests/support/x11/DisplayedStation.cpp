@@ -15,6 +15,8 @@ constexpr int WindowLimitMs = 30000;  // generous: the machine may be busy
 constexpr int LogInAttempts = 3;
 const char* const MainTitle = "ZOLT";
 const char* const LoginTitle = "Zadej heslo";
+// The login window's answer to a password it refuses, in the prompt log.
+const char* const WrongPasswordText = "Neplatné heslo, zadejte znovu !";
 }  // namespace
 
 DisplayedStation::DisplayedStation(const XDisplay& display, StationUser user)
@@ -97,20 +99,25 @@ bool DisplayedStation::WaitForPrompt(const QByteArray& text, qsizetype from, int
 
 bool DisplayedStation::LogIn(const QString& password) {
     const auto failed = [&](const char* step) {
-        problem_ = QStringLiteral("log in: %1; shown: %2").arg(QLatin1String(step), desktop_.ShownTitles().join(u'|'));
+        problem_ = QStringLiteral("log in: %1; shown: %2").arg(QString::fromUtf8(step), desktop_.ShownTitles().join(u'|'));
         return false;
     };
     const QImage screenBefore = desktop_.CaptureScreen();
     const XWindow login = Choose(menu::LogIn, QString::fromLatin1(LoginTitle));
     if (login == 0) return failed("no login window from the menu");
     // Typed once the window is drawn, its box then holding the keyboard. Keys a busy machine
-    // still lost are typed again over what the box holds: a wrong password keeps the window.
+    // still lost (no Enter reached the window) are typed again over what the box holds; a
+    // password the station refused is a failure, whatever a later try does.
     desktop_.WaitUntilDrawn(login, screenBefore, WindowLimitMs);
+    const qsizetype promptsBefore = Prompts().size();
+    const auto refused = [&] { return Prompts().mid(promptsBefore).contains(WrongPasswordText); };
     for (int attempt = 0; attempt < LogInAttempts; ++attempt) {
         if (!desktop_.Keys(login, {QStringLiteral("ctrl+a")}) || !desktop_.Type(login, password) ||
             !desktop_.Keys(login, {QStringLiteral("Return")}))
             return failed("the password could not be typed");
-        if (desktop_.WaitUntilGone(login, WindowLimitMs / LogInAttempts)) return true;
+        const bool gone = desktop_.WaitUntilGone(login, WindowLimitMs / LogInAttempts);
+        if (refused()) return failed("the station refused the password (\"Neplatné heslo, zadejte znovu !\")");
+        if (gone) return true;
     }
     return failed("the login window stays");
 }

@@ -20,6 +20,10 @@ void ReportChildWindows(DisplayedStation& station) {
     station.AddEnvironment(QStringLiteral("ZOLT_DRIVER_CHILDREN"), ReportPath(station));
 }
 
+void ReportTexts(DisplayedStation& station, const QStringList& windows) {
+    station.AddEnvironment(QStringLiteral("ZOLT_DRIVER_TEXTS"), windows.join(u','));
+}
+
 namespace {
 QRect RectAt(const QList<QByteArray>& f, int first) {
     return QRect(f[first].toInt(), f[first + 1].toInt(), f[first + 2].toInt(), f[first + 3].toInt());
@@ -29,7 +33,15 @@ QRect RectAt(const QList<QByteArray>& f, int first) {
 void ReadLine(const QByteArray& line, ShownChildren& shown) {
     const QList<QByteArray> f = line.split(' ');
     const QByteArray& kind = f[0];
-    if (kind == "focus" && f.size() >= 3) {
+    if (kind == "text" && f.size() >= 3) {
+        // The text is the rest of the line, its line breaks and backslashes escaped.
+        const QByteArray escaped = line.mid(5 + f[1].size() + 1 + f[2].size() + 1);
+        QByteArray text;
+        for (qsizetype i = 0; i < escaped.size(); ++i)
+            if (escaped[i] == '\\' && i + 1 < escaped.size()) text += escaped[++i] == 'n' ? '\n' : escaped[i];
+            else text += escaped[i];
+        shown.texts.insert(QString::fromUtf8(f[1] + '/' + f[2]), QString::fromUtf8(text));
+    } else if (kind == "focus" && f.size() >= 3) {
         // The text is the rest of the line, blanks and all.
         const qsizetype textAt = 6 + f[1].size() + 1 + f[2].size() + 1;
         shown.focus = ShownFocus{QString::fromUtf8(f[1]), f[2].toInt(), QString::fromUtf8(line.mid(textAt))};

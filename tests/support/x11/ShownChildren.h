@@ -39,12 +39,17 @@ struct ShownChildren {
     std::optional<QRect> area, hscroll, vscroll, banner;
     QString bannerText;
     std::optional<ShownFocus> focus;
+    // What each text box of the windows ReportTexts named shows, by "<window>/<box>" (objectNames).
+    QMap<QString, QString> texts;
 
     std::optional<ShownChild> Find(const QString& name) const;
 };
 
 // Makes the station report its child windows; before DisplayedStation::Start().
 void ReportChildWindows(DisplayedStation& station);
+// Makes the report hold what the text boxes of these windows show (objectNames); with
+// ReportChildWindows.
+void ReportTexts(DisplayedStation& station, const QStringList& windows);
 // What the station reported last.
 ShownChildren ReadShownChildren(const DisplayedStation& station);
 // Waits, at most timeoutMs, until the report satisfies `done`; the report then, or nothing.
