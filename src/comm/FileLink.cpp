@@ -90,6 +90,7 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
     t.monitor.AppendRequest(QStringLiteral("Dotaz na data ze souboru ...") + path +
                             QStringLiteral("\r\n"));
     t.RemoteStamp = QDateTime();
+    t.RemoteWithoutReading = false;
     const QStringList lines = file.result == ServedRead::Read ? linefile::Lines(file.bytes) : QStringList();
     const QString line = lines.value(0);
     auto failed = [&](QByteArray newStatus) {
@@ -153,8 +154,9 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
     t.RemoteStamp = *stamp;
     if (withoutReading) {
         // The server has no reading of this probe: its code passes on, the value that stands
-        // in its field does not.
+        // in its field does not, and the cycle takes the turn as one without a reading.
         failed(code);
+        t.RemoteWithoutReading = true;
         return;
     }
     value = *field;
@@ -192,8 +194,9 @@ bool ReadRemoteProbe(Station& station, const QString& folder) {
     TakeRemoteValue(station, currentData, int(std::clamp(slot, -1.0, 1000.0)), t.RemoteValue,
                     t.RemoteStatus);
     if (t.AnswerBuffer == "Ok") TakeAsTheCodesAnswer(station, t.RemoteValue);
-    // Without an answer the flows keep what they held, as a silent device leaves them.
-    if (t.AnswerBuffer.isEmpty()) return true;
+    // Without an answer, or without a reading at the server, the flows keep what they held,
+    // as a silent or failed device leaves them.
+    if (t.AnswerBuffer.isEmpty() || t.RemoteWithoutReading) return true;
     if (t.CurrentCommand.contains("GELMA"))
         t.Replies<FlowTransducerReplies>().StackFlow = station.archive.RecordValue;
     if (t.CurrentCommand.contains("TEZA"))

@@ -17,7 +17,8 @@ constexpr qint64 LargestCurrentDataFile = 16 * 1024;
 // radon activity, RemoteStamp (the other station's time of the value) and AnswerBuffer
 // ("Ok" or "ERR"), and writes to the monitor. A server that has shut down gives status
 // "S"; a line that is short or unreadable, a stamp or value that is no number, or a slot
-// outside 1..64 gives status "P"; a slot the server marks "P" gives "P" and no value. A
+// outside 1..64 gives status "P"; a slot the server marks "P" gives "P", no value and
+// RemoteWithoutReading (the read itself went well: the server has nothing to give). A
 // stamp that stood unchanged for over three of the server's periods is shown as stale data
 // and is no answer: AnswerBuffer stays empty, value and status are not written, as after a
 // device that stayed silent. A file above LargestCurrentDataFile is left unread, and one

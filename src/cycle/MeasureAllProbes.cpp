@@ -21,13 +21,23 @@ namespace {
 constexpr int FailedAnswersForFailureState = 7;
 constexpr qint64 AccumulatedSecondsLimit = 2000000000;
 
-bool FailedAnswer(const ProbeReading& reading) {
+// What a turn's answer is to the cycle.
+enum class TurnAnswer {
+    Passed,          // a reading to convert, show and add to the sums
+    Failed,          // no answer from the probe or its link: counts toward the failure state
+    WithoutReading,  // the serving station has no reading of the probe: no value at all
+};
+
+TurnAnswer AnswerOf(const ProbeReading& reading) {
+    // The link answered, so this is the server's failure, not one of this station's; its
+    // field holds no reading, so nothing may be converted from it (the lower range included).
+    if (reading.withoutReading) return TurnAnswer::WithoutReading;
     const QByteArray& a = reading.answer;
-    if (a.isEmpty() || reading.value < 0) return true;
+    if (a.isEmpty() || reading.value < 0) return TurnAnswer::Failed;
     // ERR5 (another transaction running) and ERR6 (a code no family has) fail like ERR3.
     for (const char* code : {"ERR2", "ERR3", "ERR4", "ERR5", "ERR6"})
-        if (a == code) return true;
-    return false;
+        if (a == code) return TurnAnswer::Failed;
+    return TurnAnswer::Passed;
 }
 
 void ReportMissingPort(Station& st, int slot) {
@@ -113,17 +123,23 @@ void MeasureSlot(Station& st, int slot, int firstCycle) {
     }
     // The row may have changed while the request waited (a window, a restart of measuring).
     row = model.Row(slot);
-    const bool answerPassed = !FailedAnswer(reading);
-    if (!answerPassed) {
+    const TurnAnswer answer = AnswerOf(reading);
+    switch (answer) {
+    case TurnAnswer::Failed:
         cycle.FailureCount[slot] += 1;
         if (cycle.FailureCount[slot] >= FailedAnswersForFailureState)
             EnterFailureState(st, slot, row);
-    } else {
+        break;
+    case TurnAnswer::WithoutReading:
+        ShowWithoutReading(st, slot, row);
+        break;
+    case TurnAnswer::Passed:
         cycle.AccumulatedCycles[slot] += 1;
         EvaluateGoodAnswer(st, slot, route, reading, row);
+        break;
     }
     model.SetRow(slot, row);
-    DecideArchiveRecord(st, slot, RecordTurn{answerPassed, RecordStamp(st, reading)});
+    DecideArchiveRecord(st, slot, RecordTurn{answer == TurnAnswer::Passed, RecordStamp(st, reading)});
     UpdateProbeInfoWindow(st, slot, route);
     st.comm.AnswerBuffer.clear();
 }

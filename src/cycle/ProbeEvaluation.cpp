@@ -140,14 +140,18 @@ bool EvaluateGoodAnswer(Station& st, int slot, const SlotRoute& route,
     return true;
 }
 
-void EnterFailureState(Station& st, int slot, BarRow& row) {
+void ShowWithoutReading(Station& st, int slot, BarRow& row) {
     CycleState& cycle = st.cycle;
-    ProbeRecord& probe = st.probes[slot];
     cycle.FailureCount[slot] = 0;
     const StatusColourPair failure = *StatusColoursFor(QChar(probestatus::Failure));
     cycle.StatusColours = {failure.back, failure.fore};
     cycle.SetStatus(slot, QChar(probestatus::Failure));
-    probe.Value = 0;
+    st.probes[slot].Value = 0;
     ShowFailure(row);
+}
+
+void EnterFailureState(Station& st, int slot, BarRow& row) {
+    ShowWithoutReading(st, slot, row);
+    const ProbeRecord& probe = st.probes[slot];
     st.comm.monitor.Log(QStringLiteral("PORUCHA ") + probe.Name + probe.Type);
 }

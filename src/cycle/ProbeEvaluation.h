@@ -18,7 +18,15 @@ bool EvaluateGoodAnswer(Station& station, int slot, const SlotRoute& route,
 // else the cycle's.
 QDateTime RecordStamp(const Station& station, const ProbeReading& reading);
 
-// The failure state after the seventh failed answer in a row.
+// A probe without a reading: status "P", value 0 (so the current-data file passes on none),
+// the row in the failure colours with "ERROR" and the bar empty. Its count of failed answers
+// starts again. A served probe whose serving station has no reading of it shows so at once,
+// as that station shows its own failed probe; the link answered, so the failure is the
+// server's and nothing goes to the communication log.
+void ShowWithoutReading(Station& station, int slot, BarRow& row);
+
+// The failure state after the seventh failed answer in a row: as without a reading, and
+// "PORUCHA" in the communication log.
 void EnterFailureState(Station& station, int slot, BarRow& row);
 
 // Probes whose bar floors at the lower range rather than at 1.

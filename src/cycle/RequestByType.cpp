@@ -93,6 +93,7 @@ ProbeReading SlotRequest::Run(int firstCycle) {
     record.RecordH = 0;
     st_.comm.RemoteStatus.clear();
     st_.comm.RemoteStamp = QDateTime();
+    st_.comm.RemoteWithoutReading = false;
     familyreplies::TakeGmStatus(st_);
 
     bool keepClimate = false;  // the request itself sets temperature and humidity
@@ -170,6 +171,7 @@ ProbeReading SlotRequest::Run(int firstCycle) {
     if (route_.fileLink && !st_.comm.RemoteStatus.isEmpty())
         reading.remoteStatus = QChar::fromLatin1(st_.comm.RemoteStatus.at(0));
     if (route_.fileLink && st_.comm.RemoteStamp.isValid()) reading.readingTime = st_.comm.RemoteStamp;
+    reading.withoutReading = route_.fileLink && st_.comm.RemoteWithoutReading;
     return reading;
 }
 

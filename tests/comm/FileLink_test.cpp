@@ -86,6 +86,7 @@ TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
         const char* status;
         const char* buffer;
         bool banner;
+        bool withoutReading = false;  // the cycle takes no value at all, not even the lower range
     } cases[] = {
         {"10:20:30 12.12.2026\r\nOFF\r\n", 3, "S", "ERR", true},
         {"10:20:30 12.12.2026\r\nON\r\n", 3, "S", "ERR", false},
@@ -100,8 +101,8 @@ TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
         {CurrentDataLine().replace("|3.0000E-01", "|1.0000E+99"), 3, "P", "ERR", false},  // no single
         // A slot the server marks as without a reading: its code, and no value, whatever stands
         // in its field.
-        {CurrentDataLine().replace(21, 1, "P").replace("|3.0000E-01", "|7.7000E+01"), 3, "P", "ERR", false},
-        {CurrentDataLine().replace(21, 1, "P").replace("|3.0000E-01", "|"), 3, "P", "ERR", false},
+        {CurrentDataLine().replace(21, 1, "P").replace("|3.0000E-01", "|7.7000E+01"), 3, "P", "ERR", false, true},
+        {CurrentDataLine().replace(21, 1, "P").replace("|3.0000E-01", "|"), 3, "P", "ERR", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.left(30).toStdString());
@@ -114,6 +115,7 @@ TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
         EXPECT_EQ(value, -1.0f);
         EXPECT_EQ(s.comm().AnswerBuffer, c.buffer);
         EXPECT_EQ(s.station->status.WarningVisible(), c.banner);
+        EXPECT_EQ(s.comm().RemoteWithoutReading, c.withoutReading);
     }
 }
 
@@ -228,7 +230,8 @@ TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
 }
 
 // The flows a served flow probe's code takes its value into: the server's value while it
-// publishes; once it stopped, what they held, as a silent device leaves them.
+// publishes; once it stopped, or while it marks the slot as without a reading, what they
+// held, as a silent or failed device leaves them.
 TEST(ServerStaleness, AStoppedServersFlowProbesLeaveTheFlows) {
     ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(11, 0)));
     CommStation s(&clock);
@@ -253,6 +256,13 @@ TEST(ServerStaleness, AStoppedServersFlowProbesLeaveTheFlows) {
     serve("GELMA");
     serve("DA_TEZA");
     EXPECT_EQ(s.comm().AnswerBuffer, "");
+    EXPECT_EQ(stack, 42);
+    EXPECT_EQ(sampler, 42);
+
+    s.temp.WriteFile("server/DIDU.AKT", "12.12.2026 10:21:30" + CurrentDataLine().mid(19).replace(4, 1, "P") + "\r\n");
+    serve("GELMA");
+    serve("DA_TEZA");
+    EXPECT_EQ(s.comm().RemoteStatus, "P");
     EXPECT_EQ(stack, 42);
     EXPECT_EQ(sampler, 42);
 }

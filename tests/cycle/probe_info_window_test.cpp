@@ -1,6 +1,8 @@
 #include "cycle/InfoWindowStation.h"
 #include "comm/GmProbeCommands.h"
 #include "devices/RadonWindow.h"
+#include "cycle/StatusColours.h"
+#include "displays/BarRow.h"
 #include "sim/AerosolMonitorSim.h"
 #include "sim/GmProbeSim.h"
 #include "sim/RadonProbeSim.h"
@@ -322,18 +324,41 @@ protected:
     QTemporaryDir serving;
 };
 
-// A slot its serving station marks as without a reading ("P") passes on its code and no value:
-// not the 77 standing in its field, in no window line, record sum or this station's file.
+// A slot its serving station marks as without a reading ("P") passes on its code and no value,
+// from its first turn: not the 77 standing in its field, nor the lower range a reading is
+// raised to, in no window line, record sum or this station's file. Its row shows it failed,
+// as the serving station's own row does. It is the server's failure, not the link's: however
+// long it lasts, it never takes this station's probe into its own failure state, and the
+// reading the server has again is taken at once.
 TEST_F(ServedProbeWindow, ASlotWithoutAReadingPassesOnNoValue) {
+    constexpr int LongerThanSevenTurns = 8;
     for (const ServedKind& kind : ServedKinds) {
-        SCOPED_TRACE(std::string(kind.type) + " in " + kind.unit);
-        WriteServingStation(serving.path(), {{3, 77}}, clock.now, u'P');
-        ProbeRecord& p = ServedProbe(kind);
-        st.cycle.AccumulatedValue[2] = 0;
-        Tick();
-        EXPECT_EQ(st.cycle.StatusOf(2), QLatin1Char('P'));
-        ExpectNoValue(kind, p);
-        EXPECT_EQ(Published(), QStringLiteral("P 0.0000E+00"));
+        for (const float rangeMin : {0.0f, 10.0f}) {
+            SCOPED_TRACE(std::string(kind.type) + " in " + kind.unit + " from " + std::to_string(rangeMin));
+            WriteServingStation(serving.path(), {{3, 77}}, clock.now, u'P');
+            ProbeRecord& p = ServedProbe(kind);
+            p.RangeMin = rangeMin;
+            st.cycle.AccumulatedValue[2] = 0;
+            st.cycle.FailureCount[2] = 0;
+            st.comm.monitor.ClearLogHistory();
+            for (int turn = 1; turn <= LongerThanSevenTurns; ++turn) {
+                SCOPED_TRACE(turn);
+                Tick();
+                EXPECT_EQ(st.cycle.StatusOf(2), QLatin1Char('P'));
+                ExpectNoValue(kind, p);
+                EXPECT_EQ(Published(), QStringLiteral("P 0.0000E+00"));
+                const BarRow row = st.displays.BarGraph.Row(2);
+                EXPECT_EQ(row.ValueText, QStringLiteral("ERROR"));
+                EXPECT_EQ(row.ValueBack, StatusColoursFor(QLatin1Char('P'))->back);
+                EXPECT_EQ(row.BarValue, row.BarMin);
+                EXPECT_EQ(st.cycle.FailureCount[2], 0);
+            }
+            EXPECT_FALSE(st.comm.monitor.LogHistory().contains(QStringLiteral("PORUCHA")));
+            WriteServingStation(serving.path(), {{3, 150}}, clock.now.addSecs(1), u'M');
+            Tick();
+            EXPECT_EQ(st.cycle.StatusOf(2), QLatin1Char('M'));
+            EXPECT_NE(st.cycle.AccumulatedValue[2], 0);
+        }
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }

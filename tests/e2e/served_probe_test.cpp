@@ -264,7 +264,7 @@ std::vector<qint64> RecordCounts(const QString& station, int slot) {
 // after its seventh failed turn the client publishes it failed with no value, and its records
 // take nothing of the stopped server; once the server publishes again, so does the client. A
 // slot the server marks as without a reading passes on its code and no value, in the file and
-// the records, all along.
+// the records, all along: not its field's 77, nor the lower range (10) a reading is raised to.
 TEST(ServedProbe, AStoppedServerIsNoAnswerAndASlotWithoutAReadingNoValue) {
     QTemporaryDir server, client, work;
     ASSERT_TRUE(server.isValid() && client.isValid() && work.isValid());
@@ -273,7 +273,8 @@ TEST(ServedProbe, AStoppedServerIsNoAnswerAndASlotWithoutAReadingNoValue) {
 
     QMap<int, Row> rows;
     for (int slot = 1; slot <= 2; ++slot)
-        rows[slot] = Row{.type = "TRV3D", .address = "6", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000",
+        rows[slot] = Row{.type = "TRV3D", .address = "6", .rangeMin = slot == 2 ? "10" : "0",
+                         .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000",
                          .name = "Ze servru " + QByteArray::number(slot),
                          .configuration = "TRV3D - FILE:K0" + QByteArray::number(slot + 2),
                          .connection = "FILE:" + server.path().toUtf8(), .normalPeriod = "1"};
@@ -303,7 +304,7 @@ TEST(ServedProbe, AStoppedServerIsNoAnswerAndASlotWithoutAReadingNoValue) {
     EXPECT_NE(std::find(again.begin() + qsizetype(stopped.size()), again.end(), 150), again.end());
     const std::vector<qint64> withoutReading = RecordCounts(client.path(), 2);
     EXPECT_FALSE(withoutReading.empty());
-    EXPECT_EQ(std::count(withoutReading.begin(), withoutReading.end(), 77), 0);
+    EXPECT_EQ(std::count(withoutReading.begin(), withoutReading.end(), 0), qsizetype(withoutReading.size()));
     EXPECT_TRUE(QString::fromUtf8(zolt.Errors()).contains(QStringLiteral("Data ze servru jsou zastaralá.")))
         << zolt.Errors().toStdString();
 }
