@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -94,6 +95,11 @@ bool LinkWithoutReplacing(const QString& from, const QString& to, QString* error
                      : QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(to, systemerror::Errno(err));
     return false;
 }
+// The station's own databases are opened by their own name only: a link there would carry its
+// records into a file elsewhere, and a pipe or a device would hold the cycle in open().
+QString NotARegularFileMessage(const QString& path) {
+    return QStringLiteral("Soubor %1 není obyčejný soubor (odkaz, roura nebo zařízení); program jej neotevře.").arg(path);
+}
 }  // namespace
 
 ArchiveDatabase::ArchiveDatabase()
@@ -107,8 +113,11 @@ ArchiveDatabase::~ArchiveDatabase() {
 }
 
 bool ArchiveDatabase::Create(const QString& path, QString* error) {
-    if (QFileInfo::exists(path)) {
-        if (error) *error = QStringLiteral("Soubor %1 již existuje.").arg(path);
+    struct stat standing {};
+    if (::lstat(QFile::encodeName(path).constData(), &standing) == 0) {
+        if (error)
+            *error = S_ISREG(standing.st_mode) ? QStringLiteral("Soubor %1 již existuje.").arg(path)
+                                               : NotARegularFileMessage(path);
         return false;
     }
     // Built beside its name and moved there finished: a program killed meanwhile leaves no
@@ -143,7 +152,12 @@ bool ArchiveDatabase::Create(const QString& path, QString* error) {
 bool ArchiveDatabase::Open(const QString& path, Access access) {
     Close();
     path_ = path;
-    if (!QFileInfo::exists(path)) return Fail(QStringLiteral("Soubor %1 neexistuje.").arg(path));
+    struct stat standing {};
+    if (::lstat(QFile::encodeName(path).constData(), &standing) != 0) {
+        if (errno == ENOENT) return Fail(QStringLiteral("Soubor %1 neexistuje.").arg(path));
+        return Fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, systemerror::Errno(errno)));
+    }
+    if (!S_ISREG(standing.st_mode)) return Fail(NotARegularFileMessage(path));
     if (IsJetFile(path)) return Fail(JetFileMessage(path));
     QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
     // Readers open the file for writing too (SQLite falls back to reading alone where the

@@ -3,10 +3,12 @@
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
 #include "support/QStringPrinter.h"
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -207,6 +209,42 @@ TEST_F(AppendTest, ForeignFileUnderTheNameIsReportedAndKept) {
         EXPECT_TRUE(station().status.PanelText(1).contains(c.said)) << station().status.PanelText(1).toStdString();
         EXPECT_EQ(ReadBytes(Db(7, 2026)), c.bytes);
         EXPECT_TRUE(NetOff());
+    }
+}
+
+// A link, a pipe or a folder at a database's name: the record goes nowhere else, nothing
+// waits in open(), and what stands there stays as it was.
+TEST_F(AppendTest, AnythingButARegularFileUnderTheNameIsReportedAndNeverOpened) {
+    QDir().mkpath(ts.File("DATABASE"));
+    Record(At(2026, 2, 1, 8, 0), 1);
+    AppendArchiveRecord(station(), 7, 0);
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath("outside.MDB");
+    ASSERT_TRUE(QFile::copy(Db(7, 2026), outside));
+    const QByteArray outsideBytes = ReadBytes(outside);
+    const struct Case {
+        const char* name;
+        std::function<bool(const QString&)> place;
+    } cases[] = {
+        {"a link to a database elsewhere", [&](const QString& db) { return QFile::link(outside, db); }},
+        {"a link to nowhere", [&](const QString& db) { return QFile::link(elsewhere.filePath("none.MDB"), db); }},
+        {"a pipe nobody writes", [](const QString& db) { return ::mkfifo(QFile::encodeName(db).constData(), 0600) == 0; }},
+        {"a folder", [](const QString& db) { return QDir().mkdir(db); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString db = Db(7, 2026);
+        QFile::remove(db);
+        QDir(db).removeRecursively();
+        ASSERT_TRUE(c.place(db));
+        station().status.SetPanelText(1, "");
+        Record(At(2026, 2, 1, 8, 1), 2);
+        AppendArchiveRecord(station(), 7, 0);
+        EXPECT_TRUE(station().status.PanelText(1).contains(QStringLiteral("není obyčejný soubor")))
+            << station().status.PanelText(1).toStdString();
+        EXPECT_EQ(ReadBytes(outside), outsideBytes) << "a record went through the link";
+        EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("none.MDB"))) << "a database was made through the link";
+        EXPECT_FALSE(QFileInfo(db).isFile() && !QFileInfo(db).isSymLink()) << "what stood at the name was replaced";
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QNetworkDatagram>
@@ -322,6 +323,11 @@ TEST_F(MeasureAllProbesTest, CurrentDataFileGoesToTheSharedFolder) {
     st().archive.SharePath = share.path();
     st().archive.ShareEnabled[0] = 1;
     Cycle();
+    // The cycle waits for its copy a quarter period at most; on a busy machine the copy lands
+    // after the cycle, and a share that takes it is "NET ON" meanwhile.
+    QElapsedTimer landing;
+    landing.start();
+    while (!QFileInfo::exists(share.filePath("didu.akt")) && landing.elapsed() < 60000) QThread::msleep(10);
     EXPECT_EQ(QFile(share.filePath("didu.akt")).size(), 789);
     EXPECT_TRUE(st().status.PanelVisible(5));
     EXPECT_FALSE(st().status.PanelVisible(6));
