@@ -94,11 +94,32 @@ bool RequesterDying() {
     return dying;
 }
 
+// Whether the thread that asked is already leaving its process: the last close of a file as a
+// process ends asks for a flush that no signal interrupts, so a wait for it would hold the end
+// of a killed station until the hang is released. PF_EXITING in the flags of its stat line.
+bool RequesterLeaving() {
+    const std::string path = "/proc/" + std::to_string(fuse_get_context()->pid) + "/stat";
+    FILE* file = std::fopen(path.c_str(), "re");
+    if (!file) return true;  // gone already
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    if (!read) return true;
+    // The fields after the name, which may hold spaces and parentheses: state is the first,
+    // the flags the seventh.
+    const char* fields = std::strrchr(line, ')');
+    unsigned long flags = 0;
+    if (!fields || std::sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %lu", &flags) != 1) return false;
+    constexpr unsigned long ProcessExiting = 0x4;
+    return (flags & ProcessExiting) != 0;
+}
+
 // Polled rather than signalled: a waiter sees the release whatever thread it is on, and the
-// switch can be thrown by hand with touch and rm. 0, or -EINTR when the asker is killed.
+// switch can be thrown by hand with touch and rm. 0, or -EINTR when the asker is killed or
+// leaving its process.
 int WaitWhileHung() {
     while (Hung()) {
-        if (fuse_interrupted() && RequesterDying()) return -EINTR;
+        if ((fuse_interrupted() && RequesterDying()) || RequesterLeaving()) return -EINTR;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return 0;
