@@ -1,12 +1,12 @@
 #include "archive/FileCopy.h"
 #include "archive/CopyPiece.h"
 #include "archive/HotJournal.h"
+#include "common/MarkedName.h"
 #include "common/StationFolder.h"
 #include "common/SystemErrorText.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
@@ -160,23 +160,10 @@ Copied CopyAll(int in, int out, CopyPiece& piece, bool flushEach, const ChunkWri
 
 // The names a copy writes under before its rename: "<shared name>.zolt-" and six random
 // letters or digits, so that a name found there again is known to be a copy of ours cut off.
-const QString ScratchMark = QStringLiteral(".zolt-");
-constexpr int ScratchLetters = 6;
-
-QString ScratchName(const QString& destination) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = destination + ScratchMark;
-    for (int i = 0; i < ScratchLetters; ++i)
-        name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
-    return name;
-}
+const MarkedName ScratchName(QStringLiteral(".zolt-"));
 
 bool IsScratchNameOf(const QString& entry, const QString& fileName) {
-    const qsizetype stem = fileName.size() + ScratchMark.size();
-    if (entry.size() != stem + ScratchLetters) return false;
-    if (!entry.startsWith(fileName + ScratchMark, Qt::CaseInsensitive)) return false;
-    return std::all_of(entry.begin() + stem, entry.end(),
-                       [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+    return ScratchName.IsOf(entry, fileName, Qt::CaseInsensitive);
 }
 
 // A name of its own beside the destination, created for this copy alone: an existing name
@@ -184,7 +171,7 @@ bool IsScratchNameOf(const QString& entry, const QString& fileName) {
 int CreateScratch(const QString& destination, QByteArray& scratch) {
     constexpr int Attempts = 100;
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        scratch = QFile::encodeName(ScratchName(destination));
+        scratch = QFile::encodeName(ScratchName.Make(destination));
         const int fd = ::open(scratch.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -265,7 +252,7 @@ void RemoveScratchNamesOf(const QString& destination) {
 }
 
 std::optional<QString> ScratchOwner(const QString& entry) {
-    const qsizetype owner = entry.size() - ScratchMark.size() - ScratchLetters;
+    const qsizetype owner = ScratchName.OwnerLength(entry);
     if (owner <= 0 || !IsScratchNameOf(entry, entry.left(owner))) return std::nullopt;
     return entry.left(owner);
 }

@@ -1,9 +1,9 @@
 #include "common/AtomicFile.h"
+#include "common/MarkedName.h"
 #include "common/OwnedDescriptor.h"
 #include "common/SystemErrorText.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -14,25 +14,8 @@
 
 namespace {
 
-// The new file's name until its rename: "<name>.novy-" and six random letters or digits, so
-// that one found there again is known to be a save cut off (a kill, a power cut).
-const QString NewFileMark = QStringLiteral(".novy-");
-constexpr int NewFileLetters = 6;
-
-QString NewFileNameOf(const QString& name) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString made = name + NewFileMark;
-    for (int i = 0; i < NewFileLetters; ++i)
-        made += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
-    return made;
-}
-
-bool IsNewFileNameOf(const QString& entry, const QString& name) {
-    const qsizetype stem = name.size() + NewFileMark.size();
-    return entry.size() == stem + NewFileLetters && entry.startsWith(name + NewFileMark) &&
-           std::all_of(entry.begin() + stem, entry.end(),
-                       [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
-}
+// The new file's name until its rename: "<name>.novy-" and six random letters or digits.
+const MarkedName NewFileName(QStringLiteral(".novy-"));
 
 // What a save cut off left beside the name is removed, never opened (it may be anything by now).
 // The station saves a file from one thread at a time, so none of these is being written now.
@@ -45,7 +28,7 @@ void RemoveCutOffNewFiles(int folder, const QString& name) {
         return;
     }
     while (const dirent* entry = ::readdir(entries))
-        if (IsNewFileNameOf(QFile::decodeName(entry->d_name), name)) ::unlinkat(folder, entry->d_name, 0);
+        if (NewFileName.IsOf(QFile::decodeName(entry->d_name), name)) ::unlinkat(folder, entry->d_name, 0);
     ::closedir(entries);
 }
 
@@ -83,7 +66,7 @@ std::optional<NewFileMode> ModeReplacing(int folder, const QByteArray& name, boo
 OwnedDescriptor CreateNewFile(int folder, const QString& name, mode_t mode, QByteArray& newName) {
     constexpr int Attempts = 100;
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        newName = QFile::encodeName(NewFileNameOf(name));
+        newName = QFile::encodeName(NewFileName.Make(name));
         const int fd = ::openat(folder, newName.constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return OwnedDescriptor(fd);
