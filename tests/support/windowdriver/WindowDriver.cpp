@@ -33,6 +33,9 @@
 //                             "banner <x> <y> <w> <h> <text>" the warning banner while shown;
 //                             "focus <name> <cursor> <text>" the widget with the keyboard focus,
 //                             with a line edit's cursor position and text;
+//                             "item <name> <1|0>" each named menu item of the main window's
+//                             menus and pop-ups, and whether it can be chosen now (it and
+//                             every menu it lies in enabled);
 //                             "text <window> <name> <text>" each named text box (QPlainTextEdit)
 //                             shown in a window named in ZOLT_DRIVER_TEXTS, with its window's
 //                             objectName, its lines joined by "\n" and a backslash written "\\";
@@ -50,6 +53,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -283,6 +287,24 @@ QByteArray TextLines() {
     return lines;
 }
 
+// Whether an item can be chosen: a disabled menu (the menu bar's menus locked while the station
+// is busy) leaves its items out of reach, enabled or not.
+bool Choosable(const QAction* action, const QMenu* menu) {
+    if (!action->isEnabled()) return false;
+    for (const QMenu* m = menu; m; m = qobject_cast<const QMenu*>(m->parentWidget()))
+        if (!m->menuAction()->isEnabled()) return false;
+    return true;
+}
+
+QByteArray ItemLines(QWidget* top) {
+    QByteArray lines;
+    for (const QMenu* menu : top->findChildren<QMenu*>())
+        for (const QAction* action : menu->actions())
+            if (!action->objectName().isEmpty() && !action->isSeparator() && !action->menu())
+                lines += "item " + action->objectName().toUtf8() + (Choosable(action, menu) ? " 1\n" : " 0\n");
+    return lines;
+}
+
 QByteArray ChildrenReport() {
     QByteArray report = TextLines();
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -290,7 +312,7 @@ QByteArray ChildrenReport() {
         if (!area) continue;
         report += PlaceLine("area", area->viewport(), top) + PlaceLine("hscroll", area->horizontalScrollBar(), top) +
                   PlaceLine("vscroll", area->verticalScrollBar(), top) +
-                  BannerLine(top);
+                  BannerLine(top) + ItemLines(top);
         for (QMdiSubWindow* sub : area->subWindowList())
             if (sub->isVisible()) report += ChildLines(sub, top);
     }

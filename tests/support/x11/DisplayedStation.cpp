@@ -2,6 +2,7 @@
 #include "support/DemoStation.h"
 #include "support/TestUsers.h"
 #include "support/x11/MainMenu.h"
+#include "support/x11/ShownChildren.h"
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -123,7 +124,20 @@ bool DisplayedStation::LogIn(const QString& password) {
 }
 
 XWindow DisplayedStation::Choose(const MenuPlace& place, const QString& title) {
+    if (!WaitUntilChoosable(place)) return 0;
+    const QList<XWindow> shownBefore = desktop_.ShownIds();
     if (place.PopUp() && !desktop_.PopUpClick(main_, place.popUpAt, WindowLimitMs)) return 0;
-    if (!desktop_.MenuKeys(main_, place.Keys(), WindowLimitMs)) return 0;
+    if (!desktop_.MenuKeys(main_, place.Keys(), shownBefore, WindowLimitMs)) return 0;
     return title.isEmpty() ? main_ : desktop_.WaitForWindow(title, WindowLimitMs);
+}
+
+// The keys count the items that can be chosen now: a walk begun while the station has greyed
+// its menus (busy after "&Měření") would end on another item. An operator waits until the item
+// can be chosen; so does the walk, where the station reports its items.
+bool DisplayedStation::WaitUntilChoosable(const MenuPlace& place) {
+    if (!place.name || !extraEnvironment_.contains(QStringLiteral("ZOLT_DRIVER_CHILDREN"))) return true;
+    const QString name = QString::fromLatin1(place.name);
+    if (WaitForChildren(*this, [&](const ShownChildren& now) { return now.items.value(name); }, WindowLimitMs)) return true;
+    problem_ = QStringLiteral("the menu item %1 cannot be chosen").arg(name);
+    return false;
 }

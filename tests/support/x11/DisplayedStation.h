@@ -38,10 +38,12 @@ public:
     // "Systém" > "Log In", the password typed and Enter: true once the login window came
     // and went; false with Problem() saying which step failed.
     bool LogIn(const QString& password);
-    // Chooses the menu item by keys; when `title` is given, waits for that window.
+    // Chooses the menu item by keys, once it can be chosen where the station reports its items,
+    // and returns once the item has acted; when `title` is given, waits for that window.
     XWindow Choose(const MenuPlace& place, const QString& title = {});
 
 private:
+    bool WaitUntilChoosable(const MenuPlace& place);
     bool GiveFoldersToUser();
     bool GiveToUser(const QString& path) const;
 

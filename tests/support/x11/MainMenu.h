@@ -11,6 +11,7 @@ struct MenuPlace {
     int item = 0;      // among the items that can be chosen now
     int subItem = -1;  // in the item's submenu, or none
     QPoint popUpAt;    // a pop-up's right click, counted from the main window's top left corner
+    const char* name = nullptr;  // the item's objectName, which the window driver reports
 
     bool PopUp() const { return menu < 0; }
     QStringList Keys() const {
@@ -32,17 +33,21 @@ struct MenuPlace {
 // every item can be chosen; the "&Příkazy" items other than the first only while "Datový
 // cyklus OFF" is ticked.
 namespace menu {
-inline constexpr MenuPlace LogIn{0, 0}, NetworkSetup{0, 1}, Groups{0, 2}, Communication{0, 3},
-    UserAndPassword{0, 4}, SharedFolder{0, 5}, Exit{0, 6};
-inline constexpr MenuPlace CycleOff{1, 0}, NetScan{1, 1}, BusScan{1, 2}, Vask{1, 3}, Qn2000{1, 4},
-    Kob2{1, 5}, Byl02{1, 6}, Ventrik{1, 7}, Teza10{1, 8}, QnOj1{1, 9};
-inline constexpr MenuPlace ArchiveQuery{2, 0};
-inline constexpr MenuPlace BarGraph{3, 0}, Trend{3, 1}, Map1{3, 2, 0}, Map2{3, 2, 1}, SiteDisplay{3, 3},
-    SideBySide{3, 4}, OneAboveAnother{3, 5};
-inline constexpr MenuPlace Help{4, 0}, About{4, 1};
+inline constexpr MenuPlace LogIn{0, 0, -1, {}, "m110"}, NetworkSetup{0, 1, -1, {}, "m111"},
+    Groups{0, 2, -1, {}, "m118"}, Communication{0, 3, -1, {}, "m112"}, UserAndPassword{0, 4, -1, {}, "m113"},
+    SharedFolder{0, 5, -1, {}, "m117"}, Exit{0, 6, -1, {}, "m115"};
+inline constexpr MenuPlace CycleOff{1, 0, -1, {}, "m2(0)"}, NetScan{1, 1, -1, {}, "m2(1)"},
+    BusScan{1, 2, -1, {}, "m2(2)"}, Vask{1, 3, -1, {}, "m2(3)"}, Qn2000{1, 4, -1, {}, "m2(4)"},
+    Kob2{1, 5, -1, {}, "m2(6)"}, Byl02{1, 6, -1, {}, "m2(8)"}, Ventrik{1, 7, -1, {}, "m2(9)"},
+    Teza10{1, 8, -1, {}, "m2(10)"}, QnOj1{1, 9, -1, {}, "m2(11)"};
+inline constexpr MenuPlace ArchiveQuery{2, 0, -1, {}, "march"};
+inline constexpr MenuPlace BarGraph{3, 0, -1, {}, "mdata"}, Trend{3, 1, -1, {}, "mdatag"},
+    Map1{3, 2, 0, {}, "sku(1)"}, Map2{3, 2, 1, {}, "sku(2)"}, SiteDisplay{3, 3, -1, {}, "mDOLN"},
+    SideBySide{3, 4, -1, {}, "musp"}, OneAboveAnother{3, 5, -1, {}, "musp1"};
+inline constexpr MenuPlace Help{4, 0, -1, {}, "m61"}, About{4, 1, -1, {}, "m63"};
 // "Data" over probe 1's value in the bar graph, where the start-up puts it in the main
 // window maximised on the test display's screen.
 inline constexpr QPoint ProbeOneValue{423, 128};
-inline constexpr MenuPlace ProbeOneState{-1, 0, -1, ProbeOneValue}, ProbeOneService{-1, 1, -1, ProbeOneValue},
-    ProbeOneArchive{-1, 2, -1, ProbeOneValue};
+inline constexpr MenuPlace ProbeOneState{-1, 0, -1, ProbeOneValue, "m21d"},
+    ProbeOneService{-1, 1, -1, ProbeOneValue, "m22d"}, ProbeOneArchive{-1, 2, -1, ProbeOneValue, "m23d"};
 }  // namespace menu

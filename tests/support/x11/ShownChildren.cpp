@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 constexpr int PollMs = 50;
@@ -45,6 +46,8 @@ void ReadLine(const QByteArray& line, ShownChildren& shown) {
         // The text is the rest of the line, blanks and all.
         const qsizetype textAt = 6 + f[1].size() + 1 + f[2].size() + 1;
         shown.focus = ShownFocus{QString::fromUtf8(f[1]), f[2].toInt(), QString::fromUtf8(line.mid(textAt))};
+    } else if (kind == "item" && f.size() == 3) {
+        shown.items.insert(QString::fromUtf8(f[1]), f[2] == "1");
     } else if (kind == "restore" && f.size() == 3) {
         shown.restoreBox = QPoint(f[1].toInt(), f[2].toInt());
     } else if (kind == "banner" && f.size() >= 5) {
@@ -62,15 +65,29 @@ void ReadLine(const QByteArray& line, ShownChildren& shown) {
                                      QPoint(f[10].toInt(), f[11].toInt()), {}};
     }
 }
-}  // namespace
 
-ShownChildren ReadShownChildren(const DisplayedStation& station) {
-    ShownChildren shown;
+// The driver writes the report again at its next poll once it is gone: taking it away asks for
+// one made after this moment. It is written beside and renamed, so it is read whole. Nothing
+// when the station wrote none in time (a station that hangs shows nothing new).
+std::optional<ShownChildren> FreshReport(const DisplayedStation& station, int timeoutMs) {
     QFile file(ReportPath(station));
-    if (!file.open(QIODevice::ReadOnly)) return shown;
+    file.remove();
+    QElapsedTimer waited;
+    waited.start();
+    while (!file.exists()) {
+        if (waited.elapsed() > timeoutMs) return std::nullopt;
+        QThread::msleep(PollMs);
+    }
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    ShownChildren shown;
     for (const QByteArray& line : file.readAll().split('\n'))
         if (!line.isEmpty()) ReadLine(line, shown);
     return shown;
+}
+}  // namespace
+
+ShownChildren ReadShownChildren(const DisplayedStation& station, int timeoutMs) {
+    return FreshReport(station, timeoutMs).value_or(ShownChildren{});
 }
 
 std::optional<ShownChildren> WaitForChildren(const DisplayedStation& station,
@@ -78,9 +95,9 @@ std::optional<ShownChildren> WaitForChildren(const DisplayedStation& station,
     QElapsedTimer waited;
     waited.start();
     do {
-        const ShownChildren shown = ReadShownChildren(station);
-        if (done(shown)) return shown;
-        QThread::msleep(PollMs);
+        const auto shown = FreshReport(station, int(std::max<qint64>(0, timeoutMs - waited.elapsed())));
+        if (shown && done(*shown)) return shown;
+        if (!shown) QThread::msleep(PollMs);
     } while (waited.elapsed() < timeoutMs);
     return std::nullopt;
 }

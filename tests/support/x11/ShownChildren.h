@@ -41,6 +41,8 @@ struct ShownChildren {
     std::optional<ShownFocus> focus;
     // What each text box of the windows ReportTexts named shows, by "<window>/<box>" (objectNames).
     QMap<QString, QString> texts;
+    // Whether each named menu item (objectName) can be chosen now.
+    QMap<QString, bool> items;
 
     std::optional<ShownChild> Find(const QString& name) const;
 };
@@ -50,8 +52,11 @@ void ReportChildWindows(DisplayedStation& station);
 // Makes the report hold what the text boxes of these windows show (objectNames); with
 // ReportChildWindows.
 void ReportTexts(DisplayedStation& station, const QStringList& windows);
-// What the station reported last.
-ShownChildren ReadShownChildren(const DisplayedStation& station);
+// What the station shows now: the report is asked for afresh and read once the station has
+// written it, so that it holds everything the station did before the call (a report written
+// before, read at once, may not yet hold a window moved or shown a moment ago). Empty when no
+// report comes within timeoutMs.
+ShownChildren ReadShownChildren(const DisplayedStation& station, int timeoutMs = 10000);
 // Waits, at most timeoutMs, until the report satisfies `done`; the report then, or nothing.
 std::optional<ShownChildren> WaitForChildren(const DisplayedStation& station,
                                              const std::function<bool(const ShownChildren&)>& done,

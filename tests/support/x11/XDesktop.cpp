@@ -99,7 +99,8 @@ bool XDesktop::Keys(XWindow window, const QStringList& keys) const {
                    keys);
 }
 
-bool XDesktop::MenuKeys(XWindow window, const QStringList& keys, int timeoutMs) const {
+bool XDesktop::MenuKeys(XWindow window, const QStringList& keys, const QList<XWindow>& shownBefore,
+                        int timeoutMs) const {
     QStringList batch;
     for (const QString& key : keys) {
         batch << key;
@@ -108,7 +109,20 @@ bool XDesktop::MenuKeys(XWindow window, const QStringList& keys, int timeoutMs) 
         if (!Keys(window, batch) || !WaitUntilOtherThan(before, timeoutMs)) return false;
         batch.clear();
     }
-    return batch.isEmpty() || Keys(window, batch);
+    if (batch.isEmpty()) return true;
+    // A menu closes as its item is chosen, before the item acts; the program takes its next
+    // event only once the item's work returned. So once the menus the walk opened are gone,
+    // everything after sees what the item did.
+    QList<XWindow> menus;
+    for (XWindow id : ShownIds())
+        if (!shownBefore.contains(id)) menus << id;
+    return Keys(window, batch) && WaitUntil(
+                                      [&] {
+                                          const QList<XWindow> now = ShownIds();
+                                          return std::none_of(menus.begin(), menus.end(),
+                                                              [&](XWindow menu) { return now.contains(menu); });
+                                      },
+                                      timeoutMs);
 }
 
 bool XDesktop::PopUpClick(XWindow window, QPoint at, int timeoutMs) const {

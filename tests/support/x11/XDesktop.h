@@ -28,6 +28,8 @@ public:
     bool WaitUntilGone(XWindow window, int timeoutMs = 5000) const;
     // Where a shown top-level window lies on the screen; empty when it is not shown.
     QRect Place(XWindow window) const;
+    // The shown top-level windows: a menu that opens, or gives way to another, changes them.
+    QList<XWindow> ShownIds() const;
     // The titles of every shown top-level window, for a failure to say what the screen held.
     QStringList ShownTitles() const;
 
@@ -37,8 +39,11 @@ public:
     // As Keys, but a key that opens a menu ("alt+s", "Right" to the next menu or into a
     // submenu) is followed by a wait until that menu shows before the next key goes: a busy
     // program takes keys later than they come, and a key that came before its menu opened
-    // would go to the window under it. False when a menu did not show within timeoutMs.
-    bool MenuKeys(XWindow window, const QStringList& keys, int timeoutMs = 10000) const;
+    // would go to the window under it. Once the last key is given, waits until the menus shown
+    // since `shownBefore` (the walk's own, a pop-up's included) have closed: the chosen item
+    // has then acted. False when a menu did not show, or did not close, within timeoutMs.
+    bool MenuKeys(XWindow window, const QStringList& keys, const QList<XWindow>& shownBefore,
+                  int timeoutMs = 10000) const;
     // A click as Click, followed by a wait until the pop-up menu it opens shows.
     bool PopUpClick(XWindow window, QPoint at, int timeoutMs = 10000) const;
     // Gives the window the keyboard and types the text.
@@ -74,8 +79,6 @@ private:
     // Looks every StillMs until `ready` takes a picture and the next look agrees with it.
     QImage WaitUntilStill(XWindow window, int timeoutMs, const std::function<bool(const QImage&)>& ready) const;
     bool Xdotool(const QStringList& arguments) const;
-    // The shown top-level windows: a menu that opens, or gives way to another, changes them.
-    QList<XWindow> ShownIds() const;
     bool WaitUntilOtherThan(const QList<XWindow>& before, int timeoutMs) const;
     QString display_;
 };
