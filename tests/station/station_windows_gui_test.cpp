@@ -932,6 +932,8 @@ TEST_F(StationWindows, NetShowsTheArchiveCopyAndLeavesAShareThatStopsAnswering) 
     EXPECT_EQ(whole, total - 1);
     hung.Release();
     EXPECT_TRUE(hung.WaitFinished(total + 2));  // the configuration and the current data too
+    // A record's copy may still be on its way into the share, which goes with the test.
+    EXPECT_TRUE(st.shareCopier.WaitIdle(60000));
 }
 
 // "NET" into a share of a long path (165 characters): the archive copy's window stays wholly on
