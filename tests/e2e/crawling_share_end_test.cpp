@@ -85,7 +85,7 @@ struct CrawlingShareStations {
             if (road == EndRoad::Signal)
                 s->zolt->Terminate();
             else
-                WriteAll(Press(*s), "m115");
+                AskDriver(Press(*s), "m115");
         }
         // The question comes once the menu item has run: "Yes" is pressed until it is answered
         // (pressed before it shows, it finds no box and is dropped). The station answered runs
@@ -96,7 +96,7 @@ struct CrawlingShareStations {
                 for (auto& s : stations) {
                     if (!s->zolt->Running()) continue;
                     ended = false;
-                    if (!QFileInfo::exists(Press(*s))) WriteAll(Press(*s), "Yes");
+                    if (!QFileInfo::exists(Press(*s))) AskDriver(Press(*s), "Yes");
                 }
                 return ended;
             };

@@ -54,13 +54,13 @@ TEST(NetEnd, StoppedWhileNetCopiesTheStationKeepsTheChosenShareAndNoScratchNameS
         b.SetBytesPerSecond(ShareRate);
         // Logged in at level 1; the shared-folder window from its menu item, then B typed,
         // publishing ticked and "NET".
-        WriteAll(press, "m110");
+        AskDriver(press, "m110");
         ASSERT_TRUE(Reached([&] { return !QFileInfo::exists(press); })) << zolt.Errors().toStdString();
-        WriteAll(press, "txtPassword=" + kFirst.toUtf8() + "\nCommand1(0)\n");
+        AskDriver(press, "txtPassword=" + kFirst.toUtf8() + "\nCommand1(0)\n");
         ASSERT_TRUE(Reached([&] { return !QFileInfo::exists(press); })) << zolt.Errors().toStdString();
-        WriteAll(press, "m117");
+        AskDriver(press, "m117");
         ASSERT_TRUE(Reached([&] { return !QFileInfo::exists(press); })) << zolt.Errors().toStdString();
-        WriteAll(press, "Text1=" + b.Path().toUtf8() + "\nCheck1=1\nCommand1(1)\n");
+        AskDriver(press, "Text1=" + b.Path().toUtf8() + "\nCheck1=1\nCommand1(1)\n");
         ASSERT_TRUE(Reached([&] { return !ScratchNamesUnder(b.Backing() + "/DATABASE/2020").isEmpty(); }))
             << "\"NET\" never copied the large database; the driver: "
             << ReadAll(work.filePath(QStringLiteral("driver.log"))).toStdString() << "; the prompts: "

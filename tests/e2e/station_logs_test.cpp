@@ -89,7 +89,7 @@ public:
 
 private:
     bool Press(const QByteArray& name) {
-        e2e::WriteAll(press_, name);
+        e2e::AskDriver(press_, name);
         return WaitFor([this] { return !QFile::exists(press_) || !zolt_->Running(); }) && zolt_->Running();
     }
 

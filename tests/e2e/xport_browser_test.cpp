@@ -58,7 +58,7 @@ bool PressWhenEnabled(const QString& press, const QString& report, const QByteAr
     t.start();
     while (t.elapsed() < WaitLimitMs) {
         const qsizetype before = PressesOf(report, name).size();
-        e2e::WriteAll(press, name);
+        e2e::AskDriver(press, name);
         if (!WaitFor([&] { return PressesOf(report, name).size() > before; })) return false;
         if (PressesOf(report, name).last() == "pressed") return true;
         QThread::msleep(100);

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <gtest/gtest.h>
+#include <cstdio>
 
 namespace e2e {
 
@@ -17,6 +18,16 @@ inline void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// A request to the window driver preloaded into the station (its ZOLT_DRIVER_PRESS file). The
+// driver takes and removes the file the moment it sees it, so it must never see it half made:
+// a file seen between its creation and its write holds nothing, and the press would be lost.
+// It is written beside and renamed into place.
+inline void AskDriver(const QString& path, const QByteArray& steps) {
+    const QString beside = path + QStringLiteral(".new");
+    WriteAll(beside, steps);
+    ASSERT_EQ(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0) << path.toStdString();
 }
 
 // One configuration grid row: the 17 columns of DIDU.CFG.

@@ -9,7 +9,8 @@
 //                             answers the question on the screen with its Yes button; a line
 //                             "<name>=<text>" types the text into the box of that name, or
 //                             ticks the check box of that name ("1") or clears it ("0"); the
-//                             lines of the file are done in their order;
+//                             lines of the file are done in their order; the file is taken
+//                             the moment it is seen, so it is written beside and renamed in;
 //   ZOLT_DRIVER_REPORT=FILE   for each button, menu item or "Yes" asked for, a line "pressed
 //                             <name>" (found, enabled and pressed), "disabled <name>" (found
 //                             but not enabled, so not pressed: an operator's click there does
