@@ -1,5 +1,6 @@
 #include "common/Clock.h"
 #include "shell/LongTimer.h"
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -31,8 +32,10 @@ TEST(LongTimer, WritingTheIntervalRestartsThePeriodFromTheWrite) {
     LongTimer t;
     t.SetEnabled(true);
     t.SetEnabled(true);  // a second write leaves one running timer
+    QElapsedTimer spent;
+    spent.start();
     t.SetInterval(5000);
-    EXPECT_GT(t.RemainingMs(), 4000);
+    EXPECT_GE(t.RemainingMs(), 4990 - spent.elapsed());
     t.SetEnabled(false);
     EXPECT_FALSE(t.Running());
 }
@@ -73,9 +76,14 @@ TEST(LongTimer, AlignedTicksAreArmedForTheNextWallClockBoundary) {
     ManualClock clock(QDateTime(QDate(2026, 1, 5), QTime(10, 0, 0, 300)));
     LongTimer t;
     t.AlignTo(&clock);
+    // Armed for the 700 ms to the boundary on the given clock; the real time that passes
+    // between arming and the look is the machine's, not the timer's.
+    QElapsedTimer spent;
+    spent.start();
     t.SetEnabled(true);
-    EXPECT_GE(t.RemainingMs(), 690);
-    EXPECT_LE(t.RemainingMs(), 710);
+    const int remaining = t.RemainingMs();
+    EXPECT_GE(remaining, 690 - spent.elapsed());
+    EXPECT_LE(remaining, 710);
 }
 
 TEST(LongTimer, AnAlignedTimerFiresOncePerSecondOfTheWallClock) {
