@@ -20,6 +20,19 @@ SimPtyLine::SimPtyLine(QString name, QObject* parent) : SimLine(std::move(name),
 
 SimPtyLine::~SimPtyLine() { close(); }
 
+namespace {
+// A serial port's lock file under the terminal's number is stale once the kernel hands the
+// number out: it was free, so whoever locked it has closed its terminal (a station that was
+// killed, or one between closing its port and removing the lock, with other tests' terminals
+// coming and going beside it). Left there, the station under test finds its port locked, by a
+// process that may still be alive or whose number another process now has.
+void RemoveStaleLock(const QString& slave) {
+    QString name = slave.mid(QStringLiteral("/dev/").size());
+    name.replace(u'/', u'_');
+    ::unlink(QFile::encodeName(QStringLiteral("/var/lock/LCK..") + name).constData());
+}
+}  // namespace
+
 bool SimPtyLine::open(const QString& stationFolder, int comNumber, QString* error) {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
@@ -39,6 +52,7 @@ bool SimPtyLine::open(const QString& stationFolder, int comNumber, QString* erro
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     slavePath_ = QString::fromLocal8Bit(name);
     comNumber_ = comNumber;
+    RemoveStaleLock(slavePath_);
 
     const QString link = stationFolder + QStringLiteral("/COM%1").arg(comNumber);
     const QFileInfo existing(link);

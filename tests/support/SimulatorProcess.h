@@ -45,18 +45,12 @@ public:
     }
     // The pty line's terminal becomes the user's, so that a station running as that user can
     // open its COM port: a new terminal belongs to whoever opened it, with no write access
-    // for others. Only the owner changes; the terminal's group stays.
-    // A port's lock file left under the terminal's number by a station that was killed (another
-    // test's, as another user) is stale, as the number was free until the simulator took it;
-    // but a user who does not own it cannot remove it from the sticky lock folder, and would
-    // find the port locked. It is removed here.
+    // for others. Only the owner changes; the terminal's group stays. (A stale lock file under
+    // the terminal's number, which such a user could not remove from the sticky lock folder,
+    // the simulator removed as it took the terminal.)
     bool GiveSerialLineTo(const QString& line, unsigned uid) const {
         const QString slave = PtySlave(line);
-        if (slave.isEmpty() || ::chown(QFile::encodeName(slave).constData(), uid, gid_t(-1)) != 0) return false;
-        QString lockName = slave.mid(QStringLiteral("/dev/").size());
-        lockName.replace(u'/', u'_');
-        const QByteArray lock = QFile::encodeName(QStringLiteral("/var/lock/LCK..") + lockName);
-        return ::unlink(lock.constData()) == 0 || errno == ENOENT;
+        return !slave.isEmpty() && ::chown(QFile::encodeName(slave).constData(), uid, gid_t(-1)) == 0;
     }
     // Runs one more script line while the simulator serves ("fault net 5 * silence"); true
     // once the simulator took it.
