@@ -46,8 +46,10 @@ void SetModified(const QString& path, std::time_t seconds) {
 
 // Waits until `reached` says so while the share takes bytes: a machine busy with other work
 // slows the station's copies, which still move. False once the share took nothing for
-// CatchUpMs, or after a long while in all, so that a fault still ends the test.
-bool WaitWhileTheShareMoves(const SlowShare& share, const std::function<bool()>& reached) {
+// CatchUpMs, or after a long while in all, so that a fault still ends the test. `pause` lets
+// a station that runs in the test's own thread go on between looks.
+bool WaitWhileTheShareMoves(const SlowShare& share, const std::function<bool()>& reached,
+                            const std::function<void()>& pause = [] { QThread::msleep(200); }) {
     constexpr qint64 LongestMs = 3 * 60 * 1000;  // inside the test's five minutes
     QElapsedTimer waited, still;
     waited.start();
@@ -59,7 +61,7 @@ bool WaitWhileTheShareMoves(const SlowShare& share, const std::function<bool()>&
             still.restart();
         }
         if (still.elapsed() > CatchUpMs || waited.elapsed() > LongestMs) return false;
-        QThread::msleep(200);
+        pause();
     }
     return true;
 }
@@ -386,8 +388,9 @@ TEST(SlowShare, TheCyclesCopiesIntoAShareThatSlowsMidCopyAreNeverCalledDeadWhile
 
 // The cycle on a share that takes 3 s for every create, write and rename: each cycle waits a
 // quarter of its period for didu.akt, which the share replaces every ten seconds or so; the
-// share answers, so "NET ON" shows and no banner. Once the share hangs, "NET OFF" and the
-// banner come after it moved nothing for the limit.
+// share answers, so "NET ON" shows and no banner for longer than the limit, and the share
+// goes on replacing didu.akt as fast as it moves, however busy the machine. Once the share
+// hangs, "NET OFF" and the banner come after it moved nothing for the limit.
 TEST(SlowShare, TheCyclesCurrentDataIsJudgedByTheSharesProgressNotByTheClock) {
     constexpr int OperationMs = 3000;
     SKIP_WITHOUT_SLOW_SHARE();
@@ -405,14 +408,20 @@ TEST(SlowShare, TheCyclesCurrentDataIsJudgedByTheSharesProgressNotByTheClock) {
     ticking.start(50);
     looking.start(200);
 
-    WaitSeconds(st, 26);
-    EXPECT_GE(shared.size(), 3) << "the share did not keep replacing didu.akt";
+    // Past the limit, and until the share replaced didu.akt twice (with what stood before, three
+    // contents): each replacement takes the share's own time, which a busy machine stretches.
+    WaitSeconds(st, (ForeignFolderStallLimitMs + 6000) / 1000.0);
+    EXPECT_TRUE(WaitWhileTheShareMoves(share, [&] { return shared.size() >= 3; }, [&] { WaitSeconds(st, 0.2); }))
+        << "the share did not keep replacing didu.akt";
     EXPECT_FALSE(s.Banner(PublishingFailed));
     EXPECT_TRUE(st.status.PanelVisible(5));   // "NET ON"
     EXPECT_FALSE(st.status.PanelVisible(6));  // "NET OFF"
 
+    // Within the share's own watchdog, which would free the hang.
     share.Hang();
-    WaitSeconds(st, 26);
+    WaitSeconds(st, (ForeignFolderStallLimitMs + 6000) / 1000.0);
+    for (int second = 0; second < 20 && !s.Banner(PublishingFailed); ++second) WaitSeconds(st, 1);
+    EXPECT_FALSE(share.Expired());
     EXPECT_TRUE(s.Banner(PublishingFailed));
     EXPECT_FALSE(st.status.PanelVisible(5));
     EXPECT_TRUE(st.status.PanelVisible(6));
