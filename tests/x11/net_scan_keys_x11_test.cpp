@@ -29,10 +29,8 @@ protected:
         if (!Ready()) return;
         StartWatchedAndLogIn();
         if (HasFatalFailure()) return;
-        ASSERT_NE(station->Choose(menu::CycleOff), 0u);
-        QThread::msleep(MenuSettleMs);
-        EXPECT_TRUE(Press(QStringLiteral("Escape")));
-        QThread::msleep(MenuSettleMs);
+        ToggleCycle();
+        if (HasFatalFailure()) return;
         ASSERT_NE(station->Choose(menu::NetScan), 0u);
         ASSERT_TRUE(WaitForChildren(*station, [](const ShownChildren& now) {
                         return now.Find(QStringLiteral("net_scan")).has_value();

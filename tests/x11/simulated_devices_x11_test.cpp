@@ -23,7 +23,6 @@ using namespace e2e;
 constexpr int ShowLimitMs = 30000;  // generous: the machine may be busy
 // The smallest child window changes some 1.6 % of the main window's picture.
 constexpr double ChildWindowShare = 0.005;
-constexpr int MenuSettleMs = 300;
 // One cycle a second; a silent probe is given up after seven failed answers.
 constexpr int CycleLimitMs = 20000;
 
@@ -189,12 +188,7 @@ protected:
         place.popUpAt += QPoint(0, RowPitch * (row - 1)) + BarGraphMoved();
         return place;
     }
-    void ToggleCycle() {
-        ASSERT_NE(station->Choose(menu::CycleOff), 0u);
-        QThread::msleep(MenuSettleMs);
-        EXPECT_TRUE(station->Desktop().Keys(station->MainWindow(), {QStringLiteral("Escape")}));
-        QThread::msleep(MenuSettleMs);
-    }
+    void ToggleCycle() { ASSERT_TRUE(station->ToggleCycle()) << station->Problem().toStdString(); }
 
     QTemporaryDir work;
     std::optional<QRect> startBarGraph;

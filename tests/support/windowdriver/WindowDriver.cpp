@@ -37,6 +37,7 @@
 //                             "item <name> <1|0>" each named menu item of the main window's
 //                             menus and pop-ups, and whether it can be chosen now (it and
 //                             every menu it lies in enabled);
+//                             "menu <name>" each menu (objectName) dropped down now;
 //                             "text <window> <name> <text>" each named text box (QPlainTextEdit)
 //                             shown in a window named in ZOLT_DRIVER_TEXTS, with its window's
 //                             objectName, its lines joined by "\n" and a backslash written "\\";
@@ -306,8 +307,18 @@ QByteArray ItemLines(QWidget* top) {
     return lines;
 }
 
+// A menu the program drops down itself (as pausing the cycle does with "&Příkazy") must be
+// seen before a key to close it can go.
+QByteArray MenuLines() {
+    QByteArray lines;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu*>(top) && top->isVisible() && !top->objectName().isEmpty())
+            lines += "menu " + top->objectName().toUtf8() + '\n';
+    return lines;
+}
+
 QByteArray ChildrenReport() {
-    QByteArray report = TextLines();
+    QByteArray report = TextLines() + MenuLines();
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* area = top->isVisible() ? top->findChild<QMdiArea*>() : nullptr;
         if (!area) continue;

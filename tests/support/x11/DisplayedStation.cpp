@@ -131,6 +131,41 @@ XWindow DisplayedStation::Choose(const MenuPlace& place, const QString& title) {
     return title.isEmpty() ? main_ : desktop_.WaitForWindow(title, WindowLimitMs);
 }
 
+// The device commands of "&Příkazy" can be chosen only while the cycle is paused; pausing
+// drops that menu down again, at a moment of the station's own, which the walk waits to see
+// before its Escape closes it.
+bool DisplayedStation::ToggleCycle() {
+    const QString command = QString::fromLatin1(menu::Vask.name);
+    const QString commands = QStringLiteral("pri");
+    const ShownChildren before = ReadShownChildren(*this);
+    if (!before.items.contains(command)) {
+        problem_ = QStringLiteral("the station reports no menu items");
+        return false;
+    }
+    const bool pausing = !before.items.value(command);
+    if (Choose(menu::CycleOff) == 0) {
+        problem_ = QStringLiteral("\"Datový cyklus OFF\" could not be chosen");
+        return false;
+    }
+    const auto toggled = [&](const ShownChildren& now) {
+        return now.items.value(command) == pausing && (!pausing || now.menus.contains(commands));
+    };
+    if (!WaitForChildren(*this, toggled, WindowLimitMs)) {
+        problem_ = pausing ? QStringLiteral("the cycle did not pause, or \"&Příkazy\" did not drop down again")
+                           : QStringLiteral("the cycle did not go on");
+        return false;
+    }
+    if (pausing && !desktop_.Keys(main_, {QStringLiteral("Escape")})) {
+        problem_ = QStringLiteral("no Escape could be pressed");
+        return false;
+    }
+    if (!WaitForChildren(*this, [](const ShownChildren& now) { return now.menus.isEmpty(); }, WindowLimitMs)) {
+        problem_ = QStringLiteral("a menu stays open");
+        return false;
+    }
+    return true;
+}
+
 // The keys count the items that can be chosen now: a walk begun while the station has greyed
 // its menus (busy after "&Měření") would end on another item. An operator waits until the item
 // can be chosen; so does the walk, where the station reports its items.

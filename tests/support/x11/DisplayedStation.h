@@ -41,6 +41,10 @@ public:
     // Chooses the menu item by keys, once it can be chosen where the station reports its items,
     // and returns once the item has acted; when `title` is given, waits for that window.
     XWindow Choose(const MenuPlace& place, const QString& title = {});
+    // "Datový cyklus OFF" chosen, and the "&Příkazy" menu that pausing drops down again closed:
+    // true once the station reports the cycle paused (or going again) and no menu open; false
+    // with Problem() saying which step failed. Needs the station's child-window report.
+    bool ToggleCycle();
 
 private:
     bool WaitUntilChoosable(const MenuPlace& place);

@@ -46,6 +46,8 @@ void ReadLine(const QByteArray& line, ShownChildren& shown) {
         // The text is the rest of the line, blanks and all.
         const qsizetype textAt = 6 + f[1].size() + 1 + f[2].size() + 1;
         shown.focus = ShownFocus{QString::fromUtf8(f[1]), f[2].toInt(), QString::fromUtf8(line.mid(textAt))};
+    } else if (kind == "menu" && f.size() == 2) {
+        shown.menus << QString::fromUtf8(f[1]);
     } else if (kind == "item" && f.size() == 3) {
         shown.items.insert(QString::fromUtf8(f[1]), f[2] == "1");
     } else if (kind == "restore" && f.size() == 3) {

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -43,6 +44,8 @@ struct ShownChildren {
     QMap<QString, QString> texts;
     // Whether each named menu item (objectName) can be chosen now.
     QMap<QString, bool> items;
+    // The menus dropped down now (objectNames).
+    QStringList menus;
 
     std::optional<ShownChild> Find(const QString& name) const;
 };

@@ -46,16 +46,10 @@ protected:
         return WaitForChildren(*station, [&](const ShownChildren& now) { return !now.Find(name); }, CloseLimitMs)
             .has_value();
     }
-    // "Datový cyklus OFF" chosen; the "&Příkazy" menu it drops down again is closed.
-    void ToggleCycle() {
-        ASSERT_NE(station->Choose(menu::CycleOff), 0u);
-        QThread::msleep(MenuSettleMs);
-        EXPECT_TRUE(station->Desktop().Keys(station->MainWindow(), {QStringLiteral("Escape")}));
-        QThread::msleep(MenuSettleMs);
-    }
+    void ToggleCycle() { ASSERT_TRUE(station->ToggleCycle()) << station->Problem().toStdString(); }
 
     // A child window is given this long to show; what a key or a click could still close,
-    // CloseLimitMs; a menu, MenuSettleMs to close.
+    // CloseLimitMs; a window resized, MenuSettleMs to be drawn before it is pictured.
     static constexpr int ShowLimitMs = 30000;  // generous: the machine may be busy
     static constexpr int CloseLimitMs = 3000;
     static constexpr int MenuSettleMs = 300;

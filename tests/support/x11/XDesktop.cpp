@@ -101,25 +101,29 @@ bool XDesktop::Keys(XWindow window, const QStringList& keys) const {
 
 bool XDesktop::MenuKeys(XWindow window, const QStringList& keys, const QList<XWindow>& shownBefore,
                         int timeoutMs) const {
+    // The menus the walk has open: a pop-up opened before it, then each menu its keys open.
+    QList<XWindow> opened;
+    for (XWindow id : ShownIds())
+        if (!shownBefore.contains(id)) opened << id;
     QStringList batch;
     for (const QString& key : keys) {
         batch << key;
         if (key != QLatin1String("alt+s") && key != QLatin1String("Right")) continue;
         const QList<XWindow> before = ShownIds();
-        if (!Keys(window, batch) || !WaitUntilOtherThan(before, timeoutMs)) return false;
+        if (!Keys(window, batch)) return false;
+        const QList<XWindow> shown = WaitForNewWindows(before, timeoutMs);
+        if (shown.isEmpty()) return false;
+        opened << shown;
         batch.clear();
     }
     if (batch.isEmpty()) return true;
     // A menu closes as its item is chosen, before the item acts; the program takes its next
     // event only once the item's work returned. So once the menus the walk opened are gone,
     // everything after sees what the item did.
-    QList<XWindow> menus;
-    for (XWindow id : ShownIds())
-        if (!shownBefore.contains(id)) menus << id;
     return Keys(window, batch) && WaitUntil(
                                       [&] {
                                           const QList<XWindow> now = ShownIds();
-                                          return std::none_of(menus.begin(), menus.end(),
+                                          return std::none_of(opened.begin(), opened.end(),
                                                               [&](XWindow menu) { return now.contains(menu); });
                                       },
                                       timeoutMs);
@@ -127,7 +131,7 @@ bool XDesktop::MenuKeys(XWindow window, const QStringList& keys, const QList<XWi
 
 bool XDesktop::PopUpClick(XWindow window, QPoint at, int timeoutMs) const {
     const QList<XWindow> before = ShownIds();
-    return Click(window, at, Qt::RightButton) && WaitUntilOtherThan(before, timeoutMs);
+    return Click(window, at, Qt::RightButton) && !WaitForNewWindows(before, timeoutMs).isEmpty();
 }
 
 QList<XWindow> XDesktop::ShownIds() const {
@@ -136,8 +140,19 @@ QList<XWindow> XDesktop::ShownIds() const {
     return ids;
 }
 
-bool XDesktop::WaitUntilOtherThan(const QList<XWindow>& before, int timeoutMs) const {
-    return WaitUntil([&] { return ShownIds() != before; }, timeoutMs);
+// A key that moves to the next menu closes one menu and then opens another: a busy program
+// may be seen between the two, with the old one gone and the new one not yet shown.
+QList<XWindow> XDesktop::WaitForNewWindows(const QList<XWindow>& before, int timeoutMs) const {
+    QList<XWindow> shown;
+    WaitUntil(
+        [&] {
+            shown.clear();
+            for (XWindow id : ShownIds())
+                if (!before.contains(id)) shown << id;
+            return !shown.isEmpty();
+        },
+        timeoutMs);
+    return shown;
 }
 
 bool XDesktop::Type(XWindow window, const QString& text) const {

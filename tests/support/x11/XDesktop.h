@@ -39,8 +39,8 @@ public:
     // As Keys, but a key that opens a menu ("alt+s", "Right" to the next menu or into a
     // submenu) is followed by a wait until that menu shows before the next key goes: a busy
     // program takes keys later than they come, and a key that came before its menu opened
-    // would go to the window under it. Once the last key is given, waits until the menus shown
-    // since `shownBefore` (the walk's own, a pop-up's included) have closed: the chosen item
+    // would go to the window under it. Once the last key is given, waits until the menus the
+    // walk opened (a pop-up shown since `shownBefore` included) have closed: the chosen item
     // has then acted. False when a menu did not show, or did not close, within timeoutMs.
     bool MenuKeys(XWindow window, const QStringList& keys, const QList<XWindow>& shownBefore,
                   int timeoutMs = 10000) const;
@@ -79,7 +79,8 @@ private:
     // Looks every StillMs until `ready` takes a picture and the next look agrees with it.
     QImage WaitUntilStill(XWindow window, int timeoutMs, const std::function<bool(const QImage&)>& ready) const;
     bool Xdotool(const QStringList& arguments) const;
-    bool WaitUntilOtherThan(const QList<XWindow>& before, int timeoutMs) const;
+    // The windows shown that were not `before`, once there is one; empty after timeoutMs.
+    QList<XWindow> WaitForNewWindows(const QList<XWindow>& before, int timeoutMs) const;
     QString display_;
 };
 
