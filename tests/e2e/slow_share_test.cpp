@@ -407,10 +407,11 @@ TEST(SlowShare, TheCyclesCurrentDataIsJudgedByTheSharesProgressNotByTheClock) {
     QObject::connect(&looking, &QTimer::timeout, [&] { shared << ReadAll(share.Backing() + "/didu.akt"); });
     ticking.start(50);
     looking.start(200);
+    constexpr double PastTheLimitSeconds = (ForeignFolderStallLimitMs + 6000) / 1000.0;
 
     // Past the limit, and until the share replaced didu.akt twice (with what stood before, three
     // contents): each replacement takes the share's own time, which a busy machine stretches.
-    WaitSeconds(st, (ForeignFolderStallLimitMs + 6000) / 1000.0);
+    WaitSeconds(st, PastTheLimitSeconds);
     EXPECT_TRUE(WaitWhileTheShareMoves(share, [&] { return shared.size() >= 3; }, [&] { WaitSeconds(st, 0.2); }))
         << "the share did not keep replacing didu.akt";
     EXPECT_FALSE(s.Banner(PublishingFailed));
@@ -419,7 +420,7 @@ TEST(SlowShare, TheCyclesCurrentDataIsJudgedByTheSharesProgressNotByTheClock) {
 
     // Within the share's own watchdog, which would free the hang.
     share.Hang();
-    WaitSeconds(st, (ForeignFolderStallLimitMs + 6000) / 1000.0);
+    WaitSeconds(st, PastTheLimitSeconds);
     for (int second = 0; second < 20 && !s.Banner(PublishingFailed); ++second) WaitSeconds(st, 1);
     EXPECT_FALSE(share.Expired());
     EXPECT_TRUE(s.Banner(PublishingFailed));

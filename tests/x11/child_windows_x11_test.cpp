@@ -101,7 +101,7 @@ TEST_P(ChildWindowsOnX, TheSetupWindowRestoredStandsAtItsFormsSizeEveryTime) {
         const auto restored = WaitShown(QStringLiteral("frm_SETUP"), QStringLiteral("normal"));
         ASSERT_TRUE(restored.has_value()) << "the restore box did not restore the window";
         // Give the window a moment to be drawn in its new size before it is pictured.
-        QThread::msleep(MenuSettleMs);
+        QThread::msleep(DrawSettleMs);
         desktop.SaveScreen(PictureName(QStringLiteral("frm_SETUP-restored-%1").arg(opening)));
         EXPECT_NEAR(restored->form.width(), SetupForm.width(), 1);
         EXPECT_NEAR(restored->form.height(), SetupForm.height(), 1);

@@ -37,7 +37,8 @@
 //                             "item <name> <1|0>" each named menu item of the main window's
 //                             menus and pop-ups, and whether it can be chosen now (it and
 //                             every menu it lies in enabled);
-//                             "menu <name>" each menu (objectName) dropped down now;
+//                             "menu <name>" each menu dropped down now (its objectName, "-"
+//                             for a menu without one);
 //                             "text <window> <name> <text>" each named text box (QPlainTextEdit)
 //                             shown in a window named in ZOLT_DRIVER_TEXTS, with its window's
 //                             objectName, its lines joined by "\n" and a backslash written "\\";
@@ -312,8 +313,8 @@ QByteArray ItemLines(QWidget* top) {
 QByteArray MenuLines() {
     QByteArray lines;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (qobject_cast<QMenu*>(top) && top->isVisible() && !top->objectName().isEmpty())
-            lines += "menu " + top->objectName().toUtf8() + '\n';
+        if (qobject_cast<QMenu*>(top) && top->isVisible())
+            lines += "menu " + (top->objectName().isEmpty() ? QByteArray("-") : top->objectName().toUtf8()) + '\n';
     return lines;
 }
 

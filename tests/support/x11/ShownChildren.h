@@ -44,7 +44,7 @@ struct ShownChildren {
     QMap<QString, QString> texts;
     // Whether each named menu item (objectName) can be chosen now.
     QMap<QString, bool> items;
-    // The menus dropped down now (objectNames).
+    // The menus dropped down now (objectNames; "-" for one without a name).
     QStringList menus;
 
     std::optional<ShownChild> Find(const QString& name) const;

@@ -49,10 +49,10 @@ protected:
     void ToggleCycle() { ASSERT_TRUE(station->ToggleCycle()) << station->Problem().toStdString(); }
 
     // A child window is given this long to show; what a key or a click could still close,
-    // CloseLimitMs; a window resized, MenuSettleMs to be drawn before it is pictured.
+    // CloseLimitMs; a window resized, DrawSettleMs to be drawn before it is pictured.
     static constexpr int ShowLimitMs = 30000;  // generous: the machine may be busy
     static constexpr int CloseLimitMs = 3000;
-    static constexpr int MenuSettleMs = 300;
+    static constexpr int DrawSettleMs = 300;
 
     XDisplay display;
     std::unique_ptr<DisplayedStation> station;
