@@ -15,6 +15,7 @@
 #include <QHostAddress>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -25,12 +26,26 @@ void CopyDemoFile(const TempStation& ts, const QString& name) {
     ASSERT_TRUE(QFile::copy(DemoFolder + QLatin1Char('/') + name, ts.File(name))) << name.toStdString();
 }
 
-// The smallest and the largest number a probe's bar showed.
+// Half a unit in the last digit a bar's text shows ("0.099": 0.0005, "1.6201E-06": 5E-11):
+// the bar rounds what it shows, the archive keeps what was measured.
+double HalfLastDigit(const QString& text) {
+    const QString shown = text.trimmed().toUpper();
+    const qsizetype e = shown.indexOf(QLatin1Char('E'));
+    const QString mantissa = e < 0 ? shown : shown.left(e);
+    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    const int decimals = point < 0 ? 0 : int(mantissa.size() - point - 1);
+    const int exponent = e < 0 ? 0 : shown.mid(e + 1).toInt();
+    return 0.5 * std::pow(10.0, exponent - decimals);
+}
+
+// The smallest and the largest number a probe's bar showed, and the most its texts rounded.
 struct Shown {
-    double least = 1e300, most = -1e300;
-    void Add(double value) {
+    double least = 1e300, most = -1e300, rounding = 0;
+    void Add(const QString& text) {
+        const double value = numbers::ParseNumber(text);
         least = std::min(least, value);
         most = std::max(most, value);
+        rounding = std::max(rounding, HalfLastDigit(text));
     }
 };
 
@@ -60,7 +75,7 @@ TEST(DemonstrationProbes, TheArchiveShowsEachProbeOnTheScaleOfItsBar) {
         st.cycle.CycleTime = ts.clock.Now();
         RunDataCycle(st, first);
         first = 0;
-        for (int slot : active) shown[slot].Add(numbers::ParseNumber(st.displays.BarGraph.Row(slot).ValueText));
+        for (int slot : active) shown[slot].Add(st.displays.BarGraph.Row(slot).ValueText);
         ts.clock.Advance(qint64(st.cycle.DataPeriod * 1000));
     }
 
@@ -78,8 +93,8 @@ TEST(DemonstrationProbes, TheArchiveShowsEachProbeOnTheScaleOfItsBar) {
         EXPECT_LT(shown[slot].least, shown[slot].most) << "the bar showed one value only";
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const double archived = st.archive.GraphPointAt(int(k), int(r)).Value;
-            EXPECT_GE(archived, shown[slot].least) << "record " << r + 1;
-            EXPECT_LE(archived, shown[slot].most) << "record " << r + 1;
+            EXPECT_GE(archived, shown[slot].least - shown[slot].rounding) << "record " << r + 1;
+            EXPECT_LE(archived, shown[slot].most + shown[slot].rounding) << "record " << r + 1;
         }
     }
 }
