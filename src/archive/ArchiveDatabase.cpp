@@ -1,9 +1,11 @@
 #include "archive/ArchiveDatabase.h"
 #include "archive/CountedReadVfs.h"
+#include "archive/DatabaseWay.h"
 #include "archive/RecordColumns.h"
 #include "archive/SchemaSize.h"
 #include "archive/UntrustedDatabase.h"
 #include "archive/WriteUnderWay.h"
+#include "common/OwnedDescriptor.h"
 #include "common/SystemErrorText.h"
 #include "common/UntrustedFile.h"
 #include <QFile>
@@ -95,11 +97,6 @@ bool LinkWithoutReplacing(const QString& from, const QString& to, QString* error
                      : QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(to, systemerror::Errno(err));
     return false;
 }
-// The station's own databases are opened by their own name only: a link there would carry its
-// records into a file elsewhere, and a pipe or a device would hold the cycle in open().
-QString NotARegularFileMessage(const QString& path) {
-    return QStringLiteral("Soubor %1 není obyčejný soubor (odkaz, roura nebo zařízení); program jej neotevře.").arg(path);
-}
 }  // namespace
 
 ArchiveDatabase::ArchiveDatabase()
@@ -112,12 +109,16 @@ ArchiveDatabase::~ArchiveDatabase() {
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-bool ArchiveDatabase::Create(const QString& path, QString* error) {
+bool ArchiveDatabase::Create(const QString& path, QString* error, const QString& within) {
+    // A link there would carry the records into a file elsewhere, a pipe or a device would hold
+    // the cycle in open().
+    if (const QString refused = databaseway::Refusal(within, path); !refused.isEmpty()) {
+        if (error) *error = refused;
+        return false;
+    }
     struct stat standing {};
     if (::lstat(QFile::encodeName(path).constData(), &standing) == 0) {
-        if (error)
-            *error = S_ISREG(standing.st_mode) ? QStringLiteral("Soubor %1 již existuje.").arg(path)
-                                               : NotARegularFileMessage(path);
+        if (error) *error = QStringLiteral("Soubor %1 již existuje.").arg(path);
         return false;
     }
     // Built beside its name and moved there finished: a program killed meanwhile leaves no
@@ -149,15 +150,17 @@ bool ArchiveDatabase::Create(const QString& path, QString* error) {
     return LinkWithoutReplacing(building, path, error);
 }
 
-bool ArchiveDatabase::Open(const QString& path, Access access) {
+bool ArchiveDatabase::Open(const QString& path, Access access, const QString& within) {
     Close();
     path_ = path;
+    // Before SQLite opens anything: it opens a journal it finds beside the file to see whether
+    // it is hot.
+    if (const QString refused = databaseway::Refusal(within, path); !refused.isEmpty()) return Fail(refused);
     struct stat standing {};
     if (::lstat(QFile::encodeName(path).constData(), &standing) != 0) {
         if (errno == ENOENT) return Fail(QStringLiteral("Soubor %1 neexistuje.").arg(path));
         return Fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, systemerror::Errno(errno)));
     }
-    if (!S_ISREG(standing.st_mode)) return Fail(NotARegularFileMessage(path));
     if (IsJetFile(path)) return Fail(JetFileMessage(path));
     QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
     // Readers open the file for writing too (SQLite falls back to reading alone where the
@@ -311,8 +314,14 @@ QString ArchiveDatabase::IntegrityCheck() {
 }
 
 bool ArchiveDatabase::IsJetFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && IsJetImage(file.read(19));
+    // Without waiting and without following: a pipe at the name would hold the opening until
+    // somebody writes into it.
+    const OwnedDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat standing {};
+    if (!file.Valid() || ::fstat(file.Get(), &standing) != 0 || !S_ISREG(standing.st_mode)) return false;
+    QByteArray head(19, Qt::Uninitialized);
+    return ::pread(file.Get(), head.data(), std::size_t(head.size()), 0) == head.size() && IsJetImage(head);
 }
 
 bool ArchiveDatabase::IsJetImage(const QByteArray& bytes) {

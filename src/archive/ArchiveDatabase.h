@@ -28,12 +28,18 @@ public:
     ArchiveDatabase(const ArchiveDatabase&) = delete;
     ArchiveDatabase& operator=(const ArchiveDatabase&) = delete;
 
+    // The station's own databases are opened and made by their own names only, through real
+    // folders: with `within` (the station folder, taken as it stands), a link in place of a
+    // folder between it and the file is refused; without, the file's folder is taken as it
+    // stands. Anything but a regular file at the database's name or at its journals' names is
+    // refused, never opened (DatabaseWay.h); the failure names it.
+
     // Makes a new database file holding the empty table S_zaznam. Fails, leaving the file
     // as it was, when the file exists. The file appears complete or not at all.
-    static bool Create(const QString& path, QString* error);
+    static bool Create(const QString& path, QString* error, const QString& within = {});
 
     // Opens an existing file; never creates one. A Jet (Access) file is refused untouched.
-    bool Open(const QString& path, Access access);
+    bool Open(const QString& path, Access access, const QString& within = {});
     // Opens another station's database file as it lies, read-only and taken as unchanging: no
     // lock is asked for, no journal beside it is read or rolled back, nothing there is ever
     // written. A file whose writer is under way or was cut off (a journal holding a transaction
@@ -73,7 +79,8 @@ public:
 
     QString LastError() const { return lastError_; }
 
-    // True when the file starts like a Jet or ACE (Access) database.
+    // True when a regular file at the name (a link not followed) starts like a Jet or ACE
+    // (Access) database; whatever else stands there is not opened.
     static bool IsJetFile(const QString& path);
     static bool IsJetImage(const QByteArray& head);
     static QString JetFileMessage(const QString& path);
