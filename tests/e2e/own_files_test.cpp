@@ -1,6 +1,7 @@
 #include "support/CurrentDataFile.h"
 #include "support/E2eFiles.h"
 #include "support/QStringPrinter.h"
+#include "support/SmallTmpfs.h"
 #include "support/StationProcess.h"
 #include <QDate>
 #include <QDir>
@@ -184,6 +185,24 @@ TEST(OwnFiles, NothingAtADatabasesNameOrOnItsWayHoldsTheStation) {
             << "made or written through the link";
         EXPECT_EQ(KindAt(at), kind) << "what stood at the name was replaced";
     }
+}
+
+// A start on a disk with no room left says so: the lock file that keeps a second station off the
+// folder could not be written, and no other station runs there.
+TEST(OwnFiles, AStartOnAFullDiskSaysTheDiskIsFull) {
+    SmallTmpfs disk(256 * 1024);
+    SKIP_WITHOUT_SMALL_TMPFS(disk);
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    WriteOneProbeStation(disk.Path(), 2);
+    ASSERT_TRUE(disk.TakeAllRoom("filler"));
+
+    StationProcess zolt(disk.Path(), work.filePath("prompts.log"));
+    EXPECT_EQ(zolt.Finish(), 1) << zolt.Errors().toStdString();
+    const QString told = QString::fromUtf8(ReadAll(work.filePath("prompts.log")));
+    EXPECT_TRUE(told.contains(QString::fromUtf8("na disku není volné místo"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QString::fromUtf8("již běží"))) << told.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(zolt.Errors()).contains(QString::fromUtf8("na disku není volné místo"))) << zolt.Errors().toStdString();
 }
 
 }  // namespace ownfiles
