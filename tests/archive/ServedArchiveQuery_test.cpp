@@ -178,8 +178,9 @@ TEST_F(ServedQueryTest, TheServersFolderIsNeverWritten) {
 // The other station's file is outside input: whatever it holds ends, well within the stall
 // limit and within a few MiB of SQLite's memory, either in the query's failure message naming it,
 // never in rows it made up, in a query that runs for good or in a crash, or, for a file whose
-// records the station can read, in exactly the records stored; and the window queries again
-// afterwards, a good file put where a bad one was is read.
+// records the station can read, in exactly the records stored; a failure is its one banner, with
+// no line of the engine's beside it; and the window queries again afterwards, a good file put
+// where a bad one was is read.
 TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
     auto database = [](const QString& path, const QList<QString>& statements) {
         QDir().mkpath(QFileInfo(path).path());
@@ -340,7 +341,10 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
         clear();
         c.make(db);
         const qsizetype seen = station().status.WarningHistory().size();
+        testing::internal::CaptureStderr();
         const auto outcome = RunOfADayWithinItsCost();
+        // The banner alone: no line of the engine's beside it, naming nothing.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_TRUE(outcome.Ran);
         const QStringList banners = station().status.WarningHistory().mid(seen);
         if (c.message.isEmpty()) {
