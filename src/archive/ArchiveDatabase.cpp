@@ -61,10 +61,6 @@ std::optional<double> ColumnNumber(sqlite3_stmt* statement, int column) {
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-// What the engine says of its last failure, in the station's words.
-QString EngineFailure(sqlite3* engine) {
-    return systemerror::Sqlite(sqlite3_extended_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
-}
 
 void Bind(QSqlQuery& query, std::initializer_list<QVariant> values) {
     for (const QVariant& value : values) query.addBindValue(value);
@@ -210,18 +206,24 @@ bool ArchiveDatabase::OpenServed(const QString& path, const untrusteddb::Watch& 
     why = QStringLiteral("SQLite nedalo spojení");
     // Bounded before the file's schema is first read, that is before any statement.
     if (engine && untrusteddb::Bound(engine, &why)) {
-        steps_ = std::make_unique<untrusteddb::StepCounter>(watch);
-        steps_->SetOn(engine);
-        if (!untrusteddb::RecordTableColumns(engine, &why).isEmpty()) return true;
-        why = FailureOf(why);
+        work_ = std::make_unique<untrusteddb::WorkCounter>(watch, file.Size());
+        work_->SetOn(engine);
+        if (!untrusteddb::RecordTableColumns(engine, *work_, &why).isEmpty()) return true;
     }
     Close();
     return Fail(QStringLiteral("%1: %2").arg(path, why));
 }
 
-QString ArchiveDatabase::FailureOf(const QString& engineSays) const {
-    if (steps_ && steps_->Exceeded()) return QStringLiteral("dotaz překročil mez práce");
-    return engineSays;
+QString ArchiveDatabase::EngineFailure() const {
+    sqlite3* engine = Engine();
+    if (work_) return work_->FailureOf(engine);
+    return systemerror::Sqlite(sqlite3_extended_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
+}
+
+QString ArchiveDatabase::SqlFailure(const QSqlError& error) const {
+    if (work_)
+        if (const std::optional<QString> why = work_->Ended()) return *why;
+    return systemerror::OfSql(error);
 }
 
 void ArchiveDatabase::Close() {
@@ -229,7 +231,7 @@ void ArchiveDatabase::Close() {
     QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
     conn.close();
     open_ = false;
-    steps_.reset();
+    work_.reset();
 }
 
 sqlite3* ArchiveDatabase::Engine() const {
@@ -246,9 +248,9 @@ QSqlQuery ArchiveDatabase::NewQuery() const {
 bool ArchiveDatabase::Exec(const QString& sql, std::initializer_list<QVariant> values) {
     if (!open_) return Fail(QStringLiteral("Databáze není otevřena."));
     QSqlQuery query = NewQuery();
-    if (!query.prepare(sql)) return Fail(systemerror::OfSql(query.lastError()));
+    if (!query.prepare(sql)) return Fail(SqlFailure(query.lastError()));
     Bind(query, values);
-    if (!query.exec()) return Fail(systemerror::OfSql(query.lastError()));
+    if (!query.exec()) return Fail(SqlFailure(query.lastError()));
     return true;
 }
 
@@ -256,9 +258,9 @@ bool ArchiveDatabase::Select(QSqlQuery& query, const QString& sql,
                              std::initializer_list<QVariant> values) {
     if (!open_) return Fail(QStringLiteral("Databáze není otevřena."));
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) return Fail(systemerror::OfSql(query.lastError()));
+    if (!query.prepare(sql)) return Fail(SqlFailure(query.lastError()));
     Bind(query, values);
-    if (!query.exec()) return Fail(systemerror::OfSql(query.lastError()));
+    if (!query.exec()) return Fail(SqlFailure(query.lastError()));
     return true;
 }
 
@@ -270,7 +272,7 @@ bool ArchiveDatabase::ForEachRow(const QString& sql, std::initializer_list<doubl
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
-        return Fail(FailureOf(EngineFailure(engine)));
+        return Fail(EngineFailure());
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, sqlite3_finalize);
     int position = 0;
     for (double value : values) sqlite3_bind_double(prepared, ++position, value);
@@ -280,7 +282,7 @@ bool ArchiveDatabase::ForEachRow(const QString& sql, std::initializer_list<doubl
         for (std::size_t c = 0; c < row.size(); ++c) row[c] = ColumnNumber(prepared, int(c));
         take(row);
     }
-    if (step != SQLITE_DONE) return Fail(FailureOf(EngineFailure(engine)));
+    if (step != SQLITE_DONE) return Fail(EngineFailure());
     return true;
 }
 

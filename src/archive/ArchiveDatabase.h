@@ -13,7 +13,7 @@
 struct sqlite3;
 namespace untrusteddb {
 struct Watch;
-class StepCounter;
+class WorkCounter;
 }  // namespace untrusteddb
 
 // The one way into an archive database file (SQLite 3 under the station's ".MDB" names).
@@ -46,7 +46,8 @@ public:
     // or a log holding frames beside it) is refused: it may hold rows never committed. The file
     // is outside input: only a regular file is opened, its schema's size is bounded before SQLite
     // reads it (common/UntrustedFile.h, SchemaSize.h), the connection is bounded and the record table
-    // checked before any query (UntrustedDatabase.h), and its work is watched by `watch`.
+    // checked before any query (UntrustedDatabase.h), and its work is watched by `watch` and bounded
+    // by the file's size.
     bool OpenServed(const QString& path, const untrusteddb::Watch& watch);
     void Close();
     bool IsOpen() const { return open_; }
@@ -87,13 +88,16 @@ public:
 
 private:
     bool Fail(const QString& what);
-    // What a failed statement says: SQLite's words, unless it ran out of its bound of work.
-    QString FailureOf(const QString& engineSays) const;
+    // What a failed statement says: the station's reason when it ended the work on another
+    // station's file (out of its bound, or given up), else the engine's, from SQLite's own result
+    // or from Qt's driver.
+    QString EngineFailure() const;
+    QString SqlFailure(const QSqlError& error) const;
     sqlite3* Engine() const;
 
     QString connectionName_;
     QString path_;
     bool open_ = false;
     QString lastError_;
-    std::unique_ptr<untrusteddb::StepCounter> steps_;  // of another station's file
+    std::unique_ptr<untrusteddb::WorkCounter> work_;  // of another station's file
 };
