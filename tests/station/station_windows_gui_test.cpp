@@ -1424,7 +1424,7 @@ TEST_F(StationWithAServedProbe, ItsInformationWindowShowsTheValueItsFileGave) {
     EXPECT_TRUE(shown.contains(QStringLiteral("\nav [Bq/m3] = 500\n"))) << shown.toStdString();
     // What the file does not hold stays empty.
     EXPECT_TRUE(shown.contains(QStringLiteral("\nN [Imp] = \n"))) << shown.toStdString();
-    EXPECT_EQ(st.cycle.StatusOf(1), QLatin1Char('0'));
+    EXPECT_EQ(st.cycle.StatusOf(1), QLatin1Char('M'));
     Screen(QStringLiteral("served-probe-info"));
 }
 
