@@ -44,29 +44,6 @@ constexpr int BannerLinesShown = 4;
 const int kCommandItems[] = {1, 2, 3, 4, 6, 8, 9, 10, 11};
 
 QString M2(int i) { return QStringLiteral("m2(%1)").arg(i); }
-
-int WindowStateCode(Qt::WindowStates s) {
-    if (s & Qt::WindowMinimized) return 1;
-    if (s & Qt::WindowMaximized) return 2;
-    return 0;
-}
-
-Qt::WindowStates WindowStateOf(int code) {
-    switch (code) {
-    case 1: return Qt::WindowMinimized;
-    case 2: return Qt::WindowMaximized;
-    default: return Qt::WindowNoState;
-    }
-}
-
-// Only the minimised and maximised flags change. The area takes any other change of a
-// child's state, such as losing its active flag, for a restore to the normal size it
-// remembered from its last minimise or maximise, and a child never minimised nor maximised
-// remembers none: it would shrink to its title bar.
-void SetChildWindowState(QMdiSubWindow* w, int code) {
-    const Qt::WindowStates kept = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
-    w->setWindowState(kept | WindowStateOf(code));
-}
 }  // namespace
 
 MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget* parent)
@@ -518,86 +495,6 @@ void MDI_hlavni::SyncGroupMenu() {
     }
 }
 
-// The splash is a window of its own; every other window logic closes is a child.
-void MDI_hlavni::CloseWindow(const QString& name) {
-    if (name == QLatin1String("frm_Splash"))
-        CloseSplash();
-    else
-        CloseChild(name);
-}
-
-void MDI_hlavni::CloseChild(const QString& name) {
-    if (QMdiSubWindow* w = SubWindow(name)) w->close();
-}
-
-QMdiSubWindow* MDI_hlavni::SubWindow(const QString& name) const {
-    for (QMdiSubWindow* w : mdi_->subWindowList())
-        if (w->objectName() == name || (w->widget() && w->widget()->objectName() == name)) return w;
-    return nullptr;
-}
-
-void MDI_hlavni::BringForward(const QString& window, OnError onError) {
-    Run(window, onError);
-    if (QMdiSubWindow* w = SubWindow(window)) {
-        if (w->isMinimized()) w->showNormal();
-        w->move(0, 0);
-        w->show();
-        mdi_->setActiveSubWindow(w);
-        // Also when it was active already: the keys go to the window brought forward.
-        if (QWidget* form = w->widget(); form && form->focusPolicy() != Qt::NoFocus && !form->isAncestorOf(QApplication::focusWidget()))
-            form->setFocus();
-    }
-}
-
-QMdiSubWindow* MDI_hlavni::ShowInNormalSize(const QString& window, bool topLeft,
-                                            OnError onError) {
-    Run(window, onError);
-    QMdiSubWindow* w = SubWindow(window);
-    if (!w) return nullptr;
-    w->showNormal();
-    if (topLeft) w->move(0, 0);
-    formsize::KeepInArea(w);
-    mdi_->setActiveSubWindow(w);
-    return w;
-}
-
-void MDI_hlavni::Arrange(int arrangement) {
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* w : mdi_->subWindowList())
-        if (w->isVisible() && !w->isMinimized()) windows << w;
-    if (windows.isEmpty()) return;
-    if (arrangement != 1 && arrangement != 2) {
-        Cascade(windows);
-        return;
-    }
-    const QSize area = formsize::Room(mdi_);
-    const int n = int(windows.size());
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* w = windows[i];
-        if (w->isMaximized()) w->showNormal();
-        if (arrangement == 1)
-            w->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
-        else
-            w->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
-        // A window that cannot shrink to its share (a fixed service window, the archive
-        // query's least size) would stick out of the area with its close box out of reach.
-        formsize::KeepInArea(w);
-    }
-}
-
-// Each window one title bar lower and to the right of the one before, at its own size: the
-// area's own cascade sizes every window to its size hint, which shrinks a form without a
-// layout (the maps, the bar graph) to its title bar.
-void MDI_hlavni::Cascade(const QList<QMdiSubWindow*>& windows) {
-    const int step = std::max(1, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()));
-    int i = 0;
-    for (QMdiSubWindow* w : windows) {
-        if (w->isMaximized()) w->showNormal();
-        w->move(i * step, i * step);
-        ++i;
-    }
-}
-
 void MDI_hlavni::TogglePause() {
     QAction* pause = items_[M2(0)];
     // The check mark was already flipped by the click.
@@ -715,58 +612,9 @@ QString MDI_hlavni::LoadSetupForm() {
 
 void MDI_hlavni::ShowMap(int group) { ShowMapWindow(group, OnError::Propagate); }
 
-void MDI_hlavni::ShowMapWindow(int group, OnError onError) {
-    const QString name = QStringLiteral("frm_Mapa_%1").arg(group);
-    Run(name, onError);
-    if (QMdiSubWindow* w = SubWindow(name)) {
-        // Shown means in front: behind the bar graph the operator would see nothing change.
-        // Activated first: the area maximises a window activated while another is maximised.
-        if (w->isVisible()) mdi_->setActiveSubWindow(w);
-        w->showNormal();
-        // A map its layout had hidden (minimised) is activated only as it shows again, and
-        // is then maximised like the rest.
-        if (w->isMaximized()) w->showNormal();
-    }
-}
-
 void MDI_hlavni::EnableGroupMenu(int group) {
     station_.groups.MenuEnabled[size_t(group)] = true;
     SyncGroupMenu();
-}
-
-// Each of the four values is applied on its own: one the file could not give leaves its
-// coordinate as the window has it, not the other three. A minimised or maximised window is
-// neither moved nor sized.
-void MDI_hlavni::ApplyMainPlacement(const WindowLayout& layout) {
-    if (isMaximized() || isMinimized()) return;
-    QRect g = geometry();
-    const auto px = [](float value) { return int(value / twips::PerPixel); };
-    if (layout.MainLeft) g.moveLeft(px(*layout.MainLeft));
-    if (layout.MainTop) g.moveTop(px(*layout.MainTop));
-    if (layout.MainWidth) g.setWidth(px(*layout.MainWidth));
-    if (layout.MainHeight) g.setHeight(px(*layout.MainHeight));
-    if (g != geometry()) setGeometry(g);
-}
-
-void MDI_hlavni::ApplyWindowLayout(const WindowLayout& layout) {
-    if (layout.MainWindowState) {
-        const Qt::WindowStates s = WindowStateOf(*layout.MainWindowState);
-        if (s == Qt::WindowMaximized) showMaximized();
-        else if (s == Qt::WindowMinimized) showMinimized();
-        else showNormal();
-    }
-    ApplyMainPlacement(layout);
-    const std::pair<const char*, std::optional<int>> children[] = {
-        {"frm_Bargraf", layout.BarGraphWindowState},
-        {"frm_Mapa_1", layout.Map1WindowState},
-        {"frm_Mapa_2", layout.Map2WindowState}};
-    for (const auto& [name, state] : children) {
-        if (!state) continue;
-        // Setting the state of a window that is not open opens it.
-        if (!SubWindow(QString::fromLatin1(name))) Run(QString::fromLatin1(name), OnError::Propagate);
-        if (QMdiSubWindow* w = SubWindow(QString::fromLatin1(name)))
-            SetChildWindowState(w, *state);
-    }
 }
 
 void MDI_hlavni::EnableMainTimer() {
@@ -775,25 +623,3 @@ void MDI_hlavni::EnableMainTimer() {
 }
 
 // --- exit ---
-
-void MDI_hlavni::UnloadArchiveWindow() {
-    if (QMdiSubWindow* w = SubWindow(QStringLiteral("frm_Archiv"))) w->close();
-}
-
-WindowLayout MDI_hlavni::CurrentLayout() {
-    WindowLayout layout;
-    layout.MainWindowState = WindowStateCode(windowState());
-    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
-    layout.MainTop = float(g.top()) * twips::PerPixel;
-    layout.MainLeft = float(g.left()) * twips::PerPixel;
-    layout.MainWidth = float(g.width()) * twips::PerPixel;
-    layout.MainHeight = float(g.height()) * twips::PerPixel;
-    if (QMdiSubWindow* w = SubWindow(QStringLiteral("frm_Bargraf")))
-        layout.BarGraphWindowState = WindowStateCode(w->windowState());
-    if (QMdiSubWindow* w = SubWindow(QStringLiteral("frm_Mapa_1")))
-        layout.Map1WindowState = WindowStateCode(w->windowState());
-    if (QMdiSubWindow* w = SubWindow(QStringLiteral("frm_Mapa_2")))
-        layout.Map2WindowState = WindowStateCode(w->windowState());
-    layout.WindowArrangement = station_.settings.WindowArrangement;
-    return layout;
-}
