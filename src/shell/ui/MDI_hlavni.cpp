@@ -376,65 +376,6 @@ void MDI_hlavni::resizeEvent(QResizeEvent* event) {
     Arrange(station_.settings.WindowArrangement);
 }
 
-void MDI_hlavni::SetCommand(const QString& name, std::function<void()> command) {
-    commands_[name] = std::move(command);
-}
-
-bool MDI_hlavni::HasCommand(const QString& name) const {
-    const auto it = commands_.find(name);
-    return it != commands_.end() && it.value();
-}
-
-QString MDI_hlavni::UnregisteredCommandText(const QString& name) {
-    return QStringLiteral("Okno %1 není v programu k dispozici.").arg(name);
-}
-
-bool MDI_hlavni::Run(const QString& name, OnError onError) {
-    auto it = commands_.find(name);
-    if (it == commands_.end() || !it.value()) {
-        // A menu item or button whose window nobody registered would otherwise do nothing at
-        // all: the operator must learn that the window is missing, and so must a test.
-        const QString text = UnregisteredCommandText(name);
-        qWarning("zolt: %s", qPrintable(text));
-        if (onError == OnError::Propagate) throw StationError(text);
-        // A toolbar skips the failures of its steps, not a window that is not there.
-        ReportCommandFailure(text, onError == OnError::Ignore ? OnError::Banner : onError);
-        return false;
-    }
-    if (onError == OnError::Propagate) {
-        it.value()();
-        return true;
-    }
-    // A failure must not leave the event loop: Qt ends the program on an exception thrown
-    // out of an event handler.
-    QString failure;
-    try {
-        it.value()();
-        return true;
-    } catch (const std::exception& e) {
-        failure = systemerror::OfException(e);
-    } catch (...) {
-    }
-    if (failure.isEmpty()) failure = QStringLiteral("Chyba: %1").arg(name);
-    ReportCommandFailure(failure, onError);
-    return true;
-}
-
-void MDI_hlavni::ReportCommandFailure(const QString& text, OnError onError) {
-    switch (onError) {
-    case OnError::Banner:
-        station_.status.ShowWarning(text, 3);
-        break;
-    case OnError::MessageBox:
-        CloseSplash();
-        station_.prompt.Tell(Prompt::Icon::Critical, Prompt::WarningTitle(), text);
-        break;
-    case OnError::Ignore:
-    case OnError::Propagate:
-        break;
-    }
-}
-
 // The service and scan windows of "&Příkazy"; a failure is shown in a message box and ends
 // the command.
 void MDI_hlavni::RunCommandItem(const QString& window) {
@@ -455,43 +396,6 @@ void MDI_hlavni::RunCommandItem(const QString& window) {
         QMdiSubWindow* vask = SubWindow(window);
         QMdiSubWindow* kom = SubWindow(QStringLiteral("frm_Kom"));
         if (vask && kom) kom->move(vask->width() + 200 / twips::PerPixel, 100 / twips::PerPixel);
-    }
-}
-
-bool MDI_hlavni::Allowed(const QString& name) const {
-    return accessrights::Allows(station_.AccessLevel, name);
-}
-
-void MDI_hlavni::ApplyAccessRights() {
-    for (const accessrights::ItemState& item :
-         accessrights::ItemsFor(station_.AccessLevel, menusLocked_))
-        if (QAction* a = items_.value(item.name)) a->setEnabled(item.enabled);
-}
-
-void MDI_hlavni::LockMainMenus(int lock) {
-    const std::optional<bool> enabled = menulock::EnabledStateFor(lock);
-    if (!enabled) return;
-    menusLocked_ = !*enabled;
-    for (const QString& name : menulock::Targets()) {
-        if (name == QLatin1String("Toolbar1"))
-            toolbar_->setEnabled(*enabled);
-        else if (QAction* a = items_.value(name))
-            a->setEnabled(*enabled);
-    }
-    // Unlocking gives back only what the level allows, not every locked item.
-    if (*enabled) ApplyAccessRights();
-}
-
-void MDI_hlavni::RefreshEverySecond() {
-    ApplyAccessRights();
-    SyncGroupMenu();
-}
-
-void MDI_hlavni::SyncGroupMenu() {
-    for (int g : {1, 2}) {
-        QAction* a = items_.value(QStringLiteral("sku(%1)").arg(g));
-        a->setText(station_.groups.MenuCaption[size_t(g)]);
-        a->setEnabled(station_.groups.MenuEnabled[size_t(g)]);
     }
 }
 
@@ -540,9 +444,4 @@ void MDI_hlavni::ShowHelp() {
     // without a sound device stays silent.
     static const QList<Tone> missingHelpTones = {{200, 100}, {100, 100}};
     if (station_.HasSoundDevice && station_.alarmSound) station_.alarmSound->PlayTones(missingHelpTones);
-}
-
-void MDI_hlavni::EnableGroupMenu(int group) {
-    station_.groups.MenuEnabled[size_t(group)] = true;
-    SyncGroupMenu();
 }
