@@ -1,7 +1,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/Station.h"
 #include "shell/ui/ChildCloseKeys.h"
-#include "shell/ui/NextChildOnClose.h"
+#include "shell/ui/NextShownChild.h"
 #include <QAction>
 #include <QMdiArea>
 #include <QVBoxLayout>
@@ -27,7 +27,7 @@ MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     GiveChildWindowsCloseKeys(mdi_);
-    ActivateNextChildOnClose(mdi_);
+    HandKeysToNextShownChild(mdi_);
     column->addWidget(mdi_, 1);
     setCentralWidget(centre);
     BuildMenus();
