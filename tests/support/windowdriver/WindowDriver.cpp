@@ -25,9 +25,9 @@
 //                             renamed) whenever it changes, one thing a line, places in pixels
 //                             of the main window:
 //                             "<name> <state> <x> <y> <w> <h> <form w> <form h> <close x> <close y>
-//                             <maximise x> <maximise y>" a shown child window (state normal,
-//                             maximised or minimised; the middles of its close and maximise
-//                             boxes, -1 -1 without one);
+//                             <maximise x> <maximise y> <minimise x> <minimise y>" a shown child
+//                             window (state normal, maximised or minimised; the middles of its
+//                             close, maximise and minimise boxes, -1 -1 without one);
 //                             "restore <x> <y>" where a maximised child's restore box is;
 //                             "button <form> <name> <x> <y> <w> <h>" each named button shown in
 //                             a child window that is not minimised;
@@ -259,10 +259,11 @@ QByteArray ChildLines(QMdiSubWindow* sub, QWidget* top) {
     const QPoint at = sub->mapTo(top, QPoint(0, 0));
     const QPoint closeAt = BoxMiddle(sub, top, QStyle::SC_TitleBarCloseButton);
     const QPoint maxAt = BoxMiddle(sub, top, QStyle::SC_TitleBarMaxButton);
+    const QPoint minAt = BoxMiddle(sub, top, QStyle::SC_TitleBarMinButton);
     const QSize form = sub->widget() ? sub->widget()->size() : QSize();
     QByteArray lines = name.toUtf8() + ' ' + StateOf(sub) +
                        Numbers({at.x(), at.y(), sub->width(), sub->height(), form.width(), form.height(),
-                                closeAt.x(), closeAt.y(), maxAt.x(), maxAt.y()}) +
+                                closeAt.x(), closeAt.y(), maxAt.x(), maxAt.y(), minAt.x(), minAt.y()}) +
                        '\n';
     if (sub->isMaximized()) lines += RestoreBoxLine(sub);
     return lines + ButtonLines(sub, name, top);

@@ -1,4 +1,4 @@
-#include "shell/ui/NextChildOnClose.h"
+#include "shell/ui/NextShownChild.h"
 #include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
@@ -27,11 +27,11 @@ void GiveKeyboard(QMdiSubWindow* sub) {
     else sub->setFocus();
 }
 
-// Watches the active child: once it closes (hidden or deleted), the next one in the activation
-// order is activated, after the close is done (a refused close leaves it shown).
-class HandOnWhenClosed final : public QObject {
+// Watches the active child: once it closes (hidden or deleted) or is minimised, the next one in
+// the activation order is activated, after the close is done (a refused close leaves it shown).
+class HandOnWhenPutAway final : public QObject {
 public:
-    explicit HandOnWhenClosed(QMdiArea* area) : QObject(area), area_(area) {
+    explicit HandOnWhenPutAway(QMdiArea* area) : QObject(area), area_(area) {
         connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
             if (!sub) return;
             last_ = sub;
@@ -42,7 +42,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (watched == last_ && (type == QEvent::Close || type == QEvent::Hide))
+        if (watched == last_ && (type == QEvent::Close || type == QEvent::Hide || type == QEvent::WindowStateChange))
             QTimer::singleShot(0, this, [this, closed = QPointer<QMdiSubWindow>(last_.data())] { HandOn(closed); });
         return false;
     }
@@ -51,15 +51,19 @@ private:
     void HandOn(const QPointer<QMdiSubWindow>& closed) {
         // The main window going away hides every child: nobody works in them then.
         if (!area_->isVisible()) return;
-        if (Workable(closed)) return;  // not closed after all
-        // Put away (the bar graph's close minimises it): it stays the active one, as the area
-        // keeps a minimised child, and the menus bring it back as the active one.
-        if (closed && closed->isMinimized()) return;
-        if (QMdiSubWindow* active = area_->activeSubWindow(); active && active != closed && Workable(active)) return;
-        QMdiSubWindow* next = NextInActivationOrder(area_, closed);
-        if (!next) return;
-        area_->setActiveSubWindow(next);
-        GiveKeyboard(next);
+        if (Workable(closed)) return;  // neither closed nor put away after all
+        QMdiSubWindow* active = area_->activeSubWindow();
+        if (active && active != closed && Workable(active)) return;  // the operator went on elsewhere
+        if (QMdiSubWindow* next = NextInActivationOrder(area_, closed)) {
+            area_->setActiveSubWindow(next);
+            GiveKeyboard(next);
+            return;
+        }
+        // Nothing shown is left: a minimised child keeps neither the activation nor the keyboard.
+        if (!active) return;
+        area_->setActiveSubWindow(nullptr);
+        if (active->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == active)
+            area_->setFocus();
     }
 
     QMdiArea* area_;
@@ -68,4 +72,4 @@ private:
 
 }  // namespace
 
-void ActivateNextChildOnClose(QMdiArea* area) { new HandOnWhenClosed(area); }
+void HandKeysToNextShownChild(QMdiArea* area) { new HandOnWhenPutAway(area); }
