@@ -1,12 +1,8 @@
 #include "support/x11/XDisplay.h"
-#include <QElapsedTimer>
+#include "support/PatientWait.h"
 #include <QStandardPaths>
 #include <csignal>
 #include <sys/prctl.h>
-
-namespace {
-constexpr int StartLimitMs = 15000;
-}  // namespace
 
 XDisplay::XDisplay(QSize screen) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -32,21 +28,13 @@ XDisplay::XDisplay(QSize screen) {
 XDisplay::~XDisplay() {
     if (server_.state() == QProcess::NotRunning) return;
     server_.terminate();
-    if (!server_.waitForFinished(5000)) {
-        server_.kill();
-        server_.waitForFinished(5000);
-    }
+    if (!WaitForEnd(server_, EndRestLimitMs)) server_.kill();
+    server_.waitForFinished(-1);
 }
 
 bool XDisplay::WaitForDisplayNumber() {
-    QElapsedTimer t;
-    t.start();
     QByteArray out;
-    while (!out.contains('\n')) {
-        if (server_.state() == QProcess::NotRunning || t.elapsed() > StartLimitMs) return false;
-        server_.waitForReadyRead(100);
-        out += server_.readAllStandardOutput();
-    }
+    if (!WaitForOutput(server_, out, [&] { return out.contains('\n'); })) return false;
     bool ok = false;
     const int number = out.trimmed().toInt(&ok);
     if (!ok) {
