@@ -1,6 +1,7 @@
 #include "support/SlowShare.h"
 #include <QDir>
 #include "support/PatientWait.h"
+#include "support/TestLife.h"
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -115,6 +116,14 @@ void SlowShare::Unmount() {
     // Busy or its process gone: detached now, freed once the last user lets go.
     if (IsMountPoint(Path()) && !FuseUnmount({"-u", "-z", Path()}))
         ::umount2(QFile::encodeName(Path()).constData(), MNT_DETACH);
+    // The helper that unmounts when the file system's process goes (auto_unmount) ends a moment
+    // after it: the share goes with it.
+    const std::string point = QFile::encodeName(Path()).toStdString();
+    WaitPatiently([&] {
+        for (const testlife::Process& p : testlife::OwnProcesses())
+            if (p.command.find(point) != std::string::npos) return false;
+        return true;
+    });
 }
 
 bool SlowShare::Mounted() const { return fs_.state() == QProcess::Running && IsMountPoint(Path()); }

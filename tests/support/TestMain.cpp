@@ -1,4 +1,6 @@
+#include "support/TestLife.h"
 #include <gtest/gtest.h>
+#include <iostream>
 #ifdef ZOLT_GUI_TEST
 #include <QApplication>
 using TestApplication = QApplication;
@@ -12,6 +14,8 @@ using TestApplication = QCoreApplication;
 #endif
 
 int main(int argc, char** argv) {
+    // Before anything starts a thread or a process: what the test starts ends with it.
+    testlife::Begin(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef ZOLT_WEB_ENGINE_TEST
     // The engine starts as the browser program starts it (as root too, which CI is).
@@ -28,5 +32,11 @@ int main(int argc, char** argv) {
         qputenv("ZOLT_WINDOW_DRIVER", ZOLT_WINDOW_DRIVER_PATH);
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    // The watcher ends what is left once the process has gone; a test leaving it is at fault.
+    for (const std::string& left : testlife::LeftBehind()) {
+        std::cerr << "left behind by the tests: " << left << "\n";
+        result = 1;
+    }
+    return result;
 }
