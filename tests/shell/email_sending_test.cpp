@@ -71,7 +71,7 @@ void ExpectNoPassword(const QByteArray& text, const char* where) {
 std::optional<SendReport> SendAndWait(Station& station) {
     std::optional<SendReport> report;
     Poslat_Email(station, [&report](const SendReport& r) { report = r; });
-    RunEventsUntil([&] { return report.has_value(); });
+    RunEventsPatiently([&] { return report.has_value(); });
     return report;
 }
 
@@ -291,7 +291,7 @@ TEST(TestMail, AFailureLeavesTheLibrarysDetailInTheEmailLog) {
         st.mail.c.txtServer = QString::fromLatin1(c.server);
         ASSERT_FALSE(st.mail.c.Check1);
         SendTestMail(st);
-        RunEventsUntil([&] { return st.mail.pending.empty(); });
+        RunEventsPatiently([&] { return st.mail.pending.empty(); });
         ASSERT_TRUE(st.mail.pending.empty()) << "the send never ended";
 
         const QString shown = QStringLiteral("SMTP server není dostupný.");
@@ -527,7 +527,7 @@ TEST(SendsInFlight, EachSendsLinesStayTogether) {
             if (moment == HandOver::WhenTheFirstCloses && text == QString::fromUtf8(ClosedText)) handOverSecond();
         });
         Poslat_Email(st, [&first](const SendReport& r) { first = r; });
-        RunEventsUntil([&] { return first && second; });
+        RunEventsPatiently([&] { return first && second; });
         ASSERT_TRUE(first && second) << stav.join(QStringLiteral("|")).toStdString();
         EXPECT_TRUE(first->delivered && second->delivered);
         ASSERT_TRUE(second->statusLines.value(0).startsWith(QStringLiteral("Adresa vynechána")));

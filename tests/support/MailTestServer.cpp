@@ -1,11 +1,11 @@
 #include "support/MailTestServer.h"
+#include "support/PatientWait.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
-#include "support/PatientWait.h"
 
 namespace {
 QString ScriptPath() { return QStringLiteral(ZOLT_TEST_DATA "/../support/smtp_server.py"); }
@@ -70,7 +70,7 @@ QList<QJsonObject> MailTestServer::Messages() const {
 }
 
 bool MailTestServer::WaitForMessages(int count, int restLimitMs) const {
-    return RunEventsUntil([&] { return Messages().size() >= count; }, restLimitMs);
+    return RunEventsPatiently([&] { return Messages().size() >= count; }, restLimitMs);
 }
 
 TestCertificates::TestCertificates() {

@@ -4,19 +4,14 @@
 #include <algorithm>
 
 bool PatientWait::Poll(const std::function<void(int)>& pause) {
-    if (!sincePoll_.isValid()) {
-        family_.LookNow();
-        sincePoll_.start();
-    }
     if (pause) pause(pollMs_);
     else QThread::msleep(pollMs_);
-    const qint64 sinceMs = sincePoll_.restart();
-    if (family_.LookNow().atRest) restedMs_ += int(std::min<qint64>(sinceMs, pollMs_));
-    return restedMs_ < restLimitMs_;
+    return rest_.elapsed() < restLimitMs_;
 }
 
 bool WaitPatiently(const std::function<bool()>& done, int restLimitMs, const std::function<void(int)>& pause,
                    int pollMs) {
+    if (done()) return true;
     PatientWait wait(restLimitMs, pollMs);
     while (!done())
         if (!wait.Poll(pause)) return done();
@@ -39,7 +34,7 @@ bool WaitForOutput(QProcess& process, QByteArray& out, const std::function<bool(
     return done();
 }
 
-bool RunEventsUntil(const std::function<bool()>& done, int restLimitMs) {
+bool RunEventsPatiently(const std::function<bool()>& done, int restLimitMs) {
     return WaitPatiently(done, restLimitMs, [](int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
         QThread::msleep(std::max(1, ms / 4));

@@ -1,7 +1,6 @@
 #pragma once
-#include "support/TestFamily.h"
+#include "support/RestTimer.h"
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <functional>
 
@@ -16,18 +15,17 @@ public:
     static constexpr int PollMs = 20;
     static constexpr int DefaultRestLimitMs = 30000;
     explicit PatientWait(int restLimitMs = DefaultRestLimitMs, int pollMs = PollMs)
-        : restLimitMs_(restLimitMs), pollMs_(pollMs) {}
+        : rest_(pollMs), restLimitMs_(restLimitMs), pollMs_(pollMs) {
+        rest_.start();
+    }
     // Pauses for a poll's interval (through `pause`, given the interval in ms, e.g. a wait for a
     // process's output; else asleep), then false once the test's processes rested the limit.
     bool Poll(const std::function<void(int)>& pause = {});
-    int RestedMs() const { return restedMs_; }
 
 private:
-    TestFamily family_;
+    RestTimer rest_;
     const int restLimitMs_;
     const int pollMs_;
-    int restedMs_ = 0;
-    QElapsedTimer sincePoll_;
 };
 
 // Polls until done() says yes or the test's processes rested the limit; the last done().
@@ -41,4 +39,4 @@ bool WaitForEnd(QProcess& process, int restLimitMs = PatientWait::DefaultRestLim
 bool WaitForOutput(QProcess& process, QByteArray& out, const std::function<bool()>& done,
                    int restLimitMs = PatientWait::DefaultRestLimitMs);
 // Runs the caller's events until done() says yes; the last done().
-bool RunEventsUntil(const std::function<bool()>& done, int restLimitMs = PatientWait::DefaultRestLimitMs);
+bool RunEventsPatiently(const std::function<bool()>& done, int restLimitMs = PatientWait::DefaultRestLimitMs);

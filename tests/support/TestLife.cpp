@@ -258,23 +258,20 @@ std::vector<Process> OwnProcesses() {
     return own;
 }
 
-std::vector<std::string> LeftBehind() {
+void ReportLeftFiles() {
+    const std::string folder = FolderOf(OwnMark());
+    DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
+    if (!dir) return;
     std::vector<std::string> left;
-    const std::string mark = OwnMark();
-    if (mark.empty()) return left;
-    for (const Process& p : OwnProcesses()) left.push_back("process " + std::to_string(p.pid) + ": " + p.command);
-    const std::string folder = FolderOf(mark);
-    if (DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir)) {
-            const std::string name = e->d_name;
-            // Qt's own runtime folder, made there for a process without XDG_RUNTIME_DIR, lives
-            // as long as the process: the watcher removes it.
-            if (name != "." && name != ".." && name.rfind("runtime-", 0) != 0)
-                left.push_back("in the temporary folder: " + name);
-        }
-        ::closedir(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        // Qt's own runtime folder, made there for a process without XDG_RUNTIME_DIR, lives as
+        // long as the process: the watcher removes it.
+        if (name != "." && name != ".." && name.rfind("runtime-", 0) != 0) left.push_back(name);
     }
-    return left;
+    ::closedir(dir);
+    for (const std::string& name : left)
+        std::fprintf(stderr, "left in the temporary folder, removed with it: %s\n", name.c_str());
 }
 
 }  // namespace testlife

@@ -6,10 +6,10 @@
 // The test process carries a mark in its environment from its start (it runs itself again with
 // the mark set), and so does every process below it, forked or started, in a session of its
 // own or not, as whichever user: the environment is inherited, a test process's own mark beside
-// those of the tests above it. A watcher process, started
-// first, waits for the test process to end and then kills every process that carries the
-// mark, and the groups they lead, until none is left. The test's temporary folder (TMPDIR) is
-// a folder of its own, which the watcher removes after them, mounts under it detached first.
+// those of the tests above it. A watcher process, started first, waits for the test process to
+// end and then kills every process that carries the mark, and the groups they lead, until none
+// is left. The test's temporary folder (TMPDIR) is a folder of its own, which the watcher
+// removes after them, mounts under it detached first.
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -41,8 +41,11 @@ std::vector<Process> OwnProcesses();
 // none of it runs.
 void EndGroup(pid_t group);
 
-// What the test process leaves behind now: processes still running with its mark (the watcher
-// left out) and entries in its temporary folder, one line each; empty when nothing.
-std::vector<std::string> LeftBehind();
+// At the process's exit, after every static object has gone: names on the error output what
+// the tests left in the temporary folder, which the watcher then removes (a thread that
+// outlives its test, as a copy into a share that hung, may still write there as the test's own
+// folder goes). Processes are not named: some end only once the test process has gone, as a
+// web engine's helpers do.
+void ReportLeftFiles();
 
 }  // namespace testlife

@@ -1,6 +1,6 @@
 #include "support/TestLife.h"
 #include <gtest/gtest.h>
-#include <iostream>
+#include <cstdlib>
 #ifdef ZOLT_GUI_TEST
 #include <QApplication>
 using TestApplication = QApplication;
@@ -14,8 +14,10 @@ using TestApplication = QCoreApplication;
 #endif
 
 int main(int argc, char** argv) {
-    // Before anything starts a thread or a process: what the test starts ends with it.
+    // Before anything starts a thread or a process: what the test starts ends with it. What it
+    // left in its temporary folder is named last, after the static objects that hold files.
     testlife::Begin(argv);
+    std::atexit(testlife::ReportLeftFiles);
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef ZOLT_WEB_ENGINE_TEST
     // The engine starts as the browser program starts it (as root too, which CI is).
@@ -32,11 +34,5 @@ int main(int argc, char** argv) {
         qputenv("ZOLT_WINDOW_DRIVER", ZOLT_WINDOW_DRIVER_PATH);
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-    // The watcher ends what is left once the process has gone; a test leaving it is at fault.
-    for (const std::string& left : testlife::LeftBehind()) {
-        std::cerr << "left behind by the tests: " << left << "\n";
-        result = 1;
-    }
-    return result;
+    return RUN_ALL_TESTS();
 }

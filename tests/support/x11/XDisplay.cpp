@@ -1,8 +1,6 @@
 #include "support/x11/XDisplay.h"
 #include "support/PatientWait.h"
 #include <QStandardPaths>
-#include <csignal>
-#include <sys/prctl.h>
 
 XDisplay::XDisplay(QSize screen) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -12,12 +10,13 @@ XDisplay::XDisplay(QSize screen) {
     }
     // -displayfd: the server takes the first free number and writes it once it accepts
     // connections. -noreset: the server outlives the station's and the tools' connections.
-    // Ends with the test process even when that is killed (a test's time limit).
-    server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // Only its abstract local socket, no lock file: a server killed with its test (the test's
+    // time limit) leaves nothing in the temporary folder, and the socket goes with it.
     if (errors_.open()) server_.setStandardErrorFile(errors_.fileName());
     server_.setProgram(program);
     server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp"), QStringLiteral("-ac"), QStringLiteral("-noreset"),
+                          QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix"),
+                          QStringLiteral("-nolock"), QStringLiteral("-ac"), QStringLiteral("-noreset"),
                           QStringLiteral("-screen"), QStringLiteral("0"),
                           QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     server_.start();
