@@ -62,7 +62,9 @@ struct ImportCase {
     const char* name;
     std::vector<SlotSetup> probes;
     std::vector<std::pair<QString, QByteArray>> files;  // under the station folder
-    std::vector<QString> yearFolders;                   // made before, empty
+    // Made before, empty; without them the year's folder is made before with the databases of
+    // the case's probes (a missing year's 64 databases are another test's).
+    std::vector<QString> yearFolders;
     int slot, year;                                     // the database read back
     std::vector<ExpectedRow> rows;
     QStringList messageLines;  // after "Trasport dat z archivu QN2000 dokončen ."
@@ -131,6 +133,12 @@ TEST(frm_QN2000, TakesTheLoggerFilesIntoTheProbeDatabases) {
             ts.WriteFile(name, bytes);
         }
         for (const QString& folder : c.yearFolders) QDir().mkpath(ts.File(folder));
+        if (c.yearFolders.empty())
+            for (const SlotSetup& s : c.probes) {
+                const QString db = archivefiles::DbFile(ts.dir.path(), s.slot, c.year);
+                QString error;
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(db).path()) && ArchiveDatabase::Create(db, &error)) << error.toStdString();
+            }
         const float recordValueBefore = st.archive.RecordValue = 123;
 
         frm_QN2000 window(st);

@@ -8,6 +8,7 @@
 #include "setup/ProbeConfigFile.h"
 #include "support/NotAFile.h"
 #include "support/PacedClock.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QDir>
@@ -478,10 +479,7 @@ ProbeRead ServeProbe(CommStation& s, int probe, const QString& folder) {
 }
 
 bool AllReadsBack(Station& station) {
-    QElapsedTimer t;
-    t.start();
-    while (station.comm.OtherStations().Outstanding() > 0 && t.elapsed() < 5000) QThread::msleep(10);
-    return station.comm.OtherStations().Outstanding() == 0;
+    return WaitPatiently([&] { return station.comm.OtherStations().Outstanding() == 0; }, 5000, {}, 10);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "comm/StationAddressFile.h"
 #include "comm/CommStation.h"
 #include "common/LineFile.h"
+#include "support/PatientWait.h"
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QFile>
 #include <QTemporaryDir>
@@ -121,12 +121,10 @@ struct RawPty {
 
 // Lets the port's notifier take what the terminal holds, until `count` bytes are readable.
 void WaitForBytes(SerialPortModule& serial, int port, qint64 count) {
-    QElapsedTimer timer;
-    timer.start();
-    while (serial.Device(port)->bytesAvailable() < count && timer.elapsed() < 2000) {
+    WaitPatiently([&] { return serial.Device(port)->bytesAvailable() >= count; }, 2000, [&](int ms) {
         QCoreApplication::processEvents();
-        serial.Device(port)->waitForReadyRead(20);
-    }
+        serial.Device(port)->waitForReadyRead(ms);
+    });
 }
 }  // namespace
 
@@ -218,9 +216,7 @@ TEST(UdpLink, TakesOnlyTheRemoteAndDropsWhatCameBeforeTheRequest) {
     ASSERT_TRUE(devicePort2.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
     devicePort2.writeDatagram("answer", station, link.BoundPort());
 
-    QElapsedTimer timer;
-    timer.start();
-    while (taken.isEmpty() && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    RunEventsPatiently([&] { return !taken.isEmpty(); }, 2000);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(taken, QList<QByteArray>{"answer"});
     EXPECT_EQ(link.DroppedDatagrams(), 1);
@@ -247,9 +243,7 @@ TEST(UdpLink, APortAnotherStationHoldsIsRefusedAndItsAnswersStayWithThatStation)
 
     ASSERT_TRUE(holder.Send("request", &error)) << error.toStdString();
     device.writeDatagram("answer", QHostAddress(QStringLiteral("127.0.0.1")), port);
-    QElapsedTimer timer;
-    timer.start();
-    while (first.isEmpty() && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    RunEventsPatiently([&] { return !first.isEmpty(); }, 2000);
     EXPECT_EQ(first, QList<QByteArray>{"answer"});
     EXPECT_TRUE(second.isEmpty());
 }

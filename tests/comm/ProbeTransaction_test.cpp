@@ -11,6 +11,7 @@
 #include "sim/GenericDevice.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/SimServer.h"
+#include "support/PatientWait.h"
 #include <QDir>
 #include <QFile>
 #include <QUdpSocket>
@@ -324,10 +325,7 @@ TEST_F(UdpTransaction, WhatComesWhileNobodyWaitsIsDropped) {
         // Read after what was sent before it: once it is counted, the round has been taken in.
         const int marked = link.DroppedDatagrams() + 1;
         ASSERT_EQ(marker.writeDatagram("m", station, link.BoundPort()), 1);
-        QElapsedTimer timer;
-        timer.start();
-        while (link.DroppedDatagrams() < marked && timer.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        RunEventsPatiently([&] { return link.DroppedDatagrams() >= marked; }, 60000);
         ASSERT_EQ(link.DroppedDatagrams(), marked);
     }
     EXPECT_LE(s.comm().AnswerBuffer.size(), comm::answerframe::LargestSize);

@@ -15,6 +15,7 @@
 #include "sim/RadonProbeSim.h"
 #include "sim/SamplerSim.h"
 #include "sim/SpectroProbeSim.h"
+#include "support/PatientWait.h"
 #include <functional>
 
 using namespace familytest;
@@ -207,9 +208,7 @@ TEST_P(CycleCodesOverLines, PanelFeedsReturnAtOnce) {
     const QByteArray telegram = Bytes({'H', 2, 1, 0x10, 0x64, 0x00, 0x2A});
     EXPECT_EQ(Send("D_PANEL", telegram, 18).answer, "");
     EXPECT_EQ(Send("S_PANEL", "PAL", 18).answer, "");
-    QElapsedTimer waited;
-    waited.start();
-    while (bus.dataPanel->feeds < 2 && waited.elapsed() < 2000) QCoreApplication::processEvents();
+    RunEventsPatiently([&] { return bus.dataPanel->feeds >= 2; }, 2000);
     EXPECT_EQ(bus.dataPanel->lines[2].value, Bytes({0x00, 0x2A}));
     EXPECT_EQ(bus.dataPanel->states, "PAL");
 }

@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "support/NotAFile.h"
 #include "support/PacedClock.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,13 +53,10 @@ std::set<QString> SettledThreads() {
 int SettledThreadCount() { return int(SettledThreads().size()); }
 
 // Waits until the settled threads satisfy `wanted`: threads that ended their wait are gone as
-// soon as a busy machine lets them run; false after a generous while.
+// soon as a busy machine lets them run; false once the test's processes rested a generous
+// while without it (PatientWait).
 bool SettledThreadsBecome(const std::function<bool(const std::set<QString>&)>& wanted) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!wanted(SettledThreads()))
-        if (waited.elapsed() > 60000) return false;
-    return true;
+    return WaitPatiently([&] { return wanted(SettledThreads()); }, 60000, {}, 5);
 }
 
 bool ThreadCountBecomes(int count) {
@@ -119,10 +117,7 @@ struct OtherStationReaders : ::testing::Test {
         return true;
     }
     bool AllReadsBack() {
-        QElapsedTimer t;
-        t.start();
-        while (s.comm().OtherStations().Outstanding() > 0 && t.elapsed() < 5000) QThread::msleep(10);
-        return s.comm().OtherStations().Outstanding() == 0;
+        return WaitPatiently([&] { return s.comm().OtherStations().Outstanding() == 0; }, 5000, {}, 10);
     }
 
     CommStation s;

@@ -6,9 +6,9 @@
 #include "shell/EmailSettingsFile.h"
 #include "shell/Station.h"
 #include "support/MailTestServer.h"
+#include "support/PatientWait.h"
 #include "support/TempStation.h"
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QSet>
 #include <QThread>
@@ -35,12 +35,8 @@ void SetProbe(Station& st, int slot, const char* emailSignal) {
     p.EmailSignal = QString::fromUtf8(emailSignal);
 }
 
-void WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
+void WaitUntil(const std::function<bool()>& done, int restLimitMs = 20000) {
+    RunEventsPatiently(done, restLimitMs);
 }
 
 // The table of the step: the count before, this cycle's alarm, whether a message goes, and

@@ -1,6 +1,7 @@
 #include "common/Numbers.h"
 #include "common/StationFolder.h"
 #include "cycle/CurrentDataLine.h"
+#include "support/PatientWait.h"
 #include "support/TempStation.h"
 #include <gtest/gtest.h>
 #include <QDir>
@@ -97,7 +98,11 @@ public:
         build.start(localedef, {QStringLiteral("-c"), QStringLiteral("-i"), source.fileName(),
                                 QStringLiteral("-f"), QStringLiteral("ANSI_X3.4-1968"),
                                 dir_.filePath(QStringLiteral("comma"))});
-        if (!build.waitForFinished(10000)) return;
+        if (!WaitForEnd(build)) {
+            build.kill();
+            build.waitForFinished(-1);
+            return;
+        }
         ::setenv("LOCPATH", QFile::encodeName(dir_.path()).constData(), 1);
         active_ = std::setlocale(LC_NUMERIC, "comma") != nullptr;
     }

@@ -9,6 +9,7 @@
 #include "displays/BarRow.h"
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
+#include "support/PatientWait.h"
 #include "support/UnstarvedTimer.h"
 #include "support/E2eFiles.h"
 #include "support/HangingShare.h"
@@ -325,9 +326,7 @@ TEST_F(MeasureAllProbesTest, CurrentDataFileGoesToTheSharedFolder) {
     Cycle();
     // The cycle waits for its copy a quarter period at most; on a busy machine the copy lands
     // after the cycle, and a share that takes it is "NET ON" meanwhile.
-    QElapsedTimer landing;
-    landing.start();
-    while (!QFileInfo::exists(share.filePath("didu.akt")) && landing.elapsed() < 60000) QThread::msleep(10);
+    WaitPatiently([&] { return QFileInfo::exists(share.filePath("didu.akt")); }, 60000, {}, 10);
     EXPECT_EQ(QFile(share.filePath("didu.akt")).size(), 789);
     EXPECT_TRUE(st().status.PanelVisible(5));
     EXPECT_FALSE(st().status.PanelVisible(6));

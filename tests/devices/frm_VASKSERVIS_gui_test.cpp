@@ -260,13 +260,18 @@ TEST_F(ModuleServiceWindow, TheDialogStaysWhileItsCommandWaits) {
     frm_VASK* dialog = menu->Dialog();
     dialog->Text1(0)->setText(QStringLiteral("127.0.0.2:%1").arg(udp->port()));
     dialog->Text1(1)->setText(QString::number(kUdpModule));
+    // Once the module has the command the dialog waits for its answer, which never comes: the
+    // keys and clicks come then, whatever the time.
     bool visibleDuringTheWait = false;
-    QTimer::singleShot(100, dialog, [&] {
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        dialog->close();
-        dialog->Command1(0)->click();
-        visibleDuringTheWait = dialog->isVisible();
-    });
+    QObject::connect(
+        &server, &sim::SimServer::requestArrived, dialog,
+        [&] {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            dialog->close();
+            dialog->Command1(0)->click();
+            visibleDuringTheWait = dialog->isVisible();
+        },
+        Qt::SingleShotConnection);
     dialog->Command1(0)->click();
     EXPECT_TRUE(visibleDuringTheWait);
     EXPECT_FALSE(dialog->isVisible());

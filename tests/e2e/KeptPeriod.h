@@ -5,7 +5,7 @@
 #include "archive/DayCount.h"
 #include "support/CurrentDataFile.h"
 #include "support/E2eFiles.h"
-#include <QElapsedTimer>
+#include "support/PatientWait.h"
 #include <QThread>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -18,17 +18,17 @@ inline QDateTime StoredAt(const archivetest::Row& row) {
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
 
-// The stamps of the cycles DIDU.AKT shows until `count` more were seen; false after a minute.
+// The stamps of the cycles DIDU.AKT shows until `count` more were seen; false once the test's
+// processes rested a minute without them (PatientWait).
 inline bool SeeCycles(const QString& file, int count, QList<QDateTime>& seen) {
     const qsizetype wanted = seen.size() + count;
-    QElapsedTimer t;
-    t.start();
-    while (seen.size() < wanted && t.elapsed() < 60000) {
-        if (const auto published = ParsePublished(ReadAll(file)))
-            if (seen.isEmpty() || seen.last() != published->stamp) seen << published->stamp;
-        QThread::msleep(100);
-    }
-    return seen.size() >= wanted;
+    return WaitPatiently(
+        [&] {
+            if (const auto published = ParsePublished(ReadAll(file)))
+                if (seen.isEmpty() || seen.last() != published->stamp) seen << published->stamp;
+            return seen.size() >= wanted;
+        },
+        60000, {}, 100);
 }
 
 // One cycle every `period` seconds (the start-up's cycle, stamped when it runs, is off the

@@ -1,9 +1,9 @@
 #pragma once
 // A station folder whose probes record every cycle and whose data go into a shared folder.
 #include "support/E2eFiles.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -24,16 +24,10 @@ inline void WriteSharingStation(const QString& folder, int probes, int period, c
     WriteAll(station.filePath("CESTY.CFG"), share.toUtf8() + "\r\n 1 \r\n");
 }
 
-// Waits until `reached` says so, looking every tenth of a second; false after limitMs, generous
-// as the machine may be loaded, so that a fault still ends the test.
-inline bool Reached(const std::function<bool()>& reached, qint64 limitMs = 120000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!reached()) {
-        if (waited.elapsed() > limitMs) return false;
-        QThread::msleep(100);
-    }
-    return true;
+// Waits until `reached` says so, looking every tenth of a second; false once the test's
+// processes rested limitMs without it (PatientWait), so that a fault still ends the test.
+inline bool Reached(const std::function<bool()>& reached, int limitMs = 120000) {
+    return WaitPatiently(reached, limitMs, {}, 100);
 }
 
 }  // namespace e2e

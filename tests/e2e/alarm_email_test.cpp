@@ -1,6 +1,7 @@
 #include "common/Cp1250.h"
 #include "support/MailTestServer.h"
 #include "support/E2eFiles.h"
+#include "support/PatientWait.h"
 #include "support/SimulatorProcess.h"
 #include "support/StationProcess.h"
 #include <QCoreApplication>
@@ -236,9 +237,7 @@ TEST(AlarmEmailRoad, AnUnreachableServerIsLoggedInTheStationsWordsWithTheLibrary
     StationProcess zolt(station.path(), work.filePath("prompts.log"));
     ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
     const QString logPath = station.filePath("E_mail.log");
-    QElapsedTimer t;
-    t.start();
-    while (!ReadAll(logPath).endsWith("\r\n\r\n") && t.elapsed() < 60000 && zolt.Running()) QThread::msleep(50);
+    WaitPatiently([&] { return ReadAll(logPath).endsWith("\r\n\r\n") || !zolt.Running(); }, 60000, {}, 50);
     EXPECT_EQ(zolt.Stop(), 0);
     const QString log = cp1250::Decode(ReadAll(logPath));
     EXPECT_TRUE(log.startsWith(QStringLiteral("Poplach ! "))) << log.toStdString();

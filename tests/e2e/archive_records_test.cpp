@@ -4,10 +4,10 @@
 #include "support/AheadOfTheLoad.h"
 #include "support/CurrentDataFile.h"
 #include "support/E2eFiles.h"
+#include "support/PatientWait.h"
 #include "support/SimulatorProcess.h"
 #include "support/StationProcess.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -55,6 +55,8 @@ constexpr int ModuleRecordCycle = 16;  // the module reports its three records
 constexpr int Cycles = 22;             // the burst (6-17) and a normal record after it
 constexpr int ChannelFailed = 21;      // the module flags channel 3 failed from here on
 constexpr int ModuleAddress = 5;       // data-collection modules answer at 1..5
+// The station rests between its cycles: three times what the cycles' periods give it.
+constexpr int CyclesRestLimitMs = 3 * Cycles * DataPeriod * 1000;
 
 struct Probe {
     int slot;
@@ -418,20 +420,21 @@ TEST_F(StationRun, EveryFamilyRecordsAtItsPeriodsThroughAnAlarm) {
                          {"FAKETIME", FakeStart},
                          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
     QList<Cycle> cycles;
-    QElapsedTimer t;
-    t.start();
     {
         // DIDU.AKT is overwritten every cycle: a look that a busy machine held back past the next
-        // cycle would lose one.
+        // cycle would lose one. The cycles are waited for as long as the station works, however
+        // slowly a busy machine lets it: the limit counts only the time it rested.
         const AheadOfTheLoad ahead;
-        while (cycles.size() < Cycles && t.elapsed() < 150000 && zolt.Running()) {
-            const auto p = ParsePublished(ReadAll(station.filePath("DIDU.AKT")));
-            // A line before the first cycle has measured nothing yet.
-            const bool measured = p && p->status.at(0) != '0';
-            if (measured && (cycles.isEmpty() || cycles.last().stamp != p->stamp))
-                cycles << Cycle{p->stamp, p->status, p->values};
-            QThread::msleep(5);
-        }
+        WaitPatiently(
+            [&] {
+                const auto p = ParsePublished(ReadAll(station.filePath("DIDU.AKT")));
+                // A line before the first cycle has measured nothing yet.
+                const bool measured = p && p->status.at(0) != '0';
+                if (measured && (cycles.isEmpty() || cycles.last().stamp != p->stamp))
+                    cycles << Cycle{p->stamp, p->status, p->values};
+                return cycles.size() >= Cycles || !zolt.Running();
+            },
+            CyclesRestLimitMs, {}, 5);
     }
     ASSERT_EQ(cycles.size(), Cycles) << zolt.Errors().toStdString();
     EXPECT_EQ(zolt.Stop(), 0);

@@ -1,11 +1,11 @@
 #include "support/CurrentDataFile.h"
 #include "support/E2eFiles.h"
+#include "support/PatientWait.h"
 #include "support/SimulatorProcess.h"
 #include "support/StationProcess.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -52,11 +52,10 @@ TEST(CycleMainRoad, DemoSimulatedSilentAndSwitchedOffProbesInDiduAkt) {
     QList<QDateTime> stamps;   // of the lines up to the silent probe's failure state
     int silentLinesBeforeFailure = 0;
     bool silentFailed = false;
-    QElapsedTimer t;
-    t.start();
+    PatientWait wait(90000, 40);
     QByteArray last;
     int lines = 0;
-    while (t.elapsed() < 90000 && zolt.Running()) {
+    while (zolt.Running()) {
         const QByteArray file = ReadAll(station.filePath("DIDU.AKT"));
         if (!file.isEmpty() && file != last) {
             last = file;
@@ -87,7 +86,7 @@ TEST(CycleMainRoad, DemoSimulatedSilentAndSwitchedOffProbesInDiduAkt) {
             if (slot3.isEmpty() || slot3.last() != s3) slot3 << s3;
             if (slot3.size() >= 2 && slot2.size() >= 5) break;
         }
-        QThread::msleep(40);
+        if (!wait.Poll()) break;
     }
     EXPECT_EQ(slot2, (QStringList{"M 5.0000E+01", "1 1.5000E+02", "2 2.5000E+02", "3 3.5000E+02",
                                   "M 6.0000E+01"}))

@@ -1,10 +1,10 @@
+#include "support/PatientWait.h"
 #include "support/StationProcess.h"
 #include "support/DemoStation.h"
 #include "support/E2eFiles.h"
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -63,14 +63,14 @@ TEST(DemoStation, StartsWithoutBannerRunsCyclesAndLeavesItsGroupsAlone) {
 
     StationProcess zolt(station.path(), logs.filePath("prompts.log"));
     ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
-    QElapsedTimer t;
-    t.start();
     QList<QByteArray> lines;
-    while (t.elapsed() < 60000 && lines.size() < 3 && zolt.Running()) {
-        const QByteArray now = ReadAll(station.filePath("DIDU.AKT"));
-        if (!now.isEmpty() && (lines.isEmpty() || lines.last() != now)) lines << now;
-        QThread::msleep(50);
-    }
+    WaitPatiently(
+        [&] {
+            const QByteArray now = ReadAll(station.filePath("DIDU.AKT"));
+            if (!now.isEmpty() && (lines.isEmpty() || lines.last() != now)) lines << now;
+            return lines.size() >= 3 || !zolt.Running();
+        },
+        60000, {}, 50);
     EXPECT_GE(lines.size(), 3);
     // The five demonstration probes have a status, the other slots none.
     ASSERT_FALSE(lines.isEmpty());

@@ -3,10 +3,10 @@
 #include "archive/DayCount.h"
 #include "support/CurrentDataFile.h"
 #include "support/E2eFiles.h"
+#include "support/PatientWait.h"
 #include "support/SimulatorProcess.h"
 #include "support/StationProcess.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -85,14 +85,14 @@ protected:
 
         StationProcess zolt(station.path(), work.filePath("prompts.log"));
         QList<QDateTime> stamps;
-        QElapsedTimer t;
-        t.start();
-        while (stamps.size() < cycles && t.elapsed() < 90000 && zolt.Running()) {
-            const auto p = ParsePublished(ReadAll(station.filePath("DIDU.AKT")));
-            if (p && p->status.at(0) != '0' && (stamps.isEmpty() || stamps.last() != p->stamp))
-                stamps << p->stamp;
-            QThread::msleep(20);
-        }
+        WaitPatiently(
+            [&] {
+                const auto p = ParsePublished(ReadAll(station.filePath("DIDU.AKT")));
+                if (p && p->status.at(0) != '0' && (stamps.isEmpty() || stamps.last() != p->stamp))
+                    stamps << p->stamp;
+                return stamps.size() >= cycles || !zolt.Running();
+            },
+            90000, {}, 20);
         ASSERT_EQ(stamps.size(), cycles) << zolt.Errors().toStdString();
         EXPECT_EQ(zolt.Stop(), 0);
     }

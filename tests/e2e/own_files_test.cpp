@@ -1,11 +1,11 @@
 #include "support/CurrentDataFile.h"
 #include "support/E2eFiles.h"
+#include "support/PatientWait.h"
 #include "support/QStringPrinter.h"
 #include "support/SmallTmpfs.h"
 #include "support/StationProcess.h"
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -38,18 +38,17 @@ std::optional<QByteArray> RegularFileAt(const QString& path) {
 }
 
 // Waits until the station's DIDU.AKT, a regular file at its name, showed `count` cycles; false
-// after a minute.
+// once the test's processes rested a minute without them (PatientWait).
 bool SeeCyclesInOwnFile(const QString& path, int count) {
     QList<QDateTime> seen;
-    QElapsedTimer waited;  // monotonic
-    waited.start();
-    while (seen.size() < count && waited.elapsed() < 60000) {
-        if (const std::optional<QByteArray> bytes = RegularFileAt(path))
-            if (const auto published = ParsePublished(*bytes))
-                if (seen.isEmpty() || seen.last() != published->stamp) seen << published->stamp;
-        QThread::msleep(100);
-    }
-    return seen.size() >= count;
+    return WaitPatiently(
+        [&] {
+            if (const std::optional<QByteArray> bytes = RegularFileAt(path))
+                if (const auto published = ParsePublished(*bytes))
+                    if (seen.isEmpty() || seen.last() != published->stamp) seen << published->stamp;
+            return seen.size() >= count;
+        },
+        60000, {}, 100);
 }
 
 // A link at DIDU.AKT to a file outside the station's folder, and one at ZOLT_PC.CFG to a name

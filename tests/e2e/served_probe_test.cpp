@@ -2,11 +2,11 @@
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
 #include "support/NotAFile.h"
+#include "support/PatientWait.h"
 #include "support/SimulatorProcess.h"
 #include "support/StationProcess.h"
 #include "support/SwappedAtAName.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -37,17 +37,15 @@ int FreeHighPort() {
     return probe.localPort();
 }
 
-// Waits until the client's slot shows `want` (its status and value, or its status alone), for
-// at most 60 s.
+// Waits until the client's slot shows `want` (its status and value, or its status alone), at
+// most until the test's processes rested 60 s (PatientWait).
 bool WaitForSlot(const QString& file, int slot, const QString& want, QString& seen) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 60000) {
-        seen = SlotOf(ReadAll(file), slot);
-        if (seen == want || (want.size() == 1 && seen.startsWith(want))) return true;
-        QThread::msleep(100);
-    }
-    return false;
+    return WaitPatiently(
+        [&] {
+            seen = SlotOf(ReadAll(file), slot);
+            return seen == want || (want.size() == 1 && seen.startsWith(want));
+        },
+        60000, {}, 100);
 }
 
 }  // namespace
@@ -186,10 +184,8 @@ TEST(ServedProbe, APipeSwappedInAtTheCurrentDataNameIsNeverOpened) {
     int fileOpened = 0;
     {
         const Swapper swapper(name, aside);
-        // Until the client opened the file a hundred times; three minutes at most.
-        QElapsedTimer t;
-        t.start();
-        while ((fileOpened += fileOpenings.Count()) < 100 && t.elapsed() < 180000 && zolt.Running()) QThread::msleep(50);
+        // Until the client opened the file a hundred times, or rested three minutes.
+        WaitPatiently([&] { return (fileOpened += fileOpenings.Count()) >= 100 || !zolt.Running(); }, 180000, {}, 50);
         ASSERT_FALSE(swapper.Failed());
     }
     // The file back at its name, wherever the swaps stopped.

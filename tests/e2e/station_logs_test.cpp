@@ -1,7 +1,7 @@
 #include "support/E2eFiles.h"
+#include "support/PatientWait.h"
 #include "support/SmallTmpfs.h"
 #include "support/StationProcess.h"
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkDatagram>
@@ -24,14 +24,9 @@ using e2e::ReadAll;
 
 constexpr int WaitLimitMs = 90000;
 
+// At most until the test's processes rested the limit (PatientWait).
 bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > WaitLimitMs) return false;
-        QThread::msleep(20);
-    }
-    return true;
+    return WaitPatiently(done, WaitLimitMs);
 }
 
 // The device: it takes the station's requests and answers none. Each request tells that the
@@ -44,17 +39,17 @@ public:
     // Waits for `count` requests more than have come so far; false when they do not come.
     bool TakeRequests(int count, const std::function<void()>& afterEach = {}) {
         while (socket_.hasPendingDatagrams()) socket_.receiveDatagram();
-        QElapsedTimer t;
-        t.start();
-        while (count > 0 && t.elapsed() < WaitLimitMs) {
-            if (!socket_.hasPendingDatagrams() && !socket_.waitForReadyRead(200)) continue;
+        const auto taken = [&] {
             while (count > 0 && socket_.hasPendingDatagrams()) {
                 socket_.receiveDatagram();
                 --count;
                 if (afterEach) afterEach();
             }
-        }
-        return count == 0;
+            return count == 0;
+        };
+        return WaitPatiently(taken, WaitLimitMs, [&](int ms) {
+            if (!socket_.hasPendingDatagrams()) socket_.waitForReadyRead(ms);
+        });
     }
 
 private:

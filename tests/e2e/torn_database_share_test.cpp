@@ -4,13 +4,13 @@
 #include "comm/ShareSetup.h"
 #include "support/E2eFiles.h"
 #include "support/KilledWriter.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include "support/TempStation.h"
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <functional>
@@ -111,10 +111,8 @@ TEST(TornDatabase, TheStationsCatchUpGivesTheShareTheWholeDatabase) {
     StationProcess zolt(station.path(), work.filePath("prompts.log"));
     ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
     const QString shared = archivefiles::DbFile(share.Backing(), 1, year);
-    QElapsedTimer waited;
-    waited.start();
     // The copy appears under its name only once whole.
-    while (!QFileInfo::exists(shared) && waited.elapsed() < 40000) QThread::msleep(200);
+    WaitPatiently([&] { return QFileInfo::exists(shared); }, 40000, {}, 200);
     ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
 
     const killedwriter::Content copy = killedwriter::AsClientsOpenIt(shared);

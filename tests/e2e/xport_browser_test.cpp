@@ -1,9 +1,9 @@
 #include "shell/BrowserProcess.h"
 #include "support/DemoStation.h"
 #include "support/E2eFiles.h"
+#include "support/PatientWait.h"
 #include "support/StationProcess.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -22,14 +22,9 @@ using e2e::ReadAll;
 
 constexpr int WaitLimitMs = 90000;
 
+// At most until the test's processes rested the limit (PatientWait).
 bool WaitFor(const std::function<bool()>& done, int limitMs = WaitLimitMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return WaitPatiently(done, limitMs, {}, 50);
 }
 
 // The lines of the driver's report that begin with `key` and a blank, without them.
@@ -52,17 +47,15 @@ QList<QByteArray> PressesOf(const QString& report, const QByteArray& name) {
 
 // Presses the button once the station shows it enabled, as an operator waits for a greyed
 // button: asked again only while the driver found it missing or disabled, never after a press
-// it took. False when it was not pressed within the limit.
+// it took. False when it was not pressed before the test's processes rested the limit.
 bool PressWhenEnabled(const QString& press, const QString& report, const QByteArray& name) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < WaitLimitMs) {
+    PatientWait wait(WaitLimitMs, 100);
+    do {
         const qsizetype before = PressesOf(report, name).size();
         e2e::AskDriver(press, name);
         if (!WaitFor([&] { return PressesOf(report, name).size() > before; })) return false;
         if (PressesOf(report, name).last() == "pressed") return true;
-        QThread::msleep(100);
-    }
+    } while (wait.Poll());
     return false;
 }
 

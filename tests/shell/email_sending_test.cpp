@@ -4,9 +4,9 @@
 #include "shell/MailAddresses.h"
 #include "shell/Station.h"
 #include "support/MailTestServer.h"
+#include "support/PatientWait.h"
 #include "support/TempStation.h"
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -68,14 +68,10 @@ void ExpectNoPassword(const QByteArray& text, const char* where) {
         EXPECT_FALSE(text.contains(form)) << where << " shows " << form.toStdString();
 }
 
-std::optional<SendReport> SendAndWait(Station& station, int timeoutMs = 30000) {
+std::optional<SendReport> SendAndWait(Station& station) {
     std::optional<SendReport> report;
     Poslat_Email(station, [&report](const SendReport& r) { report = r; });
-    QDeadlineTimer deadline(timeoutMs);
-    while (!report && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
+    RunEventsPatiently([&] { return report.has_value(); });
     return report;
 }
 
@@ -295,11 +291,7 @@ TEST(TestMail, AFailureLeavesTheLibrarysDetailInTheEmailLog) {
         st.mail.c.txtServer = QString::fromLatin1(c.server);
         ASSERT_FALSE(st.mail.c.Check1);
         SendTestMail(st);
-        QDeadlineTimer deadline(30000);
-        while (!st.mail.pending.empty() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(5);
-        }
+        RunEventsPatiently([&] { return st.mail.pending.empty(); });
         ASSERT_TRUE(st.mail.pending.empty()) << "the send never ended";
 
         const QString shown = QStringLiteral("SMTP server není dostupný.");
@@ -535,11 +527,7 @@ TEST(SendsInFlight, EachSendsLinesStayTogether) {
             if (moment == HandOver::WhenTheFirstCloses && text == QString::fromUtf8(ClosedText)) handOverSecond();
         });
         Poslat_Email(st, [&first](const SendReport& r) { first = r; });
-        QDeadlineTimer deadline(30000);
-        while (!(first && second) && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(5);
-        }
+        RunEventsPatiently([&] { return first && second; });
         ASSERT_TRUE(first && second) << stav.join(QStringLiteral("|")).toStdString();
         EXPECT_TRUE(first->delivered && second->delivered);
         ASSERT_TRUE(second->statusLines.value(0).startsWith(QStringLiteral("Adresa vynechána")));

@@ -5,12 +5,12 @@
 #include "shell/Station.h"
 #include "shell/ui/frm_mail.h"
 #include "support/MailTestServer.h"
+#include "support/PatientWait.h"
 #include "support/TempStation.h"
 #include "support/ScreenContent.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -180,8 +180,7 @@ TEST_F(MailWindow, ClosingWithoutSavingLeavesWhatTheFileHolds) {
     ASSERT_FALSE(QFileInfo::exists(ts.File(QStringLiteral("EMAIL.INI"))));
 
     AlarmOf(1, "Adr1 / Ne");
-    QDeadlineTimer deadline(20000);
-    while (!st.mail.pending.empty() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    RunEventsPatiently([&] { return st.mail.pending.empty(); }, 20000);
     ASSERT_TRUE(st.mail.pending.empty());
     QThread::msleep(200);  // a message on its way would be stored by now
     EXPECT_TRUE(typedServer.Messages().isEmpty());

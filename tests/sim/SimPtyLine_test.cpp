@@ -3,10 +3,10 @@
 #include "sim/ScriptedDevice.h"
 #include "sim/SimFrame.h"
 #include "sim/SimServer.h"
+#include "support/PatientWait.h"
 #include "support/SimFrames.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <fcntl.h>
@@ -30,14 +30,15 @@ struct SerialEnd {
         if (fd >= 0) ::close(fd);
     }
     void write(const QByteArray& bytes) { ASSERT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size()); }
-    // Turns the event loop (the simulator answers in it) until `count` bytes are in.
+    // Turns the event loop (the simulator answers in it) until `count` bytes are in, or the
+    // test's processes rested timeoutMs (PatientWait).
     QByteArray read(int count, int timeoutMs = 3000) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (received.size() < count && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const auto in = [&] {
             char buffer[256];
             for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
-        }
+            return received.size() >= count;
+        };
+        WaitPatiently(in, timeoutMs, [](int ms) { QCoreApplication::processEvents(QEventLoop::AllEvents, ms); }, 10);
         const QByteArray taken = received.left(count);
         received.remove(0, taken.size());
         return taken;

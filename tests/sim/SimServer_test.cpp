@@ -3,10 +3,10 @@
 #include "sim/ScriptedDevice.h"
 #include "sim/SimFrame.h"
 #include "sim/SimServer.h"
+#include "support/PatientWait.h"
 #include "support/SimFrames.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -21,14 +21,14 @@ struct StationSocket {
     void send(const QByteArray& bytes, const sim::SimUdpLine& line) {
         socket.writeDatagram(bytes, line.address(), line.port());
     }
-    // Turns the event loop until `count` datagrams are in, or the time is up.
+    // Turns the event loop until `count` datagrams are in, or the test's processes rested
+    // timeoutMs (PatientWait).
     bool waitForDatagrams(int count, int timeoutMs = 3000) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (datagrams.size() < count && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const auto in = [&] {
             while (socket.hasPendingDatagrams()) datagrams.append(socket.receiveDatagram());
-        }
-        return datagrams.size() >= count;
+            return datagrams.size() >= count;
+        };
+        return WaitPatiently(in, timeoutMs, [](int ms) { QCoreApplication::processEvents(QEventLoop::AllEvents, ms); }, 10);
     }
     QByteArray joined() const {
         QByteArray all;

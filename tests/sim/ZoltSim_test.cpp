@@ -1,9 +1,9 @@
 // The zolt-sim process as end-to-end tests drive it: script in, "ready" out, control lines on
 // standard input, SIGTERM to end with its COM symlinks removed.
 #include "sim/SimFrame.h"
+#include "support/PatientWait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QProcess>
@@ -13,15 +13,18 @@
 
 namespace {
 
+// Waits for the simulator's line as long as the test's processes work (PatientWait).
 QByteArray ReadLine(QProcess& process) {
-    QDeadlineTimer deadline(5000);
-    while (!process.canReadLine() && !deadline.hasExpired()) process.waitForReadyRead(100);
+    WaitPatiently([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 5000,
+                  [&](int ms) { process.waitForReadyRead(ms); });
     return process.readLine().trimmed();
 }
 
+// The simulator's answer; none when the test's processes rested waitMs without it.
 QByteArray Exchange(QUdpSocket& socket, const QByteArray& request, quint16 port, int waitMs = 3000) {
     socket.writeDatagram(request, QHostAddress("127.0.0.2"), port);
-    if (!socket.waitForReadyRead(waitMs)) return {};
+    if (!WaitPatiently([&] { return socket.hasPendingDatagrams(); }, waitMs, [&](int ms) { socket.waitForReadyRead(ms); }))
+        return {};
     return socket.receiveDatagram().data();
 }
 
@@ -77,7 +80,7 @@ TEST(ZoltSim, ServesItsScriptTakesControlLinesAndCleansUp) {
                              "net 6 \"D\" 44\n");
 
     sim.terminate();
-    ASSERT_TRUE(sim.waitForFinished(5000));
+    ASSERT_TRUE(WaitForEnd(sim, 5000));
     EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.exitCode(), 0);
     EXPECT_FALSE(QFileInfo(folder.filePath("COM7")).isSymLink());

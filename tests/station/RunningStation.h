@@ -9,9 +9,9 @@
 #include "shell/StartupSequence.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
+#include "support/PatientWait.h"
 #include "support/TempStation.h"
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <functional>
@@ -58,15 +58,12 @@ protected:
         return nullptr;
     }
 
-    // Runs the window's events until `reached` says so; false when the generous limit passed first.
-    static bool RunEventsUntil(const std::function<bool()>& reached, qint64 limitMs) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!reached()) {
-            if (waited.elapsed() > limitMs) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        }
-        return true;
+    // Runs the window's events until `reached` says so; false once the test's processes
+    // rested the limit first (PatientWait).
+    static bool RunEventsUntil(const std::function<bool()>& reached, int limitMs) {
+        return WaitPatiently(reached, limitMs, [](int ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, ms);
+        }, 50);
     }
 
     SystemClock clock;  // the main timer's cycles fall on the real one

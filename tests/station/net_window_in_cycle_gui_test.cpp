@@ -4,6 +4,7 @@
 // mount over a slow link does. Each cycle waits for its current data in that share, so a menu
 // click often comes while a cycle waits; a window opened then must not hold the measuring.
 #include "RunningStation.h"
+#include "support/RestTimer.h"
 #include "support/Screens.h"
 #include "support/SlowShare.h"
 #include <QAbstractButton>
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,7 +38,9 @@ protected:
 // operation. Once cycles ran during the copy, the share goes fast so that "NET" ends.
 TEST_F(NetWindowOnARunningStation, OpenedInsideACyclesWaitItHoldsNoCycleWhileOpenOrWhileNetCopies) {
     constexpr int CyclesWanted = 3;
-    constexpr qint64 OpenLimitMs = 30000;  // a window that holds the cycles is pressed anyway
+    // A window that holds the cycles is pressed anyway once the test's processes rested this
+    // long with it open (RestTimer): a busy machine, which slows the cycles, never counts.
+    constexpr qint64 OpenLimitMs = 30000;
     SKIP_WITHOUT_SLOW_SHARE();
     SlowShare share(OperationMs);
     ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
@@ -46,7 +48,7 @@ TEST_F(NetWindowOnARunningStation, OpenedInsideACyclesWaitItHoldsNoCycleWhileOpe
 
     bool openedInACycle = false;
     int cyclesAtOpen = -1, cyclesAtPress = -1, cyclesAtEnd = -1;
-    QElapsedTimer open;
+    RestTimer open(10);  // the operator looks every 10 ms
     QTimer operatorOpens;  // the menu, while a cycle waits for the share
     QObject::connect(&operatorOpens, &QTimer::timeout, [&] {
         if (cyclesAtOpen >= 0 || !st.cycle.CycleRunning) return;

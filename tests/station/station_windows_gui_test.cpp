@@ -19,6 +19,7 @@
 #include "support/HangingShare.h"
 #include "support/LongFolder.h"
 #include "support/PacedClock.h"
+#include "support/PatientWait.h"
 #include "support/QStringPrinter.h"
 #include "support/Screens.h"
 #include "support/ServingStationFolder.h"
@@ -33,7 +34,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -363,12 +363,9 @@ protected:
     }
 
     // The shared-folder window opens without holding its caller: its "NET" goes on while the
-    // events run, until the window closes (within a generous limit).
+    // events run, until the window closes (or the test's processes rested a generous limit).
     static void AwaitShareWindowClosed() {
-        QElapsedTimer waited;
-        waited.start();
-        while (TopLevel(QStringLiteral("frm_database")) && waited.elapsed() < 300000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        RunEventsPatiently([] { return !TopLevel(QStringLiteral("frm_database")); }, 300000);
         Settle();
     }
 
@@ -1364,10 +1361,7 @@ TEST_F(StationWindows, ACycleNeverTakesBackTheShareNetLeftWhileItWaited) {
             ts.clock.Advance(CycleCopyWaitMs(st) + 1);  // the cycle's wait for its copy is over
         });
         for (QTimer* t : {&mainTimer, &operatorOpens, &operatorPresses}) t->start(5);
-        QElapsedTimer waited;
-        waited.start();
-        while ((!panelsWhenNetEnded || st.cycle.CycleRunning) && waited.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        RunEventsPatiently([&] { return panelsWhenNetEnded && !st.cycle.CycleRunning; }, 60000);
         for (QTimer* t : {&mainTimer, &operatorOpens, &operatorPresses}) t->stop();
         Settle();
 

@@ -8,12 +8,12 @@
 #include "shell/PasswordFile.h"
 #include "shell/UserPasswords.h"
 #include "sim/SimServer.h"
+#include "support/RestTimer.h"
 #include "support/SlowShare.h"
 #include "support/TestUsers.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +31,9 @@ namespace {
 
 constexpr int SlowShareOperationMs = 1000;  // of the share, for each create, open, write, rename and mkdir
 constexpr int CyclesBegunWhileOpen = 2;    // begun while the window is open: the one it opened in ended
-constexpr qint64 HeldWindowLimitMs = 30000;  // a window that holds the cycles is finished anyway
+// A window that holds the cycles is finished anyway once the test's processes rested this long
+// with it open (RestTimer): a busy machine, which slows the cycles, never counts.
+constexpr qint64 HeldWindowLimitMs = 30000;
 
 class WindowsOnARunningStation : public RunningStation {
 protected:
@@ -70,7 +72,7 @@ protected:
     int CyclesWhileOpen(const Road& road) {
         int cyclesAtOpen = -1, cyclesAtFinish = -1;
         bool done = false;
-        QElapsedTimer open;
+        RestTimer open(10);  // the operator looks every 10 ms
         // A timer of each click: a click whose window runs a loop of its own stays inside it.
         std::vector<std::unique_ptr<QTimer>> timers;
         for (size_t i = 0; i < road.steps.size(); ++i) {
@@ -218,7 +220,7 @@ TEST_F(WindowsOnARunningStation, TheBusScanOpenedInsideTheLastCyclesWaitScansOnc
     // Once the scan asked the three addresses and "&Start" can be pressed again, the window
     // closes; a window that holds the cycle closes after a generous limit anyway.
     std::optional<bool> scanOver, cycleRanWhileOpen;
-    QElapsedTimer sincePress;
+    RestTimer sincePress(10);  // the operator looks every 10 ms
     QTimer operatorCloses;
     QObject::connect(&operatorCloses, &QTimer::timeout, [&] {
         QWidget* window = TopLevel(QStringLiteral("frm_Adresy"));

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/PatientWait.h"
 #include <QProcess>
 #include <QString>
 
@@ -7,6 +8,10 @@ inline bool PrepareDemoStation(const QString& folder) {
     QProcess script;
     script.start(QStringLiteral("bash"),
                  {QStringLiteral(ZOLT_TEST_DATA "/../../scripts/demo-station"), folder});
-    return script.waitForFinished(60000) && script.exitStatus() == QProcess::NormalExit &&
-           script.exitCode() == 0;
+    if (!WaitForEnd(script)) {
+        script.kill();
+        script.waitForFinished(-1);
+        return false;
+    }
+    return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }

@@ -1,6 +1,6 @@
 #include "support/MailTestServer.h"
+#include "support/PatientWait.h"
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -13,7 +13,9 @@ QString ScriptPath() { return QStringLiteral(ZOLT_TEST_DATA "/../support/smtp_se
 bool RunOpenssl(const QStringList& args, QString* error) {
     QProcess p;
     p.start(QStringLiteral("openssl"), args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!WaitForEnd(p) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished(-1);
         *error = QStringLiteral("openssl %1: %2").arg(args.join(' '), QString::fromLocal8Bit(p.readAllStandardError()));
         return false;
     }
@@ -31,27 +33,24 @@ MailTestServer::MailTestServer(const Options& o) {
     if (!o.certFile.isEmpty()) args << QStringLiteral("--cert") << o.certFile << QStringLiteral("--key") << o.keyFile;
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral("/usr/bin/python3"), args);
-    QDeadlineTimer deadline(30000);
+    // It says so once it accepts connections: however long a busy machine takes to start it.
     static const QRegularExpression ready(QStringLiteral("ready smtp=(\\d+) pop3=(\\d+)"));
-    while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
-        process_.waitForReadyRead(100);
-        output_ += QString::fromUtf8(process_.readAllStandardOutput());
-        const auto m = ready.match(output_);
-        if (m.hasMatch()) {
-            smtpPort_ = m.captured(1).toInt();
-            pop3Port_ = m.captured(2).toInt();
-            return;
-        }
+    QByteArray out;
+    WaitForOutput(process_, out, [&] { return ready.match(QString::fromUtf8(out)).hasMatch(); });
+    output_ = QString::fromUtf8(out);
+    const auto m = ready.match(output_);
+    if (m.hasMatch()) {
+        smtpPort_ = m.captured(1).toInt();
+        pop3Port_ = m.captured(2).toInt();
+        return;
     }
     output_ += QString::fromUtf8(process_.readAllStandardError());
 }
 
 MailTestServer::~MailTestServer() {
     process_.closeWriteChannel();  // the server ends when its input closes
-    if (!process_.waitForFinished(5000)) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+    if (!WaitForEnd(process_, EndRestLimitMs)) process_.kill();
+    process_.waitForFinished(-1);
 }
 
 QList<QJsonObject> MailTestServer::Events() const {
@@ -70,14 +69,8 @@ QList<QJsonObject> MailTestServer::Messages() const {
     return out;
 }
 
-bool MailTestServer::WaitForMessages(int count, int timeoutMs) const {
-    QDeadlineTimer deadline(timeoutMs);
-    while (Messages().size() < count) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-    return true;
+bool MailTestServer::WaitForMessages(int count, int restLimitMs) const {
+    return RunEventsPatiently([&] { return Messages().size() >= count; }, restLimitMs);
 }
 
 TestCertificates::TestCertificates() {

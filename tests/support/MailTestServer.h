@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 
 // The tests' mail server (smtp_server.py under /usr/bin/python3) on 127.0.0.1, a free port.
-// It keeps every message as received, and every POP3 login, in the order they came.
+// It keeps every message as received, and every POP3 login, in the order they came. It is
+// waited for until it says it accepts connections, however long a busy machine takes to start
+// it; Ready() is false only when it ended, or rested, first.
 class MailTestServer {
 public:
     struct Options {
@@ -30,10 +32,12 @@ public:
 
     QList<QJsonObject> Events() const;    // messages and POP3 logins (with "tls")
     QList<QJsonObject> Messages() const;  // the messages only
-    // Waits (running the caller's events) until that many messages have arrived.
-    bool WaitForMessages(int count, int timeoutMs = 20000) const;
+    // Waits (running the caller's events) until that many messages have arrived; false once
+    // the test's processes rested the limit first (PatientWait).
+    bool WaitForMessages(int count, int restLimitMs = 20000) const;
 
 private:
+    static constexpr int EndRestLimitMs = 5000;
     QTemporaryDir dir_;
     QProcess process_;
     QString output_;

@@ -1,5 +1,7 @@
 #include "support/PacedClock.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
+#include "support/TestLife.h"
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,22 +14,35 @@
 #include <thread>
 #include <unistd.h>
 
-// The fast test clock holds while another thread or a started process has work or waits on its
-// disk, and runs on while they sleep or wait for the test's own share.
+// The fast test clock runs at its full pace while every other thread and started process
+// sleeps or waits for the test's own share; while one has work or waits on its disk it is held
+// back to the pace the work gets, and still goes on.
 namespace {
 
 constexpr qint64 StepMs = 1000;
 constexpr int EveryMs = 5;
 constexpr int WatchedTicks = 40;  // ticks of the clock's interval a held clock is watched for
-constexpr int StartWaitMs = 60000;
+// Ticks in which a held clock takes at least one step: a step's time of them.
+constexpr int HeldTicksPerStep = int(StepMs / EveryMs);
 
-// Runs events for `ticks` intervals of the clock's timer.
-void RunEventsFor(int ticks) {
+// Runs events until done() says yes, for at most `ticks` intervals of the clock's own timer
+// (counted by a timer of the same interval: a busy machine delays both alike); the last done().
+bool RunEventsUntil(const std::function<bool()>& done, int ticks) {
     int seen = 0;
     QTimer count;
     QObject::connect(&count, &QTimer::timeout, [&] { ++seen; });
     count.start(EveryMs);
-    while (seen < ticks) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done() && seen < ticks) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+void RunEventsFor(int ticks) {
+    RunEventsUntil([] { return false; }, ticks);
+}
+
+// Whether the clock shows at least `ms` within `ticks` intervals of its timer.
+bool ClockReachesWithin(const ManualClock& clock, qint64 ms, int ticks) {
+    return RunEventsUntil([&] { return clock.MonotonicMs() >= ms; }, ticks);
 }
 
 qint64 ThisThread() { return ::syscall(SYS_gettid); }
@@ -51,10 +66,7 @@ struct Worker {
             tid = ThisThread();
             work(*this);
         });
-        QElapsedTimer waited;
-        waited.start();
-        while (!underWay && waited.elapsed() < StartWaitMs) std::this_thread::yield();
-        EXPECT_TRUE(underWay) << "the work did not get under way";
+        EXPECT_TRUE(WaitPatiently([this] { return underWay.load(); })) << "the work did not get under way";
     }
     void End() {
         stop = true;
@@ -80,15 +92,10 @@ long CallOf(qint64 tid) {
     return ok ? number : -1;
 }
 
-// Waits until the thread waits in the state (in the call, when given); false after a generous
-// while.
+// Waits until the thread waits in the state (in the call, when given); false once the test's
+// threads rested long without it.
 bool ReachesState(qint64 tid, char state, long call = -1) {
-    QElapsedTimer waited;
-    waited.start();
-    while (StateOf(tid) != state || (call >= 0 && CallOf(tid) != call))
-        if (waited.elapsed() > StartWaitMs) return false;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
+    return WaitPatiently([&] { return StateOf(tid) == state && (call < 0 || CallOf(tid) == call); });
 }
 
 Background SpinningThread() {
@@ -106,10 +113,12 @@ Background SpinningThread() {
 Background SpinningProcess() {
     auto process = std::make_shared<QProcess>();
     process->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo up; while :; do :; done")});
-    EXPECT_TRUE(process->waitForReadyRead(StartWaitMs)) << "the process did not start to run";
+    EXPECT_TRUE(WaitPatiently([&] { return process->canReadLine(); }, PatientWait::DefaultRestLimitMs,
+                              [&](int ms) { process->waitForReadyRead(ms); }))
+        << "the process did not start to run";
     return {[process] {
         process->kill();
-        process->waitForFinished(StartWaitMs);
+        process->waitForFinished(-1);
     }};
 }
 
@@ -129,10 +138,10 @@ Background ThreadReadingAPipe() {
     }};
 }
 
-// A thread that writes a large file and flushes it to disk, again and again, while a process
-// apart from the test (not started by it, so outside what the clock watches) floods the same
-// disk: the thread waits on the disk most of the time, as the station's own fsync on a busy
-// machine does.
+// A thread that writes a file and flushes it to disk, again and again, while a process apart
+// from the test (not below it, so outside what the clock watches) floods the same disk: the
+// thread waits on the disk most of the time, as the station's own fsync on a busy machine
+// does. The flood lasts as long as the case: it is ended, and waited for, with it.
 Background ThreadFlushingToABusyDisk() {
     auto folder = std::make_shared<QTemporaryDir>();
     qint64 flooder = 0;
@@ -140,7 +149,7 @@ Background ThreadFlushingToABusyDisk() {
     EXPECT_TRUE(QProcess::startDetached(
         QStringLiteral("setsid"),
         {QStringLiteral("sh"), QStringLiteral("-c"),
-         QStringLiteral("while :; do dd if=/dev/zero of='%1' bs=1M count=256 conv=fsync status=none; done").arg(flood)},
+         QStringLiteral("while :; do dd if=/dev/zero of='%1' bs=1M count=64 conv=fsync status=none; done").arg(flood)},
         {}, &flooder));
     auto worker = std::make_shared<Worker>();
     const QByteArray file = QFile::encodeName(folder->filePath(QStringLiteral("flushed")));
@@ -148,14 +157,14 @@ Background ThreadFlushingToABusyDisk() {
         const std::vector<char> block(1 << 20, 'x');
         while (!w.stop) {
             const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            for (int i = 0; i < 64 && fd >= 0; ++i) (void)!::write(fd, block.data(), block.size());
+            for (int i = 0; i < 16 && fd >= 0; ++i) (void)!::write(fd, block.data(), block.size());
             w.underWay = true;
             ::fsync(fd);
             ::close(fd);
         }
     });
     return {[worker, flooder, folder] {
-        if (flooder > 0) ::kill(-pid_t(flooder), SIGKILL);  // its own session and group, dd with it
+        if (flooder > 0) testlife::EndGroup(pid_t(flooder));  // its own session and group, dd with it
         worker->End();
     }};
 }
@@ -222,20 +231,13 @@ Background NamedThreadAtWork() {
     return {[worker] { worker->End(); }, worker->tid};
 }
 
-// Waits on events until the clock moved at least `ms`; false after a generous while.
-bool ClockReaches(const ManualClock& clock, qint64 ms) {
-    QElapsedTimer waited;
-    waited.start();
-    while (clock.MonotonicMs() < ms && waited.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    return clock.MonotonicMs() >= ms;
-}
-
-TEST(PacedClock, HoldsWhileOtherWorkRunsOrWaitsOnItsDiskAndGoesOnWhileItSleeps) {
+TEST(PacedClock, RunsWhileOtherWorkSleepsAndGoesOnAtThePaceOfWorkThatRunsOrWaitsOnItsDisk) {
+    // Held: the clock goes at the pace the work gets, a step for a step's time of processor or
+    // a step's time of ticks; at rest, a step each tick.
     const struct {
         const char* name;
         std::function<Background()> start;
-        bool holds;
+        bool held;
     } cases[] = {
         {"a thread at work", SpinningThread, true},
         {"a started process at work", SpinningProcess, true},
@@ -255,16 +257,21 @@ TEST(PacedClock, HoldsWhileOtherWorkRunsOrWaitsOnItsDiskAndGoesOnWhileItSleeps) 
         }
         PacedClock paced(clock, StepMs, EveryMs);
         if (work.named) paced.CountAsAsleep(work.named);
-        if (c.holds) {
+        if (c.held) {
             RunEventsFor(WatchedTicks);
-            EXPECT_EQ(clock.MonotonicMs(), 0) << "the clock ran while other work had a processor or its disk to wait for";
+            EXPECT_LT(clock.MonotonicMs(), WatchedTicks / 4 * StepMs)
+                << "the clock ran at its resting pace while other work had a processor or its disk to wait for";
+            const qint64 held = clock.MonotonicMs();
+            EXPECT_TRUE(ClockReachesWithin(clock, held + StepMs, 3 * HeldTicksPerStep))
+                << "the clock stood still while other work went on";
         } else {
-            EXPECT_TRUE(ClockReaches(clock, 3 * StepMs)) << "the clock stood still while the other work slept";
+            EXPECT_TRUE(ClockReachesWithin(clock, 3 * StepMs, HeldTicksPerStep))
+                << "the clock went no faster than beside work, while the other work slept";
         }
         work.end();
-        // Nothing else at work: the clock goes on.
+        // Nothing else at work: the clock goes on at its resting pace.
         const qint64 after = clock.MonotonicMs();
-        EXPECT_TRUE(ClockReaches(clock, after + 3 * StepMs));
+        EXPECT_TRUE(ClockReachesWithin(clock, after + 3 * StepMs, HeldTicksPerStep));
     }
 }
 

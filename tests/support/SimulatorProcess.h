@@ -1,7 +1,8 @@
 #pragma once
 // The device simulator (ZOLT_SIM_BIN) as a process, set up by a script; with verbose on it
-// reports every request on its error output.
-#include <QElapsedTimer>
+// reports every request on its error output. Its waits go on while the test's processes are
+// at work and give up once they rested the limit (PatientWait).
+#include "support/PatientWait.h"
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,19 +19,10 @@ public:
         process_.start(qEnvironmentVariable("ZOLT_SIM_BIN"),
                        verbose ? QStringList{QStringLiteral("-v"), scriptPath} : QStringList{scriptPath});
     }
-    ~Simulator() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
-    }
+    ~Simulator() { End(); }
     // The port of the UDP line, once the simulator says it is ready; 0 on failure.
     int WaitReady(const QString& line) {
-        QElapsedTimer t;
-        t.start();
-        while (!out_.contains("ready\n") && t.elapsed() < 30000 &&
-               process_.state() != QProcess::NotRunning) {
-            process_.waitForReadyRead(200);
-            out_ += process_.readAllStandardOutput();
-        }
+        WaitForOutput(process_, out_, [&] { return out_.contains("ready\n"); });
         const QRegularExpression where(QStringLiteral("line %1 udp 127\\.0\\.0\\.2 (\\d+)").arg(line));
         const auto match = where.match(QString::fromLatin1(out_));
         return match.hasMatch() ? match.captured(1).toInt() : 0;
@@ -57,27 +49,27 @@ public:
     bool Send(const QByteArray& line) {
         const qsizetype from = out_.size();
         process_.write(line + '\n');
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && process_.state() != QProcess::NotRunning) {
-            const QByteArray answer = out_.mid(from);
-            if (answer.contains("ok\n")) return true;
-            if (answer.contains("error:")) return false;
-            process_.waitForReadyRead(100);
-            out_ += process_.readAllStandardOutput();
-        }
-        return false;
+        const auto answered = [&] { return out_.mid(from).contains("ok\n") || out_.mid(from).contains("error:"); };
+        return WaitForOutput(process_, out_, answered) && out_.mid(from).contains("ok\n");
     }
     // Ends the simulator and returns all it reported on its error output (requests, with
     // verbose).
     QByteArray Finish() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
+        End();
         err_ += process_.readAllStandardError();
         return err_;
     }
 
 private:
+    // SIGTERM, and SIGKILL once the test's processes rested a while without its end.
+    void End() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        if (!WaitForEnd(process_, EndRestLimitMs)) process_.kill();
+        process_.waitForFinished(-1);
+    }
+    static constexpr int EndRestLimitMs = 5000;
+
     QProcess process_;
     QByteArray out_, err_;
 };

@@ -1,10 +1,10 @@
 #include "support/SlowShare.h"
 #include <QDir>
-#include <QElapsedTimer>
+#include "support/PatientWait.h"
+#include "support/TestLife.h"
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QThread>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -12,9 +12,10 @@
 
 namespace {
 
-constexpr int MountWaitMs = 10000;
-constexpr int UnmountWaitMs = 5000;
-constexpr int BusyWaitMs = 2000;
+// Rest limits (PatientWait): a busy machine never counts.
+constexpr int MountRestLimitMs = 10000;
+constexpr int UnmountRestLimitMs = 5000;
+constexpr int BusyRestLimitMs = 2000;
 
 QString SlowFsBinary() { return qEnvironmentVariable("ZOLT_SLOWFS_BIN"); }
 
@@ -30,13 +31,13 @@ bool IsMountPoint(const QString& path) {
     return false;
 }
 
-// fusermount3 with the arguments given; false when it failed or did not end in time.
+// fusermount3 with the arguments given; false when it failed or did not end.
 bool FuseUnmount(const QStringList& arguments) {
     QProcess unmount;
     unmount.start("fusermount3", arguments);
-    if (!unmount.waitForFinished(UnmountWaitMs)) {
+    if (!WaitForEnd(unmount, UnmountRestLimitMs)) {
         unmount.kill();
-        unmount.waitForFinished(1000);
+        unmount.waitForFinished(-1);
         return false;
     }
     return unmount.exitStatus() == QProcess::NormalExit && unmount.exitCode() == 0;
@@ -73,7 +74,7 @@ SlowShare::SlowShare(int delayMs, Reach reach) {
     fs_.setProcessChannelMode(QProcess::MergedChannels);
     fs_.start(SlowFsBinary(), {"--backing=" + Backing(), "--control=" + rootPath_ + "/control",
                                "--die-with-parent", Path(), "-f", "-o", options});
-    if (!fs_.waitForStarted(MountWaitMs)) {
+    if (!fs_.waitForStarted(-1)) {
         error_ = "zolt-slowfs did not start: " + fs_.errorString();
         return;
     }
@@ -94,37 +95,35 @@ SlowShare::~SlowShare() {
 }
 
 bool SlowShare::WaitMounted() {
-    QElapsedTimer waited;
-    waited.start();
-    while (!IsMountPoint(Path())) {
-        if (fs_.state() == QProcess::NotRunning) {
-            error_ = "zolt-slowfs ended: " + QString::fromLocal8Bit(fs_.readAll());
-            return false;
-        }
-        if (waited.elapsed() > MountWaitMs) {
-            error_ = "zolt-slowfs did not mount within " + QString::number(MountWaitMs) + " ms";
-            return false;
-        }
-        QThread::msleep(10);
-    }
-    return true;
+    if (WaitPatiently([&] { return IsMountPoint(Path()) || fs_.state() == QProcess::NotRunning; }, MountRestLimitMs,
+                      {}, 10) &&
+        IsMountPoint(Path()))
+        return true;
+    error_ = fs_.state() == QProcess::NotRunning
+                 ? "zolt-slowfs ended: " + QString::fromLocal8Bit(fs_.readAll())
+                 : "zolt-slowfs did not mount, resting " + QString::number(MountRestLimitMs) + " ms";
+    return false;
 }
 
 void SlowShare::Unmount() {
     // Operations a hang held end moments after its release; until then the mount is busy.
-    QElapsedTimer busy;
-    busy.start();
-    while (IsMountPoint(Path()) && !FuseUnmount({"-u", Path()}) && busy.elapsed() < BusyWaitMs) QThread::msleep(20);
-    if (fs_.state() != QProcess::NotRunning && !fs_.waitForFinished(UnmountWaitMs)) {
+    WaitPatiently([&] { return !IsMountPoint(Path()) || FuseUnmount({"-u", Path()}); }, BusyRestLimitMs);
+    if (fs_.state() != QProcess::NotRunning && !WaitForEnd(fs_, UnmountRestLimitMs)) {
         fs_.terminate();
-        if (!fs_.waitForFinished(UnmountWaitMs)) {
-            fs_.kill();
-            fs_.waitForFinished(UnmountWaitMs);
-        }
+        if (!WaitForEnd(fs_, UnmountRestLimitMs)) fs_.kill();
+        fs_.waitForFinished(-1);
     }
     // Busy or its process gone: detached now, freed once the last user lets go.
     if (IsMountPoint(Path()) && !FuseUnmount({"-u", "-z", Path()}))
         ::umount2(QFile::encodeName(Path()).constData(), MNT_DETACH);
+    // The helper that unmounts when the file system's process goes (auto_unmount) ends a moment
+    // after it: the share goes with it.
+    const std::string point = QFile::encodeName(Path()).toStdString();
+    WaitPatiently([&] {
+        for (const testlife::Process& p : testlife::OwnProcesses())
+            if (p.command.find(point) != std::string::npos) return false;
+        return true;
+    });
 }
 
 bool SlowShare::Mounted() const { return fs_.state() == QProcess::Running && IsMountPoint(Path()); }

@@ -1,3 +1,4 @@
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,7 +109,7 @@ TEST(SlowShare, AProgramHeldByTheHangCanBeKilled) {
     ASSERT_TRUE(held.waitForStarted());
     EXPECT_FALSE(held.waitForFinished(HeldMs));
     held.kill();
-    EXPECT_TRUE(held.waitForFinished(10000));
+    EXPECT_TRUE(WaitForEnd(held));
 }
 
 TEST(SlowShare, EndingWhileHungLeavesNoMountBehind) {

@@ -1,5 +1,5 @@
 #include "support/StationProcess.h"
-#include <QElapsedTimer>
+#include "support/PatientWait.h"
 #include <QProcessEnvironment>
 #include <csignal>
 #include <sys/types.h>
@@ -19,7 +19,7 @@ StationProcess::StationProcess(const QString& folder, const QString& promptLog,
 StationProcess::~StationProcess() {
     if (process_.state() != QProcess::NotRunning) {
         process_.kill();
-        process_.waitForFinished(5000);
+        process_.waitForFinished(-1);
     }
 }
 
@@ -28,15 +28,15 @@ bool StationProcess::Running() {
     return process_.state() != QProcess::NotRunning;
 }
 
-bool StationProcess::WaitRunning(int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!out_.contains("station running")) {
-        if (process_.state() == QProcess::NotRunning || t.elapsed() > timeoutMs) return false;
-        process_.waitForReadyRead(200);
-        Collect();
-    }
-    return true;
+bool StationProcess::WaitRunning(int restLimitMs) {
+    const bool running = WaitPatiently(
+        [&] { return out_.contains("station running") || process_.state() == QProcess::NotRunning; }, restLimitMs,
+        [&](int ms) {
+            process_.waitForReadyRead(ms);
+            Collect();
+        });
+    Collect();
+    return running && out_.contains("station running");
 }
 
 void StationProcess::Terminate() {
@@ -62,7 +62,7 @@ int StationProcess::Stop() {
 
 int StationProcess::Finish() {
     // Qt's wait says false also for a program that Running() already saw end.
-    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(60000)) return -1;
+    if (!WaitForEnd(process_, EndRestLimitMs)) return -1;
     Collect();
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
 }

@@ -8,7 +8,8 @@
 // The real station program (ZOLT_BIN) on a station folder, offscreen and unattended: its
 // questions go to the prompt log instead of a window. Without a prompt log it is attended:
 // a question or message then waits for a click nobody gives. A program still running at
-// the end is killed.
+// the end is killed. Its waits go on while the test's processes are at work, however long a
+// busy machine makes that, and give up once they rested the limit (PatientWait).
 class StationProcess {
 public:
     // environment: variables set for the program beside the inherited ones (QT_QPA_PLATFORM
@@ -20,10 +21,11 @@ public:
     // Looks whether the program has ended meanwhile: without an event loop QProcess learns it
     // only when asked.
     bool Running();
-    // Waits until the start-up has finished (the program says so on its output).
-    bool WaitRunning(int timeoutMs = 120000);
+    // Waits until the start-up has finished (the program says so on its output); false when
+    // the program ended, or rested the limit, first.
+    bool WaitRunning(int restLimitMs = StartRestLimitMs);
     // SIGTERM: the unload road without its question. The exit code, -1 when the program did
-    // not end within a minute, -2 when it crashed.
+    // not end before the test's processes rested a minute, -2 when it crashed.
     int Stop();
     // SIGTERM without waiting for the end (a first stop, followed by another while it is under way).
     // A paused program is resumed to hear it.
@@ -36,6 +38,9 @@ public:
     int Finish();
     // Everything the program has written to its error output so far.
     QByteArray Errors();
+
+    static constexpr int StartRestLimitMs = 60000;
+    static constexpr int EndRestLimitMs = 60000;
 
 private:
     void Collect();

@@ -1,4 +1,6 @@
+#include "support/TestLife.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #ifdef ZOLT_GUI_TEST
 #include <QApplication>
 using TestApplication = QApplication;
@@ -12,6 +14,10 @@ using TestApplication = QCoreApplication;
 #endif
 
 int main(int argc, char** argv) {
+    // Before anything starts a thread or a process: what the test starts ends with it. What it
+    // left in its temporary folder is named last, after the static objects that hold files.
+    testlife::Begin(argv);
+    std::atexit(testlife::ReportLeftFiles);
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef ZOLT_WEB_ENGINE_TEST
     // The engine starts as the browser program starts it (as root too, which CI is).

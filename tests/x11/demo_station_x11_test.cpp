@@ -1,10 +1,10 @@
 #include "support/E2eFiles.h"
+#include "support/PatientWait.h"
 #include "support/ServingStationFolder.h"
 #include "support/TestUsers.h"
 #include "support/TwipsToPixels.h"
 #include "support/x11/ShownChildren.h"
 #include "support/x11/StationOnX.h"
-#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -72,14 +72,15 @@ const MenuItemCase MenuItems[] = {
     {"frm_SETUP", menu::NetworkSetup, Shows::InMainWindow},
 };
 
-constexpr int ShowLimitMs = 30000;  // generous: the machine may be busy
+// Limits of the time the test's processes rest (PatientWait): a busy machine never counts.
+constexpr int ShowLimitMs = 30000;
 // The smallest child window (QN_OJ1) changes some 1.6 % of the main window's picture.
 constexpr double ChildWindowShare = 0.005;
 // What "Popis programu" or a resumed cycle could show is given this long to appear; a menu
 // this long to close.
 constexpr int QuietSettleMs = 300;
 // Without a shared folder the end waits for nothing but its own files.
-constexpr qint64 EndLimitMs = 10000;
+constexpr int EndLimitMs = 10000;
 // A cycle falls every 5 s at the demonstration station; it writes into the information
 // window in its probe's turn.
 constexpr int CycleLimitMs = 12000;
@@ -163,16 +164,18 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
     }
 }
 
-// The title of a top-level window shown within timeoutMs that `before` did not list.
+// The title of a top-level window shown that `before` did not list, once there is one; empty
+// when the test's processes rested timeoutMs without it.
 QString WaitForNewTitle(const XDesktop& desktop, const QStringList& before, int timeoutMs) {
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        for (const QString& title : desktop.ShownTitles())
-            if (!before.contains(title)) return title;
-        QThread::msleep(100);
-    } while (waited.elapsed() < timeoutMs);
-    return {};
+    QString shown;
+    WaitPatiently(
+        [&] {
+            for (const QString& title : desktop.ShownTitles())
+                if (!before.contains(title)) shown = title;
+            return !shown.isEmpty();
+        },
+        timeoutMs, {}, 100);
+    return shown;
 }
 
 TEST_P(DemoStationOnX, EveryMenuItemOpensWithoutEndingTheStationWhichThenEndsWithOff) {
@@ -200,15 +203,16 @@ TEST_P(DemoStationOnX, EveryMenuItemOpensWithoutEndingTheStationWhichThenEndsWit
 
     EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
     EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
-    EXPECT_TRUE(desktop.WaitUntilGone(browser, int(EndLimitMs))) << "the browser outlives the station";
+    EXPECT_TRUE(desktop.WaitUntilGone(browser, EndLimitMs)) << "the browser outlives the station";
 }
 
 TEST_P(DemoStationOnX, StopWhileLogInIsOpenEndsTheStationWithOff) {
     ASSERT_NE(station->Choose(menu::LogIn, QStringLiteral("Zadej heslo")), 0u) << Screen();
-    QElapsedTimer ending;
-    ending.start();
-    EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
-    EXPECT_LT(ending.elapsed(), EndLimitMs);
+    // The end waits for nothing: it is over before the station rested the limit, however long
+    // a busy machine makes its work.
+    station->Process().Terminate();
+    EXPECT_TRUE(WaitPatiently([&] { return !station->Process().Running(); }, EndLimitMs)) << "the end waited";
+    EXPECT_EQ(station->Process().Finish(), 0) << station->Process().Errors().toStdString();
     EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
 }
 

@@ -1,9 +1,9 @@
 #include "support/CurrentDataFile.h"
 #include "support/E2eFiles.h"
+#include "support/PatientWait.h"
 #include "support/SimulatorProcess.h"
 #include "support/TestUsers.h"
 #include "support/x11/StationOnX.h"
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -20,7 +20,8 @@ namespace simwalk {
 
 using namespace e2e;
 
-constexpr int ShowLimitMs = 30000;  // generous: the machine may be busy
+// Limits of the time the test's processes rest (PatientWait): a busy machine never counts.
+constexpr int ShowLimitMs = 30000;
 // The smallest child window changes some 1.6 % of the main window's picture.
 constexpr double ChildWindowShare = 0.005;
 // One cycle a second; a silent probe is given up after seven failed answers.
@@ -102,14 +103,12 @@ protected:
     }
     // The status character of the slot in the published current data, once it is `status`.
     bool WaitForStatus(int slot, QChar status) const {
-        QElapsedTimer t;
-        t.start();
-        do {
-            const auto published = ParsePublished(ReadAll(station->File(QStringLiteral("DIDU.AKT"))));
-            if (published && published->status.at(slot - 1) == status) return true;
-            QThread::msleep(100);
-        } while (t.elapsed() < CycleLimitMs);
-        return false;
+        return WaitPatiently(
+            [&] {
+                const auto published = ParsePublished(ReadAll(station->File(QStringLiteral("DIDU.AKT"))));
+                return published && published->status.at(slot - 1) == status;
+            },
+            CycleLimitMs, {}, 100);
     }
     std::string Alive() { return station->Process().Errors().toStdString(); }
     void Save(const QString& what) const {
@@ -167,14 +166,13 @@ protected:
     // True once `count` more lines of current data have been published.
     bool WaitForCycles(int count) const {
         QByteArray last = ReadAll(station->File(QStringLiteral("DIDU.AKT")));
-        QElapsedTimer t;
-        t.start();
-        while (count > 0 && t.elapsed() < CycleLimitMs) {
-            QThread::msleep(100);
-            const QByteArray now = ReadAll(station->File(QStringLiteral("DIDU.AKT")));
-            if (ParsePublished(now) && now != last) --count, last = now;
-        }
-        return count == 0;
+        return WaitPatiently(
+            [&] {
+                const QByteArray now = ReadAll(station->File(QStringLiteral("DIDU.AKT")));
+                if (ParsePublished(now) && now != last) --count, last = now;
+                return count == 0;
+            },
+            CycleLimitMs, {}, 100);
     }
     // Where the bar graph stands now against where the start-up put it, which the pop-up's
     // places count from.

@@ -4,15 +4,15 @@
 #include "support/x11/MainMenu.h"
 #include "support/x11/ShownChildren.h"
 #include <QDirIterator>
-#include <QElapsedTimer>
+#include "support/PatientWait.h"
 #include <QFile>
 #include <QThread>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-constexpr int StartLimitMs = 60000;
-constexpr int WindowLimitMs = 30000;  // generous: the machine may be busy
+// Rest limits (PatientWait): a busy machine never counts.
+constexpr int WindowLimitMs = 30000;
 constexpr int LogInAttempts = 3;
 const char* const MainTitle = "ZOLT";
 const char* const LoginTitle = "Zadej heslo";
@@ -36,7 +36,7 @@ bool DisplayedStation::Start() {
     environment.insert(extraEnvironment_);
     process_ = std::make_unique<StationProcess>(folder_.path(), logs_.filePath(QStringLiteral("prompts.log")),
                                                 environment, user_.Launcher());
-    if (!process_->WaitRunning(StartLimitMs)) {
+    if (!process_->WaitRunning()) {
         problem_ = QStringLiteral("the station did not start: ") + QString::fromLocal8Bit(process_->Errors());
         return false;
     }
@@ -89,13 +89,7 @@ QByteArray DisplayedStation::Prompts() const {
 }
 
 bool DisplayedStation::WaitForPrompt(const QByteArray& text, qsizetype from, int timeoutMs) const {
-    QElapsedTimer t;
-    t.start();
-    while (!Prompts().mid(from).contains(text)) {
-        if (t.elapsed() > timeoutMs) return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return WaitPatiently([&] { return Prompts().mid(from).contains(text); }, timeoutMs, {}, 50);
 }
 
 bool DisplayedStation::LogIn(const QString& password) {

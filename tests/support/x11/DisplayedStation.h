@@ -31,8 +31,8 @@ public:
     StationProcess& Process() { return *process_; }
     QString File(const QString& name) const { return folder_.filePath(name); }
     QByteArray Prompts() const;  // every message and question so far
-    // Waits, at most timeoutMs, until a message or question holding `text` is logged after
-    // the first `from` bytes of the prompt log.
+    // Waits until a message or question holding `text` is logged after the first `from` bytes
+    // of the prompt log, at most until the test's processes rested timeoutMs (PatientWait).
     bool WaitForPrompt(const QByteArray& text, qsizetype from = 0, int timeoutMs = 5000) const;
 
     // "Systém" > "Log In", the password typed and Enter: true once the login window came

@@ -1,8 +1,7 @@
 #include "support/x11/ShownChildren.h"
 #include "support/x11/DisplayedStation.h"
-#include <QElapsedTimer>
+#include "support/PatientWait.h"
 #include <QFile>
-#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -74,12 +73,7 @@ void ReadLine(const QByteArray& line, ShownChildren& shown) {
 std::optional<ShownChildren> FreshReport(const DisplayedStation& station, int timeoutMs) {
     QFile file(ReportPath(station));
     file.remove();
-    QElapsedTimer waited;
-    waited.start();
-    while (!file.exists()) {
-        if (waited.elapsed() > timeoutMs) return std::nullopt;
-        QThread::msleep(PollMs);
-    }
+    if (!WaitPatiently([&] { return file.exists(); }, timeoutMs, {}, PollMs)) return std::nullopt;
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     ShownChildren shown;
     for (const QByteArray& line : file.readAll().split('\n'))
@@ -94,12 +88,11 @@ ShownChildren ReadShownChildren(const DisplayedStation& station, int timeoutMs) 
 
 std::optional<ShownChildren> WaitForChildren(const DisplayedStation& station,
                                              const std::function<bool(const ShownChildren&)>& done, int timeoutMs) {
-    QElapsedTimer waited;
-    waited.start();
+    PatientWait wait(timeoutMs, PollMs);
     do {
-        const auto shown = FreshReport(station, int(std::max<qint64>(0, timeoutMs - waited.elapsed())));
-        if (shown && done(*shown)) return shown;
-        if (!shown) QThread::msleep(PollMs);
-    } while (waited.elapsed() < timeoutMs);
+        const auto shown = FreshReport(station, timeoutMs);
+        if (!shown) return std::nullopt;  // the station wrote none while its processes rested the limit
+        if (done(*shown)) return shown;
+    } while (wait.Poll());
     return std::nullopt;
 }

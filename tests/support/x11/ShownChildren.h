@@ -60,9 +60,10 @@ void ReportTexts(DisplayedStation& station, const QStringList& windows);
 // What the station shows now: the report is asked for afresh and read once the station has
 // written it, so that it holds everything the station did before the call (a report written
 // before, read at once, may not yet hold a window moved or shown a moment ago). Empty when no
-// report comes within timeoutMs.
+// report comes before the test's processes rested timeoutMs (PatientWait).
 ShownChildren ReadShownChildren(const DisplayedStation& station, int timeoutMs = 10000);
-// Waits, at most timeoutMs, until the report satisfies `done`; the report then, or nothing.
+// Waits until the report satisfies `done`, at most until the test's processes rested timeoutMs;
+// the report then, or nothing.
 std::optional<ShownChildren> WaitForChildren(const DisplayedStation& station,
                                              const std::function<bool(const ShownChildren&)>& done,
                                              int timeoutMs = 5000);

@@ -31,7 +31,8 @@ protected:
         ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString();
     }
 
-    // The child shown, not minimised (and in `state`, when one is asked), within ShowLimitMs.
+    // The child shown, not minimised (and in `state`, when one is asked), before the test's
+    // processes rested ShowLimitMs.
     std::optional<ShownChild> WaitShown(const QString& name, const QString& state = {}) const {
         const auto shown = WaitForChildren(
             *station,
@@ -48,9 +49,10 @@ protected:
     }
     void ToggleCycle() { ASSERT_TRUE(station->ToggleCycle()) << station->Problem().toStdString(); }
 
-    // A child window is given this long to show; what a key or a click could still close,
-    // CloseLimitMs; a window resized, DrawSettleMs to be drawn before it is pictured.
-    static constexpr int ShowLimitMs = 30000;  // generous: the machine may be busy
+    // A child window is given this long of the test's processes' rest (PatientWait) to show;
+    // what a key or a click could still close, CloseLimitMs; a window resized, DrawSettleMs to
+    // be drawn before it is pictured.
+    static constexpr int ShowLimitMs = 30000;
     static constexpr int CloseLimitMs = 3000;
     static constexpr int DrawSettleMs = 300;
 

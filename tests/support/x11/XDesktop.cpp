@@ -1,7 +1,7 @@
 #include "support/x11/XDesktop.h"
 #include "support/x11/XlibWindows.h"
 #include <QDir>
-#include <QElapsedTimer>
+#include "support/PatientWait.h"
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -9,21 +9,14 @@
 
 namespace {
 constexpr int PollMs = 50;
-constexpr int ToolLimitMs = 10000;
+constexpr int ToolRestLimitMs = 10000;
 constexpr int KeyDelayMs = 40;  // lets a menu open before the next key moves in it
 // A window is drawn in parts: its picture is taken once two looks this far apart agree.
 constexpr int StillMs = 150;
 
-// Waits, at most timeoutMs, until `done` says yes.
-template <typename Check>
-bool WaitUntil(Check done, int timeoutMs, int pollMs = PollMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QThread::msleep(pollMs);
-    }
-    return true;
+// Waits until `done` says yes, at most until the test's processes rested timeoutMs.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs, int pollMs = PollMs) {
+    return WaitPatiently(done, timeoutMs, {}, pollMs);
 }
 // A window the server filled with its background and the program has not drawn yet.
 bool OneColour(const QImage& picture) {
@@ -44,7 +37,12 @@ bool XDesktop::Xdotool(const QStringList& arguments) const {
     env.insert(QStringLiteral("DISPLAY"), display_);
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(ToolLimitMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    if (!WaitForEnd(tool, ToolRestLimitMs)) {
+        tool.kill();
+        tool.waitForFinished(-1);
+        return false;
+    }
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 QList<XWindow> XDesktop::Windows(const QString& title) const {

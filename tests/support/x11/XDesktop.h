@@ -12,7 +12,8 @@ using XWindow = quint64;  // an X window id; 0 is none
 // The operator's eyes and hands on an X display without a window manager: shown top-level
 // windows found by their exact title, their pictures, keys and clicks through xdotool (as a
 // keyboard and a mouse give them, to the window that has the keyboard), and the close box's
-// request. Every wait is bounded.
+// request. Every wait is bounded, its timeoutMs counting only the time the test's processes
+// rested (PatientWait): a busy machine, however slow, never makes a wait give up.
 class XDesktop {
 public:
     explicit XDesktop(QString display) : display_(std::move(display)) {}

@@ -1,12 +1,6 @@
 #include "support/x11/XDisplay.h"
-#include <QElapsedTimer>
+#include "support/PatientWait.h"
 #include <QStandardPaths>
-#include <csignal>
-#include <sys/prctl.h>
-
-namespace {
-constexpr int StartLimitMs = 15000;
-}  // namespace
 
 XDisplay::XDisplay(QSize screen) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -16,12 +10,13 @@ XDisplay::XDisplay(QSize screen) {
     }
     // -displayfd: the server takes the first free number and writes it once it accepts
     // connections. -noreset: the server outlives the station's and the tools' connections.
-    // Ends with the test process even when that is killed (a test's time limit).
-    server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // Only its abstract local socket, no lock file: a server killed with its test (the test's
+    // time limit) leaves nothing in the temporary folder, and the socket goes with it.
     if (errors_.open()) server_.setStandardErrorFile(errors_.fileName());
     server_.setProgram(program);
     server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp"), QStringLiteral("-ac"), QStringLiteral("-noreset"),
+                          QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix"),
+                          QStringLiteral("-nolock"), QStringLiteral("-ac"), QStringLiteral("-noreset"),
                           QStringLiteral("-screen"), QStringLiteral("0"),
                           QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     server_.start();
@@ -32,21 +27,13 @@ XDisplay::XDisplay(QSize screen) {
 XDisplay::~XDisplay() {
     if (server_.state() == QProcess::NotRunning) return;
     server_.terminate();
-    if (!server_.waitForFinished(5000)) {
-        server_.kill();
-        server_.waitForFinished(5000);
-    }
+    if (!WaitForEnd(server_, EndRestLimitMs)) server_.kill();
+    server_.waitForFinished(-1);
 }
 
 bool XDisplay::WaitForDisplayNumber() {
-    QElapsedTimer t;
-    t.start();
     QByteArray out;
-    while (!out.contains('\n')) {
-        if (server_.state() == QProcess::NotRunning || t.elapsed() > StartLimitMs) return false;
-        server_.waitForReadyRead(100);
-        out += server_.readAllStandardOutput();
-    }
+    if (!WaitForOutput(server_, out, [&] { return out.contains('\n'); })) return false;
     bool ok = false;
     const int number = out.trimmed().toInt(&ok);
     if (!ok) {

@@ -22,6 +22,7 @@ public:
     QString Name() const { return name_; }
 
 private:
+    static constexpr int EndRestLimitMs = 5000;
     bool WaitForDisplayNumber();
     QProcess server_;
     QTemporaryFile errors_;  // the server's own messages: a pipe nobody reads would fill and stop it

@@ -1,0 +1,42 @@
+#pragma once
+#include "support/RestTimer.h"
+#include <QByteArray>
+#include <QProcess>
+#include <functional>
+
+// A wait for what a test's helper does (a line on its output, a port that answers, a file, a
+// window shown): it goes on as long as the test's processes are at work (TestFamily), whatever
+// the real time, and gives up only once they all rested, with nothing to do but wait, for the
+// rest limit in all, counted poll by poll: a helper that hangs, or waits for what never comes.
+// A busy machine, which keeps them from a processor or from their disk, never counts, and no
+// poll counts more than its own interval.
+class PatientWait {
+public:
+    static constexpr int PollMs = 20;
+    static constexpr int DefaultRestLimitMs = 30000;
+    explicit PatientWait(int restLimitMs = DefaultRestLimitMs, int pollMs = PollMs)
+        : rest_(pollMs), restLimitMs_(restLimitMs), pollMs_(pollMs) {
+        rest_.start();
+    }
+    // Pauses for a poll's interval (through `pause`, given the interval in ms, e.g. a wait for a
+    // process's output; else asleep), then false once the test's processes rested the limit.
+    bool Poll(const std::function<void(int)>& pause = {});
+
+private:
+    RestTimer rest_;
+    const int restLimitMs_;
+    const int pollMs_;
+};
+
+// Polls until done() says yes or the test's processes rested the limit; the last done().
+bool WaitPatiently(const std::function<bool()>& done, int restLimitMs = PatientWait::DefaultRestLimitMs,
+                   const std::function<void(int)>& pause = {}, int pollMs = PatientWait::PollMs);
+
+// Waits until the process has ended; false when the test's processes rested the limit first.
+bool WaitForEnd(QProcess& process, int restLimitMs = PatientWait::DefaultRestLimitMs);
+// Reads the process's standard output into `out` until done() says yes or the process ended;
+// the last done().
+bool WaitForOutput(QProcess& process, QByteArray& out, const std::function<bool()>& done,
+                   int restLimitMs = PatientWait::DefaultRestLimitMs);
+// Runs the caller's events until done() says yes; the last done().
+bool RunEventsPatiently(const std::function<bool()>& done, int restLimitMs = PatientWait::DefaultRestLimitMs);

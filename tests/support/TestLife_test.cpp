@@ -1,0 +1,128 @@
+#include "support/E2eFiles.h"
+#include "support/PatientWait.h"
+#include "support/SimulatorProcess.h"
+#include "support/StationProcess.h"
+#include "support/TestLife.h"
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+// A test process killed by SIGKILL, as ctest kills one at its time limit, at any moment of
+// starting its children, leaves none of them running and nothing in its temporary folder.
+namespace {
+
+// Set, to a value of its own, for the test process the test kills: every process below it
+// inherits it, whatever else they do.
+const char* const ProbeVariable = "ZOLT_TEST_LIFE_PROBE";
+const char* const ChildrenTest = "TestLife.DISABLED_StartsTheKindsOfChildrenTheTestsStartAndWaits";
+
+// What the test process is killed after: each line it says once that child runs.
+const char* const Moments[] = {"a busy loop", "a disk flooder in a session of its own", "a forked child",
+                               "a detached process", "the simulator", "the station starting",
+                               "the station running"};
+
+void Say(const char* what) {
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
+// Run only by the test below, in a process of its own that it kills.
+TEST(TestLife, DISABLED_StartsTheKindsOfChildrenTheTestsStartAndWaits) {
+    if (!qEnvironmentVariableIsSet(ProbeVariable)) GTEST_SKIP() << "run by AKilledTestLeavesNoProcessAndNoFolder";
+    QProcess busy;
+    busy.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+    ASSERT_TRUE(busy.waitForStarted(-1));
+    Say(Moments[0]);
+    QTemporaryDir work;
+    ASSERT_TRUE(QProcess::startDetached(
+        QStringLiteral("setsid"),
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("while :; do dd if=/dev/zero of='%1' bs=64k count=16 conv=fsync status=none; done")
+             .arg(work.filePath(QStringLiteral("flood")))}));
+    Say(Moments[1]);
+    if (::fork() == 0)
+        for (;;) ::pause();
+    Say(Moments[2]);
+    ASSERT_TRUE(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("100000")}));
+    Say(Moments[3]);
+    e2e::WriteAll(work.filePath(QStringLiteral("devices.sim")), "udp net 127.0.0.2 0\n");
+    e2e::Simulator devices(work.filePath(QStringLiteral("devices.sim")));
+    ASSERT_GT(devices.WaitReady(QStringLiteral("net")), 0) << devices.Output().toStdString();
+    Say(Moments[4]);
+    QTemporaryDir station;
+    e2e::Row probe{.type = "TRV3D", .name = "Areal", .connection = "RANDOM", .normalPeriod = "2"};
+    e2e::WriteAll(station.filePath(QStringLiteral("DIDU.CFG")), e2e::ProbeConfig({{1, probe}}, 500, 2));
+    e2e::WriteAll(station.filePath(QStringLiteral("IP_adresa_S.ini")), "127.0.0.1\r\n0\r\n");
+    StationProcess zolt(station.path(), work.filePath(QStringLiteral("prompts.log")));
+    Say(Moments[5]);
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+    Say(Moments[6]);
+    for (;;) ::pause();
+}
+
+// The processes carrying the probe, as "pid command" lines.
+QStringList Carrying(const std::string& probe) {
+    QStringList lines;
+    for (pid_t pid : testlife::ProcessesMarked(probe)) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        lines << QString::number(pid) + u' ' +
+                     QString::fromLocal8Bit(command.open(QIODevice::ReadOnly) ? command.readAll().replace('\0', ' ') : "");
+    }
+    return lines;
+}
+
+bool IsWatcher(pid_t pid) {
+    QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+    return name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == testlife::WatcherName;
+}
+
+TEST(TestLife, AKilledTestLeavesNoProcessAndNoFolder) {
+    for (int moment = 0; moment < int(std::size(Moments)); ++moment) {
+        SCOPED_TRACE(std::string("killed once it started ") + Moments[moment]);
+        const std::string probe =
+            std::string(ProbeVariable) + "=" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        QTemporaryDir tmp;
+        QProcess test;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(ProbeVariable), QString::fromStdString(probe.substr(probe.find('=') + 1)));
+        environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+        test.setProcessEnvironment(environment);
+        test.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=") + ChildrenTest, QStringLiteral("--gtest_also_run_disabled_tests")});
+        QByteArray said;
+        const QByteArray awaited = QByteArray(Moments[moment]) + '\n';
+        const bool reached = WaitPatiently([&] { return said.contains(awaited) || test.state() == QProcess::NotRunning; },
+                                           PatientWait::DefaultRestLimitMs, [&](int ms) {
+                                               test.waitForReadyRead(ms);
+                                               said += test.readAllStandardOutput();
+                                           }) &&
+                             said.contains(awaited);
+        test.kill();
+        test.waitForFinished(-1);
+        EXPECT_TRUE(reached) << said.toStdString() << test.readAllStandardError().toStdString();
+
+        // The killed test's watcher ends its children and its folder, then itself.
+        for (pid_t pid : testlife::ProcessesMarked(probe))
+            if (IsWatcher(pid))
+                EXPECT_TRUE(WaitPatiently([pid] { return ::kill(pid, 0) != 0 || !IsWatcher(pid); }))
+                    << "the watcher did not end";
+        const QStringList left = Carrying(probe);
+        EXPECT_TRUE(left.isEmpty()) << "left running:\n" << left.join(u'\n').toStdString();
+        const QStringList folders = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        EXPECT_TRUE(folders.isEmpty()) << "left in the temporary folder: " << folders.join(u' ').toStdString();
+        // Whatever the killed test left ends here, so that no run of this test leaves it either.
+        while (!testlife::ProcessesMarked(probe).empty())
+            for (pid_t pid : testlife::ProcessesMarked(probe)) {
+                if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
+                ::kill(pid, SIGKILL);
+            }
+    }
+}
+
+}  // namespace
