@@ -43,6 +43,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QScreen>
@@ -772,6 +773,27 @@ TEST_F(StationWindows, CtrlF4GoesOnAfterTheBarGraphIsPutAwayAndAfterAChildIsMini
     EXPECT_EQ(qsizetype(ts.prompt.told.size()), toldBefore) << "a hidden window was asked to close";
     ASSERT_NE(Child(QStringLiteral("frm_SETUP")), nullptr);
     EXPECT_FALSE(Child(QStringLiteral("frm_SETUP"))->isVisible());
+}
+
+// A window its menu item shows takes the keyboard also when it was the active one already, its
+// keyboard gone elsewhere (to the menu bar the item was chosen from): the next Ctrl+F4 closes it.
+TEST_F(StationWindows, AWindowItsMenuItemShowsTakesTheKeyboardAlsoWhenItWasActive) {
+    const struct {
+        const char* item;
+        const char* window;
+    } shows[] = {{"sku(1)", "frm_Mapa_1"}, {"m112", "frm_Kom"}, {"mdata", "frm_Bargraf"}};
+    for (const auto& s : shows) {
+        SCOPED_TRACE(s.window);
+        Trigger(s.item);
+        QMdiSubWindow* sub = Child(QLatin1String(s.window));
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(main->MdiArea()->activeSubWindow(), sub);
+        main->menuBar()->setFocus();
+        Settle();
+        Trigger(s.item);
+        EXPECT_TRUE(sub->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == sub)
+            << "the keyboard stayed with " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
 }
 
 // A sound device that fails as it is opened: a run-time error inside the cycle's pass.

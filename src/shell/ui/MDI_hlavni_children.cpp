@@ -1,7 +1,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/Station.h"
+#include "shell/ui/ChildCloseKeys.h"
 #include "shell/ui/FormSize.h"
-#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
@@ -35,8 +35,7 @@ void MDI_hlavni::BringForward(const QString& window, OnError onError) {
         w->show();
         mdi_->setActiveSubWindow(w);
         // Also when it was active already: the keys go to the window brought forward.
-        if (QWidget* form = w->widget(); form && form->focusPolicy() != Qt::NoFocus && !form->isAncestorOf(QApplication::focusWidget()))
-            form->setFocus();
+        GiveChildTheKeyboard(w);
     }
 }
 
@@ -49,6 +48,7 @@ QMdiSubWindow* MDI_hlavni::ShowInNormalSize(const QString& window, bool topLeft,
     if (topLeft) w->move(0, 0);
     formsize::KeepInArea(w);
     mdi_->setActiveSubWindow(w);
+    GiveChildTheKeyboard(w);
     return w;
 }
 
@@ -63,6 +63,8 @@ void MDI_hlavni::ShowMapWindow(int group, OnError onError) {
         // A map its layout had hidden (minimised) is activated only as it shows again, and
         // is then maximised like the rest.
         if (w->isMaximized()) w->showNormal();
+        // Also when it was active already: the keys go to the map shown.
+        if (mdi_->activeSubWindow() == w) GiveChildTheKeyboard(w);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "shell/ui/NextShownChild.h"
+#include "shell/ui/ChildCloseKeys.h"
 #include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
@@ -16,15 +17,6 @@ QMdiSubWindow* NextInActivationOrder(const QMdiArea* area, const QMdiSubWindow* 
     for (auto it = order.crbegin(); it != order.crend(); ++it)
         if (*it != gone && Workable(*it)) return *it;
     return nullptr;
-}
-
-// The keyboard into the child, unless it is there already: the area may activate a child without
-// taking the focus from where it was, and Ctrl+F4 goes where the keyboard is.
-void GiveKeyboard(QMdiSubWindow* sub) {
-    if (sub->isAncestorOf(QApplication::focusWidget())) return;
-    QWidget* form = sub->widget();
-    if (form && form->focusPolicy() != Qt::NoFocus) form->setFocus();
-    else sub->setFocus();
 }
 
 // Watches the active child: once it closes (hidden or deleted) or is minimised, the next one in
@@ -56,7 +48,7 @@ private:
         if (active && active != closed && Workable(active)) return;  // the operator went on elsewhere
         if (QMdiSubWindow* next = NextInActivationOrder(area_, closed)) {
             area_->setActiveSubWindow(next);
-            GiveKeyboard(next);
+            GiveChildTheKeyboard(next);
             return;
         }
         // Nothing shown is left: a minimised child keeps neither the activation nor the keyboard.
