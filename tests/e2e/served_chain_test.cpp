@@ -2,9 +2,9 @@
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
 #include "support/SimulatorProcess.h"
+#include "support/PatientWait.h"
 #include "support/StationProcess.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -57,17 +57,13 @@ int FreeHighPort() {
     return probe.localPort();
 }
 
-// Runs `look` every 50 ms until `done` holds, for at most three minutes (a bound for a station
-// that hangs, not a time the stations must keep): the stations are waited for by what they write.
+// Runs `look` at every poll until `done` holds; gives up only once the stations rested three
+// minutes in all (one that hangs): they are waited for by what they write, never for a real time.
 bool Watch(const std::function<void()>& look, const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 180000) {
+    return WaitPatiently([&] {
         look();
-        if (done()) return true;
-        QThread::msleep(50);
-    }
-    return false;
+        return done();
+    }, 180000, {}, 50);
 }
 
 QDateTime FileTime(const QString& path) { return QFileInfo(path).lastModified(); }
