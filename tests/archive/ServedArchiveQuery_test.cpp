@@ -458,28 +458,41 @@ double ProcessorSeconds() {
 
 // A file of 20 KB whose table pages share one child ends, for one probe and for four, in one
 // banner naming the file and in nothing else, on the screen or in the log: no line of the
-// engine's beside it. (What it costs is printed, for a person to compare: the deterministic bound
-// of the work is tested below.)
+// engine's beside it. (What it costs is printed beside what good files of its size cost, for a
+// person to compare: the deterministic bound of the work is tested below.)
 TEST_F(ServedQueryTest, ATableWhosePagesShareOneChildEndsInOneBannerNamingTheFile) {
+    QTemporaryDir goodServer;
     std::vector<int> servedSlots;
+    std::vector<StoredRecord> good;
+    for (int r = 0; r < 200; ++r) good.push_back({At(2026, 3, 1, 1, 0).addSecs(60 * r), 600});
     for (int i = 0; i < 4; ++i) {
         const int slot = ServedSlot + i;
         Probe(slot, "OV_1", "Vzdalena", "FILE:" + serverFolder);
         station().probes[slot].Configuration = QStringLiteral("xx - FILE:K%1").arg(ServerSlot + i);
         StoreTableOfSharedChildPages(archivefiles::DbFile(serverFolder, ServerSlot + i, 2026));
         ASSERT_EQ(QFileInfo(archivefiles::DbFile(serverFolder, ServerSlot + i, 2026)).size(), 20480);
+        StoreRecords(archivefiles::DbFile(goodServer.path(), ServerSlot + i, 2026), good);
         servedSlots.push_back(slot);
     }
+    // The processor time of the query of the first `probes` served probes, read from `folder`.
+    auto cost = [&](std::size_t probes, const QString& folder, ArchiveQueryOutcome& outcome) {
+        const std::vector<int> ticked(servedSlots.begin(), servedSlots.begin() + std::ptrdiff_t(probes));
+        for (int slot : ticked) station().probes[slot].Connection = "FILE:" + folder;
+        const double before = ProcessorSeconds();
+        outcome = Run(ticked, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+        return ProcessorSeconds() - before;
+    };
     for (const std::size_t probes : {std::size_t(1), std::size_t(4)}) {
         SCOPED_TRACE(probes);
-        const std::vector<int> ticked(servedSlots.begin(), servedSlots.begin() + std::ptrdiff_t(probes));
+        ArchiveQueryOutcome outcome;
+        const double goodCost = cost(probes, goodServer.path(), outcome);
+        EXPECT_EQ(outcome.RowCount, 200);
         const qsizetype seen = station().status.WarningHistory().size();
         testing::internal::CaptureStderr();
-        const double before = ProcessorSeconds();
-        const auto outcome = Run(ticked, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
-        const double took = ProcessorSeconds() - before;
+        const double hostileCost = cost(probes, serverFolder, outcome);
         const std::string logged = testing::internal::GetCapturedStderr();
-        std::printf("[ shared child pages ] %zu probe(s): %.3f s of processor time\n", probes, took);
+        std::printf("[ processor time ] %zu probe(s): good files of 20 KB %.3f s, shared child pages %.3f s\n", probes,
+                    goodCost, hostileCost);
         EXPECT_EQ(outcome.RowCount, 0);
         QStringList expected;
         for (std::size_t i = 0; i < probes; ++i)
@@ -707,8 +720,6 @@ TEST(ServedDatabaseWork, IsBoundedCountedAndStopsWhenGivenUp) {
     }
 }
 
-}  // namespace
-
 // The work another station's file may cost follows its size. A station's file read whole, in the
 // smallest records a station writes, without its index or with it and its records out of their
 // time's order, stays well within the bound of its size; a file of a few pages whose table tree
@@ -781,3 +792,5 @@ TEST(ServedDatabaseWork, FollowsTheFilesSize) {
         EXPECT_LE(done.pageVisits, bound.pageVisits + 1000 * 20);
     }
 }
+
+}  // namespace

@@ -21,8 +21,6 @@
 namespace testlife {
 namespace {
 
-pid_t watcher = 0;
-
 std::string ReadWhole(const std::string& path) {
     std::string bytes;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -139,8 +137,30 @@ void EndMarked(const std::string& entry) {
     }
 }
 
-[[noreturn]] void Watch(pid_t test, const std::string& mark) {
-    ::setpgid(0, 0);  // out of the test's group, whatever is sent to that
+// The time the process started, in clock ticks since boot; empty when it is gone. With the
+// pid, it names one process: a pid is used again only after its process has gone.
+std::string StartOf(pid_t pid) {
+    const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return {};
+    size_t at = close + 2;
+    for (int field = 3; field < 22 && at != std::string::npos; ++field) at = stat.find(' ', at) + 1;
+    return at == std::string::npos || at == 0 ? std::string() : stat.substr(at, stat.find(' ', at) - at);
+}
+
+// Returns once the test process has ended: from its pidfd, else by looking now and then.
+void AwaitEnd(pid_t test, int pidfd, const std::string& started) {
+    if (pidfd >= 0) {
+        pollfd ended{pidfd, POLLIN, 0};
+        while (::poll(&ended, 1, -1) < 0 && errno == EINTR) {
+        }
+        return;
+    }
+    while (StartOf(test) == started && StateOf(test) != 'Z') ::usleep(100000);
+}
+
+[[noreturn]] void Watch(pid_t test, int pidfd, const std::string& started, const std::string& mark) {
+    ::setsid();  // out of the test's group and session, whatever is sent to those
     ::prctl(PR_SET_NAME, WatcherName);
     ::signal(SIGINT, SIG_IGN);
     ::signal(SIGHUP, SIG_IGN);
@@ -148,18 +168,30 @@ void EndMarked(const std::string& entry) {
     // Nothing of the test's held open: ctest waits for the end of its output.
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
-    ::syscall(SYS_close_range, 3u, ~0u, 0u);
-    const int pidfd = int(::syscall(SYS_pidfd_open, test, 0u));
-    if (pidfd >= 0) {
-        pollfd ended{pidfd, POLLIN, 0};
-        while (::getppid() == test && ::poll(&ended, 1, -1) < 0 && errno == EINTR) {
-        }
-    } else {
-        while (::getppid() == test) ::usleep(50000);
+    if (pidfd >= 0 && pidfd != 3) {
+        ::dup2(pidfd, 3);
+        pidfd = 3;
     }
+    ::syscall(SYS_close_range, pidfd >= 0 ? 4u : 3u, ~0u, 0u);
+    AwaitEnd(test, pidfd, started);
     EndMarked(mark);
     RemoveFolder(FolderOf(mark));
     ::_exit(0);
+}
+
+// The watcher is no process below the test: ctest, at a test's time limit, kills the test and
+// every process below it, and the watcher must outlive them all. A child forks it and ends at
+// once, leaving it to the system.
+void StartWatcher(const std::string& mark) {
+    const pid_t test = ::getpid();
+    const std::string started = StartOf(test);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int pidfd = int(::syscall(SYS_pidfd_open, test, 0u));  // while the test surely lives
+        if (::fork() == 0) Watch(test, pidfd, started, mark);
+        ::_exit(0);
+    }
+    if (child > 0) ::waitpid(child, nullptr, 0);
 }
 
 std::string RandomHex() {
@@ -196,10 +228,7 @@ void Begin(char** argv) {
         // forked before it runs another program is seen carrying it too.
         ::execv("/proc/self/exe", argv);
     }
-    const pid_t test = ::getpid();
-    const pid_t child = ::fork();
-    if (child == 0) Watch(test, mark);
-    watcher = child;
+    StartWatcher(mark);
 }
 
 std::vector<pid_t> ProcessesMarked(const std::string& entry) {
@@ -250,7 +279,7 @@ std::vector<Process> OwnProcesses() {
     const std::string mark = OwnMark();
     if (mark.empty()) return own;
     for (pid_t pid : ProcessesMarked(mark)) {
-        if (pid == watcher) continue;
+        if (ReadWhole("/proc/" + std::to_string(pid) + "/comm") == std::string(WatcherName) + "\n") continue;
         std::string command = ReadWhole("/proc/" + std::to_string(pid) + "/cmdline");
         std::replace(command.begin(), command.end(), '\0', ' ');
         own.push_back({pid, command});

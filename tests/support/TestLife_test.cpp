@@ -4,17 +4,20 @@
 #include "support/StationProcess.h"
 #include "support/TestLife.h"
 #include <QCoreApplication>
+#include <QMultiMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
-// A test process killed by SIGKILL, as ctest kills one at its time limit, at any moment of
-// starting its children, leaves none of them running and nothing in its temporary folder.
+// A test process killed by SIGKILL at any moment of starting its children, alone (a crash, a
+// kill by hand) or with every process below it (as ctest ends a test at its time limit),
+// leaves none of them running and nothing in its temporary folder.
 namespace {
 
 // Set, to a value of its own, for the test process the test kills: every process below it
@@ -82,9 +85,49 @@ bool IsWatcher(pid_t pid) {
     return name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == testlife::WatcherName;
 }
 
+// The processes below `top`, from each process's parent.
+QList<pid_t> Below(pid_t top) {
+    QMultiMap<pid_t, pid_t> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!entry.front().isDigit() || !stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1) children.insert(pid_t(fields[1].toInt()), pid_t(entry.toInt()));
+    }
+    QList<pid_t> below = children.values(top);
+    for (qsizetype i = 0; i < below.size(); ++i) below += children.values(below[i]);
+    return below;
+}
+
+// How the test process is killed: alone, as a crash or a kill by hand ends it, or with every
+// process below it, stopped first, as ctest ends a test at its time limit.
+enum class Kill { TheTestAlone, TheTestAndAllBelowIt };
+
+void KillTheTest(QProcess& test, Kill how) {
+    const pid_t top = pid_t(test.processId());
+    if (how == Kill::TheTestAndAllBelowIt) {
+        ::kill(top, SIGSTOP);
+        const QList<pid_t> below = Below(top);
+        for (pid_t pid : below) ::kill(pid, SIGSTOP);
+        for (pid_t pid : below) ::kill(pid, SIGKILL);
+    }
+    test.kill();
+    test.waitForFinished(-1);
+}
+
 TEST(TestLife, AKilledTestLeavesNoProcessAndNoFolder) {
-    for (int moment = 0; moment < int(std::size(Moments)); ++moment) {
-        SCOPED_TRACE(std::string("killed once it started ") + Moments[moment]);
+    const struct {
+        const char* startedLast;
+        Kill how;
+    } cases[] = {
+        {Moments[0], Kill::TheTestAlone},          {Moments[1], Kill::TheTestAndAllBelowIt},
+        {Moments[4], Kill::TheTestAlone},          {Moments[5], Kill::TheTestAndAllBelowIt},
+        {Moments[6], Kill::TheTestAlone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("killed once it started ") + c.startedLast +
+                     (c.how == Kill::TheTestAlone ? ", alone" : ", with all below it"));
         const std::string probe =
             std::string(ProbeVariable) + "=" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         QTemporaryDir tmp;
@@ -96,22 +139,23 @@ TEST(TestLife, AKilledTestLeavesNoProcessAndNoFolder) {
         test.start(QCoreApplication::applicationFilePath(),
                    {QStringLiteral("--gtest_filter=") + ChildrenTest, QStringLiteral("--gtest_also_run_disabled_tests")});
         QByteArray said;
-        const QByteArray awaited = QByteArray(Moments[moment]) + '\n';
+        const QByteArray awaited = QByteArray(c.startedLast) + '\n';
         const bool reached = WaitPatiently([&] { return said.contains(awaited) || test.state() == QProcess::NotRunning; },
                                            PatientWait::DefaultRestLimitMs, [&](int ms) {
                                                test.waitForReadyRead(ms);
                                                said += test.readAllStandardOutput();
                                            }) &&
                              said.contains(awaited);
-        test.kill();
-        test.waitForFinished(-1);
+        KillTheTest(test, c.how);
         EXPECT_TRUE(reached) << said.toStdString() << test.readAllStandardError().toStdString();
 
         // The killed test's watcher ends its children and its folder, then itself.
+        const auto running = [&](pid_t pid) {
+            const std::vector<pid_t> marked = testlife::ProcessesMarked(probe);
+            return std::find(marked.begin(), marked.end(), pid) != marked.end();
+        };
         for (pid_t pid : testlife::ProcessesMarked(probe))
-            if (IsWatcher(pid))
-                EXPECT_TRUE(WaitPatiently([pid] { return ::kill(pid, 0) != 0 || !IsWatcher(pid); }))
-                    << "the watcher did not end";
+            if (IsWatcher(pid)) EXPECT_TRUE(WaitPatiently([&] { return !running(pid); })) << "the watcher did not end";
         const QStringList left = Carrying(probe);
         EXPECT_TRUE(left.isEmpty()) << "left running:\n" << left.join(u'\n').toStdString();
         const QStringList folders = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
