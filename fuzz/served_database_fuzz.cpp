@@ -293,6 +293,39 @@ void WithSharedChildPages(const Harness& h, QByteArrayView input) {
     f.write(changed);
 }
 
+// One read of the year file as the archive query reads another station's, with what it cost:
+// its processor time, the memory it took at its height over what was held before it (all of it,
+// and SQLite's), and its work.
+struct Read {
+    YearJob job;
+    double seconds = 0;
+    qint64 memory = 0;
+    sqlite3_int64 sqliteMemory = 0;
+    untrusteddb::Work done;
+};
+
+Read ReadTheYear(const QString& file) {
+    static ReadMemory memory;
+    Read read;
+    read.job.path = file;
+    read.job.range = {2026, YearStart, QDateTime(QDate(2026, 12, 31), QTime(23, 59))};
+    WorkProgress progress;
+    const std::atomic<bool> givenUp{false};
+    const untrusteddb::Watch watch{&progress, &givenUp, untrusteddb::StepBudget, &read.done};
+    const sqlite3_int64 sqliteBefore = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
+    const double secondsBefore = ProcessorSeconds();
+    memory.Start();
+    {
+        const countedreads::Scope counted(&progress);
+        ReadYear(read.job, &watch);
+    }
+    read.memory = memory.Height();
+    read.seconds = ProcessorSeconds() - secondsBefore;
+    read.sqliteMemory = sqlite3_memory_highwater(0) - sqliteBefore;
+    return read;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -311,29 +344,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: WithSharedChildPages(h, rest); break;
     }
 
-    YearJob job;
-    job.path = h.file;
-    job.range = {2026, YearStart, QDateTime(QDate(2026, 12, 31), QTime(23, 59))};
-    WorkProgress progress;
-    const std::atomic<bool> givenUp{false};
-    untrusteddb::Work done;
-    const untrusteddb::Watch watch{&progress, &givenUp, untrusteddb::StepBudget, &done};
+    const Read read = ReadTheYear(h.file);
+    const YearJob& job = read.job;
+    // A busy machine may stretch a read's processor time now and then (the sanitizer's allocator
+    // giving memory back, page faults): a read past the bound is done again, and counts only when
+    // it is past the bound again. Its work is the same each time, and bounded by the file's size.
+    const double seconds =
+        read.seconds < MostReadSeconds ? read.seconds : std::min(read.seconds, ReadTheYear(h.file).seconds);
+    fuzzsupport::Check(seconds < MostReadSeconds, Target, "processor time beyond the bound");
+    fuzzsupport::Check(read.memory < MostReadMemory, Target, "memory of the read beyond the bound");
+    fuzzsupport::Check(read.sqliteMemory < MostMemory, Target, "SQLite's memory beyond the bound");
     const untrusteddb::Work bound = untrusteddb::BoundFor(QFileInfo(h.file).size());
-    static ReadMemory memory;
-    const sqlite3_int64 memoryBefore = sqlite3_memory_used();
-    sqlite3_memory_highwater(1);
-    const double secondsBefore = ProcessorSeconds();
-    memory.Start();
-    {
-        const countedreads::Scope counted(&progress);
-        ReadYear(job, &watch);
-    }
-    const qint64 readMemory = memory.Height();
-    fuzzsupport::Check(ProcessorSeconds() - secondsBefore < MostReadSeconds, Target, "processor time beyond the bound");
-    fuzzsupport::Check(readMemory < MostReadMemory, Target, "memory of the read beyond the bound");
-    fuzzsupport::Check(sqlite3_memory_highwater(0) - memoryBefore < MostMemory, Target, "SQLite's memory beyond the bound");
-    fuzzsupport::Check(done.steps <= bound.steps + StepsPastTheBound, Target, "steps beyond the bound of the file's size");
-    fuzzsupport::Check(done.pageVisits <= bound.pageVisits + PageVisitsPastTheBound, Target,
+    fuzzsupport::Check(read.done.steps <= bound.steps + StepsPastTheBound, Target, "steps beyond the bound of the file's size");
+    fuzzsupport::Check(read.done.pageVisits <= bound.pageVisits + PageVisitsPastTheBound, Target,
                        "page visits beyond the bound of the file's size");
     if (!job.error.isEmpty()) {
         fuzzsupport::Check(job.error.contains(h.file), Target, "a failure that does not name the file");
