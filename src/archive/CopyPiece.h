@@ -1,32 +1,50 @@
 #pragma once
-#include <algorithm>
+#include <sys/types.h>
 #include <atomic>
 #include <chrono>
-#include <sys/types.h>
+#include <mutex>
+#include <optional>
 
 // How much a copy into the share writes at a time. What a copy moved is told when a piece has
 // been written (a network file system, FUSE among them, answers for a write only once all of
 // it is written), and a copy is stopped (by a record that overtakes it, by "NET" leaving the
-// share, by the program's end) only between two pieces. So each piece is sized by the rate the
-// share took the last one at, to take about PieceTime there: the end's short wait for the copies
-// it cuts finds each at its next piece, which removes its scratch name, even on a share that
-// crawls (a name still being written when the process ends stays in the share: whoever else
-// would remove it waits behind the write). No piece is larger than a share moving 2 kB a second
-// writes well within the stall limit, so that a share that slows from fast to that rate in the
-// middle of a piece, of a file or of a whole archive is still seen moving, and one that stops
-// is named at most the time of one such piece after the limit. On a fast share the pieces grow
-// to that size, doubling from one to the next, so that it is written in few writes; a slow
-// piece takes the next down to what the share takes in PieceTime at once. Kept by whoever
-// serves one share (a lane of ShareCopier), so that what a copy learnt of the share's pace
-// carries over to the next file; read from any thread.
+// share, by the program's end) only between two pieces: a write under way cannot be called
+// back, and the name it writes under cannot be removed before it returns.
+//
+// A piece takes the share's own time for a call (its round trip, a flush across the link),
+// whatever its size, and its bytes at the share's rate. Both are learnt from the pieces written,
+// from two pieces of different sizes, and each piece is sized to take about PieceTime, or, where
+// the share's time per call is long, to hold bytes for CallShare times that time, so that the
+// calls never cost the copy more than a fraction of its time: a share that takes 300 ms a piece
+// whatever its size gets the largest pieces, one that moves 2 kB a second small ones. Until two
+// sizes were seen, a piece that took longer than PieceTime is followed by one twice its size, to
+// learn whether the time grows with the bytes. Pieces grow at most to four times the last one's
+// size, and never beyond Largest: a share moving 2 kB a second writes that within the stall
+// limit, so that a share that slows to that rate in the middle of a piece, of a file or of an
+// archive is still seen moving, and one that stops is named at most the time of one such piece
+// after the limit.
+//
+// The end (FinishBy) caps the pieces started after it began, so that even a share that drops to
+// the slowest rate in the middle of one ends it, and the copy removes its scratch name, by the
+// time the end gives up; a piece already under way is the largest at the slowest rate at most.
+//
+// Kept by whoever serves one share (a lane of ShareCopier), so that what a copy learnt of the
+// share's pace carries over to the next file.
 class CopyPiece {
 public:
     // The slowest share that must still be seen moving, and the largest piece written into one
     // at a time: at that rate some 16 s, within the stall limit of 20 s.
     static constexpr off_t SlowestShareBytesPerSecond = 2000;
     static constexpr off_t Largest = 32 * 1024;
-    // What a piece is sized to take at the rate the share was last seen to move.
+    // The longest call of a share (a write, a close, a removal) that an end still waits out.
+    static constexpr std::chrono::milliseconds SlowestCall{1000};
+    // The largest piece at the slowest rate, after the slowest call.
+    static constexpr std::chrono::milliseconds LongestPiece{SlowestCall.count() +
+                                                            Largest * 1000 / SlowestShareBytesPerSecond};
+    // What a piece is sized to take where the share's time per call is short.
     static constexpr std::chrono::milliseconds PieceTime{250};
+    // Where it is long, a piece holds bytes for this many times the share's time per call.
+    static constexpr int CallShare = 3;
     // The least a piece holds however slow the share: at the slowest rate some PieceTime.
     static constexpr off_t Smallest = 512;
     static_assert(Smallest * 1000 <= SlowestShareBytesPerSecond * PieceTime.count() * 11 / 10,
@@ -36,21 +54,37 @@ public:
     // Pieces of one size (a copy into memory, which nothing watches).
     explicit CopyPiece(off_t fixed) : smallest_(fixed), largest_(fixed), size_(fixed) {}
 
-    off_t Size() const { return size_.load(std::memory_order_relaxed); }
+    // The size of the next piece.
+    off_t Size() const;
 
-    // A piece of `bytes` was just written and took `took`: the next takes about PieceTime at
-    // that rate, growing to twice this one's size at most.
-    void Written(off_t bytes, std::chrono::steady_clock::duration took) {
-        const off_t grown = Size() * 2;
-        const auto tookNs = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
-        const off_t aimed =
-            tookNs <= 0 ? grown
-                        : off_t(bytes * std::chrono::duration_cast<std::chrono::nanoseconds>(PieceTime).count() / tookNs);
-        size_.store(std::clamp(std::min(aimed, grown), smallest_, largest_), std::memory_order_relaxed);
-    }
+    // A piece of `bytes` was just written and took `took`.
+    void Written(off_t bytes, std::chrono::steady_clock::duration took);
+
+    // From now on no piece is larger than a share moving at the slowest rate, after the
+    // slowest call, writes before `by`, leaving time for two calls more (its scratch name
+    // closed and removed).
+    void FinishBy(std::chrono::steady_clock::time_point by);
 
 private:
-    off_t smallest_ = Smallest;
-    off_t largest_ = Largest;
-    std::atomic<off_t> size_{Smallest};
+    struct Seen {
+        double bytes = 0;
+        double seconds = 0;
+    };
+    // The share's time per call and its rate in bytes a second (infinite where the time does
+    // not grow with the bytes), from the last piece and the latest one of another size.
+    struct Pace {
+        double callSeconds = 0;
+        double bytesPerSecond = 0;
+    };
+    std::optional<Pace> Learnt() const;
+    off_t Next() const;
+
+    const off_t smallest_ = Smallest;
+    const off_t largest_ = Largest;
+    mutable std::mutex mutex_;
+    off_t size_ = Smallest;
+    std::optional<Seen> last_;
+    std::optional<Seen> other_;  // the latest piece of a size unlike the last one's
+    std::atomic<std::chrono::steady_clock::rep> finishBy_{
+        std::chrono::steady_clock::time_point::max().time_since_epoch().count()};
 };

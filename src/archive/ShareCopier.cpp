@@ -44,7 +44,17 @@ ShareCopier::~ShareCopier() {
     for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i]->Release(ended[i]);
 }
 
-void ShareCopier::FinishForEnd(std::chrono::steady_clock::time_point finishBy, std::chrono::milliseconds cutWait) {
+void ShareCopier::EndComing(std::chrono::steady_clock::time_point endBy) {
+    std::lock_guard<std::mutex> lock(sharesMutex_);
+    endBy_ = endBy;
+    for (const auto& [share, served] : shares_)
+        for (const auto& lane : {served.current, served.databases})
+            if (lane) lane->FinishPiecesBy(endBy);
+}
+
+void ShareCopier::FinishForEnd(std::chrono::steady_clock::time_point finishBy,
+                               std::chrono::steady_clock::time_point endBy, std::chrono::milliseconds cutWait) {
+    EndComing(endBy);
     StartBatch();
     std::vector<std::shared_ptr<ShareLane>> lanes;
     {
@@ -63,7 +73,7 @@ void ShareCopier::FinishForEnd(std::chrono::steady_clock::time_point finishBy, s
             underWay << *destination;
         }
     }
-    const auto cutBy = std::chrono::steady_clock::now() + cutWait;
+    const auto cutBy = std::max(endBy, std::chrono::steady_clock::now() + cutWait);
     QStringList hanging;
     for (std::size_t i = 0; i < cut.size(); ++i)
         if (!cut[i]->WaitEnded(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -109,9 +119,11 @@ std::shared_ptr<ShareLane> ShareCopier::LaneOf(const QString& share, std::shared
     if (const auto left = leftShares_.find(key); left != leftShares_.end()) {
         std::shared_ptr<ShareLane> former = std::exchange(left->second.*which, nullptr);
         if (!left->second.current && !left->second.databases) leftShares_.erase(left);
-        if (former && former->Rejoin()) return lane = std::move(former);
+        if (former && former->Rejoin()) lane = std::move(former);
     }
-    return lane = ShareLane::Started(files_, key, keepResults);
+    if (!lane) lane = ShareLane::Started(files_, key, keepResults);
+    if (endBy_) lane->FinishPiecesBy(*endBy_);
+    return lane;
 }
 
 std::shared_ptr<ShareLane> ShareCopier::ServingLane(const QString& share, std::shared_ptr<ShareLane> Lanes::*which) {

@@ -62,14 +62,22 @@ public:
     ShareCopier(const ShareCopier&) = delete;
     ShareCopier& operator=(const ShareCopier&) = delete;
 
+    // The station begins to end, and gives up its copies at endBy: from now on each piece a copy
+    // writes is small enough that a share that drops to the slowest rate it serves, with the
+    // slowest calls, writes it and removes the copy's scratch name by then (CopyPiece::FinishBy).
+    void EndComing(std::chrono::steady_clock::time_point endBy);
+
     // The station ends (its exit road, after which the process ends and its threads with it).
     // The copies handed over get until finishBy to reach their shares, so that a share that
     // answers holds every record the station stored. Whatever is still under way then is cut at
-    // its next piece, which removes its scratch name, and given cutWait to get there; a copy
-    // that does not, in a share that hangs or crawls, has its scratch name removed from another
-    // thread, given cutWait too. The share keeps its former whole file, and the next start
-    // copies what it lacks. No work is taken after this.
-    void FinishForEnd(std::chrono::steady_clock::time_point finishBy, std::chrono::milliseconds cutWait);
+    // the end of the piece it writes, which removes its scratch name, and waited for until
+    // endBy (cutWait at least). A copy that does not get there, in a share that hangs or is
+    // slower than the slowest it serves, has its scratch name removed from another thread,
+    // given cutWait; a name whose write is still under way may stay, and the next start removes
+    // it. The share keeps its former whole file, and the next start copies what it lacks. No
+    // work is taken after this.
+    void FinishForEnd(std::chrono::steady_clock::time_point finishBy, std::chrono::steady_clock::time_point endBy,
+                      std::chrono::milliseconds cutWait);
 
     // Notes a database to copy into `share` with the next batch (one copy however often it
     // changes). The destination's folders below the share (its database folder and the year's)
@@ -166,4 +174,5 @@ private:
     std::vector<Noted> noted_;  // the cycle's batch
     std::atomic<quint64> works_{0};
     int endStallMs_;
+    std::optional<std::chrono::steady_clock::time_point> endBy_;  // once the end began; under sharesMutex_
 };

@@ -73,6 +73,9 @@ public:
     // Whether the thread has ended: a left lane then holds nothing.
     bool Ended();
 
+    // The station ends: the pieces its copies write from now on end by `by` (CopyPiece::FinishBy).
+    void FinishPiecesBy(std::chrono::steady_clock::time_point by) { piece_.FinishBy(by); }
+
     // Leave()s the lane; the destination of the copy it cut, if one was under way.
     std::optional<QString> Cut();
 

@@ -53,17 +53,26 @@ void PublishOffFile(Station& station, ExitRoad road) {
 
 // The databases handed to the shares get some seconds from the answer to get there, time enough
 // for a cycle's records however busy the machine; what is then still under way (a long "NET"
-// copy, a share that crawls or hangs) is cut, so that the end leaves no scratch name in a share,
-// and copied by the next start. On a share that hangs the "OFF" copy has used that time up, and
-// the end takes only the cut's short waits longer.
+// copy, a share that crawls or hangs) is cut at the end of the piece it writes, which removes
+// its scratch name, and copied by the next start. A write under way in a share cannot be called
+// back, and its name cannot be removed before it returns (a FUSE or network file system holds
+// the file meanwhile): so the end waits for the cut copies until EndShareTime after the answer,
+// and from the answer on every piece is small enough to end by then on a share that drops to
+// 2 kB a second, with a second for each call, in the middle of it. A piece begun before the
+// answer is at most the largest at that rate. On a share that hangs the "OFF" copy has used
+// that time up, and the end takes only the short waits of EndCutWait longer.
 constexpr std::chrono::milliseconds EndCopiesTime{10000};
+constexpr std::chrono::milliseconds EndShareTime{20000};
 constexpr std::chrono::milliseconds EndCutWait{500};
-// A copy cut while it writes a piece stops when that piece is written: each piece is sized to
-// take a fraction of the cut's wait at the rate the share moves.
-static_assert(EndCutWait >= 2 * CopyPiece::PieceTime);
+static_assert(EndShareTime >= CopyPiece::LongestPiece + 2 * CopyPiece::SlowestCall,
+              "a piece begun before the end, and the removal of its scratch name, end by then");
 
-void FinishShareCopies(Station& station, std::chrono::steady_clock::time_point finishBy) {
-    station.shareCopier.FinishForEnd(finishBy, EndCutWait);
+// The end's times count from its beginning on the station's clock, which its "OFF" wait went by
+// too; the share's threads wait by the steady clock.
+void FinishShareCopies(Station& station, qint64 beganMs) {
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds passed(station.clock.MonotonicMs() - beganMs);
+    station.shareCopier.FinishForEnd(now + EndCopiesTime - passed, now + EndShareTime - passed, EndCutWait);
 }
 
 void CloseUdpSocket(Station& station) {
@@ -97,13 +106,14 @@ bool RunExitRoad(Station& station, ExitRoad road, ExitWindows& windows, bool ask
     // gives up at once, and no second exit road starts. The wait for the "OFF" copy itself runs
     // no event at all.
     station.RunState = Station::ProgramEnding;
-    const auto copiesFinishBy = std::chrono::steady_clock::now() + EndCopiesTime;
+    const qint64 endBeganMs = station.clock.MonotonicMs();
+    station.shareCopier.EndComing(std::chrono::steady_clock::now() + EndShareTime);
     // Pending window messages once, a click waiting among them excepted: it would open its
     // window (a login, a menu) and hold the end for as long as that window stays open.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     WriteOffFile(station);
     PublishOffFile(station, road);
-    FinishShareCopies(station, copiesFinishBy);
+    FinishShareCopies(station, endBeganMs);
     CloseUdpSocket(station);
     if (road == ExitRoad::Menu) {
         CloseSerialPorts(station);

@@ -751,7 +751,11 @@ bool Eventually(const std::function<bool()>& reached) {
 // The station ends: the databases handed over get until the time given to reach the share, so a
 // share that answers holds every record; a copy still under way then (a long one on a crawling
 // link, or one hanging in the share) is cut, and the share keeps its former whole file and no
-// scratch name of the copy, whether the copy's own thread or the end's sweep removes it.
+// scratch name of the copy. A copy cut in the middle of a piece, however long the piece takes
+// within the time the end gives up at, is waited for: its own thread removes its name once the
+// piece is written (a write under way cannot be called back, and on a network or FUSE mount the
+// name cannot be removed before it returns). A copy that hangs past that has its name removed
+// by the end's sweep.
 TEST(ShareCopier, AnEndLetsCopiesArriveForAWhileAndThenCutsThemLeavingNoScratchName) {
     struct Gate {
         std::mutex mutex;
@@ -770,16 +774,22 @@ TEST(ShareCopier, AnEndLetsCopiesArriveForAWhileAndThenCutsThemLeavingNoScratchN
         }
     };
     enum class Share { Answers, Crawls, Hangs };
+    using std::chrono::milliseconds;
+    constexpr milliseconds CutWait(200);
     struct Case {
         const char* what;
         Share share;
-        std::chrono::milliseconds finishIn;
+        milliseconds piece;     // what each piece takes on a crawling share
+        milliseconds finishIn;  // the copies get this long
+        milliseconds endIn;     // the end gives up then
         bool arrives;
     };
     const Case cases[] = {
-        {"a share that answers gets the records", Share::Answers, std::chrono::milliseconds(Generous), true},
-        {"a copy crawling at the end is cut", Share::Crawls, std::chrono::milliseconds(100), false},
-        {"a copy hanging at the end is cut", Share::Hangs, std::chrono::milliseconds(100), false},
+        {"a share that answers gets the records", Share::Answers, {}, milliseconds(Generous), milliseconds(Generous), true},
+        {"a copy crawling at the end is cut", Share::Crawls, milliseconds(300), milliseconds(100), milliseconds(3000), false},
+        {"a piece under way at the cut longer than the short waits is waited for", Share::Crawls, milliseconds(2500),
+         milliseconds(100), milliseconds(8000), false},
+        {"a copy hanging at the end is cut", Share::Hangs, {}, milliseconds(100), milliseconds(1000), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -791,7 +801,7 @@ TEST(ShareCopier, AnEndLetsCopiesArriveForAWhileAndThenCutsThemLeavingNoScratchN
         const auto ended = std::make_shared<std::atomic<int>>(0);
         ShareCopier copier;
         if (c.share == Share::Crawls)
-            copier.UseWriter(PausingEachPiece([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }, ended));
+            copier.UseWriter(PausingEachPiece([piece = c.piece] { std::this_thread::sleep_for(piece); }, ended));
         if (c.share == Share::Hangs) copier.UseWriter(PausingEachPiece([gate] { gate->Wait(); }, ended));
         copier.Queue(share.path(), source, shared);
         if (c.share != Share::Answers) {
@@ -800,7 +810,13 @@ TEST(ShareCopier, AnEndLetsCopiesArriveForAWhileAndThenCutsThemLeavingNoScratchN
             ASSERT_TRUE(Eventually([&] { return !ScratchNamesIn(share.path()).isEmpty(); }));
         }
 
-        copier.FinishForEnd(std::chrono::steady_clock::now() + c.finishIn, std::chrono::milliseconds(1000));
+        const auto now = std::chrono::steady_clock::now();
+        copier.FinishForEnd(now + c.finishIn, now + c.endIn, CutWait);
+        // The cut copy was waited for: its own thread is over and took its name with it.
+        if (c.share == Share::Crawls) {
+            EXPECT_EQ(*ended, 1);
+            EXPECT_EQ(ScratchNamesIn(share.path()), QStringList());
+        }
         // A hung copy's thread is still inside the share: the end's sweep removes its name.
         EXPECT_TRUE(Eventually([&] { return ScratchNamesIn(share.path()).isEmpty(); }))
             << ScratchNamesIn(share.path()).join(u' ').toStdString();

@@ -561,17 +561,24 @@ TEST_F(ShareSetupTest, NetWaitsForASlowFileWhileItMovesAndGoesOnAfterOneThatFail
 
 // Stopped while "NET" copies the archive into a share that is slow with databases: the end's
 // "OFF" never waits behind a database, and reaches the share while the database still hangs.
+// The share answers again once "OFF" is there, so that the end, which waits for a copy it cut
+// as long as a piece may take on a slow share, gets the database's copy back at once.
 TEST_F(ShareSetupTest, TheEndsOffDuringNetGoesAheadOfTheArchiveCopy) {
     HangingShare hung([](const QString& destination) { return destination.contains("/DATABASE/"); });
     st().shareCopier.UseWriter(hung.Writer());
-    bool offWhileDatabaseHung = false;
+    std::atomic<bool> offWhileDatabaseHung{false};
     QTimer stop;
     QObject::connect(&stop, &QTimer::timeout, [&] {
         if (hung.Hanging() == 0) return;
         stop.stop();
+        const auto off = [&] { return Read(share + "/didu.akt").endsWith("\r\nOFF\r\n"); };
+        std::jthread answering([&] {
+            while (!off() && !hung.Expired()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            offWhileDatabaseHung = off() && hung.Hanging() > 0;
+            hung.Release();
+        });
         ExitWindows windows;
         EXPECT_TRUE(RunExitRoad(st(), ExitRoad::Unload, windows, /*ask=*/false));
-        offWhileDatabaseHung = Read(share + "/didu.akt").endsWith("\r\nOFF\r\n") && hung.Hanging() > 0;
     });
     stop.start(1);
     sharesetup::ShareForm form{share, true};

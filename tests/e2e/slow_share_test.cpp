@@ -2,6 +2,8 @@
 #include "SharingStation.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
+#include "archive/CopyPiece.h"
+#include "archive/ShareCopier.h"
 #include "comm/ShareSetup.h"
 #include "comm/Wait.h"
 #include "common/WorkProgress.h"
@@ -195,6 +197,39 @@ TEST(SlowShare, ACopyARecordOvertakesStopsAtOnce) {
     ASSERT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
     RecordProperty("writtenPerDatabase", QString::number(double(written) / double(size), 'f', 2).toStdString());
     EXPECT_LT(written, size * 7 / 4) << written << " bytes written for a database of " << size;
+}
+
+// A database copied into a share 1 MB a second away whose every write call takes 50 ms, 300 ms
+// or 1 s whatever its size (a round trip and a flush across a slow link): the copy learns that
+// the time is the call's and soon writes the largest pieces, so that it takes a few dozen calls
+// where 512-byte pieces took 512 for this file, and 8 KiB pieces 32. Looked at in the calls the
+// share served, not in the time it took.
+TEST(SlowShare, AFarShareGetsTheLargestPiecesWhateverItsTimePerCall) {
+    constexpr qint64 Rate = 1000 * 1000;
+    constexpr int FileBytes = 256 * 1024;
+    // The file in the largest pieces, and the pieces that grow to them from the least.
+    constexpr qint64 MostCalls = FileBytes / CopyPiece::Largest + 7;
+    SKIP_WITHOUT_SLOW_SHARE();
+    for (const int callMs : {50, 300, 1000}) {
+        SCOPED_TRACE(callMs);
+        SlowShare share;
+        ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+        QTemporaryDir station;
+        const QString source = station.filePath("S01_2026.MDB");
+        WriteAll(source, QByteArray(FileBytes, 'd'));
+        share.SetBytesPerSecond(Rate);
+        share.SetDelayMs(callMs);
+        ShareCopier copier;  // a lane that knows nothing of the share yet
+        const auto pending = copier.SendDatabase(share.Path(), source, share.Path() + "/S01_2026.MDB");
+        // Until it is copied, or until it took more calls than it may, when the rest goes at once.
+        while (!pending->WaitFor(std::chrono::milliseconds(100)) && share.WriteCalls() <= MostCalls) {}
+        const qint64 calls = share.WriteCalls();
+        share.SetDelayMs(0);
+        share.SetBytesPerSecond(0);
+        EXPECT_TRUE(pending->WaitFor(std::chrono::milliseconds(60000)) && pending->Outcome().copied);
+        EXPECT_LE(calls, MostCalls) << "write calls into the share (the copy was let go once past the bound)";
+        EXPECT_EQ(ReadAll(share.Backing() + "/S01_2026.MDB"), ReadAll(source));
+    }
 }
 
 // The station in this process, on the system's clock, publishing into `share`: what it shows

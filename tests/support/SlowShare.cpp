@@ -149,10 +149,24 @@ void SlowShare::SetDelayMs(int ms) { SetControl("delay_ms", ms); }
 
 void SlowShare::SetBytesPerSecond(qint64 rate) { SetControl("bytes_per_s", rate); }
 
-qint64 SlowShare::BytesWritten() const {
-    QFile file(ControlFile("written_bytes"));
+qint64 SlowShare::Told(const QString& name) const {
+    QFile file(ControlFile(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
 }
+
+qint64 SlowShare::BytesWritten() const { return Told("written_bytes"); }
+
+qint64 SlowShare::WriteCalls() const { return Told("write_calls"); }
+
+qint64 SlowShare::BytesOfAWriteUnderWay() const { return Told("writing_bytes"); }
+
+void SlowShare::DropInAWriteOf(qint64 bytes, qint64 rate, int delayMs) {
+    SetControl("drop_to_bytes_per_s", rate);
+    SetControl("drop_to_delay_ms", delayMs);
+    SetControl("drop_at_write_bytes", bytes);
+}
+
+qint64 SlowShare::Dropped() const { return Told("dropped"); }
 
 bool SlowShare::MoveIn(const QString& local, const QString& name) {
     const QString backing = Backing() + u'/' + name;

@@ -28,6 +28,13 @@ public:
     void SetDelayMs(int ms);               // each create, open, rename, write and mkdir
     void SetBytesPerSecond(qint64 rate);   // each read and write takes its bytes at this rate; 0: no limit
     qint64 BytesWritten() const;           // through the mount since it was mounted
+    qint64 WriteCalls() const;             // write calls through the mount since it was mounted
+    qint64 BytesOfAWriteUnderWay() const;  // of the largest write whose bytes go now; 0: none
+    // The link drops in the middle of the first write of at least `bytes` from now on: all of
+    // that write's bytes and everything after it go at `rate` (0: no limit), each call after
+    // it waiting `delayMs`. Dropped(): the size of the write it dropped in, 0 before.
+    void DropInAWriteOf(qint64 bytes, qint64 rate, int delayMs);
+    qint64 Dropped() const;
     // Moves what stands at `local` (a file, a folder, or nothing yet) into the share as `name`
     // and leaves a link at `local` through the mount: only what goes through that link then
     // waits for the share, as one file or folder of a station on a network mount. False when
@@ -46,6 +53,7 @@ private:
     void Unmount();
     QString ControlFile(const QString& name) const;
     void SetControl(const QString& name, qint64 value);
+    qint64 Told(const QString& name) const;  // a number the file system tells; 0 when none yet
     void WatchHang();
 
     QTemporaryDir root_;

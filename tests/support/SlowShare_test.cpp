@@ -3,10 +3,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 // The slow share the end-to-end tests put the station's shared folder on: slow where asked,
@@ -25,6 +28,14 @@ bool Mounted(const QString& path) {
 bool WriteFile(const QString& path, const QByteArray& data) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// The data in one write call.
+bool WriteAtOnce(const QString& path, const QByteArray& data) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, data.constData(), size_t(data.size())) == data.size();
+    return ::close(fd) == 0 && written;
 }
 
 // A stat of the path on a thread of its own, so that the test can watch it being held.
@@ -82,6 +93,35 @@ TEST(SlowShare, WritesGoAtTheRateOfTheLink) {
     QFile backing(share.Backing() + "/half.bin");
     ASSERT_TRUE(backing.open(QIODevice::ReadOnly));
     EXPECT_EQ(backing.readAll(), data);
+}
+
+// A link that drops in the middle of a write, as when a share slows while a piece is under way:
+// a write smaller than asked goes on at once, the first one as large drops the link before its
+// bytes go, and all of them then go at the new rate; a rate changed while they go applies to
+// the rest of them. The write under way is told with its size while it lasts, and the calls are
+// counted.
+TEST(SlowShare, ALinkThatDropsInAWriteTakesAllItsBytesAtTheNewRate) {
+    constexpr int Bytes = 20000;
+    SKIP_WITHOUT_SLOW_SHARE();
+    std::atomic<bool> written{false};
+    std::jthread writer;  // joined after the share is gone, which ends a write it still holds
+    SlowShare share;
+    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
+    share.DropInAWriteOf(Bytes, 1, 0);  // the bytes would take hours
+    ASSERT_TRUE(WriteAtOnce(share.Path() + "/small.bin", QByteArray(Bytes - 1, 's')));
+    EXPECT_EQ(share.Dropped(), 0);
+    writer = std::jthread([&] { written = WriteAtOnce(share.Path() + "/piece.bin", QByteArray(Bytes, 'p')); });
+    QElapsedTimer waited;
+    waited.start();
+    while (share.BytesOfAWriteUnderWay() != Bytes && waited.elapsed() < 30000) QThread::msleep(10);
+    EXPECT_EQ(share.BytesOfAWriteUnderWay(), Bytes);
+    EXPECT_EQ(share.Dropped(), Bytes);
+    EXPECT_FALSE(written);
+    share.SetBytesPerSecond(0);  // fast again: the rest of the bytes go at once
+    while (!written && waited.elapsed() < 60000) QThread::msleep(10);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(share.BytesOfAWriteUnderWay(), 0);
+    EXPECT_EQ(share.WriteCalls(), 2);
 }
 
 TEST(SlowShare, HungOperationsWaitUntilReleased) {

@@ -11,8 +11,17 @@
 //   read_delay_ms  milliseconds each read waits (overrides --read-delay-ms)
 //   bytes_per_s    each read and write, once done, waits as long as its bytes take at this
 //                  rate, as over a link of that throughput; 0 or missing: no wait (overrides
-//                  --bytes-per-s)
+//                  --bytes-per-s). Read as the bytes go: a rate changed while a call's bytes
+//                  are under way applies to the rest of them
 //   written_bytes  written by the file system: the bytes written through the mount so far
+//   write_calls    written by the file system: the write calls served so far
+//   writing_bytes  written by the file system: the bytes of the largest write under way
+//                  (past its delay, its bytes going at the rate), 0 when none
+//   drop_at_write_bytes, drop_to_bytes_per_s, drop_to_delay_ms
+//                  a drop of the link in the middle of a write: the first write of at least
+//                  drop_at_write_bytes sets bytes_per_s and delay_ms to the other two before its
+//                  bytes go, all of them then going at the new rate; it removes
+//                  drop_at_write_bytes and tells its own size in "dropped"
 //   hang           while this file exists every operation, lookups and reads included, waits
 //                  until it is removed, or until the process that asked is killed
 //
@@ -24,9 +33,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <chrono>
 #include <cstddef>
@@ -140,14 +152,53 @@ int Gate(Kind kind) {
     return 0;
 }
 
-// Passes `bytes` through the link's throughput: 0, or -EINTR when the asker is killed while
-// a hang holds it.
+// Passes `bytes` through the link's throughput, a hundredth of a second's worth at a time at
+// the rate it has then: 0, or -EINTR when the asker is killed while a hang holds it.
 int Throttle(ssize_t bytes) {
-    const int rate = ControlNumber("bytes_per_s", settings.bytesPerSecond);
-    if (rate <= 0 || bytes <= 0) return 0;
-    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(bytes) * 1000000 / rate));
-    return WaitWhileHung();
+    constexpr long long SlicesPerSecond = 100;
+    for (long long left = bytes; left > 0;) {
+        const long long rate = ControlNumber("bytes_per_s", settings.bytesPerSecond);
+        if (rate <= 0) break;
+        const long long slice = std::min(left, std::max(rate / SlicesPerSecond, 1LL));
+        std::this_thread::sleep_for(std::chrono::microseconds(slice * 1000000 / rate));
+        left -= slice;
+    }
+    return bytes > 0 ? WaitWhileHung() : 0;
 }
+
+// A number in the control folder, replaced whole, so that a reader never sees half of it.
+void Tell(const char* name, long long value) {
+    const std::string path = settings.control + "/" + name;
+    const std::string part = path + ".part";
+    if (FILE* file = std::fopen(part.c_str(), "we")) {
+        std::fprintf(file, "%lld\n", value);
+        std::fclose(file);
+        std::rename(part.c_str(), path.c_str());
+    }
+}
+
+// The writes whose bytes are under way, told as the largest of them while it lasts.
+class WriteUnderWay {
+public:
+    explicit WriteUnderWay(long long bytes) : bytes_(bytes) { Change(bytes_, +1); }
+    ~WriteUnderWay() { Change(bytes_, -1); }
+    WriteUnderWay(const WriteUnderWay&) = delete;
+    WriteUnderWay& operator=(const WriteUnderWay&) = delete;
+
+private:
+    static void Change(long long bytes, int by) {
+        static std::mutex mutex;
+        static std::multiset<long long> underWay;
+        if (settings.control.empty()) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (by > 0)
+            underWay.insert(bytes);
+        else
+            underWay.erase(underWay.find(bytes));
+        Tell("writing_bytes", underWay.empty() ? 0 : *underWay.rbegin());
+    }
+    const long long bytes_;
+};
 
 // FUSE paths begin with '/'; the backing folder's own entry is ".".
 const char* Relative(const char* path) {
@@ -298,21 +349,30 @@ int Read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_
     return static_cast<int>(n);
 }
 
-// The bytes written through the mount so far, told in the control folder (replaced whole, so
-// that a reader never sees half a number).
+// The bytes written through the mount and the write calls served so far, told in the control
+// folder.
 void CountWritten(long long bytes) {
     static std::mutex mutex;
     static long long total = 0;
-    if (settings.control.empty() || bytes <= 0) return;
+    static long long calls = 0;
+    if (settings.control.empty()) return;
     std::lock_guard<std::mutex> lock(mutex);
-    total += bytes;
-    const std::string path = settings.control + "/written_bytes";
-    const std::string part = path + ".part";
-    if (FILE* file = std::fopen(part.c_str(), "we")) {
-        std::fprintf(file, "%lld\n", total);
-        std::fclose(file);
-        std::rename(part.c_str(), path.c_str());
-    }
+    total += std::max(bytes, 0LL);
+    ++calls;
+    Tell("written_bytes", total);
+    Tell("write_calls", calls);
+}
+
+// The link drops as asked once a write of the size asked for is under way.
+void DropIfAsked(long long bytes) {
+    static std::mutex mutex;
+    if (settings.control.empty() || bytes < ControlNumber("drop_at_write_bytes", LLONG_MAX)) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (bytes < ControlNumber("drop_at_write_bytes", LLONG_MAX)) return;  // another write took it
+    Tell("bytes_per_s", ControlNumber("drop_to_bytes_per_s", 0));
+    Tell("delay_ms", ControlNumber("drop_to_delay_ms", 0));
+    std::remove((settings.control + "/drop_at_write_bytes").c_str());
+    Tell("dropped", bytes);
 }
 
 int Write(const char*, const char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
@@ -320,6 +380,8 @@ int Write(const char*, const char* buffer, size_t size, off_t offset, struct fus
     const ssize_t n = ::pwrite(static_cast<int>(fi->fh), buffer, size, offset);
     if (n < 0) return -errno;
     CountWritten(n);
+    DropIfAsked(n);
+    const WriteUnderWay underWay(n);
     if (const int rc = Throttle(n)) return rc;
     return static_cast<int>(n);
 }
