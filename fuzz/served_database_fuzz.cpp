@@ -1,7 +1,8 @@
 // Feeds another station's yearly database to the archive query of a probe that station serves:
-// the file's bytes as they come, a real database with bytes changed, or a database made by
-// statements of the input (its schema, views, generated columns, values).
-// Input: [how] then, by how % 7:
+// the file's bytes as they come, a real database with bytes changed, a database made by
+// statements of the input (its schema, views, generated columns, values), or a real database
+// whose table pages share their children.
+// Input: [how] then, by how % 8:
 //   0  the file's bytes;
 //   1  changes to a real database of 2000 records: 4 bytes each, a 24-bit offset and a byte;
 //   2  SQL text run on a new database before it is served (nothing attached, bounded);
@@ -20,14 +21,19 @@
 //      selects the text from the entry below, per repeat and as often as the fan says. So views
 //      and triggers name each other, chained down to the record table and fanned out at every
 //      step. Tables share the record table's pages and indexes its index's, as SQLite takes them
-//      when it reads the schema.
+//      when it reads the schema;
+//   7  a real database of 2000 records, with the station's indexes or without them (the low bit of
+//      the first byte), whose table tree gets 1 to 4 levels above it (the next two bits) of pages
+//      whose cells all point at the one page below, as many cells as the next two bytes say (up
+//      to what a page takes): a few pages that a scan walks hundreds of millions of times; the
+//      rest of the input then changes its bytes as in 1.
 //
 // The year is read as the archive query reads another station's file on that folder's reader
 // (ReadYear with its watch), here on the fuzzer's thread. Beyond "no crash": the read ends (a
 // hang or a run without end is a finding of its own), its whole cost is bounded (the processor
 // time of the read, the memory it takes at its height, SQLite's and every other allocation
-// together, and SQLite's share of it), and it gives rows within the year's bound, or none, or a
-// failure that names the file.
+// together, and SQLite's share of it), its work stays within the bound of the file's size, and it
+// gives rows within the year's bound, or none, or a failure that names the file.
 #include "FuzzSupport.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
@@ -36,6 +42,7 @@
 #include "archive/DayCount.h"
 #include "archive/UntrustedDatabase.h"
 #include "common/WorkProgress.h"
+#include "support/SharedChildPages.h"
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -56,8 +63,12 @@ constexpr sqlite3_int64 MostMemory = sqlite3_int64(64) << 20;
 // rows of a year at its bound with room to spare.
 constexpr qint64 MostReadMemory = qint64(96) << 20;
 // The processor time a read may take, instrumented as it is here: a good year read takes
-// milliseconds, the step budget a few seconds uninstrumented.
-constexpr double MostReadSeconds = 4.0;
+// milliseconds, and the work a file of the sizes made here may cost a fraction of a second.
+constexpr double MostReadSeconds = 1.0;
+// How far the work may go past its bound: the bound is looked at every thousand steps, and a step
+// may walk a long value's pages.
+constexpr qint64 StepsPastTheBound = 1000;
+constexpr qint64 PageVisitsPastTheBound = 1000 * 200;
 constexpr const char* RecordColumns = "ID_Z LONG, Cas_Zaznam DATE, Pocet_Imp LONG, Cas_mereni LONG, T SINGLE, H SHORT, Tint SHORT";
 const QDateTime YearStart(QDate(2026, 1, 1), QTime(0, 0));
 
@@ -73,11 +84,12 @@ struct Harness : fuzzsupport::FuzzStation {
         probe.Connection = QStringLiteral("FILE:") + server;
         probe.Configuration = QStringLiteral("TRV3D - FILE:K01");
         realDatabase = MadeTemplate();
+        realTableAlone = MadeTemplate(false);
     }
 
-    // A database as a station writes it, read back as bytes.
-    QByteArray MadeTemplate() const {
-        const QString path = station.folder.File(QStringLiteral("template.MDB"));
+    // A database as a station writes it, with its indexes or without them, read back as bytes.
+    QByteArray MadeTemplate(bool indexes = true) const {
+        const QString path = station.folder.File(indexes ? QStringLiteral("template.MDB") : QStringLiteral("table.MDB"));
         QString error;
         fuzzsupport::Check(ArchiveDatabase::Create(path, &error), Target, "no template database");
         {
@@ -89,6 +101,9 @@ struct Harness : fuzzsupport::FuzzStation {
                                        "40, 60 FROM n"),
                         {TemplateRecords, daycount::FromDateTime(YearStart)}),
                 Target, "template not filled");
+            if (!indexes)
+                for (const char* statement : {"DROP INDEX S_zaznam_ID_Z", "DROP INDEX S_zaznam_Cas", "VACUUM"})
+                    fuzzsupport::Check(db.Exec(QLatin1String(statement)), Target, "template's indexes not dropped");
         }
         QFile f(path);
         fuzzsupport::Check(f.open(QIODevice::ReadOnly), Target, "template not read");
@@ -102,7 +117,7 @@ struct Harness : fuzzsupport::FuzzStation {
     }
 
     QString server, file;
-    QByteArray realDatabase;
+    QByteArray realDatabase, realTableAlone;
 };
 
 QByteArray Patched(const QByteArray& real, QByteArrayView patches) {
@@ -263,6 +278,21 @@ void WithEntriesOfTheirOwn(const QString& path, QByteArrayView input) {
     MadeBy(path, sql);
 }
 
+// A real database whose table pages share their children, then changed as in 1.
+void WithSharedChildPages(const Harness& h, QByteArrayView input) {
+    if (input.size() < 3) return h.PutFile({});
+    const auto shape = std::uint8_t(input[0]);
+    const int levels = 1 + ((shape >> 1) & 3);
+    const int cells = (std::uint8_t(input[1]) << 8) | std::uint8_t(input[2]);
+    h.PutFile(shape & 1 ? h.realTableAlone : h.realDatabase);
+    sharedchildpages::ShareChildren(h.file, "S_zaznam", levels, cells);
+    QFile f(h.file);
+    if (!f.open(QIODevice::ReadWrite)) std::abort();
+    const QByteArray changed = Patched(f.readAll(), input.sliced(3));
+    f.seek(0);
+    f.write(changed);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -270,14 +300,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const QByteArrayView rest(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
     const QByteArray text = rest.toByteArray();
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0: h.PutFile(rest); break;
     case 1: h.PutFile(Patched(h.realDatabase, rest)); break;
     case 2: MadeBy(h.file, text); break;
     case 3: MadeBy(h.file, "CREATE TABLE S_zaznam (" + text + ")"); break;
     case 4: MadeBy(h.file, "CREATE VIEW S_zaznam AS " + text); break;
     case 5: MadeBy(h.file, "CREATE TABLE S_zaznam (" + QByteArray(RecordColumns) + "); INSERT INTO S_zaznam VALUES (" + text + ")"); break;
-    default: WithEntriesOfTheirOwn(h.file, rest); break;
+    case 6: WithEntriesOfTheirOwn(h.file, rest); break;
+    default: WithSharedChildPages(h, rest); break;
     }
 
     YearJob job;
@@ -285,7 +316,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     job.range = {2026, YearStart, QDateTime(QDate(2026, 12, 31), QTime(23, 59))};
     WorkProgress progress;
     const std::atomic<bool> givenUp{false};
-    const untrusteddb::Watch watch{&progress, &givenUp};
+    untrusteddb::Work done;
+    const untrusteddb::Watch watch{&progress, &givenUp, untrusteddb::StepBudget, &done};
+    const untrusteddb::Work bound = untrusteddb::BoundFor(QFileInfo(h.file).size());
     static ReadMemory memory;
     const sqlite3_int64 memoryBefore = sqlite3_memory_used();
     sqlite3_memory_highwater(1);
@@ -299,6 +332,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::Check(ProcessorSeconds() - secondsBefore < MostReadSeconds, Target, "processor time beyond the bound");
     fuzzsupport::Check(readMemory < MostReadMemory, Target, "memory of the read beyond the bound");
     fuzzsupport::Check(sqlite3_memory_highwater(0) - memoryBefore < MostMemory, Target, "SQLite's memory beyond the bound");
+    fuzzsupport::Check(done.steps <= bound.steps + StepsPastTheBound, Target, "steps beyond the bound of the file's size");
+    fuzzsupport::Check(done.pageVisits <= bound.pageVisits + PageVisitsPastTheBound, Target,
+                       "page visits beyond the bound of the file's size");
     if (!job.error.isEmpty()) {
         fuzzsupport::Check(job.error.contains(h.file), Target, "a failure that does not name the file");
         fuzzsupport::Check(job.rows.empty(), Target, "rows kept from a failed read");

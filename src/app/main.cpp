@@ -46,9 +46,14 @@ int main(int argc, char** argv) {
 
     SingleInstance instance(folder);
     if (!instance.TryLock()) {
-        const QString text = SingleInstance::AlreadyRunningText(QCoreApplication::applicationFilePath());
+        // Only another station holding the folder is "already running"; a lock file that could
+        // not be written (a full disk) says why.
+        const QString program = QCoreApplication::applicationFilePath();
+        const bool another = instance.HeldByAnother();
+        const QString text = another ? SingleInstance::AlreadyRunningText(program) : instance.NotWrittenText(program);
         std::fprintf(stderr, "%s (%s)\n", qPrintable(text), qPrintable(folder));
-        prompt.Tell(Prompt::Icon::Critical, QString::fromUtf8(SingleInstance::AlreadyRunningTitle), text);
+        prompt.Tell(Prompt::Icon::Critical,
+                    another ? QString::fromUtf8(SingleInstance::AlreadyRunningTitle) : Prompt::ProgramTitle(), text);
         return 1;
     }
 

@@ -1,6 +1,7 @@
 #include "archive/ArchiveAppend.h"
 #include "archive/ArchiveAppendBatch.h"
 #include "archive/ArchiveDbFiles.h"
+#include "archive/DatabaseWay.h"
 #include "common/StationFolder.h"
 #include "shell/Station.h"
 #include <QDir>
@@ -100,11 +101,14 @@ void CatchUpSharedCopies(Station& station) {
     // it is, the copier's thread finds out: the share may not answer.
     station.shareCopier.RemoveLeftScratchNames(archive.SharePath, archive.ShareDatabasePath);
     constexpr int FirstSlot = 1, LastSlot = 64;
-    for (const int year : KeptYears(station.folder.Root())) {
-        const QString own = archivefiles::YearFolder(station.folder.Root(), year);
+    const QString root = station.folder.Root();
+    for (const int year : KeptYears(root)) {
+        const QString own = archivefiles::YearFolder(root, year);
+        // Nothing of a folder elsewhere is published through a link in place of the station's.
+        if (!databaseway::FolderRefusal(root, own).isEmpty()) continue;
         for (int slot = FirstSlot; slot <= LastSlot; ++slot) {
             const QString database = StationFolder::FindCaseInsensitive(own, archivefiles::DbFileName(slot, year));
-            if (QFileInfo(database).isFile())
+            if (databaseway::FileRefusal(database).isEmpty() && QFileInfo(database).isFile())
                 station.shareCopier.CatchUp(archive.SharePath, database, archivefiles::DbFile(archive.SharePath, slot, year));
         }
     }

@@ -2,6 +2,7 @@
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveDuplicates.h"
+#include "archive/DatabaseWay.h"
 #include "archive/DayCount.h"
 #include "common/Numbers.h"
 #include "shell/Station.h"
@@ -119,7 +120,11 @@ void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& data
     std::vector<AppendResult> written;
     written.reserve(database.records.size());
     try {
-        const QString yearFolder = archivefiles::YearFolder(station_.folder.Root(), database.year);
+        const QString root = station_.folder.Root();
+        // What stands in the way is told in the status bar with every record refused, never in
+        // a box: the records of every cycle would each bring one.
+        if (const QString refused = databaseway::Refusal(root, path); !refused.isEmpty()) throw AppendError{refused};
+        const QString yearFolder = archivefiles::YearFolder(root, database.year);
         if (!MakeFolder(yearFolder))
             throw AppendError{QStringLiteral("Složku %1 nelze vytvořit.").arg(yearFolder)};
         // No shared copy reads the database while its records go in.
@@ -127,10 +132,10 @@ void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& data
         // The failure's message box waits for the lock to be released: its event loop may
         // run another append to this very file, which would wait for the lock for ever.
         QString notMade;
-        if (!QFileInfo::exists(path) && !ArchiveDatabase::Create(path, &notMade))
+        if (!QFileInfo::exists(path) && !ArchiveDatabase::Create(path, &notMade, root))
             throw AppendError{notMade, notMade};
         ArchiveDatabase db;
-        if (!db.Open(path, ArchiveDatabase::Access::ReadWrite)) throw AppendError{db.LastError()};
+        if (!db.Open(path, ArchiveDatabase::Access::ReadWrite, root)) throw AppendError{db.LastError()};
         if (!db.Begin()) throw FileError(db);
         try {
             qint64 last = LastRecordNumber(db);

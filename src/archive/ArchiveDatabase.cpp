@@ -1,9 +1,11 @@
 #include "archive/ArchiveDatabase.h"
 #include "archive/CountedReadVfs.h"
+#include "archive/DatabaseWay.h"
 #include "archive/RecordColumns.h"
 #include "archive/SchemaSize.h"
 #include "archive/UntrustedDatabase.h"
 #include "archive/WriteUnderWay.h"
+#include "common/OwnedDescriptor.h"
 #include "common/SystemErrorText.h"
 #include "common/UntrustedFile.h"
 #include <QFile>
@@ -59,10 +61,6 @@ std::optional<double> ColumnNumber(sqlite3_stmt* statement, int column) {
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-// What the engine says of its last failure, in the station's words.
-QString EngineFailure(sqlite3* engine) {
-    return systemerror::Sqlite(sqlite3_extended_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
-}
 
 void Bind(QSqlQuery& query, std::initializer_list<QVariant> values) {
     for (const QVariant& value : values) query.addBindValue(value);
@@ -95,11 +93,6 @@ bool LinkWithoutReplacing(const QString& from, const QString& to, QString* error
                      : QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(to, systemerror::Errno(err));
     return false;
 }
-// The station's own databases are opened by their own name only: a link there would carry its
-// records into a file elsewhere, and a pipe or a device would hold the cycle in open().
-QString NotARegularFileMessage(const QString& path) {
-    return QStringLiteral("Soubor %1 není obyčejný soubor (odkaz, roura nebo zařízení); program jej neotevře.").arg(path);
-}
 }  // namespace
 
 ArchiveDatabase::ArchiveDatabase()
@@ -112,12 +105,16 @@ ArchiveDatabase::~ArchiveDatabase() {
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-bool ArchiveDatabase::Create(const QString& path, QString* error) {
+bool ArchiveDatabase::Create(const QString& path, QString* error, const QString& within) {
+    // A link there would carry the records into a file elsewhere, a pipe or a device would hold
+    // the cycle in open().
+    if (const QString refused = databaseway::Refusal(within, path); !refused.isEmpty()) {
+        if (error) *error = refused;
+        return false;
+    }
     struct stat standing {};
     if (::lstat(QFile::encodeName(path).constData(), &standing) == 0) {
-        if (error)
-            *error = S_ISREG(standing.st_mode) ? QStringLiteral("Soubor %1 již existuje.").arg(path)
-                                               : NotARegularFileMessage(path);
+        if (error) *error = QStringLiteral("Soubor %1 již existuje.").arg(path);
         return false;
     }
     // Built beside its name and moved there finished: a program killed meanwhile leaves no
@@ -149,15 +146,17 @@ bool ArchiveDatabase::Create(const QString& path, QString* error) {
     return LinkWithoutReplacing(building, path, error);
 }
 
-bool ArchiveDatabase::Open(const QString& path, Access access) {
+bool ArchiveDatabase::Open(const QString& path, Access access, const QString& within) {
     Close();
     path_ = path;
+    // Before SQLite opens anything: it opens a journal it finds beside the file to see whether
+    // it is hot.
+    if (const QString refused = databaseway::Refusal(within, path); !refused.isEmpty()) return Fail(refused);
     struct stat standing {};
     if (::lstat(QFile::encodeName(path).constData(), &standing) != 0) {
         if (errno == ENOENT) return Fail(QStringLiteral("Soubor %1 neexistuje.").arg(path));
         return Fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, systemerror::Errno(errno)));
     }
-    if (!S_ISREG(standing.st_mode)) return Fail(NotARegularFileMessage(path));
     if (IsJetFile(path)) return Fail(JetFileMessage(path));
     QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
     // Readers open the file for writing too (SQLite falls back to reading alone where the
@@ -207,18 +206,24 @@ bool ArchiveDatabase::OpenServed(const QString& path, const untrusteddb::Watch& 
     why = QStringLiteral("SQLite nedalo spojení");
     // Bounded before the file's schema is first read, that is before any statement.
     if (engine && untrusteddb::Bound(engine, &why)) {
-        steps_ = std::make_unique<untrusteddb::StepCounter>(watch);
-        steps_->SetOn(engine);
-        if (!untrusteddb::RecordTableColumns(engine, &why).isEmpty()) return true;
-        why = FailureOf(why);
+        work_ = std::make_unique<untrusteddb::WorkCounter>(watch, file.Size());
+        work_->SetOn(engine);
+        if (!untrusteddb::RecordTableColumns(engine, *work_, &why).isEmpty()) return true;
     }
     Close();
     return Fail(QStringLiteral("%1: %2").arg(path, why));
 }
 
-QString ArchiveDatabase::FailureOf(const QString& engineSays) const {
-    if (steps_ && steps_->Exceeded()) return QStringLiteral("dotaz překročil mez práce");
-    return engineSays;
+QString ArchiveDatabase::EngineFailure() const {
+    sqlite3* engine = Engine();
+    if (work_) return work_->FailureOf(engine);
+    return systemerror::Sqlite(sqlite3_extended_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
+}
+
+QString ArchiveDatabase::SqlFailure(const QSqlError& error) const {
+    if (work_)
+        if (const std::optional<QString> why = work_->Ended()) return *why;
+    return systemerror::OfSql(error);
 }
 
 void ArchiveDatabase::Close() {
@@ -226,7 +231,7 @@ void ArchiveDatabase::Close() {
     QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
     conn.close();
     open_ = false;
-    steps_.reset();
+    work_.reset();
 }
 
 sqlite3* ArchiveDatabase::Engine() const {
@@ -243,9 +248,9 @@ QSqlQuery ArchiveDatabase::NewQuery() const {
 bool ArchiveDatabase::Exec(const QString& sql, std::initializer_list<QVariant> values) {
     if (!open_) return Fail(QStringLiteral("Databáze není otevřena."));
     QSqlQuery query = NewQuery();
-    if (!query.prepare(sql)) return Fail(systemerror::OfSql(query.lastError()));
+    if (!query.prepare(sql)) return Fail(SqlFailure(query.lastError()));
     Bind(query, values);
-    if (!query.exec()) return Fail(systemerror::OfSql(query.lastError()));
+    if (!query.exec()) return Fail(SqlFailure(query.lastError()));
     return true;
 }
 
@@ -253,9 +258,9 @@ bool ArchiveDatabase::Select(QSqlQuery& query, const QString& sql,
                              std::initializer_list<QVariant> values) {
     if (!open_) return Fail(QStringLiteral("Databáze není otevřena."));
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) return Fail(systemerror::OfSql(query.lastError()));
+    if (!query.prepare(sql)) return Fail(SqlFailure(query.lastError()));
     Bind(query, values);
-    if (!query.exec()) return Fail(systemerror::OfSql(query.lastError()));
+    if (!query.exec()) return Fail(SqlFailure(query.lastError()));
     return true;
 }
 
@@ -267,7 +272,7 @@ bool ArchiveDatabase::ForEachRow(const QString& sql, std::initializer_list<doubl
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
-        return Fail(FailureOf(EngineFailure(engine)));
+        return Fail(EngineFailure());
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, sqlite3_finalize);
     int position = 0;
     for (double value : values) sqlite3_bind_double(prepared, ++position, value);
@@ -277,7 +282,7 @@ bool ArchiveDatabase::ForEachRow(const QString& sql, std::initializer_list<doubl
         for (std::size_t c = 0; c < row.size(); ++c) row[c] = ColumnNumber(prepared, int(c));
         take(row);
     }
-    if (step != SQLITE_DONE) return Fail(FailureOf(EngineFailure(engine)));
+    if (step != SQLITE_DONE) return Fail(EngineFailure());
     return true;
 }
 
@@ -311,8 +316,14 @@ QString ArchiveDatabase::IntegrityCheck() {
 }
 
 bool ArchiveDatabase::IsJetFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && IsJetImage(file.read(19));
+    // Without waiting and without following: a pipe at the name would hold the opening until
+    // somebody writes into it.
+    const OwnedDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat standing {};
+    if (!file.Valid() || ::fstat(file.Get(), &standing) != 0 || !S_ISREG(standing.st_mode)) return false;
+    QByteArray head(19, Qt::Uninitialized);
+    return ::pread(file.Get(), head.data(), std::size_t(head.size()), 0) == head.size() && IsJetImage(head);
 }
 
 bool ArchiveDatabase::IsJetImage(const QByteArray& bytes) {

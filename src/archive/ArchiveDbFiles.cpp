@@ -1,6 +1,7 @@
 #include "archive/ArchiveDbFiles.h"
 #include "common/StationFolder.h"
 #include "archive/ArchiveDatabase.h"
+#include "archive/DatabaseWay.h"
 #include "shell/Station.h"
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ void Remember(QString& first, const QString& text) {
 
 bool CreateArchiveDb(Station& station, std::int16_t /*slotNumber*/, const QString& dbPath) {
     QString error;
-    if (ArchiveDatabase::Create(dbPath, &error)) return true;
+    if (ArchiveDatabase::Create(dbPath, &error, station.folder.Root())) return true;
     ShowArchiveDbNotMade(station, error);
     return false;
 }
@@ -84,9 +85,9 @@ void ShowArchiveDbNotMade(Station& station, const QString& error) {
     station.prompt.Tell(Prompt::Icon::Critical, Prompt::ProgramTitle(), error);
 }
 
-void UpgradeArchiveDb(const QString& dbPath) {
+void UpgradeArchiveDb(const QString& dbPath, const QString& within) {
     ArchiveDatabase db;
-    if (!db.Open(dbPath, ArchiveDatabase::Access::ReadWrite)) return;
+    if (!db.Open(dbPath, ArchiveDatabase::Access::ReadWrite, within)) return;
     const QStringList columns = db.Columns();
     if (columns.isEmpty()) return;  // no table of ours: leave the file alone
     // Only the columns the file lacks: one it has, in any letter case, is left as it is.
@@ -101,9 +102,15 @@ QString EnsureYearDatabases(Station& station, int year) {
     QString firstError;
     QString error;
     if (!MakeFolder(station.folder.File(QStringLiteral("EXPORT")), &error)) Remember(firstError, error);
+    const QString yearFolder = archivefiles::YearFolder(root, year);
+    // A link in place of DATABASE or of the year's folder: nothing is made or opened through it,
+    // and one message says so for every database in it.
+    if (const QString refused = databaseway::FolderRefusal(root, yearFolder); !refused.isEmpty()) {
+        Remember(firstError, refused);
+        return firstError;
+    }
     if (!MakeFolder(station.folder.File(QStringLiteral("DATABASE")), &error)) Remember(firstError, error);
 
-    const QString yearFolder = archivefiles::YearFolder(root, year);
     const bool yearFolderWasThere = QFileInfo(yearFolder).isDir();
     if (!yearFolderWasThere && !MakeFolder(yearFolder, &error)) {
         // Without the folder every database would fail on its own; one message says it.
@@ -114,6 +121,12 @@ QString EnsureYearDatabases(Station& station, int year) {
     for (int slot = 1; slot <= slotCount; ++slot) {
         const QString path = archivefiles::DbFile(root, slot, year);
         station.archive.ArchiveDbPath = path;
+        // A pipe, a device, a link or a folder at the database's or its journal's name is named
+        // here, once, and never opened.
+        if (const QString refused = databaseway::FileRefusal(path); !refused.isEmpty()) {
+            Remember(firstError, refused);
+            continue;
+        }
         if (!yearFolderWasThere) {
             if (!CreateArchiveDb(station, std::int16_t(slot), path))
                 Remember(firstError, QStringLiteral("Soubor %1 nelze vytvořit.").arg(path));
@@ -126,7 +139,7 @@ QString EnsureYearDatabases(Station& station, int year) {
             Remember(firstError, ArchiveDatabase::JetFileMessage(path));
             continue;
         }
-        UpgradeArchiveDb(path);
+        UpgradeArchiveDb(path, root);
     }
     return firstError;
 }

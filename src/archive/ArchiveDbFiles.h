@@ -29,11 +29,14 @@ bool CreateArchiveDb(Station& station, std::int16_t slotNumber, const QString& d
 void ShowArchiveDbNotMade(Station& station, const QString& error);
 
 // Adds T, H and Tint to a database that lacks them; a file that is missing, locked, up to
-// date or not ours is left as it was, and nothing is reported.
-void UpgradeArchiveDb(const QString& dbPath);
+// date or not ours, or whose way from `within` is not plain (ArchiveDatabase::Open), is left as
+// it was, and nothing is reported.
+void UpgradeArchiveDb(const QString& dbPath, const QString& within = {});
 
 // Start-up: makes sure "EXPORT", "DATABASE" and this year's databases of the probe slots
 // exist, creating or upgrading them. Returns the text for the warning banner: empty when
 // all went well, else the first thing that failed (a Jet file under a database's name
-// among them; such a file is never touched).
+// among them; such a file is never touched; and a link in place of DATABASE or the year's
+// folder, or anything but a regular file at a database's or its journal's name, which is
+// never opened or gone through).
 QString EnsureYearDatabases(Station& station, int year);

@@ -1,6 +1,7 @@
 #include "archive/ArchiveQuery.h"
 #include "archive/ArchiveBlockRows.h"
 #include "archive/ArchiveDbFiles.h"
+#include "archive/DatabaseWay.h"
 #include "archive/ArchiveRowValues.h"
 #include "archive/ArchiveYearRead.h"
 #include "archive/DayCount.h"
@@ -161,6 +162,12 @@ std::vector<ArchiveYearRange> SplitRangeByYear(const QDateTime& from, const QDat
 QString ArchiveYearDbPath(Station& station, int slot, int year, QString* error) {
     const QString root = station.folder.Root();
     const QString path = archivefiles::DbFile(root, slot, year);
+    // Neither read nor renamed through a link in place of a folder, nor opened when anything but
+    // a file stands at its name.
+    if (const QString refused = databaseway::Refusal(root, path); !refused.isEmpty()) {
+        if (error) *error = refused;
+        return {};
+    }
     const QString legacy = archivefiles::LegacyDbFile(root, slot, year);
     if (!QFileInfo::exists(path) && QFileInfo::exists(legacy) && !archivefiles::RenameFile(path, legacy, error))
         return {};
@@ -216,6 +223,7 @@ ArchiveQueryOutcome RunArchiveQuery(Station& station, const ArchiveQueryRequest&
                 served.Add(jobs.size() - 1, probe, slot, job);
             } else {
                 job.path = ArchiveYearDbPath(station, slot, range.Year, &job.error);
+                job.within = station.folder.Root();
                 own.Add(jobs.size() - 1);
             }
         }

@@ -64,7 +64,7 @@ void ReadYear(YearJob& job, const untrusteddb::Watch* served) {
     job.rows.clear();
     try {
         ArchiveDatabase db;
-        const bool opened = served ? db.OpenServed(job.path, *served) : db.Open(job.path, ArchiveDatabase::Access::ReadOnly);
+        const bool opened = served ? db.OpenServed(job.path, *served) : db.Open(job.path, ArchiveDatabase::Access::ReadOnly, job.within);
         if (!opened) throw YearFailure{db.LastError()};
         job.read = ReadRows(db, job.path, job.range, job.rows);
         // Another station's writer that began while its file was read may have put pages of a

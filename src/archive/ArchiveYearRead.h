@@ -13,6 +13,7 @@ enum class YearRead { Rows, None, TooMany };
 
 struct YearJob {
     QString path;  // the file; empty when `error` says why it cannot be named
+    QString within;  // the station folder of one of its own files: no link on the way from it
     ArchiveYearRange range;
     QString error;  // the query's failure message: set before the read, the file is not read
     YearRead read = YearRead::None;

@@ -1,4 +1,5 @@
 #include "archive/HotJournal.h"
+#include "archive/DatabaseWay.h"
 #include "common/SystemErrorText.h"
 #include <QFile>
 #include <array>
@@ -32,7 +33,17 @@ bool IsJournalName(const QString& path) {
     return false;
 }
 
+QStringList JournalsOf(const QString& database) {
+    QStringList names;
+    for (const char* suffix : JournalSuffixes) names << database + QLatin1String(suffix);
+    return names;
+}
+
 bool Settle(const QString& database, QString* error) {
+    if (const QString refused = databaseway::FileRefusal(database); !refused.isEmpty()) {
+        if (error) *error = refused;
+        return false;
+    }
     const QByteArray path = QFile::encodeName(database);
     if (!HoldsTransaction(path)) return true;
     // A reader under a shared lock finds the journal hot (no writer holds the file) and rolls
@@ -51,8 +62,7 @@ bool Settle(const QString& database, QString* error) {
 }
 
 void RemoveJournalsBeside(const QString& destination) {
-    const QByteArray path = QFile::encodeName(destination);
-    for (const char* suffix : JournalSuffixes) ::unlink((path + suffix).constData());
+    for (const QString& journal : JournalsOf(destination)) ::unlink(QFile::encodeName(journal).constData());
 }
 
 }  // namespace hotjournal

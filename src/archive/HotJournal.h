@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // A database the station writes can be left by a writer killed mid-transaction (a kill, a
 // power cut) with its main file half changed and the pages it held before in a journal beside
@@ -12,12 +13,17 @@ namespace hotjournal {
 // "-wal", "-shm"): never a file of its own to publish.
 bool IsJournalName(const QString& path);
 
+// The names SQLite keeps beside the database for its transactions.
+QStringList JournalsOf(const QString& database);
+
 // Makes the database whole before its bytes are read for a copy or a mark: what a writer
 // killed mid-transaction left in its journal is rolled back (or a write-ahead log played in)
 // by SQLite itself, through a read-write connection that reads the schema. Costs a look at
 // the journals' sizes when there is nothing to roll back. The caller keeps the station's own
 // writers away meanwhile. false, with the reason, when the journal could not be rolled back:
-// the main file is then not whole and must not be copied.
+// the main file is then not whole and must not be copied. Anything but a regular file at the
+// database's or a journal's name is never opened (a roll-back through a link would write into
+// the file it names, a pipe would hold the copy): that too is a false.
 bool Settle(const QString& database, QString* error);
 
 // Removes, as names, the journals standing beside a shared copy of a database: one left there

@@ -2,6 +2,7 @@
 #include "archive/ArchiveAppend.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
+#include "archive/DatabaseWay.h"
 #include "archive/ArchiveDuplicates.h"
 #include "archive/DayCount.h"
 #include "archive/QN2000File.h"
@@ -85,7 +86,7 @@ private:
         // No shared copy reads the database while rows go in.
         std::unique_lock<std::mutex> writing = station_.shareCopier.LockForWriting(dbPath);
         ArchiveDatabase db;
-        if (!db.Open(dbPath, ArchiveDatabase::Access::ReadWrite) || !db.Begin()) {
+        if (!db.Open(dbPath, ArchiveDatabase::Access::ReadWrite, station_.folder.Root()) || !db.Begin()) {
             report.Problems << QStringLiteral("Soubor %1 nebyl přenesen: %2").arg(t.file, db.LastError());
             return;
         }
@@ -138,6 +139,11 @@ private:
     // A year that has no folder yet gets it with the databases of all 64 slots.
     bool MakeYear(int year) {
         const QString folder = archivefiles::YearFolder(station_.folder.Root(), year);
+        // Nothing is made through a link in place of DATABASE or of the year's folder.
+        if (const QString refused = databaseway::FolderRefusal(station_.folder.Root(), folder); !refused.isEmpty()) {
+            report.Problems << refused;
+            return false;
+        }
         if (QFileInfo(folder).isDir()) return true;
         if (!QDir().mkpath(folder)) {
             report.Problems << QStringLiteral("Složku %1 nelze vytvořit.").arg(folder);

@@ -2,6 +2,7 @@
 #include "archive/ArchiveAppend.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
+#include "archive/DatabaseWay.h"
 #include "archive/DayCount.h"
 #include "common/DateTexts.h"
 #include "common/Numbers.h"
@@ -30,8 +31,8 @@ T Whole(double value, std::optional<T> (*convert)(double), const char* column) {
     return *whole;
 }
 
-void OpenOrFail(ArchiveDatabase& db, const QString& path, ArchiveDatabase::Access access) {
-    if (!db.Open(path, access)) throw RunError{db.LastError()};
+void OpenOrFail(Station& station, ArchiveDatabase& db, const QString& path, ArchiveDatabase::Access access) {
+    if (!db.Open(path, access, station.folder.Root())) throw RunError{db.LastError()};
 }
 
 // Makes the year folder (only its last level) and the archive when missing.
@@ -39,6 +40,7 @@ QString PrepareTarget(Station& station, int number, int year) {
     const QString root = station.folder.Root();
     const QString path = TestArchiveFile(root, number, year);
     const QString folder = archivefiles::YearFolder(root, year);
+    if (const QString refused = databaseway::FolderRefusal(root, folder); !refused.isEmpty()) throw RunError{refused};
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
         throw RunError{QStringLiteral("Složku %1 nelze vytvořit.").arg(folder)};
     if (!QFileInfo::exists(path)) CreateArchiveDb(station, 0, path);
@@ -123,9 +125,9 @@ TestArchiveOutcome GenerateTestArchives(Station& station, const TestArchiveHooks
         c01Path = PrepareTarget(station, 1, year);
         c02Writing = station.shareCopier.LockForWriting(c02Path);
         c01Writing = station.shareCopier.LockForWriting(c01Path);
-        OpenOrFail(*c01, c01Path, ArchiveDatabase::Access::ReadWrite);
-        OpenOrFail(*c02, c02Path, ArchiveDatabase::Access::ReadWrite);
-        OpenOrFail(source, station.folder.File(QStringLiteral("S02.MDB")), ArchiveDatabase::Access::ReadOnly);
+        OpenOrFail(station, *c01, c01Path, ArchiveDatabase::Access::ReadWrite);
+        OpenOrFail(station, *c02, c02Path, ArchiveDatabase::Access::ReadWrite);
+        OpenOrFail(station, source, station.folder.File(QStringLiteral("S02.MDB")), ArchiveDatabase::Access::ReadOnly);
         QSqlQuery rows = source.NewQuery();
         if (!source.Select(rows, QStringLiteral("SELECT Pocet_Imp, Cas_mereni, Tint FROM S_zaznam ORDER BY Cas_Zaznam")))
             throw RunError{source.LastError()};

@@ -2,6 +2,7 @@
 #include "archive/RecordColumns.h"
 #include "common/SystemErrorText.h"
 #include "common/WorkProgress.h"
+#include <algorithm>
 #include <memory>
 #include <sqlite3.h>
 #include <vector>
@@ -10,16 +11,26 @@ namespace untrusteddb {
 
 namespace {
 
-// Steps between two looks at the budget and the watch.
+// Steps between two looks at the bound and the watch.
 constexpr int StepsPerTick = 1000;
+
+// The pages the connection's b-trees went to since it was opened, from the page cache or the file.
+qint64 PageVisits(sqlite3* engine) {
+    qint64 visits = 0;
+    for (const int counted : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
+        int current = 0, highest = 0;
+        if (sqlite3_db_status(engine, counted, &current, &highest, 0) == SQLITE_OK) visits += current;
+    }
+    return visits;
+}
 
 QString EngineError(sqlite3* engine) { return systemerror::Sqlite(sqlite3_extended_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine))); }
 
 // The text rows of a statement without parameters; false and the reason when it fails.
-bool TextRows(sqlite3* engine, const char* sql, std::vector<QStringList>& rows, QString* why) {
+bool TextRows(sqlite3* engine, const WorkCounter& work, const char* sql, std::vector<QStringList>& rows, QString* why) {
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v2(engine, sql, -1, &prepared, nullptr) != SQLITE_OK) {
-        *why = EngineError(engine);
+        *why = work.FailureOf(engine);
         return false;
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, sqlite3_finalize);
@@ -32,7 +43,7 @@ bool TextRows(sqlite3* engine, const char* sql, std::vector<QStringList>& rows, 
         rows.push_back(std::move(row));
     }
     if (step == SQLITE_DONE) return true;
-    *why = EngineError(engine);
+    *why = work.FailureOf(engine);
     return false;
 }
 
@@ -72,16 +83,45 @@ QString KindWord(const QString& type) {
 
 }  // namespace
 
-void StepCounter::SetOn(sqlite3* engine) { sqlite3_progress_handler(engine, StepsPerTick, Tick, this); }
+Work BoundFor(qint64 bytes, qint64 mostSteps) {
+    const qint64 size = std::max<qint64>(bytes, 0);
+    return {std::min(mostSteps, StepsBesidesTheRecords + StepsPerByte * size),
+            PageVisitsBesidesTheRecords + size / BytesPerPageVisit};
+}
 
-int StepCounter::Tick(void* self) {
-    auto* counter = static_cast<StepCounter*>(self);
+void WorkCounter::SetOn(sqlite3* engine) {
+    engine_ = engine;
+    sqlite3_progress_handler(engine, StepsPerTick, Tick, this);
+}
+
+std::optional<QString> WorkCounter::Ended() const {
+    switch (end_) {
+    case End::Bound: return QStringLiteral("dotaz překročil mez práce");
+    case End::GivenUp: return systemerror::Sqlite(SQLITE_INTERRUPT);
+    case End::No: break;
+    }
+    return std::nullopt;
+}
+
+QString WorkCounter::FailureOf(sqlite3* engine) const {
+    if (const std::optional<QString> why = Ended()) return *why;
+    return EngineError(engine);
+}
+
+int WorkCounter::Tick(void* self) {
+    auto* counter = static_cast<WorkCounter*>(self);
     const Watch& watch = counter->watch_;
-    counter->steps_ += StepsPerTick;
+    Work& done = counter->done_;
+    done.steps += StepsPerTick;
+    done.pageVisits = PageVisits(counter->engine_);
+    if (watch.done) *watch.done = done;
     if (watch.progress) watch.progress->Moved();
-    if (watch.stop && watch.stop->load(std::memory_order_acquire)) return 1;
-    if (counter->steps_ <= watch.stepBudget) return 0;
-    counter->exceeded_ = true;
+    if (watch.stop && watch.stop->load(std::memory_order_acquire)) {
+        counter->end_ = End::GivenUp;
+        return 1;
+    }
+    if (done.steps <= counter->bound_.steps && done.pageVisits <= counter->bound_.pageVisits) return 0;
+    counter->end_ = End::Bound;
     return 1;
 }
 
@@ -119,12 +159,12 @@ bool Bound(sqlite3* engine, QString* why) {
     return true;
 }
 
-bool OnlyTheStationsEntries(sqlite3* engine, QString* why) {
+bool OnlyTheStationsEntries(sqlite3* engine, const WorkCounter& work, QString* why) {
     // The schema's own table is read as it is stored: naming nothing else, it expands nothing.
     // (Every row's type, name and table are those of its statement: SQLite refuses a schema
     // whose rows say otherwise while it reads it.)
     std::vector<QStringList> entries;
-    if (!TextRows(engine, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema", entries, why)) return false;
+    if (!TextRows(engine, work, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema", entries, why)) return false;
     bool recordTable = false;
     for (const QStringList& entry : entries) {
         if (entry.size() != 4 || !IsRecordTable(entry[1])) continue;
@@ -148,10 +188,10 @@ bool OnlyTheStationsEntries(sqlite3* engine, QString* why) {
     return false;
 }
 
-QStringList RecordTableColumns(sqlite3* engine, QString* why) {
-    if (!OnlyTheStationsEntries(engine, why)) return {};
+QStringList RecordTableColumns(sqlite3* engine, const WorkCounter& work, QString* why) {
+    if (!OnlyTheStationsEntries(engine, work, why)) return {};
     std::vector<QStringList> rows;
-    if (!TextRows(engine, "SELECT name, hidden FROM pragma_table_xinfo('S_zaznam', 'main')", rows, why)) return {};
+    if (!TextRows(engine, work, "SELECT name, hidden FROM pragma_table_xinfo('S_zaznam', 'main')", rows, why)) return {};
     QStringList columns;
     for (const QStringList& row : rows) {
         if (row.size() != 2) continue;

@@ -13,6 +13,7 @@
 #include "common/StationFolder.h"
 #include "setup/ProbeConfigFile.h"
 #include "shell/Station.h"
+#include <QDateTime>
 #include <QFileInfo>
 #include <optional>
 #include <algorithm>
@@ -71,16 +72,31 @@ void ShowNetOff(Station& station) {
     station.status.SetPanelVisible(NetOffPanel, true);
 }
 
-// Whether the server's stamp has stood still past the stale limit; said in the banner.
-bool StaleServer(Station& station, const QString& path, const QDateTime& stamp) {
-    const QString folder = QFileInfo(path).absolutePath();
-    const bool stale = station.comm.servers.Stale(folder, stamp, station.clock.MonotonicMs(),
-                                                  [&] { return ServerPeriodSeconds(station, folder); });
-    if (!stale) return false;
-    ShowNetOff(station);
-    station.status.ShowWarning(QStringLiteral("Data ze servru jsou zastaralá."), StaleWarningSeconds);
-    return true;
+// The folder a served file stands in, as its server's stamps are kept by.
+QString ServerFolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+// Whether the server's stamp is known fresh. A stale one is said in the banner, naming the
+// folder, and in the communication log once as it turns stale.
+bool FreshServer(Station& station, const ServedFile& file, const QDateTime& stamp) {
+    const QString folder = ServerFolderOf(file.path);
+    // The file's age by the clock files are dated by, taken with the station's monotonic time.
+    std::optional<qint64> ageMs;
+    if (file.modifiedMs) ageMs = QDateTime::currentMSecsSinceEpoch() - *file.modifiedMs;
+    const ServerFreshness::Judgement judged =
+        station.comm.servers.Judge(folder, stamp, station.clock.MonotonicMs(), ageMs,
+                                   [&] { return ServerPeriodSeconds(station, folder); });
+    if (judged.verdict == ServerFreshness::Verdict::Stale) {
+        const QString text = QStringLiteral("Data ze servru jsou zastaralá. Složka: ") + folder;
+        ShowNetOff(station);
+        station.status.ShowWarning(text, StaleWarningSeconds);
+        if (judged.turnedStale) station.comm.monitor.Log(text);
+    }
+    return judged.verdict == ServerFreshness::Verdict::Fresh;
 }
+
+// The codes a station publishes for a slot it has no reading of: not evaluated yet, switched
+// off, failed. The value in such a slot's field is none of this period's.
+bool CodeWithoutReading(const QByteArray& code) { return code == "0" || code == "S" || code == "P"; }
 
 // The value of a slot in a current-data file as read. A file that could not be read, in time
 // or at all, reads as an empty line.
@@ -93,22 +109,25 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
     t.RemoteWithoutReading = false;
     const QStringList lines = file.result == ServedRead::Read ? linefile::Lines(file.bytes) : QStringList();
     const QString line = lines.value(0);
-    auto failed = [&](QByteArray newStatus) {
+    // The file gave no reading of the slot: nothing of it is converted, summed or passed on,
+    // and the status tells why.
+    auto withoutReading = [&](QByteArray newStatus) {
         status = std::move(newStatus);
         station.archive.RecordValue = 0;
         t.Replies<RadonReplies>().RadonActivity = 0;
         t.AnswerBuffer = "ERR";
+        t.RemoteWithoutReading = true;
     };
     auto garbled = [&] {
         t.monitor.AppendAnswer(QStringLiteral("\r\nChybná odpověď !"));
-        failed("P");
+        withoutReading("P");
     };
-    // No answer at all, as from a device that stays silent: no status, no value, no stamp.
-    auto silent = [&] {
-        station.archive.RecordValue = 0;
-        t.Replies<RadonReplies>().RadonActivity = 0;
-        t.AnswerBuffer.clear();
-    };
+    QString stampText = line.left(StampLength);
+    const std::optional<QDateTime> stamp = line.size() < StampLength + 2
+                                               ? std::nullopt
+                                               : datetexts::ParseDateTime(datetexts::DateDotsToSlashes(stampText));
+    // Without a stamp nothing is known of the server: its next stamp is judged as a first one.
+    if (!stamp) station.comm.servers.Forget(ServerFolderOf(path));
     if (line.size() < StampLength + 2) {
         if (line.size() == StampLength) {
             // The server's exit form: its time and "OFF" on the next line.
@@ -116,7 +135,7 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
                 ShowNetOff(station);
                 station.status.ShowWarning(QStringLiteral("ZOLT server je vypnutý !"), 2.0);
             }
-            failed("S");
+            withoutReading("S");
         } else {
             garbled();
         }
@@ -125,38 +144,31 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
     t.monitor.AppendAnswer(line + QStringLiteral("\r\n"));
     // A probe without its server slot, a stamp or a value that is no number has no reading:
     // neither 0 nor the previous probe's value may stand in for it.
-    if (slot < 1 || slot > CycleState::SlotCount || line.size() < StatusOffset + slot) {
+    if (slot < 1 || slot > CycleState::SlotCount || line.size() < StatusOffset + slot || !stamp) {
         garbled();
         return;
     }
-    QString stampText = line.left(StampLength);
-    const std::optional<QDateTime> stamp =
-        datetexts::ParseDateTime(datetexts::DateDotsToSlashes(stampText));
-    if (!stamp) {
-        garbled();
-        return;
-    }
-    // A server that stopped publishing has no reading to give: its old values are not this
-    // cycle's answer, for the windows, the records or the stations that read this one.
-    if (StaleServer(station, path, *stamp)) {
-        silent();
+    // A server that stopped publishing, or not yet known to publish, has no reading to give:
+    // its old values are not this cycle's, for the windows, the records or the stations that
+    // read this one.
+    if (!FreshServer(station, file, *stamp)) {
+        withoutReading("P");
         return;
     }
     const QByteArray code = cp1250::Encode(line.mid(StatusOffset + slot - 1, 1));
     const std::optional<float> field = ValueField(line, slot);
-    const bool withoutReading = code == "P";
-    if (!field && !withoutReading) {
+    const bool noReading = CodeWithoutReading(code);
+    if (!field && !noReading) {
         garbled();
         return;
     }
     // The stamp dates this probe's reading only: the station's own cycle time stays, or a
     // stopped server would date every record of this station.
     t.RemoteStamp = *stamp;
-    if (withoutReading) {
+    if (noReading) {
         // The server has no reading of this probe: its code passes on, the value that stands
-        // in its field does not, and the cycle takes the turn as one without a reading.
-        failed(code);
-        t.RemoteWithoutReading = true;
+        // in its field does not.
+        withoutReading(code);
         return;
     }
     value = *field;
@@ -186,7 +198,10 @@ void ReadRemoteValue(Station& station, const QString& path, int slot, float& val
 bool ReadRemoteProbe(Station& station, const QString& folder) {
     const ServedFile currentData = ReadOtherStationFile(
         station, folder, QLatin1String(StationFolder::CurrentData), LargestCurrentDataFile);
-    if (currentData.result == ServedRead::Missing) return false;
+    if (currentData.result == ServedRead::Missing) {
+        station.comm.servers.Forget(ServerFolderOf(currentData.path));
+        return false;
+    }
     TransactionState& t = station.comm;
     const QString cell =
         station.setupGrid.Cell(station.cycle.CurrentProbe, ProbeGrid::ColConfiguration);

@@ -15,14 +15,15 @@ constexpr qint64 LargestCurrentDataFile = 16 * 1024;
 
 // Reads slot `slot` (1..64) of the file into value and status. Also sets RecordValue, the
 // radon activity, RemoteStamp (the other station's time of the value) and AnswerBuffer
-// ("Ok" or "ERR"), and writes to the monitor. A server that has shut down gives status
-// "S"; a line that is short or unreadable, a stamp or value that is no number, or a slot
-// outside 1..64 gives status "P"; a slot the server marks "P" gives "P", no value and
-// RemoteWithoutReading (the read itself went well: the server has nothing to give). A
-// stamp that stood unchanged for over three of the server's periods is shown as stale data
-// and is no answer: AnswerBuffer stays empty, value and status are not written, as after a
-// device that stayed silent. A file above LargestCurrentDataFile is left unread, and one
-// whose folder does not answer within the answer time-out is given up (see
+// ("Ok" or "ERR"), and writes to the monitor. Only a reading the server made in its latest
+// period is taken; every other answer leaves value alone, RecordValue 0, AnswerBuffer "ERR"
+// and RemoteWithoutReading set, with the status saying why: "S" for a server that has shut
+// down; "P" for a line that is short or unreadable, a stamp or value that is no number, a
+// slot outside 1..64, and a server not known to publish (ServerFreshness: its stamp stood
+// past the stale limit, shown as stale data naming its folder, or a first read of a file
+// too old or too far ahead to judge); the server's own code for a slot it marks without a
+// reading ("0", "S", "P"), with its stamp. A file above LargestCurrentDataFile is left
+// unread, and one whose folder does not answer within the answer time-out is given up (see
 // OtherStationFiles): either gives status "P" as an unreadable one does.
 void ReadRemoteValue(Station& station, const QString& path, int slot, float& value,
                      QByteArray& status);

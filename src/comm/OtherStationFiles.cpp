@@ -26,8 +26,12 @@ ServedFile ReadNow(const QString& folder, const QString& name, qint64 largest, W
     progress.Moved();
     // Only a regular file is opened, and without waiting: a pipe put at the name would hold
     // this reader, and with it every later read of the folder, for good.
-    switch (linefile::ReadAtMost(file.path, largest, file.bytes, &progress)) {
-    case linefile::BoundedRead::Read: file.result = ServedRead::Read; return file;
+    qint64 modifiedMs = 0;
+    switch (linefile::ReadAtMost(file.path, largest, file.bytes, &progress, &modifiedMs)) {
+    case linefile::BoundedRead::Read:
+        file.result = ServedRead::Read;
+        file.modifiedMs = modifiedMs;
+        return file;
     case linefile::BoundedRead::Unreadable: file.result = ServedRead::Unreadable; break;
     case linefile::BoundedRead::TooLarge: file.result = ServedRead::TooLarge; break;
     }
@@ -48,7 +52,7 @@ bool SpinUntil(Condition holds) {
 }
 
 ServedFile NotBack(const QString& folder, const QString& name) {
-    return ServedFile{ServedRead::NotBack, StationFolder::Join(folder, name), {}};
+    return ServedFile{ServedRead::NotBack, StationFolder::Join(folder, name), {}, std::nullopt};
 }
 
 // Waits for a read by `wait` (given the condition it ends on); the read's file when it is back,

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 class QAbstractEventDispatcher;
@@ -33,6 +34,9 @@ struct ServedFile {
     ServedRead result = ServedRead::NotBack;
     QString path;      // the file as the folder spells it; as asked for when not looked up
     QByteArray bytes;  // when Read
+    // When Read: when it was last written, in milliseconds since the epoch, as the file system
+    // dates it (by the system's clock, or its server's).
+    std::optional<qint64> modifiedMs;
 };
 
 // Each served folder has two readers: one for the current data the cycle reads (didu.akt, and

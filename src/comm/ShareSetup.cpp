@@ -1,5 +1,6 @@
 #include "comm/ShareSetup.h"
 #include "archive/CopyFileWithStatus.h"
+#include "archive/DatabaseWay.h"
 #include "archive/HotJournal.h"
 #include "archive/ShareFolder.h"
 #include "archive/SharePath.h"
@@ -95,12 +96,14 @@ ArchiveListing ListArchive(const Station& station) {
     const QString from = ArchiveFolder(station.folder.Root());
     const QString to = station.archive.ShareDatabasePath;
     ArchiveListing listing;
-    if (!QFileInfo::exists(from)) return listing;
+    // Nothing of a folder elsewhere is published through a link standing in the archive.
+    if (!QFileInfo::exists(from) || !databaseway::FolderRefusal(station.folder.Root(), from).isEmpty()) return listing;
     const QDir source(from);
     QDirIterator entries(from, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QString path = entries.next();
+        if (entries.fileInfo().isSymLink()) continue;
         const QString target = StationFolder::Join(to, source.relativeFilePath(path));
         if (entries.fileInfo().isDir())
             listing.folders << target;

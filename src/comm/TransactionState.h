@@ -62,8 +62,8 @@ struct TransactionState {
     float RemoteValue = 0.0f;
     QByteArray RemoteStatus;
     QDateTime RemoteStamp;       // the serving station's time of that value; invalid when none
-    bool RemoteWithoutReading = false;  // the serving station marks the slot as without a reading
-    ServerFreshness servers;     // stamps of the folders read, to see a server that stopped
+    bool RemoteWithoutReading = false;  // the serving station's file gave no reading of the slot
+    ServerFreshness servers;     // stamps of the folders read, to know a server publishes
 
     // The communication log: off at every start (the monitor window's check box).
     quint8 CommLogEnabled = 0;

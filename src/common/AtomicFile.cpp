@@ -32,11 +32,18 @@ void RemoveCutOffNewFiles(int folder, const QString& name) {
     ::closedir(entries);
 }
 
+// The owner and group of the file replaced.
+struct FileOwners {
+    uid_t user;
+    gid_t group;
+};
+
 // The permissions the new file is made with, and those it is given once made (an old file's
-// own, which the making would cut by the process's mask).
+// own, which the making would cut by the process's mask), with the old file's owners.
 struct NewFileMode {
     mode_t made = 0666;
     std::optional<mode_t> kept;
+    std::optional<FileOwners> owners;
 };
 
 // What stands at the name decides: nothing, a link, a pipe, a device or a socket is replaced; a
@@ -54,6 +61,7 @@ std::optional<NewFileMode> ModeReplacing(int folder, const QByteArray& name, boo
     }
     if (!S_ISREG(standing.st_mode)) return mode;
     if (::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0) return std::nullopt;
+    mode.owners = FileOwners{standing.st_uid, standing.st_gid};
     if (!ownerOnly) {
         mode.made = 0600;  // nobody else reads it before it has the old file's permissions
         mode.kept = standing.st_mode & 0777;
@@ -74,10 +82,20 @@ OwnedDescriptor CreateNewFile(int folder, const QString& name, mode_t mode, QByt
     return OwnedDescriptor();
 }
 
+// The new file gets the old one's owner and group, so that whoever saved it before still may: the
+// operators of a group that shares the station's files. Only root may give a file to another
+// owner; a station that may not keeps the group where it is in that group, else the file is its
+// own. Neither is a failure of the save: false tells only that nothing was kept.
+bool KeepOwners(int file, const FileOwners& owners) {
+    return ::fchown(file, owners.user, owners.group) == 0 || ::fchown(file, uid_t(-1), owners.group) == 0;
+}
+
 // The bytes on the disk before the rename: a crash then leaves the old file or the new one
 // under the name, never an empty one. A file system that cannot sync says EINVAL.
-bool WriteToDisk(OwnedDescriptor& file, const QByteArray& bytes, std::optional<mode_t> kept) {
-    if (kept && ::fchmod(file.Get(), *kept) != 0) return false;
+bool WriteToDisk(OwnedDescriptor& file, const QByteArray& bytes, const NewFileMode& mode) {
+    // Owners first: a change of owner may clear permission bits set before it.
+    if (mode.owners) KeepOwners(file.Get(), *mode.owners);
+    if (mode.kept && ::fchmod(file.Get(), *mode.kept) != 0) return false;
     if (!OwnedDescriptor::WriteAll(file.Get(), bytes)) return false;
     if (::fdatasync(file.Get()) != 0 && errno != EINVAL) return false;
     return file.Close();
@@ -109,7 +127,7 @@ bool SaveAtomically(const QString& path, const QByteArray& bytes, QString* error
     if (!file.Valid()) return SaveFailed(error);
     // The rename replaces whatever stands at the name (a link itself, not what it leads to) in
     // one step; a folder put there meanwhile refuses it.
-    if (!WriteToDisk(file, bytes, mode->kept) ||
+    if (!WriteToDisk(file, bytes, *mode) ||
         ::renameat(folder.Get(), newName.constData(), folder.Get(), fileName.constData()) != 0) {
         const int why = errno;
         ::unlinkat(folder.Get(), newName.constData(), 0);

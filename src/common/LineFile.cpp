@@ -42,11 +42,13 @@ std::optional<QStringList> Read(const QString& path) {
     return Lines(*bytes);
 }
 
-BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes, WorkProgress* progress) {
+BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes, WorkProgress* progress,
+                       qint64* modifiedMs) {
     bytes.clear();
     untrusted::UntrustedFile file;
     QString why;
     if (file.Open(path, &why) != untrusted::UntrustedFile::Opened::Yes) return BoundedRead::Unreadable;
+    if (modifiedMs) *modifiedMs = file.ModifiedMs();
     // Read piece by piece, never asking for the whole bound at once: a bound of hundreds of
     // MiB would else be allocated for every file, however small. The file gets the room it
     // told its size for at once; past that size only a small piece is asked for, which finds

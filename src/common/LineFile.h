@@ -28,9 +28,11 @@ QStringList Lines(const QByteArray& bytes);
 // so that a wrong file under the name cannot hold the station; only a regular file is read,
 // opened without waiting (UntrustedFile.h): anything else there (a pipe, a device, a socket)
 // is Unreadable at once. `progress`, when given, is told of every piece read, for whoever
-// waits on a slow folder.
+// waits on a slow folder; `modifiedMs`, when given, gets the time the file was last written
+// (UntrustedFile::ModifiedMs) of a file opened.
 enum class BoundedRead { Read, Unreadable, TooLarge };
-BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes, WorkProgress* progress = nullptr);
+BoundedRead ReadAtMost(const QString& path, qint64 largest, QByteArray& bytes, WorkProgress* progress = nullptr,
+                       qint64* modifiedMs = nullptr);
 
 // Writes the lines in code page 1250 with CR LF; error (when given) gets the reason. The file
 // is replaced in one step by its own name (AtomicFile.h): a reader on another station never

@@ -159,7 +159,12 @@ QString Sqlite(int resultCode) {
 
 QString Sqlite(int resultCode, const QString& engineWords) {
     const QString text = Sqlite(resultCode);
-    if (!engineWords.isEmpty()) KeepInLog(QStringLiteral("SQLite %1 (%2)").arg(resultCode).arg(text), engineWords);
+    // The engine's own text of a primary code says no more than the code's words: a line of it
+    // beside the message that names the file would only be a second line naming nothing.
+    const bool codesOwnText =
+        resultCode == (resultCode & 0xFF) && engineWords == QString::fromUtf8(sqlite3_errstr(resultCode));
+    if (!engineWords.isEmpty() && !codesOwnText)
+        KeepInLog(QStringLiteral("SQLite %1 (%2)").arg(resultCode).arg(text), engineWords);
     return text;
 }
 

@@ -15,7 +15,8 @@ QString Errno(int error);
 
 // A SQLite result code, primary or extended: "soubor není databáze".
 QString Sqlite(int resultCode);
-// The same; the engine's own words are kept in the log.
+// The same; the engine's own words are kept in the log where they say more than the code (a
+// table's or a statement's name, an extended code's number).
 QString Sqlite(int resultCode, const QString& engineWords);
 
 // A failed operation of a Qt file: Qt keeps only the C library's text of the error, which is

@@ -63,6 +63,7 @@ UntrustedFile::Opened UntrustedFile::Open(const QString& path, QString* why) {
         return Opened::Unreadable;
     }
     size_ = status.st_size;
+    modifiedMs_ = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
     return Opened::Yes;
 }
 

@@ -28,6 +28,9 @@ public:
     int Descriptor() const { return fd_; }
     // As it was when opened.
     qint64 Size() const { return size_; }
+    // When its content was last written, in milliseconds since the epoch of the system's clock
+    // (the file system's own time), as it was when opened.
+    qint64 ModifiedMs() const { return modifiedMs_; }
     // Up to `size` bytes from `offset`; fewer at the end of the file or when the read fails,
     // which `failed` (when given) tells apart.
     QByteArray Read(qint64 offset, int size, bool* failed = nullptr) const;
@@ -35,6 +38,7 @@ public:
 private:
     int fd_ = -1;
     qint64 size_ = 0;
+    qint64 modifiedMs_ = 0;
 };
 
 }  // namespace untrusted

@@ -53,6 +53,17 @@ void ShowSwitchedOn(BarRow& row, bool servedByStation) {
     row.CaptionFore = rowcolours::White;
 }
 
+void ShowBeforeFirstValue(BarRow& row) {
+    const BarRow first;
+    row.ValueText = first.ValueText;
+    row.ValueBack = first.ValueBack;
+    row.ValueFore = first.ValueFore;
+    row.UnitBack = first.UnitBack;
+    row.UnitFore = first.UnitFore;
+    row.MicroFore = first.MicroFore;
+    row.BarValue = row.BarMin;
+}
+
 void ShowFailure(BarRow& row) {
     const StatusColourPair failure = *StatusColoursFor(QChar(probestatus::Failure));
     row.ValueText = QStringLiteral("ERROR");

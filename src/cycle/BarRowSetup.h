@@ -15,3 +15,5 @@ void ShowSwitchedOff(BarRow& row);
 void ShowSwitchedOn(BarRow& row, bool servedByStation);
 // The failure state: "ERROR" in the failure colours, the bar empty.
 void ShowFailure(BarRow& row);
+// No value yet: the caption and colours a row has before its first value, the bar empty.
+void ShowBeforeFirstValue(BarRow& row);

@@ -25,12 +25,13 @@ constexpr qint64 AccumulatedSecondsLimit = 2000000000;
 enum class TurnAnswer {
     Passed,          // a reading to convert, show and add to the sums
     Failed,          // no answer from the probe or its link: counts toward the failure state
-    WithoutReading,  // the serving station has no reading of the probe: no value at all
+    WithoutReading,  // the serving station's file gives no reading of the probe: no value at all
 };
 
 TurnAnswer AnswerOf(const ProbeReading& reading) {
-    // The link answered, so this is the server's failure, not one of this station's; its
-    // field holds no reading, so nothing may be converted from it (the lower range included).
+    // The file link answered without a reading (a garbled line, a server shut down or not
+    // known to publish, a slot it has not measured): the failure is not this station's, and
+    // nothing may be converted from it (the lower range included).
     if (reading.withoutReading) return TurnAnswer::WithoutReading;
     const QByteArray& a = reading.answer;
     if (a.isEmpty() || reading.value < 0) return TurnAnswer::Failed;
@@ -131,7 +132,7 @@ void MeasureSlot(Station& st, int slot, int firstCycle) {
             EnterFailureState(st, slot, row);
         break;
     case TurnAnswer::WithoutReading:
-        ShowWithoutReading(st, slot, row);
+        ShowWithoutReading(st, slot, row, reading.remoteStatus.value_or(QChar(probestatus::Failure)));
         break;
     case TurnAnswer::Passed:
         cycle.AccumulatedCycles[slot] += 1;

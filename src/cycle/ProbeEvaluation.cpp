@@ -140,18 +140,19 @@ bool EvaluateGoodAnswer(Station& st, int slot, const SlotRoute& route,
     return true;
 }
 
-void ShowWithoutReading(Station& st, int slot, BarRow& row) {
+void ShowWithoutReading(Station& st, int slot, BarRow& row, QChar code) {
     CycleState& cycle = st.cycle;
     cycle.FailureCount[slot] = 0;
-    const StatusColourPair failure = *StatusColoursFor(QChar(probestatus::Failure));
-    cycle.StatusColours = {failure.back, failure.fore};
-    cycle.SetStatus(slot, QChar(probestatus::Failure));
+    cycle.SetStatus(slot, code);
     st.probes[slot].Value = 0;
-    ShowFailure(row);
+    if (code == QChar(probestatus::Off)) ShowSwitchedOff(row);
+    else if (code == QChar(probestatus::None)) ShowBeforeFirstValue(row);
+    else ShowFailure(row);
+    if (const auto colours = StatusColoursFor(code)) cycle.StatusColours = {colours->back, colours->fore};
 }
 
 void EnterFailureState(Station& st, int slot, BarRow& row) {
-    ShowWithoutReading(st, slot, row);
+    ShowWithoutReading(st, slot, row, QChar(probestatus::Failure));
     const ProbeRecord& probe = st.probes[slot];
     st.comm.monitor.Log(QStringLiteral("PORUCHA ") + probe.Name + probe.Type);
 }

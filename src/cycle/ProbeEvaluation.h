@@ -18,14 +18,15 @@ bool EvaluateGoodAnswer(Station& station, int slot, const SlotRoute& route,
 // else the cycle's.
 QDateTime RecordStamp(const Station& station, const ProbeReading& reading);
 
-// A probe without a reading: status "P", value 0 (so the current-data file passes on none),
-// the row in the failure colours with "ERROR" and the bar empty. Its count of failed answers
-// starts again. A served probe whose serving station has no reading of it shows so at once,
-// as that station shows its own failed probe; the link answered, so the failure is the
-// server's and nothing goes to the communication log.
-void ShowWithoutReading(Station& station, int slot, BarRow& row);
+// A probe without a reading: status `code`, value 0 (so the current-data file passes on
+// none), the bar empty, and the row as for that code: "VYPNUTO" for "S", as before its first
+// value for "0", else failed ("ERROR" in the failure colours). Its count of failed answers
+// starts again. A served probe whose serving station gives no reading of it shows so at once,
+// with the code the file link gives; the link answered, so the failure is not this station's
+// and nothing goes to the communication log.
+void ShowWithoutReading(Station& station, int slot, BarRow& row, QChar code);
 
-// The failure state after the seventh failed answer in a row: as without a reading, and
+// The failure state after the seventh failed answer in a row: without a reading as "P", and
 // "PORUCHA" in the communication log.
 void EnterFailureState(Station& station, int slot, BarRow& row);
 

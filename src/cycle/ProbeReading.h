@@ -16,7 +16,7 @@ struct ProbeReading {
     float humidity = 0;         // RecordH
     std::optional<quint8> gmStatus;      // status byte of a GM probe's data answer
     std::optional<QChar> remoteStatus;   // the serving station's code (file link)
-    bool withoutReading = false;         // the serving station has no reading of it (file link)
+    bool withoutReading = false;         // the file link gave no reading (remoteStatus says why)
     std::optional<QDateTime> readingTime; // the serving station's time of its value (file link)
     std::optional<QChar> statusOverride; // "P" for a module channel its module flags
     double spectroK1 = 0, spectroK2 = 0; // spectrometric channel counts

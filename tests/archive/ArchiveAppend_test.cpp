@@ -2,6 +2,7 @@
 #include "archive/ArchiveAppendBatch.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
+#include "archive/InADatabasesWay.h"
 #include "support/QStringPrinter.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -245,6 +246,49 @@ TEST_F(AppendTest, AnythingButARegularFileUnderTheNameIsReportedAndNeverOpened) 
         EXPECT_EQ(ReadBytes(outside), outsideBytes) << "a record went through the link";
         EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("none.MDB"))) << "a database was made through the link";
         EXPECT_FALSE(QFileInfo(db).isFile() && !QFileInfo(db).isSymLink()) << "what stood at the name was replaced";
+    }
+}
+
+// A link in place of DATABASE or of the year's folder, a link to nowhere at the database's name, or
+// a pipe or a link at its journal's name, put there while the station runs: each record is
+// refused in the status bar, naming it, without a box (one would come with every cycle), and
+// nothing there is opened or gone through; the database stays as it was.
+TEST(AppendInTheWay, WhatStandsInADatabasesWayRefusesTheRecordInTheStatusBarAlone) {
+    const QString database = "DATABASE/2026/S07_2026.MDB";
+    const struct {
+        const char* name;
+        QString at;
+        InTheWay what;
+    } cases[] = {
+        {"a link in place of DATABASE", "DATABASE", InTheWay::LinkToAFolderOutside},
+        {"a link in place of the year's folder", "DATABASE/2026", InTheWay::LinkToAFolderOutside},
+        {"a link to nowhere at the database's name", database, InTheWay::LinkToNowhere},
+        {"a pipe at its journal's name", database + "-journal", InTheWay::NamedPipe},
+        {"a link at its journal's name", database + "-journal", InTheWay::LinkToAFileOutside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempStation ts;
+        Station& station = *ts.station;
+        station.probes[7].Active = true;
+        station.cycle.DataPeriod = 10;
+        ArchiveState& archive = station.archive;
+        archive.RecordMeasuringTime = 60;
+        const QString db = archivefiles::DbFile(ts.dir.path(), 7, 2026);
+        if (c.at.startsWith(database + "-")) StoreRecords(db, {{.time = At(2026, 2, 1, 8, 0), .count = 1}});
+        const QByteArray dbBytes = ReadBytes(db);
+        StandingInTheWay standing(c.what, ts.File(c.at));
+        ASSERT_TRUE(standing.Made());
+
+        archive.RecordTime = At(2026, 2, 1, 8, 1);
+        archive.RecordValue = 2;
+        standing.Run([&] { return AppendArchiveRecord(station, 7, 0); });
+        const QString said = station.status.PanelText(1);
+        EXPECT_TRUE(said.contains(ts.File(c.at)) && said.contains(QString::fromUtf8("není obyčejn"))) << said.toStdString();
+        EXPECT_TRUE(station.status.PanelVisible(6) && !station.status.PanelVisible(5)) << "NET OFF not shown";
+        EXPECT_EQ(ts.prompt.asked, QStringList());
+        EXPECT_TRUE(standing.Untouched());
+        EXPECT_EQ(ReadBytes(db), dbBytes);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
+#include "archive/InADatabasesWay.h"
+#include "support/QStringPrinter.h"
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace archivetest;
@@ -121,6 +124,60 @@ TEST(ArchiveDbFiles, UnwritableDatabaseFolderGivesOneMessage) {
     const QString banner = EnsureYearDatabases(*ts.station, 2026);
     EXPECT_TRUE(banner.contains("DATABASE")) << banner.toStdString();
     EXPECT_TRUE(ts.prompt.asked.isEmpty());  // not one message box per slot
+}
+
+// Whatever stands at a database's name or at its journal's name at a start, or a link in place of
+// DATABASE or of the year's folder: the start names it in its banner, opens nothing there and
+// goes through no link (what stands there stays, nothing outside is made or written), shows no
+// box, and goes on with the other databases. A database whose journal's name is taken is left
+// as it was.
+TEST(ArchiveDbFiles, AStartNamesWhatStandsInADatabasesWayAndOpensNothingThere) {
+    const QString database = "DATABASE/2026/S05_2026.MDB";
+    const struct {
+        const char* name;
+        QString at;
+        InTheWay what;
+        bool yearGoesOn;  // the year's other databases are made
+    } cases[] = {
+        {"a pipe at the database's name", database, InTheWay::NamedPipe, true},
+        {"a device at the database's name", database, InTheWay::Device, true},
+        {"a socket at the database's name", database, InTheWay::Socket, true},
+        {"a folder at the database's name", database, InTheWay::Folder, true},
+        {"a link at the database's name", database, InTheWay::LinkToAFileOutside, true},
+        {"a pipe at its journal's name", database + "-journal", InTheWay::NamedPipe, true},
+        {"a link at its journal's name", database + "-journal", InTheWay::LinkToAFileOutside, true},
+        {"a folder at its log's name", database + "-wal", InTheWay::Folder, true},
+        {"a link in place of DATABASE", "DATABASE", InTheWay::LinkToAFolderOutside, false},
+        {"a link in place of the year's folder", "DATABASE/2026", InTheWay::LinkToAFolderOutside, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempStation ts;
+        ts.station->probes.ProbeSlotCount = 6;  // the slot in the way and one beside it
+        const QString root = ts.dir.path();
+        const QString db = archivefiles::DbFile(root, 5, 2026);
+        const bool atAJournal = c.at.startsWith(database + "-");
+        if (atAJournal) WriteFourColumnDb(db);
+        const QByteArray dbBytes = ReadBytes(db);
+        // A database of another station, which a link at a database's name would have upgraded.
+        QByteArray outsideBytes = "kept\r\n";
+        if (c.what == InTheWay::LinkToAFileOutside && !atAJournal) {
+            WriteFourColumnDb(ts.File("elsewhere.MDB"));
+            outsideBytes = ReadBytes(ts.File("elsewhere.MDB"));
+        }
+        StandingInTheWay standing(c.what, ts.File(c.at), outsideBytes);
+        if (!standing.Made()) {
+            std::printf("skipped: %s cannot be made here\n", c.name);
+            continue;
+        }
+
+        const QString banner = standing.Run([&] { return EnsureYearDatabases(*ts.station, 2026); });
+        EXPECT_TRUE(banner.contains(ts.File(c.at)) && banner.contains(QString::fromUtf8("není obyčejn"))) << banner.toStdString();
+        EXPECT_EQ(ts.prompt.asked, QStringList());
+        EXPECT_TRUE(standing.Untouched());
+        if (atAJournal) EXPECT_EQ(ReadBytes(db), dbBytes) << "the database was upgraded past its journal's name";
+        EXPECT_EQ(ColumnsOf(archivefiles::DbFile(root, 6, 2026)), c.yearGoesOn ? FullColumns : QStringList());
+    }
 }
 
 TEST(ArchiveDbFiles, RenameMovesTheLegacyFileOnly) {

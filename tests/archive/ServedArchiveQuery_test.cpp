@@ -5,6 +5,7 @@
 #include "archive/ArchiveExport.h"
 #include "archive/ArchiveQuery.h"
 #include "archive/ArchiveTestSupport.h"
+#include "archive/ArchiveYearRead.h"
 #include "archive/ServedArchive.h"
 #include "archive/CountedReadVfs.h"
 #include "archive/UntrustedDatabase.h"
@@ -12,12 +13,14 @@
 #include "common/WorkProgress.h"
 #include "support/BlockingFifo.h"
 #include "support/PacedClock.h"
+#include "support/SharedChildPages.h"
 #include "support/SlowShare.h"
 #include <QDirIterator>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <fcntl.h>
 #include <sys/un.h>
@@ -175,8 +178,9 @@ TEST_F(ServedQueryTest, TheServersFolderIsNeverWritten) {
 // The other station's file is outside input: whatever it holds ends, well within the stall
 // limit and within a few MiB of SQLite's memory, either in the query's failure message naming it,
 // never in rows it made up, in a query that runs for good or in a crash, or, for a file whose
-// records the station can read, in exactly the records stored; and the window queries again
-// afterwards, a good file put where a bad one was is read.
+// records the station can read, in exactly the records stored; a failure is its one banner, with
+// no line of the engine's beside it; and the window queries again afterwards, a good file put
+// where a bad one was is read.
 TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
     auto database = [](const QString& path, const QList<QString>& statements) {
         QDir().mkpath(QFileInfo(path).path());
@@ -337,7 +341,10 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
         clear();
         c.make(db);
         const qsizetype seen = station().status.WarningHistory().size();
+        testing::internal::CaptureStderr();
         const auto outcome = RunOfADayWithinItsCost();
+        // The banner alone: no line of the engine's beside it, naming nothing.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_TRUE(outcome.Ran);
         const QStringList banners = station().status.WarningHistory().mid(seen);
         if (c.message.isEmpty()) {
@@ -426,6 +433,73 @@ TEST_F(ServedQueryTest, ASchemaHoldingMoreThanAStationWritesEndsInTheFailureMess
             EXPECT_EQ(banners, QStringList{Reported(db + ": " + c.why)});
             EXPECT_EQ(outcome.RowCount, 0);
         }
+    }
+}
+
+// A year file as a station writes it, of a few records (one page of them at most) and nothing
+// beside its table, whose table tree is then given three levels of as many cells as a page takes,
+// every cell of a level pointing at the one page below: a file of a few pages that a scan of the
+// table walks through its one leaf hundreds of millions of times.
+void StoreTableOfSharedChildPages(const QString& path, int records = 3) {
+    std::vector<StoredRecord> stored;
+    for (int r = 0; r < records; ++r) stored.push_back({At(2026, 3, 1, 1, 0).addSecs(60 * r), 600 * (r + 1)});
+    StoreRecords(path, stored);
+    ExecOn(path, {"DROP INDEX S_zaznam_ID_Z", "DROP INDEX S_zaznam_Cas", "VACUUM"});
+    ASSERT_TRUE(sharedchildpages::ShareChildren(path, "S_zaznam", 3, sharedchildpages::MostCells(4096)));
+}
+
+// The processor time of the whole process, every thread's, in seconds.
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A file of 20 KB whose table pages share one child ends, for one probe and for four, in one
+// banner naming the file and in nothing else, on the screen or in the log: no line of the
+// engine's beside it. (What it costs is printed beside what good files of its size cost, for a
+// person to compare: the deterministic bound of the work is tested below.)
+TEST_F(ServedQueryTest, ATableWhosePagesShareOneChildEndsInOneBannerNamingTheFile) {
+    QTemporaryDir goodServer;
+    std::vector<int> servedSlots;
+    std::vector<StoredRecord> good;
+    for (int r = 0; r < 200; ++r) good.push_back({At(2026, 3, 1, 1, 0).addSecs(60 * r), 600});
+    for (int i = 0; i < 4; ++i) {
+        const int slot = ServedSlot + i;
+        Probe(slot, "OV_1", "Vzdalena", "FILE:" + serverFolder);
+        station().probes[slot].Configuration = QStringLiteral("xx - FILE:K%1").arg(ServerSlot + i);
+        StoreTableOfSharedChildPages(archivefiles::DbFile(serverFolder, ServerSlot + i, 2026));
+        ASSERT_EQ(QFileInfo(archivefiles::DbFile(serverFolder, ServerSlot + i, 2026)).size(), 20480);
+        StoreRecords(archivefiles::DbFile(goodServer.path(), ServerSlot + i, 2026), good);
+        servedSlots.push_back(slot);
+    }
+    // The processor time of the query of the first `probes` served probes, read from `folder`.
+    auto cost = [&](std::size_t probes, const QString& folder, ArchiveQueryOutcome& outcome) {
+        const std::vector<int> ticked(servedSlots.begin(), servedSlots.begin() + std::ptrdiff_t(probes));
+        for (int slot : ticked) station().probes[slot].Connection = "FILE:" + folder;
+        const double before = ProcessorSeconds();
+        outcome = Run(ticked, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
+        return ProcessorSeconds() - before;
+    };
+    for (const std::size_t probes : {std::size_t(1), std::size_t(4)}) {
+        SCOPED_TRACE(probes);
+        ArchiveQueryOutcome outcome;
+        const double goodCost = cost(probes, goodServer.path(), outcome);
+        EXPECT_EQ(outcome.RowCount, 200);
+        const qsizetype seen = station().status.WarningHistory().size();
+        testing::internal::CaptureStderr();
+        const double hostileCost = cost(probes, serverFolder, outcome);
+        const std::string logged = testing::internal::GetCapturedStderr();
+        std::printf("[ processor time ] %zu probe(s): good files of 20 KB %.3f s, shared child pages %.3f s\n", probes,
+                    goodCost, hostileCost);
+        EXPECT_EQ(outcome.RowCount, 0);
+        QStringList expected;
+        for (std::size_t i = 0; i < probes; ++i)
+            expected << Reported(archivefiles::DbFile(serverFolder, ServerSlot + int(i), 2026) +
+                                 ": dotaz překročil mez práce");
+        EXPECT_EQ(station().status.WarningHistory().mid(seen), expected);
+        EXPECT_EQ(logged, "");
     }
 }
 
@@ -643,6 +717,79 @@ TEST(ServedDatabaseWork, IsBoundedCountedAndStopsWhenGivenUp) {
         else
             EXPECT_LT(progress.Count(), tableBytes);
         EXPECT_GT(progress.Count(), 0u);
+    }
+}
+
+// The work another station's file may cost follows its size. A station's file read whole, in the
+// smallest records a station writes, without its index or with it and its records out of their
+// time's order, stays well within the bound of its size; a file of a few pages whose table tree
+// reaches its leaf over and over, or whose records each walk one shared chain of long values, ends
+// in a failure naming it once it has done what the bound of its size allows.
+TEST(ServedDatabaseWork, FollowsTheFilesSize) {
+    QTemporaryDir dir;
+    const QDateTime yearStart = At(2026, 1, 1, 0, 0);
+    // Records of the smallest values a station writes (a logger's import), `order` giving each
+    // one's minute of the year.
+    auto smallest = [&](const QString& path, const char* order, bool index) {
+        StoreRecords(path, {});
+        QList<QString> statements{
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 100000) "
+                           "INSERT INTO S_zaznam SELECT i + 1, %1 + (%2) / 1440.0, 0, 0, 0, 0, NULL FROM n")
+                .arg(daycount::FromDateTime(yearStart), 0, 'f', 6)
+                .arg(QLatin1String(order))};
+        if (!index) statements << "DROP INDEX S_zaznam_ID_Z" << "DROP INDEX S_zaznam_Cas" << "VACUUM";
+        ExecOn(path, statements);
+    };
+    // Long values ahead of each record's time, each walked through to read it.
+    auto longValues = [&](const QString& path) {
+        StoreRecords(path, {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 1200}});
+        ExecOn(path, {"DROP INDEX S_zaznam_ID_Z", "DROP INDEX S_zaznam_Cas", "UPDATE S_zaznam SET ID_Z = zeroblob(60000)",
+                      "VACUUM"});
+        ASSERT_TRUE(sharedchildpages::ShareChildren(path, "S_zaznam", 3, sharedchildpages::MostCells(4096)));
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> make;
+        bool read;  // else it ends at its bound
+    } cases[] = {
+        {"a station's file without its index", [&](const QString& p) { smallest(p, "i", false); }, true},
+        {"a station's file with its index, its records out of order",
+         [&](const QString& p) { smallest(p, "(i * 7919) % 100000", true); }, true},
+        {"table pages sharing one child", [](const QString& p) { StoreTableOfSharedChildPages(p); }, false},
+        {"table pages sharing one child full of records", [](const QString& p) { StoreTableOfSharedChildPages(p, 100); },
+         false},
+        {"records sharing long values", longValues, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("S01_2026.MDB"));
+        QFile::remove(path);
+        c.make(path);
+        YearJob job;
+        job.path = path;
+        job.range = {2026, yearStart, At(2026, 12, 31, 23, 59)};
+        WorkProgress progress;
+        const std::atomic<bool> stop{false};
+        untrusteddb::Work done;
+        const untrusteddb::Watch watch{&progress, &stop, untrusteddb::StepBudget, &done};
+        const double before = ProcessorSeconds();
+        ReadYear(job, &watch);
+        const double took = ProcessorSeconds() - before;
+        const untrusteddb::Work bound = untrusteddb::BoundFor(QFileInfo(path).size());
+        std::printf("[ work ] %s: %lld bytes, %lld steps of %lld, %lld page visits of %lld, %.3f s\n", c.name,
+                    QFileInfo(path).size(), done.steps, bound.steps, done.pageVisits, bound.pageVisits, took);
+        if (c.read) {
+            EXPECT_EQ(job.error, "");
+            EXPECT_EQ(job.rows.size(), 100000u);
+            // Room to spare for what a station's file may hold beyond these.
+            EXPECT_LT(done.steps, bound.steps / 4);
+            EXPECT_LT(done.pageVisits, bound.pageVisits / 4);
+            continue;
+        }
+        EXPECT_EQ(job.error, path + ": dotaz překročil mez práce");
+        // A look at the bound every thousand steps: the last of them may take a long value's pages.
+        EXPECT_LE(done.steps, bound.steps + 1000);
+        EXPECT_LE(done.pageVisits, bound.pageVisits + 1000 * 20);
     }
 }
 

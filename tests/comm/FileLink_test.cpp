@@ -32,6 +32,21 @@ QByteArray CurrentDataLine(int slotWithComma = 0) {
     return line;
 }
 
+// The stale message, naming the server's folder.
+QString StaleText(const QString& folder) { return QStringLiteral("Data ze servru jsou zastaralá. Složka: ") + folder; }
+
+// Dates a file's last write `ageSeconds` before now by the system's clock (after it when below 0).
+bool AgeFile(const QString& path, qint64 ageSeconds) {
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+}
+
+// A server's file dated a moment ahead: it counts as written at its first read, however long
+// the test takes to get there, so that a stamp's standing counts from that read to the
+// millisecond of the station's hand-set clock.
+bool DateAtTheFirstRead(const QString& path) { return AgeFile(path, -2); }
+
 struct FileLinkTest : ::testing::Test {
     void WriteServer(const QByteArray& bytes) { s.temp.WriteFile("server/DIDU.AKT", bytes); }
     void SetUp() override { QDir(s.Folder()).mkdir("server"); }
@@ -80,6 +95,8 @@ TEST_F(FileLinkTest, ValuesAreTakenByFieldNotByPlace) {
     }
 }
 
+// Every answer here is one without a reading: the cycle takes no value at all from it, not even
+// the lower range.
 TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
     struct Case {
         QByteArray file;
@@ -87,7 +104,6 @@ TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
         const char* status;
         const char* buffer;
         bool banner;
-        bool withoutReading = false;  // the cycle takes no value at all, not even the lower range
     } cases[] = {
         {"10:20:30 12.12.2026\r\nOFF\r\n", 3, "S", "ERR", true},
         {"10:20:30 12.12.2026\r\nON\r\n", 3, "S", "ERR", false},
@@ -100,10 +116,12 @@ TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
         {CurrentDataLine().replace("|3.0000E-01", "|3.0000X-01"), 3, "P", "ERR", false},
         {CurrentDataLine().replace("|3.0000E-01", "|"), 3, "P", "ERR", false},
         {CurrentDataLine().replace("|3.0000E-01", "|1.0000E+99"), 3, "P", "ERR", false},  // no single
-        // A slot the server marks as without a reading: its code, and no value, whatever stands
-        // in its field.
-        {CurrentDataLine().replace(21, 1, "P").replace("|3.0000E-01", "|7.7000E+01"), 3, "P", "ERR", false, true},
-        {CurrentDataLine().replace(21, 1, "P").replace("|3.0000E-01", "|"), 3, "P", "ERR", false, true},
+        // A slot the server marks as without a reading (failed, not yet measured, switched
+        // off): its code, and no value, whatever stands in its field.
+        {CurrentDataLine().replace(21, 1, "P").replace("|3.0000E-01", "|7.7000E+01"), 3, "P", "ERR", false},
+        {CurrentDataLine().replace(21, 1, "P").replace("|3.0000E-01", "|"), 3, "P", "ERR", false},
+        {CurrentDataLine().replace(21, 1, "0"), 3, "0", "ERR", false},
+        {CurrentDataLine().replace(21, 1, "S"), 3, "S", "ERR", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.left(30).toStdString());
@@ -116,7 +134,7 @@ TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
         EXPECT_EQ(value, -1.0f);
         EXPECT_EQ(s.comm().AnswerBuffer, c.buffer);
         EXPECT_EQ(s.station->status.WarningVisible(), c.banner);
-        EXPECT_EQ(s.comm().RemoteWithoutReading, c.withoutReading);
+        EXPECT_TRUE(s.comm().RemoteWithoutReading);
     }
 }
 
@@ -178,30 +196,32 @@ TEST_F(FileLinkTest, TransactionServesOnlyTheCodesAFileCanAnswer) {
     EXPECT_EQ(answer, "");  // no folder at all: the fault path
 }
 
-// A server whose stamp stands still is shown as stale, per server folder: several probes
-// reading one folder within a cycle, or a server within three of its periods, never are. A
-// stale server's read is no answer: nothing in the answer, no value, no status, no stamp.
+// A server whose stamp stands still is shown as stale, per server folder, naming it in the banner
+// and once in the communication log: several probes reading one folder within a cycle, or a
+// server within three of its periods, never are. A stale server's read gives no reading: "P",
+// no value, no stamp.
 TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
     TempStation ts;
     Station& st = *ts.station;
     for (const char* folder : {"fast", "plain"}) {
         QDir(ts.dir.path()).mkdir(folder);
         ts.WriteFile(QString(folder) + "/DIDU.AKT", CurrentDataLine() + "\r\n");
+        ASSERT_TRUE(DateAtTheFirstRead(ts.File(QString(folder) + "/DIDU.AKT")));
     }
     ts.WriteFile("fast/didu.cfg", "TRV3D\r\n 1000 \r\n 10 \r\n");  // a 10 s period
-    const QString stale = QStringLiteral("Data ze servru jsou zastaralá.");
     auto read = [&](const char* folder) {
         st.status.HideWarning();
         float value = -1;
         QByteArray status = "?";
         st.archive.RecordValue = -1;
         comm::ReadRemoteValue(st, ts.File(QString(folder) + "/DIDU.AKT"), 3, value, status);
-        const bool shown = st.status.WarningVisible() && st.status.WarningText() == stale;
-        EXPECT_EQ(st.comm.AnswerBuffer, shown ? "" : "Ok");
+        const bool shown = st.status.WarningVisible() && st.status.WarningText() == StaleText(ts.File(folder));
+        EXPECT_EQ(st.comm.AnswerBuffer, shown ? "ERR" : "Ok");
         EXPECT_EQ(value, shown ? -1.0f : 0.3f);
-        EXPECT_EQ(status, shown ? "?" : "M");
+        EXPECT_EQ(status, shown ? "P" : "M");
         if (shown) EXPECT_EQ(st.archive.RecordValue, 0.0f);
         EXPECT_EQ(st.comm.RemoteStamp.isValid(), !shown);
+        EXPECT_EQ(st.comm.RemoteWithoutReading, shown);
         return shown;
     };
     st.status.SetPanelVisible(5, true);
@@ -214,7 +234,8 @@ TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
         {0, "fast", false},     {0, "plain", false},  // first reads
         {0, "fast", false},     {0, "fast", false},   // more probes in the same cycle
         {30000, "fast", false},                       // three periods: not over them
-        {1, "fast", true},      {0, "plain", false},  // a minute when no period is known
+        {1, "fast", true},      {0, "fast", true},    // stale for every probe of it
+        {0, "plain", false},                          // a minute when no period is known
         {150000, "plain", true},
     };
     for (const Step& s : steps) {
@@ -225,6 +246,8 @@ TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
     EXPECT_TRUE(st.status.PanelVisible(6));  // "NET OFF"
     EXPECT_FALSE(st.status.PanelVisible(5));
     EXPECT_EQ(st.status.WarningIntervalMs(), 2000);
+    for (const char* folder : {"fast", "plain"})
+        EXPECT_EQ(st.comm.monitor.LogHistory().count(StaleText(ts.File(folder))), 1) << folder;
     // A new stamp is fresh again: the value is read.
     ts.WriteFile("fast/DIDU.AKT", "12.12.2026 10:21:30" + CurrentDataLine().mid(19) + "\r\n");
     EXPECT_FALSE(read("fast"));
@@ -256,7 +279,8 @@ TEST(ServerStaleness, AStoppedServersFlowProbesLeaveTheFlows) {
     clock.Advance(31000);
     serve("GELMA");
     serve("DA_TEZA");
-    EXPECT_EQ(s.comm().AnswerBuffer, "");
+    EXPECT_EQ(s.comm().AnswerBuffer, "ERR");
+    EXPECT_EQ(s.comm().RemoteStatus, "P");
     EXPECT_EQ(stack, 42);
     EXPECT_EQ(sampler, 42);
 
@@ -274,7 +298,6 @@ TEST(ServerStaleness, AStoppedServersFlowProbesLeaveTheFlows) {
 TEST(ServerStaleness, TheServersPeriodIsHeldAndItsFileReadBounded) {
     TempStation ts;
     Station& st = *ts.station;
-    const QString stale = QStringLiteral("Data ze servru jsou zastaralá.");
     const QByteArray oversized = QByteArray(probeconfig::LargestStationFile, ' ') + "\r\n 10 \r\n";
     const struct {
         const char* folder;
@@ -289,6 +312,7 @@ TEST(ServerStaleness, TheServersPeriodIsHeldAndItsFileReadBounded) {
         SCOPED_TRACE(c.folder);
         QDir(ts.dir.path()).mkdir(c.folder);
         ts.WriteFile(QString(c.folder) + "/DIDU.AKT", CurrentDataLine() + "\r\n");
+        ASSERT_TRUE(DateAtTheFirstRead(ts.File(QString(c.folder) + "/DIDU.AKT")));
         ts.WriteFile(QString(c.folder) + "/DIDU.CFG", c.cfg);
         auto staleAfter = [&](qint64 advanceMs) {
             ts.clock.Advance(advanceMs);
@@ -296,12 +320,134 @@ TEST(ServerStaleness, TheServersPeriodIsHeldAndItsFileReadBounded) {
             float value = 0;
             QByteArray status;
             comm::ReadRemoteValue(st, ts.File(QString(c.folder) + "/DIDU.AKT"), 3, value, status);
-            return st.status.WarningVisible() && st.status.WarningText() == stale;
+            return st.status.WarningVisible() && st.status.WarningText() == StaleText(ts.File(c.folder));
         };
         EXPECT_FALSE(staleAfter(0));  // the first read of this server
         EXPECT_FALSE(staleAfter(c.freshForMs));
         EXPECT_TRUE(staleAfter(1));
     }
+}
+
+namespace {
+
+// What one read of a server's slot 3 gave.
+struct FirstRead {
+    QByteArray status;
+    float value;
+    bool banner;
+};
+
+FirstRead ReadSlotThree(TempStation& ts, const QString& folder) {
+    Station& st = *ts.station;
+    st.status.HideWarning();
+    float value = -1;
+    QByteArray status = "?";
+    comm::ReadRemoteValue(st, folder + "/DIDU.AKT", 3, value, status);
+    return {status, value, st.status.WarningVisible() && st.status.WarningText() == StaleText(folder)};
+}
+
+// A server publishing every 10 s (its stale limit 30 s) into `folder`, its current data just
+// written, and a station just started that reads its slot 3.
+struct TenSecondServer {
+    TenSecondServer() {
+        QDir(ts.dir.path()).mkdir("server");
+        ts.WriteFile("server/DIDU.CFG", "TRV3D\r\n 1000 \r\n 10 \r\n");
+        Publish("12.12.2026 10:20:30");
+    }
+    // A new current-data file, stamped `stamp`, dated `ageSeconds` ago.
+    void Publish(const QByteArray& stamp, qint64 ageSeconds = 0) {
+        ts.WriteFile("server/DIDU.AKT", stamp + CurrentDataLine().mid(19) + "\r\n");
+        ASSERT_TRUE(AgeFile(File(), ageSeconds));
+    }
+    QString File() const { return folder + "/DIDU.AKT"; }
+    FirstRead Read() { return ReadSlotThree(ts, folder); }
+    TempStation ts;
+    const QString folder = ts.File("server");
+};
+
+}  // namespace
+
+// A stamp this station reads for the first time is taken only from a file known fresh by its
+// age (the server's period 10 s, its stale limit 30 s): written within the limit, or dated
+// ahead of this machine's clock by no more, its value is read; written longer ago, it is stale
+// at once, in the banner and once in the log; dated further ahead, it cannot be judged and
+// gives no reading, unsaid. Standing past the limit it is stale; once it moves, fresh.
+TEST(ServerStaleness, AFirstStampIsJudgedByItsFilesAge) {
+    const struct {
+        const char* name;
+        qint64 ageSeconds;
+        const char* status;  // at the first read
+        bool banner;
+    } cases[] = {
+        {"written now", 0, "M", false},
+        {"written within the limit", 25, "M", false},
+        {"written past the limit", 35, "P", true},
+        {"written a day ago", 86400, "P", true},
+        {"dated ahead within the limit", -25, "M", false},
+        {"dated a day ahead", -86400, "P", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TenSecondServer server;
+        ASSERT_TRUE(AgeFile(server.File(), c.ageSeconds));
+        for (int probe = 1; probe <= 2; ++probe) {  // every probe of the server alike
+            const FirstRead first = server.Read();
+            EXPECT_EQ(first.status, c.status);
+            EXPECT_FLOAT_EQ(first.value, first.status == "M" ? 0.3f : -1.0f);
+            EXPECT_EQ(first.banner, c.banner);
+            EXPECT_EQ(server.ts.station->comm.RemoteWithoutReading, first.status == "P");
+        }
+        EXPECT_EQ(server.ts.station->comm.monitor.LogHistory().count(StaleText(server.folder)), c.banner ? 1 : 0);
+
+        server.ts.clock.Advance(30001);
+        const FirstRead standing = server.Read();
+        EXPECT_EQ(standing.status, "P");
+        EXPECT_TRUE(standing.banner);
+
+        // The server publishes: its next stamp is fresh, however its file is dated.
+        server.Publish("12.12.2026 10:20:40", c.ageSeconds);
+        const FirstRead moved = server.Read();
+        EXPECT_EQ(moved.status, "M");
+        EXPECT_FLOAT_EQ(moved.value, 0.3f);
+    }
+}
+
+// A new stamp stands from when its file was written, not from when this station happened to read
+// it (the server's period 10 s, its limit 30 s), though never from before the read that saw the
+// stamp before it.
+TEST(ServerStaleness, ANewStampStandsFromWhenItsFileWasWritten) {
+    TenSecondServer server;
+    EXPECT_EQ(server.Read().status, "M");
+    server.ts.clock.Advance(25000);
+    server.Publish("12.12.2026 10:20:40", 20);  // written 5 s after the read before
+    EXPECT_EQ(server.Read().status, "M");
+    server.ts.clock.Advance(9000);
+    EXPECT_EQ(server.Read().status, "M");  // 29 s since it was written
+    server.ts.clock.Advance(2000);
+    EXPECT_TRUE(server.Read().banner);     // 31 s, 11 s since it was first read
+
+    server.Publish("12.12.2026 10:20:50", 3600);  // dated long before the read before
+    EXPECT_EQ(server.Read().status, "M");
+    server.ts.clock.Advance(30000);
+    EXPECT_EQ(server.Read().status, "M");
+    server.ts.clock.Advance(1000);
+    EXPECT_TRUE(server.Read().banner);
+}
+
+// A read of the folder that fails leaves nothing known of its server: the stamp read after it
+// is judged as a first one, by its file's age, however fresh the same stamp was before.
+TEST(ServerStaleness, AStampReadAfterAFailedReadIsJudgedAsAFirst) {
+    TenSecondServer server;
+    EXPECT_EQ(server.Read().status, "M");
+    const QString aside = server.folder + "/aside";
+    ASSERT_TRUE(QFile::rename(server.File(), aside));
+    EXPECT_EQ(server.Read().status, "P");  // gone
+    ASSERT_TRUE(QFile::rename(aside, server.File()));
+    ASSERT_TRUE(AgeFile(server.File(), 3600));
+    const FirstRead back = server.Read();
+    EXPECT_EQ(back.status, "P");
+    EXPECT_EQ(back.value, -1.0f);
+    EXPECT_TRUE(back.banner);
 }
 
 namespace {
@@ -413,7 +559,7 @@ TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable)
     // The station's clock moves by hand only: events advance it while a read is waited for.
     PacedClock ticking(clock, 100, 10);
 
-    const QString stale = QStringLiteral("Data ze servru jsou zastaralá.");
+    const QString stale = StaleText(s.Folder() + "/server");
     auto read = [&](qint64 advanceMs, qint64* tookMs = nullptr) {
         clock.Advance(advanceMs);
         s.station->status.HideWarning();
@@ -423,9 +569,9 @@ TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable)
         comm::ReadRemoteValue(*s.station, s.Folder() + "/server/DIDU.AKT", 3, value, status);
         if (tookMs) *tookMs = clock.MonotonicMs() - from;
         const bool shown = s.station->status.WarningVisible() && s.station->status.WarningText() == stale;
-        // Taken while fresh; a stale server is no answer.
+        // Taken while fresh; a stale server gives no reading.
         EXPECT_FLOAT_EQ(value, shown ? -1.0f : 0.3f);
-        EXPECT_EQ(s.comm().AnswerBuffer, shown ? "" : "Ok");
+        EXPECT_EQ(s.comm().AnswerBuffer, shown ? "ERR" : "Ok");
         return shown;
     };
     EXPECT_FALSE(read(0));

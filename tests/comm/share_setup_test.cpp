@@ -135,6 +135,38 @@ TEST_F(ShareSetupTest, NetPublishesIntoTheTypedOrChosenFolder) {
     }
 }
 
+// "NET" publishes the station's own archive: nothing of a folder or file elsewhere that a link in
+// place of DATABASE or of a database names.
+TEST_F(ShareSetupTest, NetPublishesNothingThroughALinkInTheArchive) {
+    const struct {
+        const char* name;
+        QString at;
+        bool toAFolder;
+    } cases[] = {
+        {"a link in place of DATABASE", "DATABASE", true},
+        {"a link at a database's name", "DATABASE/2026/S02_2026.MDB", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(share).removeRecursively();
+        QTemporaryDir outside;
+        ASSERT_TRUE(QDir(outside.path()).mkpath("2025") && QDir(ts.dir.path()).mkpath("DATABASE/2026"));
+        ts.WriteFile("DATABASE/2026/S01_2026.MDB", "records");
+        QFile elsewhere(outside.filePath("2025/S09_2025.MDB"));
+        ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly) && elsewhere.write("elsewhere") == 9);
+        elsewhere.close();
+        const QString link = ts.File(c.at);
+        if (c.toAFolder) ASSERT_TRUE(QDir(link).removeRecursively());
+        ASSERT_TRUE(QFile::link(c.toAFolder ? outside.path() : elsewhere.fileName(), link));
+        sharesetup::ShareForm form{share, true};
+        sharesetup::Net(st(), form);
+        const QStringList published = FilesUnder(share + "/DATABASE");
+        for (const QString& file : published) EXPECT_NE(Read(share + "/DATABASE/" + file), "elsewhere") << file.toStdString();
+        EXPECT_EQ(FilesUnder(outside.path()), QStringList{"2025/S09_2025.MDB"});
+        QFile::remove(link);
+    }
+}
+
 TEST_F(ShareSetupTest, FailedCurrentDataCopyOnEachRoad) {
     QFile::remove(ts.File("DIDU.AKT"));
     sharesetup::ShareForm typed{share, true};

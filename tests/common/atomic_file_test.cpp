@@ -8,13 +8,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -186,6 +191,100 @@ TEST(AtomicFile, PermissionsAreKeptOrTheOwnersAloneAndAWriteProtectedFileStays) 
         EXPECT_EQ(PermissionsAt(name), c.after);
         EXPECT_EQ(e2e::ReadAll(name), result == u"saved" ? "new\r\n" : "old\r\n");
         EXPECT_EQ(EntriesBut(station.path(), {"PASSWORD.CFG"}), QStringList());
+    }
+}
+
+namespace {
+
+struct Owners {
+    uid_t user;
+    gid_t group;
+    bool operator==(const Owners&) const = default;
+};
+
+void PrintTo(const Owners& owners, std::ostream* out) { *out << owners.user << ':' << owners.group; }
+
+std::optional<Owners> OwnersOf(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
+    return Owners{status.st_uid, status.st_gid};
+}
+
+// A station running as `user` with `groups` (its own group first) saves the file, in a child
+// that took these rights; "saved", or why not.
+QString SaveAsUser(const QString& name, uid_t user, const std::vector<gid_t>& groups) {
+    const auto [code, text] = inchild::Run([&]() -> QString {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(groups[0], groups[0], groups[0]) != 0 ||
+            ::setresuid(user, user, user) != 0)
+            inchild::CannotSetUp("cannot take the user's rights");
+        QString why;
+        return SaveAtomically(name, "new\r\n", &why) ? QStringLiteral("saved") : why;
+    });
+    return code == 0 ? text : QStringLiteral("child failed: ") + text;
+}
+
+// A group this user is in besides its own, when it has one.
+std::optional<gid_t> OtherGroupOfThisUser() {
+    std::vector<gid_t> groups(std::size_t(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(std::size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+    for (const gid_t group : groups)
+        if (group != ::getegid()) return group;
+    return std::nullopt;
+}
+
+}  // namespace
+
+// A file that operators of one group share (owned by one of them, writable by the group) keeps
+// its group when another of them saves it, so that the others may still save it; its owner too
+// where the station may set owners (running as root). A station that may keep neither still saves.
+TEST(AtomicFile, ASaveKeepsTheFilesGroupAndItsOwnerWhereItMaySetIt) {
+    constexpr uid_t Operator = 1111, Station = 4321;
+    constexpr gid_t Shared = 5555;
+    if (::geteuid() != 0) {
+        const std::optional<gid_t> other = OtherGroupOfThisUser();
+        if (!other) GTEST_SKIP() << "this user is in no group but its own, and cannot take another's rights";
+        QTemporaryDir station;
+        const QString name = station.filePath("DIDU.CFG");
+        e2e::WriteAll(name, "old\r\n");
+        ASSERT_EQ(::chown(QFile::encodeName(name).constData(), uid_t(-1), *other), 0);
+        QString why;
+        EXPECT_TRUE(SaveAtomically(name, "new\r\n", &why)) << why.toStdString();
+        EXPECT_EQ(OwnersOf(name), (Owners{::geteuid(), *other}));
+        return;
+    }
+    const struct {
+        const char* name;
+        std::optional<std::vector<gid_t>> groups;  // a user of these groups saves; else root
+        mode_t mode;
+        Owners after;
+    } cases[] = {
+        {"saved by root: owner and group kept", std::nullopt, 0664, {Operator, Shared}},
+        {"saved by another operator of the group: the group kept", std::vector<gid_t>{Station, Shared}, 0664,
+         {Station, Shared}},
+        {"saved by a user outside the group: saved, as that user's", std::vector<gid_t>{Station}, 0666,
+         {Station, Station}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir station;
+        const QString name = station.filePath("DIDU.CFG");
+        e2e::WriteAll(name, "old\r\n");
+        // The folder the group's operators share.
+        ASSERT_EQ(::chown(QFile::encodeName(station.path()).constData(), Operator, Shared), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(station.path()).constData(), 0777), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(name).constData(), Operator, Shared), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), c.mode), 0);
+        QString result;
+        if (c.groups) {
+            result = SaveAsUser(name, Station, *c.groups);
+        } else {
+            QString why;
+            result = SaveAtomically(name, "new\r\n", &why) ? QStringLiteral("saved") : why;
+        }
+        EXPECT_EQ(result, "saved");
+        EXPECT_EQ(OwnersOf(name), c.after);
+        EXPECT_EQ(PermissionsAt(name), c.mode);
+        EXPECT_EQ(e2e::ReadAll(name), "new\r\n");
     }
 }
 

@@ -71,6 +71,32 @@ TEST(SystemErrorText, SqliteResultCodesInCzech) {
     }
 }
 
+// The engine's words go to the log only where they say more than the code's words on the screen:
+// a table's name, a statement, an extended code's number; the engine's own text of a primary code
+// would be a second line beside the message, naming nothing.
+TEST(SystemErrorText, TheEnginesWordsAreLoggedWhereTheySayMore) {
+    const struct {
+        int code;
+        const char* words;
+        const char* logged;
+    } cases[] = {
+        {SQLITE_CORRUPT, "database disk image is malformed", ""},
+        {SQLITE_INTERRUPT, "interrupted", ""},
+        {SQLITE_NOTADB, "file is not a database", ""},
+        {SQLITE_ERROR, "no such table: S_zaznam", "zolt: SQLite 1 (chyba databáze): no such table: S_zaznam\n"},
+        {SQLITE_CORRUPT, "malformed database schema (S_zaznam)",
+         "zolt: SQLite 11 (databáze je poškozená): malformed database schema (S_zaznam)\n"},
+        {SQLITE_IOERR_SHORT_READ, "disk I/O error",
+         "zolt: SQLite 522 (chyba čtení nebo zápisu databáze): disk I/O error\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        testing::internal::CaptureStderr();
+        systemerror::Sqlite(c.code, QString::fromUtf8(c.words));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.logged);
+    }
+}
+
 // Qt keeps no number of a failed file operation, only the C library's English text of it.
 TEST(SystemErrorText, AFailedQtFileOperationInCzech) {
     QTemporaryDir dir;

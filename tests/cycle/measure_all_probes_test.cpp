@@ -476,14 +476,15 @@ TEST_F(MeasureAllProbesTest, ProbeServedByAnotherStationTakesItsValueAndCode) {
     EXPECT_EQ(Row(1).ValueText, "0.123");
     EXPECT_EQ(Row(1).ValueBack, Rgb(255, 128, 0));
 
-    // The serving station is off: its probes show switched off, value at the lower range.
+    // The serving station is off: its probes show switched off with no value, not even the
+    // lower range.
     ASSERT_TRUE(akt.open(QIODevice::WriteOnly | QIODevice::Truncate));
     akt.write("10:00:01 12.12.2026\r\nOFF\r\n");
     akt.close();
     p.RangeMin = 10;
     Cycle();
     EXPECT_EQ(st().cycle.StatusOf(1), QLatin1Char('S'));
-    EXPECT_EQ(p.Value, 10);
+    EXPECT_EQ(p.Value, 0);
     EXPECT_EQ(Row(1).ValueText, "VYPNUTO");
 }
 
@@ -520,10 +521,10 @@ TEST_F(MeasureAllProbesTest, ServedProbeRecordsTakeTheServingStationsStamp) {
 }
 
 // A serving station whose stamp stands still past three of its periods (5 s, as its DIDU.CFG
-// says) has stopped: from then on its probe did not answer, as a silent device's does. Its code
-// and value stand for six cycles and the seventh fails it; no record takes the stopped server's
-// value, and a new stamp is read again.
-TEST_F(MeasureAllProbesTest, AServerWhoseStampStandsIsASilentDevice) {
+// says) has stopped: from the first cycle past that limit its probe is "P" with no value, in
+// the row, this station's file and its records, not after a silent device's seven turns, and
+// without a failed answer counted (the link answered); a new stamp is read again.
+TEST_F(MeasureAllProbesTest, AServerWhoseStampStandsFailsItsProbesAtOnce) {
     QTemporaryDir server;
     ProbeRecord& p = ServedProbe(1, "TRV3D", server.path());
     p.Unit = QStringLiteral("nSv/h");
@@ -545,9 +546,10 @@ TEST_F(MeasureAllProbesTest, AServerWhoseStampStandsIsASilentDevice) {
     for (int stale = 1; stale <= 7; ++stale) {
         SCOPED_TRACE(stale);
         cycleAfter(10000);
-        EXPECT_EQ(st().cycle.FailureCount[1], stale % 7);
-        EXPECT_EQ(published(), stale < 7 ? QStringLiteral("M1.5000E+02") : QStringLiteral("P0.0000E+00"));
-        EXPECT_EQ(Row(1).ValueText, stale < 7 ? QStringLiteral("0.150") : QStringLiteral("ERROR"));
+        EXPECT_EQ(st().cycle.FailureCount[1], 0);
+        EXPECT_EQ(published(), QStringLiteral("P0.0000E+00"));
+        EXPECT_EQ(Row(1).ValueText, QStringLiteral("ERROR"));
+        EXPECT_EQ(p.Value, 0);
     }
     WriteServingStation(server.path(), {{3, 160}}, stamp.addSecs(80), u'M', 5);
     cycleAfter(10000);
@@ -558,6 +560,114 @@ TEST_F(MeasureAllProbesTest, AServerWhoseStampStandsIsASilentDevice) {
         counts.push_back(row.count.value_or(-1));
     const std::vector<qint64> expected = {150, 150, 0, 0, 0, 0, 0, 0, 0, 160};
     EXPECT_EQ(counts, expected);
+}
+
+namespace {
+
+// A family the file link serves, as a probe of this station configures it.
+struct ServedFamily {
+    const char* type;
+    const char* unit;
+    const char* name;
+    QString configuration;  // ends in the serving station's slot
+};
+
+// The serving station's current data, every slot holding 150 with `code`, stamped `stamp`.
+QByteArray ServingLine(const QDateTime& stamp, char code) {
+    QByteArray line = stamp.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1() + QByteArray(64, code);
+    for (int slot = 1; slot <= 64; ++slot) line += "|1.5000E+02";
+    return line + "\r\n";
+}
+
+}  // namespace
+
+// Every answer of a serving station's file without a reading of the slot gives no value, in
+// every family the file link serves: nothing converted, not the 150 standing in the field nor
+// the lower range (10) a reading is raised to; the probe's value, its row, this station's
+// file and its record say so from the first such turn, with the code the link gives, and no
+// failed answer is counted. Each follows a turn with a reading, which it must not keep.
+TEST_F(MeasureAllProbesTest, EveryServedAnswerWithoutAReadingGivesNoValue) {
+    QTemporaryDir server;
+    const QString akt = server.filePath("DIDU.AKT");
+    e2e::WriteAll(server.filePath("DIDU.CFG"), e2e::ProbeConfig({}, 300, 5));  // stale after 15 s
+    const ServedFamily families[] = {
+        {"TRV3D", "nSv/h", "", ""},
+        {"TRV3D2", "nSv/h", "", ""},
+        {"XE14", "nSv/h", "", ""},
+        {"TRV4T", "cps", "", ""},
+        {"ZI16", "nSv/h", "", ""},
+        {"KORVIN", "Bq/m3", "", ""},
+        {"OV_1", "nA", "", "|KF2;"},
+        {"DAX2", "nSv/h", "", ""},
+        {"QN_OJ1", "nSv/h", "", ""},
+        {"GELMA", "m3/h", "", ""},
+        {"TEZA_10", "m3/h", "", ""},
+        {"QN_ELB8", "cps", "", ""},
+        {"BLY_02", "Bq/m3", "BETA_A", ""},
+        {"VASK", "nSv/h", "", "TRV3_  "},
+        {"QN_ELB2", "nSv/h", "", "TRV3D          "},  // its input "01" is the serving slot too
+        {"QN_ELB1", "cps", "", "GMCPS "},
+    };
+    int slot = 0;
+    for (const ServedFamily& f : families) {
+        ProbeRecord& p = ServedProbe(++slot, f.type, server.path());
+        p.Unit = QString::fromLatin1(f.unit);
+        p.Name = QString::fromLatin1(f.name);
+        p.RangeMin = 10;
+        p.RangeMax = 100000;
+        p.NormalPeriod = 0;  // a record every cycle
+        p.Configuration = f.configuration + QStringLiteral("%1").arg(slot == 15 ? 1 : slot, 2, 10, QLatin1Char('0'));
+        st().setupGrid.SetCell(slot, ProbeGrid::ColConfiguration, p.Configuration);
+    }
+    st().cycle.DataPeriod = 5;
+    enum class Answer { Garbled, ShutDown, MarkedFailed, NotMeasured, SwitchedOff, Standing };
+    const struct {
+        const char* name;
+        Answer answer;
+        QChar code;         // the probe's status after the turn
+        const char* shown;  // its row's caption
+    } kinds[] = {
+        {"a garbled line", Answer::Garbled, u'P', "ERROR"},
+        {"the server shut down", Answer::ShutDown, u'S', "VYPNUTO"},
+        {"slots the server marks failed", Answer::MarkedFailed, u'P', "ERROR"},
+        {"slots the server has not measured yet", Answer::NotMeasured, u'0', "0.000"},
+        {"slots the server switched off", Answer::SwitchedOff, u'S', "VYPNUTO"},
+        {"a stamp standing past the limit", Answer::Standing, u'P', "ERROR"},
+    };
+    QDateTime stamp(QDate(2026, 12, 12), QTime(9, 0, 0));
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        stamp = stamp.addSecs(5);
+        e2e::WriteAll(akt, ServingLine(stamp, 'M'));
+        Cycle();
+        for (int s = 1; s <= slot; ++s) {
+            ASSERT_EQ(st().cycle.StatusOf(s), QLatin1Char('M')) << families[s - 1].type;
+            ASSERT_NE(st().probes[s].Value, 0) << families[s - 1].type;
+        }
+        stamp = stamp.addSecs(5);
+        switch (kind.answer) {
+        case Answer::Garbled: e2e::WriteAll(akt, "12.12.2026 09:0"); break;
+        case Answer::ShutDown: e2e::WriteAll(akt, "09:00:31 12.12.2026\r\nOFF\r\n"); break;
+        case Answer::MarkedFailed:
+        case Answer::NotMeasured:
+        case Answer::SwitchedOff: e2e::WriteAll(akt, ServingLine(stamp, char(kind.code.unicode()))); break;
+        case Answer::Standing: temp.clock.skippedMs += 16000; break;
+        }
+        Cycle();
+        const QString line = Line();
+        for (int s = 1; s <= slot; ++s) {
+            SCOPED_TRACE(families[s - 1].type);
+            EXPECT_EQ(st().cycle.StatusOf(s), kind.code);
+            EXPECT_EQ(st().probes[s].Value, 0);
+            EXPECT_EQ(line.mid(18 + s, 1) + line.mid(84 + 11 * (s - 1), 10), kind.code + QStringLiteral("0.0000E+00"));
+            EXPECT_EQ(Row(s).ValueText, QString::fromLatin1(kind.shown));
+            EXPECT_EQ(Row(s).BarValue, Row(s).BarMin);
+            EXPECT_EQ(st().cycle.FailureCount[s], 0);
+            const auto rows = archivetest::ReadRows(archivefiles::DbFile(temp.dir.path(), s, 2026));
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(rows.back().count, 0) << "the turn's record";
+        }
+    }
 }
 
 TEST_F(MeasureAllProbesTest, EveryTypeServedByAnotherStation) {

@@ -269,7 +269,7 @@ TEST_F(ProbeInfoWindow, ServedProbeShowsWhatItsFileGave) {
         st.setupGrid.SetCell(2, ProbeGrid::ColConfiguration, p.Configuration);
         OpenInfoWindow(2);
         Tick();
-        ASSERT_EQ(st.cycle.StatusOf(2), QLatin1Char('0'));  // the file was read
+        ASSERT_EQ(st.cycle.StatusOf(2), QLatin1Char('M'));  // the file was read
         const QString text = InfoText();
         for (const QString& line : c.shown)
             EXPECT_TRUE(text.contains(line)) << line.toStdString() << " in " << text.toStdString();
@@ -313,13 +313,15 @@ protected:
         return p;
     }
     QString Published() const { return PublishedSlot(e2e::ReadAll(dir.filePath("DIDU.AKT")), 2); }
-    // No value of the served probe in its window, its record sums or this station's file.
-    void ExpectNoValue(const ServedKind& kind, const ProbeRecord& p) {
+    // No value of the served probe in its window, its record sums (as they were before the turn)
+    // or this station's file.
+    void ExpectNoValue(const ServedKind& kind, const ProbeRecord& p, double sumsBefore = 0) {
         const QString text = InfoText();
         for (const QString& line : kind.valueLines)
             EXPECT_TRUE(text.contains(line)) << line.toStdString() << " in " << text.toStdString();
         EXPECT_EQ(p.Value, 0);
-        EXPECT_EQ(st.cycle.AccumulatedValue[2], 0);
+        EXPECT_EQ(st.cycle.AccumulatedValue[2], sumsBefore);
+        EXPECT_EQ(Published().right(10), QStringLiteral("0.0000E+00"));
     }
     QTemporaryDir serving;
 };
@@ -364,9 +366,10 @@ TEST_F(ServedProbeWindow, ASlotWithoutAReadingPassesOnNoValue) {
 }
 
 // A serving station whose stamp stands still past three of its periods (5 s, as its DIDU.CFG says)
-// has stopped: its probes did not answer, as a silent device's do, their windows show nothing
-// and their sums take nothing, until a new stamp comes.
-TEST_F(ServedProbeWindow, AStoppedServerIsNoAnswerUntilANewStamp) {
+// has stopped: from the first turn past that limit its probes pass on "P" and no value, their
+// windows show nothing and their sums take nothing, until a new stamp comes. It is the server's
+// failure, not the link's: no failed answer is counted.
+TEST_F(ServedProbeWindow, AStoppedServerGivesNoValueUntilANewStamp) {
     constexpr double ServingPeriodSeconds = 5;
     constexpr qint64 PastTheStaleLimitMs = 20000;
     for (const ServedKind& kind : ServedKinds) {
@@ -376,20 +379,21 @@ TEST_F(ServedProbeWindow, AStoppedServerIsNoAnswerUntilANewStamp) {
         Tick();  // a new stamp: read
         ASSERT_EQ(st.cycle.StatusOf(2), QLatin1Char('M'));
         ASSERT_FALSE(InfoText().contains(kind.valueLines.first())) << InfoText().toStdString();
-        const int failures = st.cycle.FailureCount[2];
+        ASSERT_NE(p.Value, 0);
+        const double sums = st.cycle.AccumulatedValue[2];
 
-        p.Value = 0;
-        st.cycle.AccumulatedValue[2] = 0;
         clock.skippedMs += PastTheStaleLimitMs;
         Tick();
-        EXPECT_EQ(st.cycle.FailureCount[2], failures + 1);
-        ExpectNoValue(kind, p);
+        EXPECT_EQ(st.cycle.StatusOf(2), QLatin1Char('P'));
+        EXPECT_EQ(st.cycle.FailureCount[2], 0);
+        EXPECT_EQ(st.displays.BarGraph.Row(2).ValueText, QStringLiteral("ERROR"));
+        ExpectNoValue(kind, p, sums);
 
         WriteServingStation(serving.path(), {{3, 150}}, clock.now, u'M', ServingPeriodSeconds);
         Tick();
         EXPECT_EQ(st.cycle.FailureCount[2], 0);
         EXPECT_FALSE(InfoText().contains(kind.valueLines.first())) << InfoText().toStdString();
-        EXPECT_NE(st.cycle.AccumulatedValue[2], 0);
+        EXPECT_GT(st.cycle.AccumulatedValue[2], sums);
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }

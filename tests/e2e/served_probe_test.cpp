@@ -256,12 +256,11 @@ std::vector<qint64> RecordCounts(const QString& station, int slot) {
 }  // namespace
 
 // A serving station that stops publishing (its DIDU.AKT standing still, three of its one-second
-// periods and more): the client's probe did not answer from then on, as a silent device's, so
-// after its seventh failed turn the client publishes it failed with no value, and its records
-// take nothing of the stopped server; once the server publishes again, so does the client. A
+// periods and more): from then on the client publishes its probe failed with no value, and its
+// records take nothing of the stopped server; once the server publishes again, so does the client. A
 // slot the server marks as without a reading passes on its code and no value, in the file and
 // the records, all along: not its field's 77, nor the lower range (10) a reading is raised to.
-TEST(ServedProbe, AStoppedServerIsNoAnswerAndASlotWithoutAReadingNoValue) {
+TEST(ServedProbe, AStoppedServerAndASlotWithoutAReadingGiveNoValue) {
     QTemporaryDir server, client, work;
     ASSERT_TRUE(server.isValid() && client.isValid() && work.isValid());
     PublishingServer serving(server.path());
@@ -286,8 +285,14 @@ TEST(ServedProbe, AStoppedServerIsNoAnswerAndASlotWithoutAReadingNoValue) {
 
     serving.Stop();
     EXPECT_TRUE(WaitForSlot(published, 1, "P 0.0000E+00", seen)) << seen.toStdString();
-    const std::vector<qint64> stopped = RecordCounts(client.path(), 1);
-    ASSERT_GE(stopped.size(), 8u);
+    // Seven more turns of the client, each recorded.
+    const size_t failedFrom = RecordCounts(client.path(), 1).size();
+    QElapsedTimer waited;
+    waited.start();
+    std::vector<qint64> stopped;
+    while ((stopped = RecordCounts(client.path(), 1)).size() < failedFrom + 7 && waited.elapsed() < 60000)
+        QThread::msleep(100);
+    ASSERT_GE(stopped.size(), failedFrom + 7);
     EXPECT_NE(std::find(stopped.begin(), stopped.end(), 150), stopped.end());
     EXPECT_EQ(std::vector<qint64>(stopped.end() - 7, stopped.end()), std::vector<qint64>(7, 0))
         << "the last seven turns, of a server that stopped";

@@ -43,6 +43,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QScreen>
@@ -708,6 +709,91 @@ TEST_F(StationWindows, CtrlF4TypedAgainClosesTheChildWindowsOneAfterAnotherNever
     EXPECT_EQ(qsizetype(ts.prompt.told.size()), toldBefore) << "a hidden window was asked to close";
     ASSERT_NE(Child(QStringLiteral("frm_SETUP")), nullptr);
     EXPECT_FALSE(Child(QStringLiteral("frm_SETUP"))->isVisible());
+}
+
+// Names the child windows asked to close, in turn: what the keys reached.
+class CloseRecorder final : public QObject {
+public:
+    explicit CloseRecorder(const QMdiArea* area) {
+        for (QMdiSubWindow* sub : area->subWindowList()) sub->installEventFilter(this);
+    }
+    std::string Take() { return std::exchange(asked_, {}).join(u',').toStdString(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (const auto* sub = qobject_cast<QMdiSubWindow*>(watched); sub && event->type() == QEvent::Close)
+            asked_ << (sub->widget() ? sub->widget()->objectName() : sub->objectName());
+        return false;
+    }
+
+private:
+    QStringList asked_;
+};
+
+// The bar graph put away by Ctrl+F4, or the child in front minimised, leaves the keys to the
+// shown child worked in before it: the next Ctrl+F4 closes that one. A minimised child is not
+// closed by the keys, nor the set-up window, loaded hidden.
+TEST_F(StationWindows, CtrlF4GoesOnAfterTheBarGraphIsPutAwayAndAfterAChildIsMinimised) {
+    Trigger("m118");   // frm_skupiny
+    Trigger("m112");   // frm_Kom
+    Trigger("march");  // frm_Main
+    Trigger("mdata");  // the bar graph, in front
+    const qsizetype toldBefore = qsizetype(ts.prompt.told.size());
+    CloseRecorder asked(main->MdiArea());
+    const auto ctrlF4 = [this] {
+        QWidget* keyboard = QApplication::focusWidget();
+        QTest::keyClick(keyboard ? keyboard : main.get(), Qt::Key_F4, Qt::ControlModifier);
+        Settle();
+    };
+    const auto shown = [this](const char* name) {
+        const QMdiSubWindow* sub = Child(QLatin1String(name));
+        return sub && sub->isVisible() && !sub->isMinimized();
+    };
+    ASSERT_TRUE(shown("frm_Bargraf") && shown("frm_Main") && shown("frm_Kom") && shown("frm_skupiny"));
+
+    ctrlF4();
+    EXPECT_EQ(asked.Take(), "frm_Bargraf");
+    ASSERT_FALSE(shown("frm_Bargraf")) << "Ctrl+F4 left the bar graph in front";
+    ctrlF4();
+    EXPECT_EQ(asked.Take(), "frm_Main") << "the Ctrl+F4 after the bar graph's";
+    EXPECT_FALSE(shown("frm_Main")) << "the Ctrl+F4 after the bar graph's left the archive query open";
+
+    Child(QStringLiteral("frm_Kom"))->showMinimized();
+    Settle();
+    ctrlF4();
+    EXPECT_EQ(asked.Take(), "frm_skupiny") << "the Ctrl+F4 after the communication window was minimised";
+    EXPECT_FALSE(shown("frm_skupiny")) << "it left the groups editor open";
+
+    // Every child minimised: the keys find none to close.
+    for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+        if (sub->isVisible()) sub->showMinimized();
+    Settle();
+    ctrlF4();
+    EXPECT_EQ(asked.Take(), "") << "the Ctrl+F4 with every child minimised";
+    EXPECT_EQ(qsizetype(ts.prompt.told.size()), toldBefore) << "a hidden window was asked to close";
+    ASSERT_NE(Child(QStringLiteral("frm_SETUP")), nullptr);
+    EXPECT_FALSE(Child(QStringLiteral("frm_SETUP"))->isVisible());
+}
+
+// A window its menu item shows takes the keyboard also when it was the active one already, its
+// keyboard gone elsewhere (to the menu bar the item was chosen from): the next Ctrl+F4 closes it.
+TEST_F(StationWindows, AWindowItsMenuItemShowsTakesTheKeyboardAlsoWhenItWasActive) {
+    const struct {
+        const char* item;
+        const char* window;
+    } shows[] = {{"sku(1)", "frm_Mapa_1"}, {"m112", "frm_Kom"}, {"mdata", "frm_Bargraf"}};
+    for (const auto& s : shows) {
+        SCOPED_TRACE(s.window);
+        Trigger(s.item);
+        QMdiSubWindow* sub = Child(QLatin1String(s.window));
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(main->MdiArea()->activeSubWindow(), sub);
+        main->menuBar()->setFocus();
+        Settle();
+        Trigger(s.item);
+        EXPECT_TRUE(sub->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == sub)
+            << "the keyboard stayed with " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
 }
 
 // A sound device that fails as it is opened: a run-time error inside the cycle's pass.
@@ -1418,7 +1504,7 @@ TEST_F(StationWithAServedProbe, ItsInformationWindowShowsTheValueItsFileGave) {
     EXPECT_TRUE(shown.contains(QStringLiteral("\nav [Bq/m3] = 500\n"))) << shown.toStdString();
     // What the file does not hold stays empty.
     EXPECT_TRUE(shown.contains(QStringLiteral("\nN [Imp] = \n"))) << shown.toStdString();
-    EXPECT_EQ(st.cycle.StatusOf(1), QLatin1Char('0'));
+    EXPECT_EQ(st.cycle.StatusOf(1), QLatin1Char('M'));
     Screen(QStringLiteral("served-probe-info"));
 }
 

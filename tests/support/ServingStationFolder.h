@@ -1,9 +1,9 @@
 #pragma once
 // The folder of another station that serves probes to this one, as that station leaves it:
 // its probe configuration (support/OtherStationFolders.h) and its current-data file written
-// by its own cycle's writer, slot p holding values[p] with status `status`. Its data period
-// is an hour unless told, so that a stamp written once is not seen as a server that stopped
-// (three of its periods) while a test looks.
+// by its own cycle's writer, slot p holding values[p] with status `status` (measured, below
+// limit 1, unless told). Its data period is an hour unless told, so that a stamp written once
+// is not seen as a server that stopped (three of its periods) while a test looks.
 #include "common/StationFolder.h"
 #include "cycle/CurrentDataLine.h"
 #include "support/OtherStationFolders.h"
@@ -13,7 +13,7 @@
 #include <array>
 
 inline void WriteServingStation(const QString& folder, const QMap<int, double>& values,
-                                const QDateTime& stamp = QDateTime::currentDateTime(), QChar status = u'0',
+                                const QDateTime& stamp = QDateTime::currentDateTime(), QChar status = u'M',
                                 double dataPeriod = 3600) {
     WriteTaggedStationConfig(folder, QStringLiteral("S"), dataPeriod);
     std::array<double, 64> published{};

@@ -1,6 +1,8 @@
 #include "support/StationProcess.h"
 #include "support/PatientWait.h"
 #include <QProcessEnvironment>
+#include <csignal>
+#include <sys/types.h>
 
 StationProcess::StationProcess(const QString& folder, const QString& promptLog,
                                const QMap<QString, QString>& environment, const QStringList& launcher) {
@@ -37,7 +39,21 @@ bool StationProcess::WaitRunning(int restLimitMs) {
     return running && out_.contains("station running");
 }
 
-void StationProcess::Terminate() { process_.terminate(); }
+void StationProcess::Terminate() {
+    process_.terminate();
+    Resume();
+}
+
+void StationProcess::Pause() {
+    if (process_.state() == QProcess::NotRunning || paused_) return;
+    paused_ = ::kill(pid_t(process_.processId()), SIGSTOP) == 0;
+}
+
+void StationProcess::Resume() {
+    if (!paused_) return;
+    ::kill(pid_t(process_.processId()), SIGCONT);
+    paused_ = false;
+}
 
 int StationProcess::Stop() {
     Terminate();

@@ -28,7 +28,12 @@ public:
     // not end before the test's processes rested a minute, -2 when it crashed.
     int Stop();
     // SIGTERM without waiting for the end (a first stop, followed by another while it is under way).
+    // A paused program is resumed to hear it.
     void Terminate();
+    // SIGSTOP: the program stands still wherever it is, as on a machine that froze, until
+    // Resume (SIGCONT).
+    void Pause();
+    void Resume();
     // Waits for the program to end by itself; the same results as Stop().
     int Finish();
     // Everything the program has written to its error output so far.
@@ -41,4 +46,5 @@ private:
     void Collect();
     QProcess process_;
     QByteArray out_, err_;
+    bool paused_ = false;
 };

@@ -122,4 +122,69 @@ TEST_P(ChildWindowsOnX, TheSetupWindowRestoredStandsAtItsFormsSizeEveryTime) {
 
 INSTANTIATE_FOR_BOTH_USERS(ChildWindowsOnX);
 
+// The smallest screen an operator's station has.
+constexpr QSize SmallScreen{1024, 768};
+
+class ChildWindowsOnSmallScreen : public StationOnX {
+protected:
+    ChildWindowsOnSmallScreen() : StationOnX(SmallScreen) {}
+    void SetUp() override {
+        StationOnX::SetUp();
+        if (!Ready()) return;
+        StartWatchedAndLogIn();
+    }
+    void CtrlF4() const { EXPECT_TRUE(station->Desktop().Keys(station->MainWindow(), {QStringLiteral("ctrl+F4")})); }
+};
+
+// Child windows opened one after another, the bar graph last, in front. Ctrl+F4 puts the bar
+// graph away, and the next Ctrl+F4 closes the window opened before it. The window then in front
+// minimised by its box (the communication window, which is then hidden), the next Ctrl+F4 closes
+// the one opened before that. No other child window is closed, and the set-up window, loaded
+// hidden, is never asked to close.
+TEST_P(ChildWindowsOnSmallScreen, CtrlF4GoesOnAfterTheBarGraphAndAfterAMinimisedChild) {
+    const XDesktop& desktop = station->Desktop();
+    ToggleCycle();  // the aerosol monitor's window is chosen while the cycle is paused
+    const struct {
+        MenuPlace place;
+        const char* window;
+    } opened[] = {{menu::Byl02, "frm_BYL02"},
+                  {menu::Communication, "frm_Kom"},
+                  {menu::ArchiveQuery, "frm_Main"},
+                  {menu::BarGraph, "frm_Bargraf"}};
+    QStringList others;  // shown before them (the maps)
+    for (const ShownChild& child : ReadShownChildren(*station).children) others << child.name;
+    for (const auto& o : opened) {
+        others.removeAll(QLatin1String(o.window));
+        ASSERT_NE(station->Choose(o.place), 0u);
+        ASSERT_TRUE(WaitShown(QLatin1String(o.window)).has_value()) << "the menu item showed no " << o.window;
+    }
+    EXPECT_TRUE(desktop.SaveScreen(PictureName(QStringLiteral("ctrl-f4-before"))));
+    const qsizetype promptsBefore = station->Prompts().size();
+
+    CtrlF4();
+    ASSERT_TRUE(WaitGone(QStringLiteral("frm_Bargraf"))) << "Ctrl+F4 left the bar graph in front";
+    CtrlF4();
+    EXPECT_TRUE(WaitGone(QStringLiteral("frm_Main"))) << "the Ctrl+F4 after the bar graph's left the archive query open";
+    EXPECT_TRUE(desktop.SaveScreen(PictureName(QStringLiteral("ctrl-f4-after-the-bar-graph"))));
+
+    const ShownChildren now = ReadShownChildren(*station);
+    ASSERT_TRUE(now.Find(QStringLiteral("frm_BYL02")).has_value()) << "the keys closed the aerosol monitor's window too";
+    const auto monitor = now.Find(QStringLiteral("frm_Kom"));
+    ASSERT_TRUE(monitor.has_value()) << "the keys closed the communication window too";
+    ASSERT_TRUE(monitor->HasMinimiseBox()) << "no minimise box on the communication window";
+    EXPECT_TRUE(desktop.Click(station->MainWindow(), monitor->minimiseBox));
+    ASSERT_TRUE(WaitGone(QStringLiteral("frm_Kom"))) << "the minimise box left the communication window shown";
+    CtrlF4();
+    EXPECT_TRUE(WaitGone(QStringLiteral("frm_BYL02")))
+        << "the Ctrl+F4 after the communication window was minimised left the aerosol monitor's window open";
+    EXPECT_TRUE(desktop.SaveScreen(PictureName(QStringLiteral("ctrl-f4-after-a-minimised-one"))));
+
+    const ShownChildren after = ReadShownChildren(*station);
+    for (const QString& name : others) EXPECT_TRUE(after.Find(name).has_value()) << name.toStdString() << " was closed";
+    EXPECT_EQ(station->Prompts().mid(promptsBefore), QByteArray()) << "a window was asked that the keys should not reach";
+    ASSERT_TRUE(station->Process().Running()) << station->Process().Errors().toStdString();
+}
+
+INSTANTIATE_FOR_BOTH_USERS(ChildWindowsOnSmallScreen);
+
 }  // namespace childwindows

@@ -1,5 +1,6 @@
 #include "shell/ui/ChildCloseKeys.h"
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,4 +32,11 @@ void GiveChildWindowsCloseKeys(QMdiArea* area) {
         if (!sub) return;
         if (QAction* close = CloseCommand(sub)) close->setShortcuts(CloseKeys());
     });
+}
+
+void GiveChildTheKeyboard(QMdiSubWindow* sub) {
+    if (sub->isAncestorOf(QApplication::focusWidget())) return;
+    QWidget* form = sub->widget();
+    if (form && form->focusPolicy() != Qt::NoFocus) form->setFocus();
+    else sub->setFocus();
 }

@@ -89,19 +89,32 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Menus (MDI_hlavni_menus.cpp, MDI_hlavni_commandmenu.cpp for "&Příkazy").
     void BuildMenus();
+    void BuildCommandMenu();
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption,
+                     const QString& shortcut = {});
+    QMenu* AddMenu(const QString& name, const QString& caption);
+    void EnableCommandItems(bool enabled);
+    void TogglePause();
+    void RunCommandItem(const QString& window);
+    void OpenSetup(bool closePorts);
+    void ShowHelp();
+
+    // Toolbar (MDI_hlavni_toolbar.cpp); status bar and banner (MDI_hlavni_statusbar.cpp).
     void BuildToolbar();
     void GiveMenuPictures();
     void BuildStatusBar();
     void BuildBanner();
-    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption,
-                     const QString& shortcut = {});
-    QMenu* AddMenu(const QString& name, const QString& caption);
     void RenderPanel(int panel);
     void RenderWarning();
+
+    // Rights and what each tick refreshes (MDI_hlavni_rights.cpp).
+    bool Allowed(const QString& name) const;
     void RefreshEverySecond();
     void SyncGroupMenu();
 
+    // Registered commands (MDI_hlavni_commands.cpp).
     // How a command reports a failure of what it runs: the start-up's steps pass it on to
     // the start-up's handler; "&Příkazy" shows it in a message box; the toolbar skips it;
     // the other menu items show it in the banner.
@@ -109,26 +122,27 @@ private:
     // A registered command; false when none.
     bool Run(const QString& name, OnError onError = OnError::Banner);
     void ReportCommandFailure(const QString& text, OnError onError);
-    void RunCommandItem(const QString& window);
-    bool Allowed(const QString& name) const;
+
+    // Exit roads (MDI_hlavni_exit.cpp).
     void ExitByMenu();
     void EndProgram();
     bool EndUnderWay() const;
-    void TogglePause();
+
+    // Child windows (MDI_hlavni_children.cpp).
     void Cascade(const QList<QMdiSubWindow*>& windows);
-    void OpenSetup(bool closePorts);
-    void ShowHelp();
     // Restored when minimised, moved to the top left, shown and given the focus.
     void BringForward(const QString& window, OnError onError = OnError::Banner);
     // Shown in normal size (from minimised or maximised) and given the focus.
     QMdiSubWindow* ShowInNormalSize(const QString& window, bool topLeft,
                                     OnError onError = OnError::Banner);
     void ShowMapWindow(int group, OnError onError);
-    void ApplyMainPlacement(const WindowLayout& layout);
     QMdiSubWindow* SubWindow(const QString& name) const;
     void CloseChild(const QString& name);
     // Closes a window by name when it is open, the splash included.
     void CloseWindow(const QString& name);
+
+    // Window layout (MDI_hlavni_layout.cpp).
+    void ApplyMainPlacement(const WindowLayout& layout);
 
     Station& station_;
     QMdiArea* mdi_ = nullptr;

@@ -8,7 +8,9 @@
 //                             or the menu item of that name (e.g. "m115") is chosen; "Yes"
 //                             answers the question on the screen with its Yes button; a line
 //                             "<name>=<text>" types the text into the box of that name, or
-//                             ticks the check box of that name ("1") or clears it ("0"); the
+//                             ticks the check box of that name ("1") or clears it ("0"), or
+//                             with "<list>:<row>" for the name the box of that row (from 0)
+//                             of the list box of that name; the
 //                             lines of the file are done in their order; the file is taken
 //                             the moment it is seen, so it is written beside and renamed in;
 //   ZOLT_DRIVER_REPORT=FILE   for each button, menu item or "Yes" asked for, a line "pressed
@@ -23,9 +25,9 @@
 //                             renamed) whenever it changes, one thing a line, places in pixels
 //                             of the main window:
 //                             "<name> <state> <x> <y> <w> <h> <form w> <form h> <close x> <close y>
-//                             <maximise x> <maximise y>" a shown child window (state normal,
-//                             maximised or minimised; the middles of its close and maximise
-//                             boxes, -1 -1 without one);
+//                             <maximise x> <maximise y> <minimise x> <minimise y>" a shown child
+//                             window (state normal, maximised or minimised; the middles of its
+//                             close, maximise and minimise boxes, -1 -1 without one);
 //                             "restore <x> <y>" where a maximised child's restore box is;
 //                             "button <form> <name> <x> <y> <w> <h>" each named button shown in
 //                             a child window that is not minimised;
@@ -54,6 +56,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -130,17 +133,24 @@ Pressed Click(QAbstractButton* button) {
     return Pressed::Done;
 }
 
-// "<name>=<text>": the box's text, or the check box's state.
+// "<name>=<text>": the box's text, the check box's state, or the state of a list row's box.
 bool Fill(const QString& step) {
     const qsizetype equals = step.indexOf(u'=');
     if (equals < 0) return false;
     const QString name = step.left(equals), text = step.mid(equals + 1);
+    const Qt::CheckState state = text == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+    if (const qsizetype colon = name.lastIndexOf(u':'); colon > 0)
+        if (auto* list = FindWidget<QListWidget>(name.left(colon)))
+            if (QListWidgetItem* item = list->item(name.mid(colon + 1).toInt())) {
+                item->setCheckState(state);
+                return true;
+            }
     if (auto* box = FindWidget<QLineEdit>(name)) {
         box->setText(text);
         return true;
     }
     if (auto* check = FindWidget<QAbstractButton>(name); check && check->isCheckable()) {
-        check->setChecked(text == QLatin1String("1"));
+        check->setChecked(state == Qt::Checked);
         return true;
     }
     Report("no box " + name.toUtf8());
@@ -249,10 +259,11 @@ QByteArray ChildLines(QMdiSubWindow* sub, QWidget* top) {
     const QPoint at = sub->mapTo(top, QPoint(0, 0));
     const QPoint closeAt = BoxMiddle(sub, top, QStyle::SC_TitleBarCloseButton);
     const QPoint maxAt = BoxMiddle(sub, top, QStyle::SC_TitleBarMaxButton);
+    const QPoint minAt = BoxMiddle(sub, top, QStyle::SC_TitleBarMinButton);
     const QSize form = sub->widget() ? sub->widget()->size() : QSize();
     QByteArray lines = name.toUtf8() + ' ' + StateOf(sub) +
                        Numbers({at.x(), at.y(), sub->width(), sub->height(), form.width(), form.height(),
-                                closeAt.x(), closeAt.y(), maxAt.x(), maxAt.y()}) +
+                                closeAt.x(), closeAt.y(), maxAt.x(), maxAt.y(), minAt.x(), minAt.y()}) +
                        '\n';
     if (sub->isMaximized()) lines += RestoreBoxLine(sub);
     return lines + ButtonLines(sub, name, top);

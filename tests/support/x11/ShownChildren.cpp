@@ -60,10 +60,10 @@ void ReadLine(const QByteArray& line, ShownChildren& shown) {
     } else if (kind == "button" && f.size() == 7) {
         for (ShownChild& child : shown.children)
             if (child.name == QString::fromUtf8(f[1])) child.buttons.insert(QString::fromUtf8(f[2]), RectAt(f, 3));
-    } else if (f.size() == 12) {
+    } else if (f.size() == 14) {
         shown.children << ShownChild{QString::fromUtf8(f[0]), QString::fromLatin1(f[1]), RectAt(f, 2),
                                      QSize(f[6].toInt(), f[7].toInt()), QPoint(f[8].toInt(), f[9].toInt()),
-                                     QPoint(f[10].toInt(), f[11].toInt()), {}};
+                                     QPoint(f[10].toInt(), f[11].toInt()), QPoint(f[12].toInt(), f[13].toInt()), {}};
     }
 }
 

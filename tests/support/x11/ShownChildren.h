@@ -21,8 +21,10 @@ struct ShownChild {
     QSize form;     // the form inside the frame
     QPoint closeBox;  // the middle of its title bar's close box; (-1, -1) without one
     QPoint maximiseBox;  // the same of its maximise box
+    QPoint minimiseBox;  // and of its minimise box
     QMap<QString, QRect> buttons;  // its named buttons shown, by objectName
     bool HasCloseBox() const { return closeBox.x() >= 0; }
+    bool HasMinimiseBox() const { return minimiseBox.x() >= 0; }
 };
 
 // The widget with the keyboard focus; a line edit's cursor and text.

@@ -1,0 +1,102 @@
+#include "SharingStation.h"
+#include "archive/ArchiveDbFiles.h"
+#include "support/E2eFiles.h"
+#include "support/ServingStationFolder.h"
+#include "support/SharedChildPages.h"
+#include "support/StationProcess.h"
+#include "../archive/ArchiveTestSupport.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <algorithm>
+
+// The real station queries the archive of four probes another station serves, whose year files
+// are each 20 KB of a table whose pages all share one child: a scan walks the one leaf hundreds of
+// millions of times. The query of one probe, then of all four, ends with one banner line per
+// file, naming it, and no other line of the station's names a file or the engine.
+// Named rather than anonymous: the e2e files are built as one unit.
+namespace hostileserveddatabase {
+using namespace e2e;
+
+constexpr int FirstServerSlot = 12;
+constexpr int Probes = 4;
+
+// A year file as a station writes it, of a few records and
+// nothing beside its table, whose table then gets three levels of interior pages, each of as many
+// cells as a page takes, all pointing at the one page below.
+void PutSharedChildPages(const QString& path) {
+    archivetest::StoreRecords(path, {{archivetest::At(2026, 3, 1, 1, 0), 600}, {archivetest::At(2026, 3, 1, 2, 0), 1200}});
+    archivetest::ExecOn(path, {"DROP INDEX S_zaznam_ID_Z", "DROP INDEX S_zaznam_Cas", "VACUUM"});
+    ASSERT_TRUE(sharedchildpages::ShareChildren(path, "S_zaznam", 3, sharedchildpages::MostCells(4096)));
+    ASSERT_EQ(QFileInfo(path).size(), 20480);
+}
+
+// The lines of the station's error output that name one of `files` or the engine.
+QStringList LinesNaming(const QByteArray& errors, const QStringList& files) {
+    QStringList naming;
+    for (const QByteArray& line : errors.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (text.contains(QLatin1String("SQLite")) ||
+            std::any_of(files.begin(), files.end(), [&](const QString& f) { return text.contains(f); }))
+            naming << text;
+    }
+    return naming;
+}
+
+QString Banner(const QString& file) {
+    return QStringLiteral("zolt: Nastala chyba při přístupu k souboru ") + file + QStringLiteral(": dotaz překročil mez práce)");
+}
+
+TEST(HostileServedDatabase, AQueryOfTablesWhosePagesShareOneChildEndsInOneBannerLinePerFile) {
+    QTemporaryDir station, server, work;
+    ASSERT_TRUE(station.isValid() && server.isValid() && work.isValid());
+    QMap<int, double> values;
+    QMap<int, Row> rows;
+    QStringList files;
+    for (int p = 0; p < Probes; ++p) {
+        const int serverSlot = FirstServerSlot + p;
+        values[serverSlot] = 1.0;
+        rows[p + 1] = Row{.type = "TRV3D", .name = "Vzdalena " + QByteArray::number(p + 1),
+                          .configuration = "TRV3D - FILE:K" + QByteArray::number(serverSlot),
+                          .connection = "FILE:" + server.path().toUtf8()};
+        files << archivefiles::DbFile(server.path(), serverSlot, 2026);
+        PutSharedChildPages(files.last());
+    }
+    WriteServingStation(server.path(), values);
+    WriteAll(station.filePath("DIDU.CFG"), ProbeConfig(rows, 300, 2));
+    WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
+    // The query's range: a day of 2026, whose year files are those above.
+    WriteAll(station.filePath("ZOLT_PC.CFG"), "[Casove zobrazeni archivu Od.. Do..]\r\n01.03.2026 00:00:00\r\n"
+                                              "02.03.2026 00:00:00\r\n[Nastaveni modu BREN]\r\nFalse\r\n"
+                                              "[Nacteni mapy a poloh z NET]\r\nFalse\r\n");
+    const QString press = work.filePath("press"), report = work.filePath("report"), shown = work.filePath("shown");
+    StationProcess zolt(station.path(), work.filePath("prompts.log"),
+                        {{"LD_PRELOAD", qEnvironmentVariable("ZOLT_WINDOW_DRIVER")},
+                         {"ZOLT_DRIVER_PRESS", press},
+                         {"ZOLT_DRIVER_REPORT", report},
+                         {"ZOLT_DRIVER_CHILDREN", shown}});
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+    // The query's window, shown from its menu item.
+    AskDriver(press, "march\n");
+    ASSERT_TRUE(Reached([&] { return ("\n" + ReadAll(shown)).contains("\nfrm_Main ") || !zolt.Running(); }) &&
+                zolt.Running())
+        << ReadAll(report).toStdString() << zolt.Errors().toStdString();
+
+    // One probe, then all four: each file named once more, in its banner and nowhere else.
+    QStringList expected;
+    for (const int ticked : {1, Probes}) {
+        SCOPED_TRACE(ticked);
+        QByteArray steps;
+        for (int row = 0; row < ticked; ++row) steps += "seznam:" + QByteArray::number(row) + "=1\n";
+        AskDriver(press, steps + "frm_Main/Command1\n");
+        for (int p = 0; p < ticked; ++p) expected << Banner(files[p]);
+        const bool ended = Reached([&] {
+            return LinesNaming(zolt.Errors(), files).size() >= expected.size() || !zolt.Running();
+        });
+        EXPECT_TRUE(ended) << ReadAll(report).toStdString();
+        EXPECT_EQ(LinesNaming(zolt.Errors(), files).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    }
+    EXPECT_TRUE(ReadAll(report).contains("pressed frm_Main/Command1")) << ReadAll(report).toStdString();
+    EXPECT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
+}
+
+}  // namespace hostileserveddatabase

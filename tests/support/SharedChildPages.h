@@ -1,0 +1,95 @@
+#pragma once
+// A database whose table tree reaches one page many times over: each page of its interior
+// levels holds cells that all point at the one page of the level below. SQLite reads such a file
+// without complaint (it checks a tree for pages met twice only in its integrity check), and a
+// scan of the table visits the page at the bottom once for every path down to it: three levels
+// of a few hundred cells make a file of a few pages that a scan walks hundreds of millions of
+// times. Made from a real database by rewriting the table's pages, header-only for the tests and
+// the fuzz targets alike.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace sharedchildpages {
+
+// The root page of `table` as the schema names it; 0 when there is none.
+inline quint32 RootOf(const QString& path, const char* table) {
+    quint32 root = 0;
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE type = 'table' AND name = ?", -1,
+                               &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC);
+            if (sqlite3_step(statement) == SQLITE_ROW) root = quint32(sqlite3_column_int64(statement, 0));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return root;
+}
+
+inline void Put32(QByteArray& bytes, qsizetype at, quint32 value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char(value >> (24 - 8 * i));
+}
+
+inline void Put16(QByteArray& bytes, qsizetype at, unsigned value) {
+    bytes[at] = char(value >> 8);
+    bytes[at + 1] = char(value);
+}
+
+// The most cells SQLite takes on a page of the size.
+inline int MostCells(int pageSize) { return (pageSize - 8) / 6; }
+
+// An interior page of a table tree whose `cells` cells and right-hand pointer all lead to
+// `child`: the cells share one cell's bytes, so that as many fit as SQLite takes on a page.
+inline QByteArray InteriorPage(int pageSize, int usable, int cells, quint32 child) {
+    QByteArray page(pageSize, '\0');
+    constexpr int CellSize = 5;  // the child's number and a key of one byte
+    const int cellAt = usable - CellSize;
+    page[0] = char(0x05);
+    Put16(page, 3, unsigned(cells));
+    Put16(page, 5, unsigned(cellAt));
+    Put32(page, 8, child);
+    for (int c = 0; c < cells; ++c) Put16(page, 12 + 2 * c, unsigned(cellAt));
+    Put32(page, cellAt, child);
+    page[cellAt + 4] = char(1);
+    return page;
+}
+
+// Rewrites the database at `path` so that the tree of `table` has `levels` interior levels above
+// what it held, each page of them of `cells` cells (at most what SQLite takes) that all point at
+// the one page below; the lowest points at the table's former root, moved to the file's end. The
+// root keeps its number, so the schema still names it. False when the file or the table is not
+// there.
+inline bool ShareChildren(const QString& path, const char* table, int levels, int cells) {
+    const quint32 root = RootOf(path, table);
+    QFile file(path);
+    if (root < 2 || levels < 1 || !file.open(QIODevice::ReadWrite)) return false;
+    QByteArray bytes = file.readAll();
+    if (bytes.size() < 100) return false;
+    const int pageSize = ((std::uint8_t(bytes[16]) << 8) | std::uint8_t(bytes[17])) == 1
+                             ? 65536
+                             : (std::uint8_t(bytes[16]) << 8) | std::uint8_t(bytes[17]);
+    const int usable = pageSize - std::uint8_t(bytes[20]);
+    const quint32 pages = quint32(bytes.size() / pageSize);
+    if (pageSize < 512 || root > pages) return false;
+    cells = std::clamp(cells, 0, MostCells(pageSize));
+    // The former root at the end, then the levels from the second down, the first in the root's place.
+    const quint32 formerRoot = pages + 1;
+    bytes += bytes.mid(qsizetype(root - 1) * pageSize, pageSize);
+    quint32 below = formerRoot;
+    for (int level = levels - 1; level >= 1; --level) {
+        bytes += InteriorPage(pageSize, usable, cells, below);
+        below = quint32(bytes.size() / pageSize);
+    }
+    bytes.replace(qsizetype(root - 1) * pageSize, pageSize, InteriorPage(pageSize, usable, cells, below));
+    // The database's size as its header says it.
+    Put32(bytes, 28, quint32(bytes.size() / pageSize));
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace sharedchildpages
