@@ -149,6 +149,16 @@ QList<QList<Turn>> TurnOptions(const QList<Cycle>& cycles) {
     return options;
 }
 
+// The state the record rules carry from one cycle to the next.
+struct RuleState {
+    double acc = 0, tolerance = 0;
+    qint64 secs = 0, count = 0;
+    int episode = 0;
+    QString Key() const {
+        return QStringLiteral("%1 %2 %3 %4 %5").arg(acc, 0, 'g', 17).arg(tolerance, 0, 'g', 17).arg(secs).arg(count).arg(episode);
+    }
+};
+
 // What the record rules give for one probe from the cycles the station published: period
 // records below limit 1 (NormalPeriod) and in alarm (AlarmPeriod) after a pre-alarm record
 // stamped one period before the alarm's first cycle; for a burst-mode TRV4T the pre-alarm
@@ -162,112 +172,132 @@ struct RecordRules {
     std::function<double(double)> raw;  // burst records: the answer's own number
     std::function<bool(int)> closeAt = [](int) { return false; };
 
-    QList<Expected> operator()(const QList<Cycle>& cycles, const QList<Turn>& turns, int slot) const {
-        QList<Expected> out;
-        double acc = 0, tolerance = 0;
-        qint64 secs = 0, count = 0;
-        int episode = 0;
+    // Takes cycle i, its probe's turn stamped and credited as `turn`, into `st`; the records
+    // it gives are appended to `out`.
+    void Step(RuleState& st, const Cycle& c, const Turn& turn, int i, int slot, QList<Expected>& out) const {
+        double& acc = st.acc;
+        double& tolerance = st.tolerance;
+        qint64& secs = st.secs;
+        qint64& count = st.count;
+        int& episode = st.episode;
         auto record = [&](const QDateTime& t, double value, qint64 s) {
             out << Expected{t, value, s, tolerance};
         };
         auto clear = [&] { acc = 0, secs = 0, count = 0, tolerance = 0; };
-        for (int i = 0; i < cycles.size(); ++i) {
-            const Cycle& c = cycles[i];
-            const QDateTime& stamp = turns[i].time;
-            const QChar status = c.status.at(slot - 1);
-            const double value = c.values[slot - 1].toDouble();
-            const bool alarm = status == '1' || status == '2' || status == '3';
-            secs += turns[i].credit;
-            acc += RoundEven(value * sumFactor);
-            ++count;
-            if (smoothed) tolerance += 1 + 1e-4 * std::abs(value * sumFactor);
-            if (alarm && episode == 0) episode = 1;
-            if (!alarm && episode == 255) episode = 0;
-            if (closeAt(i)) {
-                record(stamp, acc, secs);
+        const QDateTime& stamp = turn.time;
+        const QChar status = c.status.at(slot - 1);
+        const double value = c.values[slot - 1].toDouble();
+        const bool alarm = status == '1' || status == '2' || status == '3';
+        secs += turn.credit;
+        acc += RoundEven(value * sumFactor);
+        ++count;
+        if (smoothed) tolerance += 1 + 1e-4 * std::abs(value * sumFactor);
+        if (alarm && episode == 0) episode = 1;
+        if (!alarm && episode == 255) episode = 0;
+        if (closeAt(i)) {
+            record(stamp, acc, secs);
+            clear();
+            episode = 0;
+        }
+        const double periodSum = moduleChannel ? double(RoundEven(acc / 1.09)) : acc;
+        if (!burst) {
+            if (!alarm && secs >= NormalPeriod) {
+                record(stamp, periodSum, secs);
                 clear();
                 episode = 0;
-            }
-            const double periodSum = moduleChannel ? double(RoundEven(acc / 1.09)) : acc;
-            if (!burst) {
-                if (!alarm && secs >= NormalPeriod) {
-                    record(stamp, periodSum, secs);
-                    clear();
-                    episode = 0;
-                } else if (alarm && episode == 1) {
-                    const double pre = acc - value * sumFactor;
-                    if (pre > 0 && secs - DataPeriod > 0) {
-                        const double keepTolerance = tolerance;
-                        record(stamp.addSecs(-DataPeriod), RoundEven(pre), secs - DataPeriod);
-                        acc = RoundEven(value * sumFactor), secs = DataPeriod, count = 1;
-                        tolerance = smoothed ? keepTolerance : 0;
-                        episode = 2;
-                    }
-                } else if (alarm && episode > 1 && secs >= AlarmPeriod) {
-                    record(stamp, periodSum, secs);
-                    clear();
-                    episode = std::min(episode + 1, 255);
+            } else if (alarm && episode == 1) {
+                const double pre = acc - value * sumFactor;
+                if (pre > 0 && secs - DataPeriod > 0) {
+                    const double keepTolerance = tolerance;
+                    record(stamp.addSecs(-DataPeriod), RoundEven(pre), secs - DataPeriod);
+                    acc = RoundEven(value * sumFactor), secs = DataPeriod, count = 1;
+                    tolerance = smoothed ? keepTolerance : 0;
+                    episode = 2;
                 }
-                continue;
+            } else if (alarm && episode > 1 && secs >= AlarmPeriod) {
+                record(stamp, periodSum, secs);
+                clear();
+                episode = std::min(episode + 1, 255);
             }
-            if (alarm && episode == 1) {
-                const qint64 pre = std::max<qint64>(DataPeriod * count - DataPeriod, DataPeriod);
-                record(stamp.addSecs(-10), RoundEven(acc - value), pre);
-                record(stamp, RoundEven(value), DataPeriod);
-                episode = 2;
-            } else if (episode >= 2 && episode <= 12) {
-                record(stamp, raw(value), DataPeriod);
-                clear();
-                ++episode;
-                if (episode == 13) episode = alarm ? 255 : 0;
-            } else if (alarm && episode == 255 && secs >= AlarmPeriod) {
-                record(stamp, acc, DataPeriod * count);
-                clear();
-            } else if (!alarm && episode == 0 && secs >= NormalPeriod) {
-                record(stamp, acc, DataPeriod * count);
-                clear();
-            }
+            return;
         }
+        if (alarm && episode == 1) {
+            const qint64 pre = std::max<qint64>(DataPeriod * count - DataPeriod, DataPeriod);
+            record(stamp.addSecs(-10), RoundEven(acc - value), pre);
+            record(stamp, RoundEven(value), DataPeriod);
+            episode = 2;
+        } else if (episode >= 2 && episode <= 12) {
+            record(stamp, raw(value), DataPeriod);
+            clear();
+            ++episode;
+            if (episode == 13) episode = alarm ? 255 : 0;
+        } else if (alarm && episode == 255 && secs >= AlarmPeriod) {
+            record(stamp, acc, DataPeriod * count);
+            clear();
+        } else if (!alarm && episode == 0 && secs >= NormalPeriod) {
+            record(stamp, acc, DataPeriod * count);
+            clear();
+        }
+    }
+
+    QList<Expected> operator()(const QList<Cycle>& cycles, const QList<Turn>& turns, int slot) const {
+        RuleState st;
+        QList<Expected> out;
+        for (int i = 0; i < cycles.size(); ++i) Step(st, cycles[i], turns[i], i, slot, out);
         return out;
     }
 };
 
+bool Matches(const DbRow& row, const Expected& expected) {
+    return ToSecond(row.time) == expected.time && row.seconds == expected.seconds &&
+           std::abs(double(row.count) - expected.count) <= expected.tolerance + 0.5;
+}
+
 // Whether a probe's stored rows are the expected ones, row by row.
 bool Matches(const QList<DbRow>& rows, const QList<Expected>& expected) {
     if (rows.size() != expected.size()) return false;
-    for (int k = 0; k < rows.size(); ++k) {
-        if (ToSecond(rows[k].time) != expected[k].time || rows[k].seconds != expected[k].seconds ||
-            std::abs(double(rows[k].count) - expected[k].count) > expected[k].tolerance + 0.5)
-            return false;
-    }
+    for (int k = 0; k < rows.size(); ++k)
+        if (!Matches(rows[k], expected[k])) return false;
     return true;
 }
 
 // The rows the record rules give for one probe under the stamps and credits its turns can
-// have: the first choice that gives the stored rows, else the choice of a machine on which no
-// due second came late or inside a cycle, for the failure to show.
+// have: a choice that gives the stored rows, else the choice of a machine on which no due
+// second came late or inside a cycle, for the failure to show. The choices are searched cycle
+// by cycle, a branch given up at its first record that is not the stored one, and a state
+// met again at the same cycle not searched again: a busy machine that delayed many due
+// seconds gives many choices in every cycle.
 QList<Expected> ExpectedRows(const RecordRules& rules, const QList<Cycle>& cycles, int slot,
                              const QList<DbRow>& stored) {
     const QList<QList<Turn>> options = TurnOptions(cycles);
-    QList<int> choice(options.size(), 0);
-    const auto turns = [&] {
-        QList<Turn> out;
-        for (int i = 0; i < options.size(); ++i) out << options[i][choice[i]];
-        return out;
+    QSet<QString> searched;
+    std::function<std::optional<QList<Expected>>(int, const RuleState&, const QList<Expected>&)> search =
+        [&](int i, const RuleState& st, const QList<Expected>& out) -> std::optional<QList<Expected>> {
+        if (i == cycles.size()) return Matches(stored, out) ? std::optional(out) : std::nullopt;
+        const QString key = QString::number(i) + u' ' + QString::number(out.size()) + u' ' + st.Key();
+        if (searched.contains(key)) return std::nullopt;
+        searched.insert(key);
+        for (const Turn& turn : options[i]) {
+            RuleState next = st;
+            QList<Expected> more = out;
+            rules.Step(next, cycles[i], turn, i, slot, more);
+            bool sameSoFar = more.size() <= stored.size();
+            for (qsizetype k = out.size(); sameSoFar && k < more.size(); ++k) sameSoFar = Matches(stored[k], more[k]);
+            if (!sameSoFar) continue;
+            if (auto found = search(i + 1, next, more)) return found;
+        }
+        return std::nullopt;
     };
-    for (;;) {
-        const QList<Expected> expected = rules(cycles, turns(), slot);
-        if (Matches(stored, expected)) return expected;
-        int i = 0;
-        while (i < choice.size() && ++choice[i] == options[i].size()) choice[i++] = 0;
-        if (i == choice.size()) break;
-    }
+    if (auto found = search(0, RuleState{}, {})) return *found;
+    QList<Turn> turns;
     for (int i = 0; i < options.size(); ++i) {
         const QDateTime published = ToSecond(cycles[i].stamp);
-        for (int k = 0; k < options[i].size(); ++k)
-            if (options[i][k].time == published && options[i][k].credit == DataPeriod) choice[i] = k;
+        Turn chosen = options[i].first();
+        for (const Turn& t : options[i])
+            if (t.time == published && t.credit == DataPeriod) chosen = t;
+        turns << chosen;
     }
-    return rules(cycles, turns(), slot);
+    return rules(cycles, turns, slot);
 }
 
 QByteArray Turns(const Probe& p) {

@@ -287,11 +287,8 @@ TEST(ServedProbe, AStoppedServerAndASlotWithoutAReadingGiveNoValue) {
     EXPECT_TRUE(WaitForSlot(published, 1, "P 0.0000E+00", seen)) << seen.toStdString();
     // Seven more turns of the client, each recorded.
     const size_t failedFrom = RecordCounts(client.path(), 1).size();
-    QElapsedTimer waited;
-    waited.start();
     std::vector<qint64> stopped;
-    while ((stopped = RecordCounts(client.path(), 1)).size() < failedFrom + 7 && waited.elapsed() < 60000)
-        QThread::msleep(100);
+    WaitPatiently([&] { return (stopped = RecordCounts(client.path(), 1)).size() >= failedFrom + 7; }, 60000, {}, 100);
     ASSERT_GE(stopped.size(), failedFrom + 7);
     EXPECT_NE(std::find(stopped.begin(), stopped.end(), 150), stopped.end());
     EXPECT_EQ(std::vector<qint64>(stopped.end() - 7, stopped.end()), std::vector<qint64>(7, 0))

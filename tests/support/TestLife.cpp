@@ -225,7 +225,14 @@ void Begin(char** argv) {
         ::setenv(name.c_str(), folder.c_str(), 1);
         mark = name + "=" + folder;
         // Run again, so that the mark is in the environment the process started with: a child
-        // forked before it runs another program is seen carrying it too.
+        // forked before it runs another program is seen carrying it too. By the program's own
+        // path where it still has one, so that the process keeps its name.
+        char program[PATH_MAX];
+        const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+        if (length > 0) {
+            program[length] = '\0';
+            ::execv(program, argv);
+        }
         ::execv("/proc/self/exe", argv);
     }
     StartWatcher(mark);

@@ -11,12 +11,14 @@ XDisplay::XDisplay(QSize screen) {
     // -displayfd: the server takes the first free number and writes it once it accepts
     // connections. -noreset: the server outlives the station's and the tools' connections.
     // Only its abstract local socket, no lock file: a server killed with its test (the test's
-    // time limit) leaves nothing in the temporary folder, and the socket goes with it.
+    // time limit) leaves nothing in the temporary folder, and the socket goes with it. -r: no
+    // key repeats, which a key held past the repeat delay gives: xdotool's release of a key comes
+    // late on a busy machine.
     if (errors_.open()) server_.setStandardErrorFile(errors_.fileName());
     server_.setProgram(program);
     server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                           QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix"),
-                          QStringLiteral("-nolock"), QStringLiteral("-ac"), QStringLiteral("-noreset"),
+                          QStringLiteral("-nolock"), QStringLiteral("-r"), QStringLiteral("-ac"), QStringLiteral("-noreset"),
                           QStringLiteral("-screen"), QStringLiteral("0"),
                           QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     server_.start();

@@ -17,8 +17,9 @@
 
 // A test process killed by SIGKILL at any moment of starting its children, alone (a crash, a
 // kill by hand) or with every process below it (as ctest ends a test at its time limit),
-// leaves none of them running and nothing in its temporary folder.
-namespace {
+// leaves none of them running and nothing in its temporary folder. Named rather than
+// anonymous: the e2e files are built as one unit.
+namespace testlife_check {
 
 // Set, to a value of its own, for the test process the test kills: every process below it
 // inherits it, whatever else they do.
@@ -169,4 +170,4 @@ TEST(TestLife, AKilledTestLeavesNoProcessAndNoFolder) {
     }
 }
 
-}  // namespace
+}  // namespace testlife_check
