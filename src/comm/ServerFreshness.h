@@ -14,7 +14,8 @@
 // stale once it has stood unchanged for more than the stale limit, three of that server's
 // data periods, counted from when its file was written where that is known (a new stamp was
 // written after the read that saw the one before, whatever its file's time says), else from
-// when this station first read it. A stamp read for the first time (after this station's start,
+// when this station first read it; so a stamp just seen to move, read long after the one before
+// it (a paused cycle), can be stale at once. A stamp read for the first time (after this station's start,
 // or after a read of the folder failed) is known fresh only by its file's age: written within
 // the limit it is fresh, longer ago it is stale; dated ahead of this machine's clock by more
 // than the limit, it cannot be judged, and is not yet known until it moves (the server
@@ -46,17 +47,15 @@ public:
         const qint64 readBefore = feed.lastReadMs;
         feed.lastReadMs = nowMs;
         if (feed.stamp != stamp) {
-            // Seen to move: the server publishes.
+            // Seen to move: the server publishes. It was written after the read before, so a
+            // moved stamp read long after that one (a paused cycle, a cycle longer than the
+            // server's limit) is judged by how long it may have stood, as a standing one is.
             const qint64 written = fileAgeMs ? nowMs - std::max<qint64>(WholeSeconds(*fileAgeMs), 0) : nowMs;
-            feed = Feed{stamp, std::max(written, readBefore), true, std::nullopt, false, nowMs};
-            return {};
+            feed = Feed{stamp, std::max(written, readBefore), true, std::nullopt, nowMs};
+            if (nowMs - feed.sinceMs <= ShortestLimitMs) return {};
         }
         if (!feed.periodSeconds) feed.periodSeconds = periodOf();
-        if (nowMs - feed.sinceMs > LimitMs(*feed.periodSeconds)) {
-            const bool turned = !feed.staleSaid;
-            feed.staleSaid = true;
-            return {Verdict::Stale, turned};
-        }
+        if (nowMs - feed.sinceMs > LimitMs(*feed.periodSeconds)) return StaleNow(folder, stamp);
         return {feed.known ? Verdict::Fresh : Verdict::NotYetKnown, false};
     }
 
@@ -69,9 +68,17 @@ private:
         qint64 sinceMs = 0;  // when this stamp was written, or first read when that is unknown
         bool known = false;  // known fresh: seen to move, or its file written within the limit
         std::optional<double> periodSeconds;
-        bool staleSaid = false;
         qint64 lastReadMs = 0;
     };
+
+    // Stale, said as turned stale once per stamp: also when the folder's reads fail between
+    // reads of the same old stamp, as on a share that comes and goes.
+    Judgement StaleNow(const QString& folder, const QDateTime& stamp) {
+        QDateTime& said = saidStale_[folder];
+        const bool turned = said != stamp;
+        said = stamp;
+        return {Verdict::Stale, turned};
+    }
 
     static qint64 LimitMs(double periodSeconds) {
         return qint64(PeriodsBeforeStale * periodSeconds * 1000.0);
@@ -81,7 +88,7 @@ private:
     template <class PeriodOf>
     Judgement First(const QString& folder, const QDateTime& stamp, qint64 nowMs, std::optional<qint64> fileAgeMs,
                     PeriodOf periodOf) {
-        Feed feed{stamp, nowMs, false, std::nullopt, false, nowMs};
+        Feed feed{stamp, nowMs, false, std::nullopt, nowMs};
         Judgement judged{Verdict::NotYetKnown, false};
         if (fileAgeMs) {
             const qint64 age = WholeSeconds(*fileAgeMs);
@@ -91,8 +98,7 @@ private:
             if (age > limit) {
                 feed.sinceMs = nowMs - age;
                 feed.known = true;
-                feed.staleSaid = true;
-                judged = {Verdict::Stale, true};
+                judged = StaleNow(folder, stamp);
             } else if (age >= -limit) {
                 feed.sinceMs = nowMs - std::max<qint64>(age, 0);
                 feed.known = true;
@@ -104,4 +110,5 @@ private:
     }
 
     std::map<QString, Feed> feeds_;
+    std::map<QString, QDateTime> saidStale_;  // the stamp last said stale, per folder
 };

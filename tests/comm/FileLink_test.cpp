@@ -434,6 +434,59 @@ TEST(ServerStaleness, ANewStampStandsFromWhenItsFileWasWritten) {
     EXPECT_TRUE(server.Read().banner);
 }
 
+// A stamp seen to move was written after the read before it, and no earlier than its file says:
+// read long after that read (a cycle paused for ten minutes; the server's limit 30 s), it has
+// stood that long for all this station knows, and is stale for every probe of it, said once.
+TEST(ServerStaleness, AStampThatMovedLongAfterTheReadBeforeIsJudgedByHowLongItStood) {
+    const struct {
+        const char* name;
+        qint64 ageSeconds;  // of the new stamp's file, ten minutes after the read before
+        const char* status;
+    } cases[] = {
+        {"written just now", 0, "M"},
+        {"written within the limit", 25, "M"},
+        {"written five minutes ago", 300, "P"},
+        {"dated before the read before", 3600, "P"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TenSecondServer server;
+        EXPECT_EQ(server.Read().status, "M");
+        server.ts.clock.Advance(600000);
+        server.Publish("12.12.2026 10:20:40", c.ageSeconds);
+        for (int probe = 1; probe <= 2; ++probe) {  // every probe of the server alike
+            const FirstRead moved = server.Read();
+            EXPECT_EQ(moved.status, c.status);
+            EXPECT_EQ(moved.banner, moved.status == "P");
+        }
+        EXPECT_EQ(server.ts.station->comm.monitor.LogHistory().count(StaleText(server.folder)),
+                  QByteArray(c.status) == "P" ? 1 : 0);
+    }
+}
+
+// A share that comes and goes between reads of the same old stamp says it stale in the log
+// once, however often its reads fail in between; a stamp of its that turns stale later is
+// said again.
+TEST(ServerStaleness, AnOldStampIsSaidStaleOnceThoughItsFolderFailsBetweenReads) {
+    TenSecondServer server;
+    server.Publish("12.12.2026 10:20:30", 3600);
+    const QString aside = server.folder + "/aside";
+    for (int turn = 1; turn <= 3; ++turn) {
+        SCOPED_TRACE(turn);
+        EXPECT_TRUE(server.Read().banner);
+        ASSERT_TRUE(QFile::rename(server.File(), aside));
+        EXPECT_EQ(server.Read().status, "P");  // gone
+        ASSERT_TRUE(QFile::rename(aside, server.File()));
+    }
+    const auto said = [&] { return server.ts.station->comm.monitor.LogHistory().count(StaleText(server.folder)); };
+    EXPECT_EQ(said(), 1);
+    server.Publish("12.12.2026 10:20:40");
+    EXPECT_EQ(server.Read().status, "M");
+    server.ts.clock.Advance(30001);
+    EXPECT_TRUE(server.Read().banner);
+    EXPECT_EQ(said(), 2);
+}
+
 // A read of the folder that fails leaves nothing known of its server: the stamp read after it
 // is judged as a first one, by its file's age, however fresh the same stamp was before.
 TEST(ServerStaleness, AStampReadAfterAFailedReadIsJudgedAsAFirst) {
