@@ -54,15 +54,16 @@ protected:
     ArchiveQueryOutcome Run(std::vector<int> ticked, QDateTime from, QDateTime to) {
         return RunArchiveQuery(station(), {from, to, std::move(ticked)});
     }
-    // The served probe's query of 1 March 2026, which ends well within the stall limit and
-    // within a few MiB of SQLite's memory whatever the other station's file holds.
+    // The served probe's query of 1 March 2026, which ends well within the stall limit on the
+    // station's clock (run by the caller's PacedClock: fast while the test's processes rest, at
+    // the pace they get while they work, so that a busy machine never counts) and within a few
+    // MiB of SQLite's memory whatever the other station's file holds.
     ArchiveQueryOutcome RunOfADayWithinItsCost() {
-        QElapsedTimer took;
-        took.start();
+        const qint64 from = ts.clock.MonotonicMs();
         const sqlite3_int64 memoryBefore = sqlite3_memory_used();
         sqlite3_memory_highwater(1);
         const auto outcome = Run({ServedSlot}, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0));
-        EXPECT_LT(took.elapsed(), ForeignFolderStallLimitMs / 2);
+        EXPECT_LT(ts.clock.MonotonicMs() - from, ForeignFolderStallLimitMs / 2) << "on the station's clock";
         EXPECT_LT(sqlite3_memory_highwater(0) - memoryBefore, 8 << 20);
         return outcome;
     }

@@ -173,8 +173,10 @@ TEST(ShareCopier, AWriteHangingInTheShareLeavesItsDatabaseFreeForTheNextRecord) 
         const auto writing = copier.LockForWriting(source);
         Write(source, "second");
     });
-    EXPECT_EQ(nextRecord.wait_for(HangingShare::Watchdog), std::future_status::ready)
-        << "the next record waited for the share";
+    // Before the share's watchdog, both counting the test's processes' rest: a record held by
+    // the hung share rests, one a busy machine delays does not.
+    const auto recorded = [&] { return nextRecord.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    EXPECT_TRUE(WaitPatiently(recorded, HangingShare::WatchdogMs / 2)) << "the next record waited for the share";
     EXPECT_FALSE(share.Expired());
     share.Release();
     nextRecord.get();
@@ -763,7 +765,7 @@ TEST(ShareCopier, AnEndLetsCopiesArriveForAWhileAndThenCutsThemLeavingNoScratchN
         bool open = false;
         void Wait() {
             std::unique_lock<std::mutex> lock(mutex);
-            opened.wait_for(lock, HangingShare::Watchdog, [this] { return open; });
+            WaitPatientlyOn(opened, lock, [this] { return open; }, HangingShare::WatchdogMs);
         }
         void Open() {
             {

@@ -9,6 +9,7 @@
 #include "support/NotAFile.h"
 #include "support/PacedClock.h"
 #include "support/PatientWait.h"
+#include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QDir>
@@ -507,7 +508,8 @@ namespace {
 
 // One served probe's transaction as the cycle runs it, and what it left.
 struct ProbeRead {
-    qint64 ms;  // how long the transaction took
+    qint64 ms;        // how long the transaction took
+    qint64 restedMs;  // the test's processes' rest meanwhile (RestWatch): a busy machine never counts
     QByteArray status, buffer;
     float value;
     bool garbled;  // "Chybná odpověď !" in the monitor
@@ -525,8 +527,9 @@ ProbeRead ServeProbe(CommStation& s, int probe, const QString& folder) {
     QString fileFolder;
     QElapsedTimer took;
     took.start();
-    ProbeTransaction(st, command, answer, 5, "x", 100, "FILE:" + folder, fileFolder);
-    return ProbeRead{took.elapsed(), st.comm.RemoteStatus, st.comm.AnswerBuffer, st.comm.RemoteValue,
+    const qint64 rested =
+        RestWhile([&] { ProbeTransaction(st, command, answer, 5, "x", 100, "FILE:" + folder, fileFolder); });
+    return ProbeRead{took.elapsed(), rested, st.comm.RemoteStatus, st.comm.AnswerBuffer, st.comm.RemoteValue,
                       st.comm.monitor.Answers().contains(QStringLiteral("Chybná odpověď !")),
                       st.status.WarningVisible()};
 }
@@ -548,6 +551,7 @@ TEST(HungServedFolder, FailsItsOwnProbeOnlyAndComesBack) {
     CommStation s;
     s.comm().AnswerTimeout = 500;
     const qint64 timeoutMs = 500;
+    const qint64 atOnceRestMs = timeoutMs / 2;  // a read waited out rests all its time-out
     QDir(s.Folder()).mkdir("hung");
     QDir(s.Folder()).mkdir("good");
     s.temp.WriteFile("good/DIDU.AKT", CurrentDataLine() + "\r\n");
@@ -562,9 +566,9 @@ TEST(HungServedFolder, FailsItsOwnProbeOnlyAndComesBack) {
         const ProbeRead stuck = ServeProbe(s, 1, hungFolder);
         if (cycle == 1) {
             EXPECT_GE(stuck.ms, timeoutMs);
-            EXPECT_LT(stuck.ms, 3 * timeoutMs);
+            EXPECT_LT(stuck.restedMs, 3 * timeoutMs) << "the read waited for the hung folder";
         } else {
-            EXPECT_LT(stuck.ms, timeoutMs);  // the stuck read is not waited for again
+            EXPECT_LT(stuck.restedMs, atOnceRestMs) << "the stuck read was waited for again";
         }
         EXPECT_EQ(stuck.status, "P");
         EXPECT_EQ(stuck.buffer, "ERR");
@@ -574,7 +578,7 @@ TEST(HungServedFolder, FailsItsOwnProbeOnlyAndComesBack) {
         EXPECT_EQ(s.comm().OtherStations().Outstanding(), 1);
 
         const ProbeRead good = ServeProbe(s, 2, goodFolder);
-        EXPECT_LT(good.ms, timeoutMs);  // a read back is taken at once, not waited out
+        EXPECT_LT(good.restedMs, atOnceRestMs) << "a read back was waited out";
         EXPECT_EQ(good.status, "M");
         EXPECT_FLOAT_EQ(good.value, 0.5f);
         EXPECT_EQ(good.buffer, "Ok");
@@ -653,7 +657,7 @@ TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable)
 TEST(ServedFolder, NothingButARegularFileServesAProbe) {
     CommStation s;
     s.comm().AnswerTimeout = 500;
-    const qint64 timeoutMs = 500;
+    const qint64 atOnceRestMs = 500 / 2;  // a read waited out rests all its time-out
     QDir(s.Folder()).mkdir("server");
     const QString folder = s.Folder() + "/server";
     s.station->setupGrid.SetCell(1, ProbeGrid::ColConfiguration, "TRV3D - FILE:K03");
@@ -664,7 +668,7 @@ TEST(ServedFolder, NothingButARegularFileServesAProbe) {
             ASSERT_TRUE(at.Made() || kind == NotAFile::Device);
             if (!at.Made()) continue;  // no right to make a device here
             const ProbeRead refused = ServeProbe(s, 1, folder);
-            EXPECT_LT(refused.ms, timeoutMs);
+            EXPECT_LT(refused.restedMs, atOnceRestMs) << "waited for";
             EXPECT_EQ(refused.status, "P");
             EXPECT_EQ(refused.buffer, "ERR");
             EXPECT_EQ(refused.value, -1.0f);

@@ -4,6 +4,7 @@
 #include "support/NotAFile.h"
 #include "support/PacedClock.h"
 #include "support/PatientWait.h"
+#include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,7 +17,9 @@
 #include <set>
 
 // The readers of other stations' folders, seen from the outside: the threads of the process
-// (/proc/self/task) and the time a read is waited for. Another station's folder that stopped
+// (/proc/self/task) and how long a read is waited for, as the test's processes' rest while it
+// is read (RestWatch): a busy machine, which slows a read, never counts, and a read waiting
+// for a folder that hangs rests all the while. Another station's folder that stopped
 // answering stands on a mount of zolt-slowfs that hangs, as a network mount whose server went
 // away does.
 namespace comm {
@@ -30,6 +33,8 @@ void PrintTo(ServedRead result, std::ostream* out) {
 namespace {
 
 constexpr int TimeoutMs = 500;
+// A read answered at once rests next to nothing; one that waits out the time-out rests it all.
+constexpr int AtOnceRestMs = TimeoutMs / 2;
 constexpr int FilesRead = 64;
 
 // The threads of this process by their ids.
@@ -74,7 +79,8 @@ QByteArray Content(int n) { return "file " + QByteArray::number(n) + "\r\n"; }
 
 struct Timed {
     comm::ServedFile file;
-    qint64 ms;
+    qint64 ms;        // real time
+    qint64 restedMs;  // the test's processes' rest meanwhile
 };
 
 struct OtherStationReaders : ::testing::Test {
@@ -98,19 +104,24 @@ struct OtherStationReaders : ::testing::Test {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
     }
-    Timed Read(const QString& folder, const QString& name) {
+    comm::ServedFile Read(const QString& folder, const QString& name) {
+        return comm::ReadOtherStationFile(*s.station, folder, name, 1000);
+    }
+    Timed TimedRead(const QString& folder, const QString& name) {
+        Timed t;
         QElapsedTimer took;
         took.start();
-        comm::ServedFile file = comm::ReadOtherStationFile(*s.station, folder, name, 1000);
-        return {std::move(file), took.elapsed()};
+        t.restedMs = RestWhile([&] { t.file = Read(folder, name); });
+        t.ms = took.elapsed();
+        return t;
     }
     // Reads every file of the folder; false at the first that does not read as written.
     bool ReadsEveryFile(const char* folder) {
         for (int n = 1; n <= FilesRead; ++n) {
-            const Timed t = Read(Folder(folder), FileName(n));
-            if (t.file.result != comm::ServedRead::Read || t.file.bytes != Content(n)) {
+            const comm::ServedFile file = Read(Folder(folder), FileName(n));
+            if (file.result != comm::ServedRead::Read || file.bytes != Content(n)) {
                 ADD_FAILURE() << folder << "/" << FileName(n).toStdString() << " read as "
-                              << ::testing::PrintToString(t.file.result);
+                              << ::testing::PrintToString(file.result);
                 return false;
             }
         }
@@ -134,8 +145,8 @@ TEST_F(OtherStationReaders, EachFolderIsReadByOneThreadThatStays) {
     EXPECT_EQ(SettledThreadCount(), before + 1);
     ASSERT_TRUE(ReadsEveryFile("a"));
     // The same folder however its path is written.
-    EXPECT_EQ(Read(Folder("a") + "/", FileName(1)).file.bytes, Content(1));
-    EXPECT_EQ(Read(s.Folder() + "/b/../a", FileName(2)).file.bytes, Content(2));
+    EXPECT_EQ(Read(Folder("a") + "/", FileName(1)).bytes, Content(1));
+    EXPECT_EQ(Read(s.Folder() + "/b/../a", FileName(2)).bytes, Content(2));
     EXPECT_EQ(SettledThreadCount(), before + 1);
     ASSERT_TRUE(ReadsEveryFile("b"));
     EXPECT_EQ(SettledThreadCount(), before + 2);
@@ -151,10 +162,10 @@ TEST_F(OtherStationReaders, AHungFolderHoldsOnlyItsOwnReader) {
     share->Hang();
     const int before = SettledThreadCount();
 
-    const Timed first = Read(Folder("hung"), "DIDU.AKT");
+    const Timed first = TimedRead(Folder("hung"), "DIDU.AKT");
     EXPECT_EQ(first.file.result, comm::ServedRead::NotBack);
     EXPECT_GE(first.ms, TimeoutMs);
-    EXPECT_LT(first.ms, 3 * TimeoutMs);
+    EXPECT_LT(first.restedMs, 3 * TimeoutMs) << "the read waited for the hung folder";
     EXPECT_EQ(first.file.path, Folder("hung") + "/DIDU.AKT");
     EXPECT_EQ(s.comm().OtherStations().Outstanding(), 1);
 
@@ -168,9 +179,9 @@ TEST_F(OtherStationReaders, AHungFolderHoldsOnlyItsOwnReader) {
     };
     for (const auto& c : stuck) {
         SCOPED_TRACE(c.what);
-        const Timed again = Read(Folder("hung"), c.name);
+        const Timed again = TimedRead(Folder("hung"), c.name);
         EXPECT_EQ(again.file.result, comm::ServedRead::NotBack);
-        EXPECT_LT(again.ms, TimeoutMs);  // not waited for
+        EXPECT_LT(again.restedMs, AtOnceRestMs) << "waited for";
         EXPECT_EQ(s.comm().OtherStations().Outstanding(), 1);  // nor queued behind the hung read
     }
 
@@ -181,12 +192,12 @@ TEST_F(OtherStationReaders, AHungFolderHoldsOnlyItsOwnReader) {
     WriteOnShare("hung/DIDU.AKT", "back\r\n");
     share->Release();
     ASSERT_TRUE(AllReadsBack());
-    const Timed config = Read(Folder("hung"), "DIDU.CFG");
-    EXPECT_EQ(config.file.result, comm::ServedRead::Read);
-    EXPECT_EQ(config.file.bytes, "a file that answers\r\n");
-    const Timed current = Read(Folder("hung"), "DIDU.AKT");
-    EXPECT_EQ(current.file.result, comm::ServedRead::Read);
-    EXPECT_EQ(current.file.bytes, "back\r\n");
+    const comm::ServedFile config = Read(Folder("hung"), "DIDU.CFG");
+    EXPECT_EQ(config.result, comm::ServedRead::Read);
+    EXPECT_EQ(config.bytes, "a file that answers\r\n");
+    const comm::ServedFile current = Read(Folder("hung"), "DIDU.AKT");
+    EXPECT_EQ(current.result, comm::ServedRead::Read);
+    EXPECT_EQ(current.bytes, "back\r\n");
     EXPECT_EQ(SettledThreadCount(), before + 2);
     EXPECT_FALSE(share->Expired());
 }
@@ -202,17 +213,17 @@ TEST_F(OtherStationReaders, NothingButARegularFileIsReadAndTheReaderStaysFree) {
         NotAFileAt at(kind, path);
         ASSERT_TRUE(at.Made() || kind == NotAFile::Device);
         if (!at.Made()) continue;  // no right to make a device here
-        const Timed refused = Read(Folder("hung"), "DIDU.AKT");
+        const Timed refused = TimedRead(Folder("hung"), "DIDU.AKT");
         EXPECT_EQ(refused.file.result, comm::ServedRead::Unreadable);
         EXPECT_TRUE(refused.file.bytes.isEmpty());
-        EXPECT_LT(refused.ms, TimeoutMs);
+        EXPECT_LT(refused.restedMs, AtOnceRestMs) << "waited for";
         EXPECT_EQ(s.comm().OtherStations().Outstanding(), 0);
 
         at.Remove();
         s.temp.WriteFile("hung/DIDU.AKT", "good\r\n");
-        const Timed good = Read(Folder("hung"), "DIDU.AKT");
-        EXPECT_EQ(good.file.result, comm::ServedRead::Read);
-        EXPECT_EQ(good.file.bytes, "good\r\n");
+        const comm::ServedFile good = Read(Folder("hung"), "DIDU.AKT");
+        EXPECT_EQ(good.result, comm::ServedRead::Read);
+        EXPECT_EQ(good.bytes, "good\r\n");
         QFile::remove(path);
     }
 }
@@ -227,14 +238,11 @@ TEST_F(OtherStationReaders, TheirEndWaitsForNoHungRead) {
     ASSERT_TRUE(ReadsEveryFile("a"));
     const std::set<QString> idle = Added(SettledThreads(), before);
     ASSERT_EQ(idle.size(), 1u);
-    EXPECT_EQ(Read(Folder("hung"), "DIDU.AKT").file.result, comm::ServedRead::NotBack);
+    EXPECT_EQ(Read(Folder("hung"), "DIDU.AKT").result, comm::ServedRead::NotBack);
     const std::set<QString> stuck = Added(SettledThreads(), before);
     ASSERT_EQ(stuck.size(), 2u);
 
-    QElapsedTimer took;
-    took.start();
-    s.station.reset();
-    EXPECT_LT(took.elapsed(), TimeoutMs);
+    EXPECT_LT(RestWhile([&] { s.station.reset(); }), AtOnceRestMs) << "the end waited for the hung reader";
     const std::set<QString> after = SettledThreads();
     EXPECT_FALSE(after.contains(*idle.begin())) << "the idle reader was not ended";
     EXPECT_EQ(Added(after, before), Added(stuck, idle)) << "the hung reader is not left alone";
@@ -259,10 +267,10 @@ TEST_F(OtherStationReaders, ACurrentDataReadIsAnsweredWhileTheBulkReaderOfItsFol
     ASSERT_TRUE(bulk);
     EXPECT_FALSE(bulk->DoneWithin(std::chrono::milliseconds(100)));
 
-    const Timed current = Read(Folder("hung"), "DIDU.AKT");
+    const Timed current = TimedRead(Folder("hung"), "DIDU.AKT");
     EXPECT_EQ(current.file.result, comm::ServedRead::Read);
     EXPECT_EQ(current.file.bytes, "current\r\n");
-    EXPECT_LT(current.ms, TimeoutMs);
+    EXPECT_LT(current.restedMs, AtOnceRestMs) << "waited for";
 
     bulk->GiveUp();
     auto other = std::make_shared<comm::ServedFile>();
@@ -272,7 +280,7 @@ TEST_F(OtherStationReaders, ACurrentDataReadIsAnsweredWhileTheBulkReaderOfItsFol
     ASSERT_TRUE(AllReadsBack());
     const auto again = readers.StartRead(Folder("hung"), "DIDU.CFG", 1000, comm::ServedLane::Bulk, other);
     ASSERT_TRUE(again);
-    ASSERT_TRUE(again->DoneWithin(std::chrono::seconds(5)));
+    ASSERT_TRUE(WaitPatiently([&] { return again->Done(); }));
     EXPECT_EQ(other->bytes, "a file that answers\r\n");
     EXPECT_FALSE(share->Expired());
 }
@@ -289,12 +297,11 @@ TEST_F(OtherStationReaders, ReadersOfFoldersReadOnceEndWhenIdle) {
         const QString folder = QStringLiteral("many/%1").arg(n);
         ASSERT_TRUE(QDir(s.Folder()).mkpath(folder));
         s.temp.WriteFile(folder + "/DIDU.AKT", Content(n));
-        const Timed t = Read(s.Folder() + u'/' + folder, "DIDU.AKT");
-        ASSERT_EQ(t.file.bytes, Content(n)) << folder.toStdString();
+        ASSERT_EQ(Read(s.Folder() + u'/' + folder, "DIDU.AKT").bytes, Content(n)) << folder.toStdString();
     }
     EXPECT_TRUE(ThreadCountBecomes(before)) << "readers idle for their time stayed";
     s.comm().OtherStations().SetIdleEndMs(CountedIdleMs);
-    EXPECT_EQ(Read(s.Folder() + "/many/7", "DIDU.AKT").file.bytes, Content(7));
+    EXPECT_EQ(Read(s.Folder() + "/many/7", "DIDU.AKT").bytes, Content(7));
     EXPECT_EQ(SettledThreadCount(), before + 1);
     EXPECT_TRUE(ThreadCountBecomes(before)) << "the reader idle for its time stayed";
 }
@@ -330,5 +337,5 @@ TEST(OtherStationBulkReads, AReadQueuedBehindWorkThatMovesIsWaitedFor) {
     EXPECT_EQ(file.result, comm::ServedRead::Read);
     EXPECT_EQ(file.bytes, "served\r\n");
     EXPECT_GT(waited, ForeignFolderStallLimitMs) << "the long read was over before the limit: this proves nothing";
-    ASSERT_TRUE(longRead->DoneWithin(std::chrono::seconds(5)));
+    ASSERT_TRUE(WaitPatiently([&] { return longRead->Done(); }));
 }

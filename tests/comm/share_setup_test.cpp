@@ -6,11 +6,12 @@
 #include "cycle/DataCycle.h"
 #include "shell/ShutdownRoads.h"
 #include "support/HangingShare.h"
+#include "support/PatientWait.h"
 #include "support/QStringPrinter.h"
+#include "support/RestWatch.h"
 #include "support/TempStation.h"
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 #include <atomic>
@@ -93,12 +94,11 @@ struct LeavingCase {
 };
 constexpr LeavingCase LeavingCases[] = {{"into another folder", true}, {"switching sharing off", false}};
 
-// The threads of this process once those that were ending have ended (at most a few seconds
-// while more than `expected` are there).
+// The threads of this process once those that were ending have ended (while more than
+// `expected` are there, until the test's processes rested a few seconds: PatientWait).
 int ThreadsSettledAt(int expected) {
     const auto now = [] { return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); };
-    for (int waited = 0; waited < 5000 && now() > expected; waited += 20)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitPatiently([&] { return now() <= expected; }, 5000, {}, 20);
     return now();
 }
 
@@ -474,11 +474,13 @@ TEST_F(ShareSetupTest, NetLeavesAShareThatHangs) {
         ASSERT_TRUE(hung.WaitHanging(2));
         ts.prompt.told.clear();
 
-        QElapsedTimer took;
-        took.start();
         sharesetup::ShareForm form{c.intoAnother ? share : former.path(), c.intoAnother};
-        ASSERT_TRUE(sharesetup::Net(station, form));
-        EXPECT_LT(took.elapsed(), 5000);
+        bool taken = false;
+        // The test's processes' rest meanwhile (RestWatch): a busy machine never counts, and a
+        // "NET" waiting for the hung writes rests until the share's watchdog lets them go.
+        const qint64 restedMs = RestWhile([&] { taken = sharesetup::Net(station, form); });
+        ASSERT_TRUE(taken);
+        EXPECT_LT(restedMs, 5000) << "\"NET\" waited for the former share";
         EXPECT_EQ(hung.Hanging(), 2) << "\"NET\" waited until the former share answered";
         EXPECT_FALSE(ToldNotAnswering());
         if (c.intoAnother) {
@@ -507,8 +509,8 @@ public:
         written();
         std::unique_lock<std::mutex> lock(mutex_);
         const int piece = ++moved_;
-        // Bounded, so that a test that went wrong still ends.
-        advanced_.wait_for(lock, std::chrono::seconds(60), [&] { return stepped_ >= piece; });
+        // Bounded by the test's processes' rest, so that a test that went wrong still ends.
+        WaitPatientlyOn(advanced_, lock, [&] { return stepped_ >= piece; }, 60000);
     }
     // On the window's thread, between events: the clock goes on by a step only after a piece.
     void Step(ManualClock& clock) {

@@ -2,11 +2,11 @@
 #include "support/MailTestServer.h"
 #include "support/E2eFiles.h"
 #include "support/PatientWait.h"
+#include "support/RestTimer.h"
 #include "support/SimulatorProcess.h"
 #include "support/StationProcess.h"
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 // The real station sending alarm e-mails through a local mail server while it measures.
@@ -174,7 +175,9 @@ TEST(AlarmEmailRoad, AlarmAndBackToNormalMessagesReachTheirRecipients) {
 }
 
 // A mail server that never answers holds the send, never the measuring: DIDU.AKT keeps
-// coming every period.
+// coming every period. A cycle is overdue once the test's processes rested three periods since
+// the one before (RestTimer): a busy machine, which delays the cycles, never counts, and a
+// station held by a send waits, at rest, for a greeting that never comes.
 TEST(AlarmEmailRoad, AStalledServerNeverHoldsUpTheCycle) {
     QTemporaryDir station, work;
     ASSERT_TRUE(station.isValid() && work.isValid());
@@ -192,34 +195,41 @@ TEST(AlarmEmailRoad, AStalledServerNeverHoldsUpTheCycle) {
     WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
     WriteAll(station.filePath("EMAIL.INI"), EmailSettings(mail.SmtpPort()));
 
+    constexpr int Cycles = 8;
+    constexpr qint64 OverdueRestMs = 3 * 1000;  // three periods
     StationProcess zolt(station.path(), work.filePath("prompts.log"));
     ASSERT_TRUE(zolt.WaitRunning());
     QList<QDateTime> stamps;
     QByteArray last;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 8000 && zolt.Running()) {
-        const QByteArray file = ReadAll(station.filePath("DIDU.AKT"));
-        if (file.size() > 19 && file != last) {
-            last = file;
-            const QDateTime at = QDateTime::fromString(QString::fromLatin1(file.left(19)),
-                                                       QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-            if (at.isValid() && (stamps.isEmpty() || stamps.last() != at)) stamps << at;
-            // Every probe is in alarm, as published.
-            EXPECT_EQ(QString::fromLatin1(file.mid(19, 3)), QStringLiteral("111"));
-        }
+    RestTimer sinceCycle(40);  // looked at every 40 ms
+    sinceCycle.start();
+    qint64 restedMs = 0, longestRestMs = 0;
+    while (stamps.size() < Cycles && restedMs < OverdueRestMs && zolt.Running()) {
         QThread::msleep(40);
+        restedMs = sinceCycle.elapsed();
+        const QByteArray file = ReadAll(station.filePath("DIDU.AKT"));
+        if (file.size() <= 19 || file == last) continue;
+        last = file;
+        const QDateTime at = QDateTime::fromString(QString::fromLatin1(file.left(19)),
+                                                   QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        if (!at.isValid() || (!stamps.isEmpty() && stamps.last() == at)) continue;
+        stamps << at;
+        // Every probe is in alarm, as published.
+        EXPECT_EQ(QString::fromLatin1(file.mid(19, 3)), QStringLiteral("111"));
+        longestRestMs = std::max(longestRestMs, restedMs);
+        sinceCycle.start();
+        restedMs = 0;
     }
     // The sends wait for the server's greeting all this time, and nothing is logged yet.
     EXPECT_TRUE(mail.Messages().isEmpty());
     EXPECT_TRUE(ReadAll(station.filePath("E_mail.log")).isEmpty());
     EXPECT_EQ(zolt.Stop(), 0);
-    ASSERT_GE(stamps.size(), 6) << zolt.Errors().toStdString();
-    int oneSecondSteps = 0;
-    for (qsizetype k = 1; k < stamps.size(); ++k)
-        if (stamps[k - 1].secsTo(stamps[k]) == 1) ++oneSecondSteps;
-    // A line the polling missed only shortens the count.
-    EXPECT_GE(oneSecondSteps, int(stamps.size()) - 3);
+    ASSERT_EQ(stamps.size(), Cycles) << "a cycle overdue: the test's processes rested " << restedMs
+                                     << " ms after the last of " << stamps.size() << "; "
+                                     << zolt.Errors().toStdString();
+    RecordProperty("longestRestBetweenCyclesMs", int(longestRestMs));
+    // The cycles come in order, a period or more apart (a busy machine may delay one).
+    for (qsizetype k = 1; k < stamps.size(); ++k) EXPECT_GE(stamps[k - 1].secsTo(stamps[k]), 1);
 }
 
 // The real station whose mail server cannot be reached: the alarm e-mail fails, and

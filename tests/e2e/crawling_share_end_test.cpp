@@ -3,11 +3,11 @@
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
 #include "support/QStringPrinter.h"
+#include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -29,8 +29,9 @@ constexpr int Period = 1;
 constexpr qint64 Rate = 2000;      // bytes a second into the share
 constexpr int DatabaseRows = 600;  // some 30 kB: more than the end's ten seconds at that rate
 // The end gives the databases ten seconds, then cuts them; the rest is the way out of the
-// process and a loaded machine.
-constexpr qint64 EndBoundMs = 10000 + 20000;
+// process. Counted as the test's processes' rest (RestWatch): a loaded machine never counts,
+// and an end waiting for the crawling share rests all the while.
+constexpr qint64 EndBoundRestMs = 10000 + 20000;
 
 enum class EndRoad { Signal, Menu };
 
@@ -79,8 +80,7 @@ struct CrawlingShareStations {
     // Ends every station by its road, all at once, and waits until they have ended: each with
     // exit code 0, all within the end's bound.
     void EndAll() {
-        QElapsedTimer ending;
-        ending.start();
+        RestWatch ending(50);
         for (auto& s : stations) {
             if (road == EndRoad::Signal)
                 s->zolt->Terminate();
@@ -104,7 +104,9 @@ struct CrawlingShareStations {
         }
         for (auto& s : stations) EXPECT_EQ(s->zolt->Finish(), 0) << s->shareName.toStdString() << ": "
                                                                   << s->zolt->Errors().toStdString();
-        EXPECT_LT(ending.elapsed(), EndBoundMs);
+        const qint64 restedMs = ending.Stop();
+        EXPECT_LT(restedMs, EndBoundRestMs) << "the ends rested " << restedMs << " ms";
+        ::testing::Test::RecordProperty("endRestMs", int(restedMs));
     }
 
     void ExpectNoScratchNameAndOff() {

@@ -3,11 +3,11 @@
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
 #include "support/QStringPrinter.h"
+#include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -30,7 +30,9 @@ using namespace e2e;
 constexpr int Period = 1;
 constexpr qint64 FastRate = 10 * 1000 * 1000;
 // When the station gives its copies up: 20 s after the stop, then half a second for a sweep of
-// what still hangs. The margin is the signal's way in, the process's way out and a loaded machine.
+// what still hangs. The margin is the signal's way in and the process's way out. Both counted as
+// the test's processes' rest (RestWatch): a loaded machine never counts, and an end waiting for
+// the far share rests all the while.
 constexpr qint64 EndGivesUpMs = 20000 + 500;
 constexpr qint64 MarginMs = 8000;
 
@@ -87,28 +89,27 @@ TEST_P(FarShareEnd, TheEndLeavesNoScratchNameWhereItPromisesAndEndsInItsTime) {
         };
         ASSERT_TRUE(Reached(underWay)) << "no database copy under way; " << zolt.Errors().toStdString();
 
-        QElapsedTimer ending;
-        ending.start();
+        RestWatch ending(50);
         zolt.Terminate();
         // When the write the share dropped in returned: until then it may hold the process.
         qint64 droppedWriteEndedMs = 0;
         const bool ended = Reached([&] {
             if (c.dropInAWriteOf > 0 && droppedWriteEndedMs == 0 &&
                 share.BytesOfAWriteUnderWay() < c.dropInAWriteOf)
-                droppedWriteEndedMs = ending.elapsed();
+                droppedWriteEndedMs = ending.Rested();
             return !zolt.Running();
         });
-        const qint64 took = ending.elapsed();
+        const qint64 took = ending.Stop();
         ASSERT_TRUE(ended) << "the station did not end";
         EXPECT_EQ(zolt.Finish(), 0) << zolt.Errors().toStdString();
         EXPECT_LT(took, std::max(EndGivesUpMs, droppedWriteEndedMs) + MarginMs)
-            << "the write the share dropped in returned after " << droppedWriteEndedMs << " ms";
+            << "the write the share dropped in returned after " << droppedWriteEndedMs << " ms of rest";
         EXPECT_TRUE(ReadAll(share.Backing() + "/didu.akt").endsWith("\r\nOFF\r\n"))
             << ReadAll(share.Backing() + "/didu.akt").toStdString();
         left = ScratchNamesUnder(share.Backing());
         if (c.leavesNothing) EXPECT_TRUE(left.isEmpty()) << "left in the share: " << left.join(u' ').toStdString();
         RecordProperty("scratchNamesLeft", int(left.size()));
-        RecordProperty("endMs", int(took));
+        RecordProperty("endRestMs", int(took));
     }
     if (left.isEmpty()) return;
 

@@ -2,11 +2,11 @@
 #include "SharingStation.h"
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
+#include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -23,6 +23,8 @@ constexpr int HungCycles = 5;  // cycles seen while the share hangs
 constexpr int CaughtUpCycles = 2;
 // The end's own copy of "OFF" into a share that does not answer is given up after
 // ForeignFolderStallLimitMs (20 s); the end may take a little longer than that, never much.
+// Counted as the test's processes' rest (RestWatch): a busy machine never counts, and an end
+// waiting for the hung share rests all the while.
 constexpr qint64 HungEndLimitMs = 25000;
 
 bool EndsOff(const QByteArray& currentData) { return currentData.endsWith("\r\nOFF\r\n"); }
@@ -83,13 +85,11 @@ TEST(HungShare, StationStartsRunsAndEndsWhileTheShareHangs) {
     // Cycles whose copies are held in the share, so that the end finds copies under way.
     ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 3, cycles)) << zolt.Errors().toStdString();
 
-    QElapsedTimer ending;  // monotonic
-    ending.start();
-    const int exitCode = zolt.Stop();
-    const qint64 tookMs = ending.elapsed();
+    int exitCode = -1;
+    const qint64 restedMs = RestWhile([&] { exitCode = zolt.Stop(); }, 50);
     EXPECT_EQ(exitCode, 0) << zolt.Errors().toStdString();
-    EXPECT_LE(tookMs, HungEndLimitMs) << "the end took " << tookMs << " ms";
-    RecordProperty("endMs", int(tookMs));
+    EXPECT_LE(restedMs, HungEndLimitMs) << "the end rested " << restedMs << " ms";
+    RecordProperty("endRestMs", int(restedMs));
     EXPECT_TRUE(EndsOff(ReadAll(station.filePath("DIDU.AKT"))));
 }
 

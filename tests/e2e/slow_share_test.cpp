@@ -11,7 +11,9 @@
 #include "shell/MainTick.h"
 #include "shell/Station.h"
 #include "support/E2eFiles.h"
+#include "support/PatientWait.h"
 #include "support/QStringPrinter.h"
+#include "support/RestTimer.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QDate>
@@ -39,30 +41,32 @@ namespace slowshare {
 using namespace e2e;
 
 constexpr int Period = 1;
-constexpr qint64 CatchUpMs = 40000;
+constexpr qint64 CatchUpRestMs = 40000;
 
 void SetModified(const QString& path, std::time_t seconds) {
     const timespec times[2] = {{seconds, 0}, {seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
 }
 
-// Waits until `reached` says so while the share takes bytes: a machine busy with other work
-// slows the station's copies, which still move. False once the share took nothing for
-// CatchUpMs, or after a long while in all, so that a fault still ends the test. `pause` lets
-// a station that runs in the test's own thread go on between looks.
+// Waits until `reached` says so while the share takes bytes. False once the test's processes
+// rested CatchUpRestMs while the share took nothing, or a long rest in all, so that a fault
+// still ends the test (RestTimer, looked at between pauses: a machine busy with other work,
+// which slows the station's copies, never counts; a copy waiting for the slow share rests, as
+// on a far peer). `pause` lets a station that runs in the test's own thread go on between
+// looks; no look counts more than a pause's time.
 bool WaitWhileTheShareMoves(const SlowShare& share, const std::function<bool()>& reached,
                             const std::function<void()>& pause = [] { QThread::msleep(200); }) {
-    constexpr qint64 LongestMs = 3 * 60 * 1000;  // inside the test's five minutes
-    QElapsedTimer waited, still;
-    waited.start();
-    still.start();
-    qint64 written = share.BytesWritten();
+    constexpr qint64 LongestRestMs = 3 * 60 * 1000;
+    RestTimer rest(200);
+    rest.start();
+    qint64 written = share.BytesWritten(), restedWhenMoved = 0;
     while (!reached()) {
+        const qint64 rested = rest.elapsed();
         if (const qint64 now = share.BytesWritten(); now != written) {
             written = now;
-            still.restart();
+            restedWhenMoved = rested;
         }
-        if (still.elapsed() > CatchUpMs || waited.elapsed() > LongestMs) return false;
+        if (rested - restedWhenMoved > CatchUpRestMs || rested > LongestRestMs) return false;
         pause();
     }
     return true;
@@ -405,14 +409,14 @@ TEST(SlowShare, TheCyclesCopiesIntoAShareThatSlowsMidCopyAreNeverCalledDeadWhile
 
     WaitSeconds(st, 3);  // the first copy under way, its pieces grown on the fast share
     const qint64 recorded = LastRecord(own).value_or(0);
-    for (QElapsedTimer waited; !waited.isValid() || (!slowing.FastAgain() && waited.elapsed() < 120000);) {
-        if (!waited.isValid()) waited.start();
-        WaitSeconds(st, 1);
-    }
+    // The copy waiting for the slowed share rests; three times the slow spell at most.
+    const auto runStation = [&](int ms) { WaitSeconds(st, ms / 1000.0); };
+    WaitPatiently([&] { return slowing.FastAgain(); }, int(3 * ShareThatSlowsMidCopy::SlowMs), runStation, 200);
     ASSERT_TRUE(slowing.Slowed() && slowing.FastAgain()) << "the share did not slow for the limit";
     EXPECT_GT(slowing.MovedWhileSlow(), 0);
     const QString shared = archivefiles::DbFile(share.Backing(), 1, year);
-    for (int second = 0; second < 60 && LastRecord(shared).value_or(0) < recorded; ++second) WaitSeconds(st, 1);
+    WaitWhileTheShareMoves(share, [&] { return LastRecord(shared).value_or(0) >= recorded; },
+                           [&] { WaitSeconds(st, 0.2); });
     ticking.stop();
     looking.stop();
     EXPECT_GE(LastRecord(shared).value_or(0), recorded);
@@ -456,7 +460,8 @@ TEST(SlowShare, TheCyclesCurrentDataIsJudgedByTheSharesProgressNotByTheClock) {
     // Within the share's own watchdog, which would free the hang.
     share.Hang();
     WaitSeconds(st, PastTheLimitSeconds);
-    for (int second = 0; second < 20 && !s.Banner(PublishingFailed); ++second) WaitSeconds(st, 1);
+    WaitPatiently([&] { return s.Banner(PublishingFailed); }, 20000, [&](int ms) { WaitSeconds(st, ms / 1000.0); },
+                  200);
     EXPECT_FALSE(share.Expired());
     EXPECT_TRUE(s.Banner(PublishingFailed));
     EXPECT_FALSE(st.status.PanelVisible(5));

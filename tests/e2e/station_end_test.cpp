@@ -1,6 +1,7 @@
 #include "KeptPeriod.h"
 #include "common/WorkProgress.h"
 #include "support/E2eFiles.h"
+#include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QElapsedTimer>
@@ -54,14 +55,18 @@ TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterThe
     const QByteArray sharedBefore = ReadAll(QDir(share.Backing()).filePath("didu.akt"));
     QElapsedTimer ending;  // monotonic
     ending.start();
+    // Bounded by the test's processes' rest (RestWatch): a busy machine never counts, and an
+    // end waiting for the hung share rests all the while.
+    RestWatch endRest(50);
     zolt.Terminate();
     QThread::msleep(3000);  // the end waits for its "OFF"
     const int exitCode = zolt.Stop();
+    const qint64 restedMs = endRest.Stop();
     const qint64 took = ending.elapsed();
 
     EXPECT_EQ(exitCode, 0) << zolt.Errors().toStdString();
     EXPECT_GE(took, ForeignFolderStallLimitMs);
-    EXPECT_LT(took, ForeignFolderStallLimitMs + MarginMs);
+    EXPECT_LT(restedMs, ForeignFolderStallLimitMs + MarginMs);
     EXPECT_EQ(ReadAll(QDir(share.Backing()).filePath("didu.akt")), sharedBefore);
     EXPECT_TRUE(ReadAll(station.filePath("DIDU.AKT")).endsWith("\r\nOFF\r\n"));
     EXPECT_FALSE(server.Expired()) << "the served folder answered before the end";

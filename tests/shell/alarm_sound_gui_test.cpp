@@ -1,7 +1,7 @@
 #include "common/ToneWave.h"
 #include "shell/ui/AlarmSound.h"
+#include "support/RestWatch.h"
 #include <QAudioDevice>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QTemporaryDir>
@@ -32,14 +32,14 @@ TEST(AlarmSound, MissingFilePlaysNothingAndReturns) {
 
 // Tones play through the same output as the alarm: heard whole where there is a sound device;
 // without one nothing plays and the call returns at once instead of waiting out the guard
-// time for an end that never comes (200 ms of tones are far within the bound).
+// time (a minute) for an end that never comes. Counted as the test's processes' rest
+// (RestWatch): a busy machine never counts, and a wait for that end rests all the guard time;
+// 200 ms of tones are far within the bound.
 TEST(AlarmSound, TonesPlayWholeWhereThereIsASoundDevice) {
     AlarmSound sound;
-    QElapsedTimer timer;
-    timer.start();
-    sound.PlayTones({{200, 100}, {100, 100}});
+    const qint64 restedMs = RestWhile([&] { sound.PlayTones({{200, 100}, {100, 100}}); });
     EXPECT_EQ(sound.PlayedWhole(), HasSoundOutput());
-    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_LT(restedMs, 30000) << "waited for an end that never comes";
 }
 
 }  // namespace

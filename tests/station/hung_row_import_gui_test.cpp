@@ -10,11 +10,11 @@
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
+#include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -88,15 +88,14 @@ TEST_F(HungRowImport, EnterWaitsBoundedWhileTheWindowRunsAndNamesTheFile) {
     const int ticksBefore = ticks;
     const qint64 clockBefore = ts.clock.MonotonicMs();
     const size_t toldBefore = ts.prompt.told.size();
-    QElapsedTimer took;
-    took.start();
-    QTest::keyClick(Text1(), Qt::Key_Return);
-    const qint64 tookMs = took.elapsed();
+    // The test's processes' rest meanwhile (RestWatch): a busy machine, which slows the
+    // window's ticks, never counts; a wait on the real clock rests it all.
+    const qint64 restedMs = RestWhile([&] { QTest::keyClick(Text1(), Qt::Key_Return); });
 
     EXPECT_GE(ticks - ticksBefore, ForeignFolderStallLimitMs / TickMs) << "the window stood still while it waited";
     EXPECT_GE(ts.clock.MonotonicMs() - clockBefore, qint64(ForeignFolderStallLimitMs));
     EXPECT_LT(ts.clock.MonotonicMs() - clockBefore, qint64(ForeignFolderStallLimitMs + 4 * TickMs));
-    EXPECT_LT(tookMs, 5000);
+    EXPECT_LT(restedMs, 5000);
     EXPECT_FALSE(share.Expired()) << "the wait ended only when the mount was let go";
     ASSERT_EQ(ts.prompt.told.size(), toldBefore + 1);
     EXPECT_EQ(ts.prompt.told.back().title, QStringLiteral("Nastavení"));

@@ -5,7 +5,10 @@
 //
 // The test decides when the pipe answers (Serve). So that a test of a fault still ends, a
 // watchdog makes it answer with nothing once it has given up waiting, which the test sees as
-// Expired(); every reader left then, or at the end, is let go the same way.
+// Expired(): once the test's processes rested the watchdog's time since the pipe was made
+// (RestTimer), which a busy machine never reaches first. Every reader left then, or at the
+// end, is let go the same way.
+#include "support/RestTimer.h"
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -23,11 +26,10 @@
 
 class BlockingFifo {
 public:
-    static constexpr std::chrono::seconds Watchdog{10};
+    static constexpr std::chrono::seconds Watchdog{10};  // of rest
 
     explicit BlockingFifo(const QString& path)
-        : path_(QFile::encodeName(path)), made_(::mkfifo(path_.constData(), 0600) == 0),
-          started_(std::chrono::steady_clock::now()) {
+        : path_(QFile::encodeName(path)), made_(::mkfifo(path_.constData(), 0600) == 0) {
         if (made_) thread_ = std::thread([this] { Run(); });
     }
     ~BlockingFifo() {
@@ -71,9 +73,18 @@ private:
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        // This thread's looks never count itself: it stands for the server that went away.
+        RestTimer rest(LookMs);
+        rest.start();
+        const qint64 watchdogMs = std::chrono::milliseconds(Watchdog).count();
         std::unique_lock<std::mutex> lock(mutex_);
         while (!ending_) {
-            if (!serving_ && std::chrono::steady_clock::now() - started_ >= Watchdog) expired_ = true;
+            if (!serving_ && !expired_) {
+                lock.unlock();
+                const bool rested = rest.elapsed() >= watchdogMs;
+                lock.lock();
+                if (rested && !serving_) expired_ = true;
+            }
             if (serving_ || expired_) {
                 const QByteArray bytes = served_;
                 lock.unlock();
@@ -82,14 +93,14 @@ private:
                 lock.lock();
                 changed_.wait_for(lock, std::chrono::milliseconds(answered ? 50 : 5), [this] { return ending_; });
             } else {
-                changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return ending_ || serving_; });
+                changed_.wait_for(lock, std::chrono::milliseconds(LookMs), [this] { return ending_ || serving_; });
             }
         }
     }
 
     const QByteArray path_;
+    static constexpr int LookMs = 20;
     const bool made_;
-    const std::chrono::steady_clock::time_point started_;
     std::mutex mutex_;
     std::condition_variable changed_;
     QByteArray served_;

@@ -2,9 +2,12 @@
 // A shared folder whose writes hang, as they do on a network mount whose server went away:
 // each write it takes waits until the test releases the share. So that a test of a fault
 // still ends, a write also goes on once a watchdog gives up waiting, which the test sees as
-// Expired(). The writes then go into the folder as the station's own do.
+// Expired(): once the test's processes rested the watchdog's time (PatientWait), so that a
+// busy machine, which slows what the test waits for, never reaches it first. The writes then
+// go into the folder as the station's own do.
 #include "archive/FileCopy.h"
 #include "archive/ShareCopier.h"
+#include "support/PatientWait.h"
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -22,7 +25,8 @@ inline ShareCopier::Writer SlowShareWriter(int delayMs) {
 
 class HangingShare {
 public:
-    static constexpr std::chrono::seconds Watchdog{20};
+    static constexpr std::chrono::seconds Watchdog{20};  // of rest
+    static constexpr int WatchdogMs = int(std::chrono::milliseconds(Watchdog).count());
 
     // hangs: which destinations hang; every one when not given.
     explicit HangingShare(std::function<bool(const QString&)> hangs = nullptr)
@@ -44,15 +48,16 @@ public:
         };
     }
 
-    // Waits until `count` writes hang at once; false when the watchdog gave up first.
+    // Waits until `count` writes hang at once; false when the test's processes rested the
+    // watchdog's time first.
     bool WaitHanging(int count = 1) const {
         std::unique_lock<std::mutex> lock(state_->mutex);
-        return state_->changed.wait_for(lock, Watchdog, [&] { return state_->hanging >= count; });
+        return WaitPatientlyOn(state_->changed, lock, [&] { return state_->hanging >= count; }, WatchdogMs);
     }
     // Waits until `count` writes have ended, hung ones included.
     bool WaitFinished(int count) const {
         std::unique_lock<std::mutex> lock(state_->mutex);
-        return state_->changed.wait_for(lock, Watchdog, [&] { return state_->finished >= count; });
+        return WaitPatientlyOn(state_->changed, lock, [&] { return state_->finished >= count; }, WatchdogMs);
     }
     int Finished() const {
         std::lock_guard<std::mutex> lock(state_->mutex);
@@ -96,7 +101,9 @@ private:
             std::unique_lock<std::mutex> lock(mutex);
             ++hanging;
             changed.notify_all();
-            if (!changed.wait_for(lock, Watchdog, [this] { return released || passes > 0; }))
+            // The hung write stands for a peer that does not answer: its own looks never count
+            // it as work.
+            if (!WaitPatientlyOn(changed, lock, [this] { return released || passes > 0; }, WatchdogMs, 100))
                 expired = released = true;
             else if (!released)
                 --passes;

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 
 bool PatientWait::Poll(const std::function<void(int)>& pause) {
     if (pause) pause(pollMs_);
@@ -32,6 +33,20 @@ bool WaitForOutput(QProcess& process, QByteArray& out, const std::function<bool(
     WaitPatiently([&] { return done() || process.state() == QProcess::NotRunning; }, restLimitMs, read);
     out += process.readAllStandardOutput();
     return done();
+}
+
+bool WaitPatientlyOn(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
+                     const std::function<bool()>& done, int restLimitMs, int lookMs) {
+    RestTimer rest(lookMs);
+    rest.start();
+    while (!changed.wait_for(lock, std::chrono::milliseconds(lookMs), done)) {
+        // The look reads the kernel's record of every thread: not under the waiters' lock.
+        lock.unlock();
+        const bool rested = rest.elapsed() >= restLimitMs;
+        lock.lock();
+        if (rested) return done();
+    }
+    return true;
 }
 
 bool RunEventsPatiently(const std::function<bool()>& done, int restLimitMs) {

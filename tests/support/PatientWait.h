@@ -2,7 +2,9 @@
 #include "support/RestTimer.h"
 #include <QByteArray>
 #include <QProcess>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 // A wait for what a test's helper does (a line on its output, a port that answers, a file, a
 // window shown): it goes on as long as the test's processes are at work (TestFamily), whatever
@@ -38,5 +40,11 @@ bool WaitForEnd(QProcess& process, int restLimitMs = PatientWait::DefaultRestLim
 // the last done().
 bool WaitForOutput(QProcess& process, QByteArray& out, const std::function<bool()>& done,
                    int restLimitMs = PatientWait::DefaultRestLimitMs);
+// Waits on `changed`, its lock held, until done() says yes (looked at under the lock, as by
+// condition_variable::wait_for) or the test's processes rested the limit; the last done(). For
+// a helper's thread that stands for a peer which does not answer: a watchdog that lets it go
+// once nothing else of the test moves, however long a busy machine keeps the test from its end.
+bool WaitPatientlyOn(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
+                     const std::function<bool()>& done, int restLimitMs, int lookMs = 50);
 // Runs the caller's events until done() says yes; the last done().
 bool RunEventsPatiently(const std::function<bool()>& done, int restLimitMs = PatientWait::DefaultRestLimitMs);

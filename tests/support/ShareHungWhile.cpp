@@ -1,15 +1,25 @@
 #include "support/ShareHungWhile.h"
+#include "support/RestTimer.h"
 #include "support/SlowShare.h"
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+namespace {
+// The test's own thread held on the mount rests there, as a thread that waits for its share.
+constexpr int HeldThreadWatchdogMs = 10000;
+constexpr int HeldThreadLookMs = 10;
+}  // namespace
+
 bool ShareHungWhile(SlowShare& share, const std::function<void()>& work, const std::function<void()>& meanwhile) {
     share.Hang();
     std::atomic<bool> back{false};
     std::thread watchdog([&] {
-        for (int i = 0; i < 1000 && !back; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        RestTimer rest(HeldThreadLookMs);
+        rest.start();
+        while (!back && rest.elapsed() < HeldThreadWatchdogMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(HeldThreadLookMs));
         share.Release();
     });
     bool ran = false;

@@ -1,6 +1,7 @@
 #include "support/SlowShare.h"
 #include <QDir>
 #include "support/PatientWait.h"
+#include "support/RestTimer.h"
 #include "support/TestLife.h"
 #include <QFile>
 #include <QSaveFile>
@@ -16,6 +17,7 @@ namespace {
 constexpr int MountRestLimitMs = 10000;
 constexpr int UnmountRestLimitMs = 5000;
 constexpr int BusyRestLimitMs = 2000;
+constexpr int HangWatchLookMs = 100;
 
 QString SlowFsBinary() { return qEnvironmentVariable("ZOLT_SLOWFS_BIN"); }
 
@@ -179,7 +181,7 @@ void SlowShare::Hang() {
     {
         std::lock_guard<std::mutex> lock(hangMutex_);
         hung_ = true;
-        hangEnds_ = std::chrono::steady_clock::now() + Watchdog;
+        ++hangs_;
         if (!watchdog_.joinable()) watchdog_ = std::thread([this] { WatchHang(); });
     }
     hangChanged_.notify_all();
@@ -201,13 +203,26 @@ bool SlowShare::Expired() const {
 }
 
 void SlowShare::WatchHang() {
+    // This thread's looks never count itself: it stands for the server that went away.
+    RestTimer rest(HangWatchLookMs);
+    const qint64 watchdogMs = std::chrono::milliseconds(Watchdog).count();
+    int counted = 0;  // the hang whose rest is counted
     std::unique_lock<std::mutex> lock(hangMutex_);
     while (!ending_) {
-        if (hung_ && std::chrono::steady_clock::now() >= hangEnds_) {
-            expired_ = true;
-            hung_ = false;
-            QFile::remove(ControlFile("hang"));
+        if (hung_) {
+            const int hang = hangs_;
+            // The look reads the kernel's record of every thread: not under the share's lock.
+            lock.unlock();
+            if (hang != counted) rest.start();
+            const qint64 rested = rest.elapsed();
+            lock.lock();
+            counted = hang;
+            if (hung_ && hangs_ == hang && rested >= watchdogMs) {
+                expired_ = true;
+                hung_ = false;
+                QFile::remove(ControlFile("hang"));
+            }
         }
-        hangChanged_.wait_for(lock, std::chrono::milliseconds(100));
+        hangChanged_.wait_for(lock, std::chrono::milliseconds(HangWatchLookMs));
     }
 }

@@ -41,12 +41,13 @@ public:
     // it could not be moved or linked.
     bool MoveIn(const QString& local, const QString& name);
     // Every operation on the mount blocks from now on. So that a test of a fault still ends, a
-    // watchdog releases a hang the test has not released within Watchdog, which the test sees
-    // as Expired().
+    // watchdog releases a hang the test has not released once the test's processes rested
+    // Watchdog since the hang (RestTimer: a busy machine, which slows what the test waits for,
+    // never counts), which the test sees as Expired().
     void Hang();
     void Release();                        // they go on; from any thread
     bool Expired() const;
-    static constexpr std::chrono::seconds Watchdog{60};
+    static constexpr std::chrono::seconds Watchdog{60};  // of rest
 
 private:
     bool WaitMounted();
@@ -62,7 +63,7 @@ private:
     QString error_;
     mutable std::mutex hangMutex_;
     std::condition_variable hangChanged_;
-    std::chrono::steady_clock::time_point hangEnds_;  // when the watchdog releases a hang
+    int hangs_ = 0;  // hangs begun: each counts its rest afresh
     bool hung_ = false;
     bool expired_ = false;
     bool ending_ = false;

@@ -50,10 +50,10 @@ public:
     ~BackgroundStat() { thread_.join(); }
     bool Done() const { return done_; }
     bool Found() const { return found_; }
-    bool WaitDone(int ms) const {
-        for (int waited = 0; !done_ && waited < ms; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return done_;
+    // False once the test's processes rested `restMs` without it (PatientWait): a stat held
+    // by the hang rests, one a busy machine keeps from a processor does not.
+    bool WaitDone(int restMs) const {
+        return WaitPatiently([this] { return done_.load(); }, restMs, {}, 10);
     }
 
 private:
@@ -111,15 +111,12 @@ TEST(SlowShare, ALinkThatDropsInAWriteTakesAllItsBytesAtTheNewRate) {
     ASSERT_TRUE(WriteAtOnce(share.Path() + "/small.bin", QByteArray(Bytes - 1, 's')));
     EXPECT_EQ(share.Dropped(), 0);
     writer = std::jthread([&] { written = WriteAtOnce(share.Path() + "/piece.bin", QByteArray(Bytes, 'p')); });
-    QElapsedTimer waited;
-    waited.start();
-    while (share.BytesOfAWriteUnderWay() != Bytes && waited.elapsed() < 30000) QThread::msleep(10);
+    WaitPatiently([&] { return share.BytesOfAWriteUnderWay() == Bytes; }, PatientWait::DefaultRestLimitMs, {}, 10);
     EXPECT_EQ(share.BytesOfAWriteUnderWay(), Bytes);
     EXPECT_EQ(share.Dropped(), Bytes);
     EXPECT_FALSE(written);
     share.SetBytesPerSecond(0);  // fast again: the rest of the bytes go at once
-    while (!written && waited.elapsed() < 60000) QThread::msleep(10);
-    ASSERT_TRUE(written);
+    ASSERT_TRUE(WaitPatiently([&] { return written.load(); }, PatientWait::DefaultRestLimitMs, {}, 10));
     EXPECT_EQ(share.BytesOfAWriteUnderWay(), 0);
     EXPECT_EQ(share.WriteCalls(), 2);
 }
