@@ -30,7 +30,20 @@ void Write(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-constexpr int Generous = 30000;  // only bounds a wait that must end
+// Only bounds a wait that must end: the test's processes' rest (PatientWait), which a busy
+// machine never adds to.
+constexpr int Generous = 30000;
+
+// The copier once it has nothing left to do; false once the test's processes rested `restMs`
+// without that.
+bool Settled(ShareCopier& copier, int restMs = Generous) {
+    return WaitPatiently([&] { return copier.WaitIdle(0); }, restMs, {}, 5);
+}
+
+// The copy once it is over, the same way.
+bool Done(const std::shared_ptr<ShareCopier::Pending>& copy, int restMs = Generous) {
+    return WaitPatiently([&] { return copy->WaitFor(std::chrono::milliseconds(0)); }, restMs, {}, 5);
+}
 
 // The share a destination lies in, as a caller names it.
 QString ShareOf(const QString& destination) { return QFileInfo(destination).path(); }
@@ -76,12 +89,12 @@ TEST(ShareCopier, CopiesEachNotedFileOnceWhenTheBatchStarts) {
     ShareCopier copier;
     copier.Queue(ShareOf(shared), source, shared);
     copier.Queue(ShareOf(shared), source, shared);
-    ASSERT_TRUE(copier.WaitIdle(Generous));
+    ASSERT_TRUE(Settled(copier));
     EXPECT_FALSE(QFile::exists(shared));  // nothing before the batch starts
 
     Write(source, "second");
     copier.StartBatch();
-    ASSERT_TRUE(copier.WaitIdle(Generous));
+    ASSERT_TRUE(Settled(copier));
     EXPECT_EQ(Read(shared), "second");
     const auto results = copier.TakeResults();
     ASSERT_EQ(results.size(), 1u);
@@ -101,7 +114,7 @@ TEST(ShareCopier, NeverCopiesAFileWhileItIsWritten) {
         EXPECT_FALSE(copier.WaitIdle(100));  // the copy waits for the write to end
         Write(source, "new");
     }
-    ASSERT_TRUE(copier.WaitIdle(Generous));
+    ASSERT_TRUE(Settled(copier));
     EXPECT_EQ(Read(shared), "new");
 }
 
@@ -129,7 +142,7 @@ TEST(ShareCopier, CopyWaitsForTheWriterOfItsDestinationWhateverItsSpelling) {
             EXPECT_FALSE(copier.WaitIdle(100));  // the copy waits for the other writer
             EXPECT_EQ(Read(shared), "old");
         }
-        ASSERT_TRUE(copier.WaitIdle(Generous));
+        ASSERT_TRUE(Settled(copier));
         EXPECT_EQ(Read(shared), "new");
         const auto results = copier.TakeResults();
         ASSERT_EQ(results.size(), 1u);
@@ -145,7 +158,7 @@ TEST(ShareCopier, ReportsAFailedCopyAndFinishesQueuedCopiesWhenItEnds) {
         ShareCopier copier;
         copier.Queue(ShareOf(dir.filePath("a.MDB")), dir.filePath("missing.MDB"), dir.filePath("a.MDB"));
         copier.StartBatch();
-        ASSERT_TRUE(copier.WaitIdle(Generous));
+        ASSERT_TRUE(Settled(copier));
         const auto results = copier.TakeResults();
         ASSERT_EQ(results.size(), 1u);
         EXPECT_FALSE(results[0].copied);
@@ -180,13 +193,13 @@ TEST(ShareCopier, AWriteHangingInTheShareLeavesItsDatabaseFreeForTheNextRecord) 
     EXPECT_FALSE(share.Expired());
     share.Release();
     nextRecord.get();
-    ASSERT_TRUE(copier.WaitIdle(Generous));
+    ASSERT_TRUE(Settled(copier));
     EXPECT_EQ(Read(shared), "second");
 
     Write(source, "third");
     copier.Queue(ShareOf(shared), source, shared);
     copier.StartBatch();
-    ASSERT_TRUE(copier.WaitIdle(Generous));
+    ASSERT_TRUE(Settled(copier));
     EXPECT_EQ(Read(shared), "third");
 }
 
@@ -218,7 +231,7 @@ TEST(ShareCopier, ASingleFileHangingInTheShareHoldsUpNeitherItsCallerNorTheArchi
     // The archive lane makes the year's folder and copies meanwhile.
     copier.Queue(share.path(), database, sharedDatabase);
     copier.StartBatch();
-    ASSERT_TRUE(copier.WaitIdle(Generous));
+    ASSERT_TRUE(Settled(copier));
     EXPECT_EQ(Read(sharedDatabase), "records");
     const auto archived = copier.TakeResults();
     ASSERT_EQ(archived.size(), 1u);
@@ -227,7 +240,7 @@ TEST(ShareCopier, ASingleFileHangingInTheShareHoldsUpNeitherItsCallerNorTheArchi
     EXPECT_FALSE(hanging.Expired());
     hanging.Release();
     for (const auto& pending : {first, third}) {
-        ASSERT_TRUE(pending->WaitFor(std::chrono::milliseconds(Generous)));
+        ASSERT_TRUE(Done(pending));
         EXPECT_TRUE(pending->Outcome().copied) << pending->Outcome().error.toStdString();
     }
     EXPECT_EQ(hanging.Finished(), 3);  // the database, and the current data twice
@@ -253,19 +266,19 @@ TEST(ShareCopier, ACurrentFileStillGoingIsJudgedByWhatItsLaneMoves) {
     EXPECT_TRUE(copier.CurrentFilesAnswer(share.path(), shared, 1000 + Limit - 1));
     EXPECT_FALSE(copier.CurrentFilesAnswer(share.path(), shared, 1000 + Limit));
     hanging.Release();
-    ASSERT_TRUE(hung->WaitFor(std::chrono::milliseconds(Generous)));
+    ASSERT_TRUE(Done(hung));
     EXPECT_TRUE(copier.CurrentFilesAnswer(share.path(), shared, 1000 + 2 * Limit));  // moved, and made
 
     // A share whose folder is gone fails every copy of the file, however soon.
     const QString gone = share.filePath("gone/didu.akt");
     const auto failed = copier.Send(ShareOf(gone), current, gone);
-    ASSERT_TRUE(failed->WaitFor(std::chrono::milliseconds(Generous)));
+    ASSERT_TRUE(Done(failed));
     ASSERT_FALSE(failed->Outcome().copied);
     EXPECT_FALSE(copier.CurrentFilesAnswer(ShareOf(gone), gone, 0));
     EXPECT_TRUE(copier.CurrentFilesAnswer(share.path(), shared, 0)) << "another share's failure counted";
     ASSERT_TRUE(QDir(share.path()).mkdir("gone"));
     const auto made = copier.Send(ShareOf(gone), current, gone);
-    ASSERT_TRUE(made->WaitFor(std::chrono::milliseconds(Generous)));
+    ASSERT_TRUE(Done(made));
     EXPECT_TRUE(copier.CurrentFilesAnswer(ShareOf(gone), gone, 0));
 }
 
@@ -340,14 +353,14 @@ TEST(ShareCopier, WritesBesideTheDestinationWhateverIsLeftThere) {
         const QByteArray partBefore = QFileInfo(shared + ".part").isFile() ? Read(shared + ".part") : QByteArray();
         ShareCopier copier;
         const auto copy = copier.Send(ShareOf(shared), source, shared);
-        const bool done = copy->WaitFor(std::chrono::seconds(5));
+        const bool done = Done(copy, 5000);  // of rest: a copy blocked on the pipe rests
         if (!done) {  // a copy blocked on the pipe: read what it writes, so that the test ends
             const int fd = ::open(QFile::encodeName(shared + ".part").constData(), O_RDONLY | O_CLOEXEC);
             char buffer[64];
             while (fd >= 0 && ::read(fd, buffer, sizeof buffer) > 0) {
             }
             if (fd >= 0) ::close(fd);
-            ASSERT_TRUE(copy->WaitFor(std::chrono::milliseconds(Generous)));
+            ASSERT_TRUE(Done(copy));
             ADD_FAILURE() << "the copy hung";
             continue;
         }
@@ -471,7 +484,7 @@ TEST(ShareCopier, TheCatchUpWaitsBehindTheCyclesCopies) {
     copier.Queue(share.path(), station.filePath(name(10)), share.filePath(name(10)));
     copier.StartBatch(0);
     hanging.Release();
-    ASSERT_TRUE(copier.WaitIdle(Generous));
+    ASSERT_TRUE(Settled(copier));
     EXPECT_EQ(copies.Order(), QStringList({name(1), name(10), name(2), name(3), name(4)}));
 }
 
@@ -499,7 +512,7 @@ TEST(ShareCopier, ACatchUpGetsItsTurnWhileRecordsKeepComing) {
         recordsCome();
     }
     hanging.Release();
-    ASSERT_TRUE(copier.WaitIdle(Generous));
+    ASSERT_TRUE(Settled(copier));
     const QStringList order = copies.Order();
     EXPECT_EQ(order.mid(0, 4), QStringList({name(1), name(10), name(11), name(2)})) << order.join(' ').toStdString();
 }
@@ -525,17 +538,17 @@ TEST(ShareCopier, ALeftShareGetsNothingMore) {
     ASSERT_TRUE(configuration->WaitFor(std::chrono::milliseconds(0)));
     EXPECT_FALSE(configuration->Outcome().copied);
     hanging.Release();
-    ASSERT_TRUE(current->WaitFor(std::chrono::milliseconds(Generous)));
+    ASSERT_TRUE(Done(current));
     EXPECT_FALSE(current->Outcome().copied);
     ASSERT_TRUE(hanging.WaitFinished(2));
     copier.StartBatch(0);
-    ASSERT_TRUE(copier.WaitIdle(Generous));
+    ASSERT_TRUE(Settled(copier));
     EXPECT_EQ(QDir(share.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList());
     EXPECT_TRUE(copier.TakeResults().empty());
 
     const auto again = copier.Send(share.path(), station.filePath("DIDU.AKT"), share.filePath("didu.akt"));
-    ASSERT_TRUE(again->WaitFor(std::chrono::milliseconds(Generous)));
+    ASSERT_TRUE(Done(again));
     EXPECT_TRUE(again->Outcome().copied) << again->Outcome().error.toStdString();
     EXPECT_EQ(Read(share.filePath("didu.akt")), "DIDU.AKT");
 }
@@ -588,8 +601,8 @@ TEST(ShareCopier, ServesTheCopiesWaitingLongestFirst) {
             std::unique_lock<std::mutex> lock(turns->mutex);
             turns->given += CopiesPerCycle;
             turns->changed.notify_all();
-            ASSERT_TRUE(turns->changed.wait_for(lock, std::chrono::milliseconds(Generous),
-                                                [&] { return turns->written.size() == turns->given; }));
+            ASSERT_TRUE(WaitPatientlyOn(turns->changed, lock, [&] { return turns->written.size() == turns->given; },
+                                        Generous));
         }
         QStringList reached = QDir(share.filePath("2026")).entryList(QDir::Files);
         EXPECT_EQ(reached.size(), Databases) << turns->written.join(' ').toStdString();
@@ -627,7 +640,7 @@ TEST(ShareCopier, RecordsAreNotAnsweredOnceTheShareMovedNothingForTheLimit) {
     EXPECT_EQ(copier.NotAnswering(owedFrom + Limit), std::vector<QString>{secondShared});
     EXPECT_FALSE(share.Expired());
     share.Release();
-    ASSERT_TRUE(copier.WaitIdle(Generous));
+    ASSERT_TRUE(Settled(copier));
     EXPECT_EQ(Read(secondShared), "two");
     EXPECT_EQ(copier.NotAnswering(owedFrom + 2 * Limit), std::vector<QString>{});  // owes nothing now
 }
@@ -664,7 +677,7 @@ TEST(ShareCopier, ASlowShareThatMovesIsNeverNamedAsNotAnswering) {
         EXPECT_EQ(copier.NotAnswering(now), std::vector<QString>{}) << now;
     }
     released = true;
-    ASSERT_TRUE(copier.WaitIdle(Generous));
+    ASSERT_TRUE(Settled(copier));
     EXPECT_EQ(Read(destination), "records");
 }
 
@@ -738,15 +751,8 @@ ShareCopier::Writer PausingEachPiece(std::function<void()> pieceWait, std::share
     };
 }
 
-// Polls until `reached` holds; false after a generous while.
-bool Eventually(const std::function<bool()>& reached) {
-    const auto began = std::chrono::steady_clock::now();
-    while (!reached()) {
-        if (std::chrono::steady_clock::now() - began > std::chrono::milliseconds(Generous)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+// Polls until `reached` holds; false after a generous rest.
+bool Eventually(const std::function<bool()>& reached) { return WaitPatiently(reached, Generous, {}, 5); }
 
 }  // namespace
 
