@@ -5,7 +5,6 @@
 #include "sim/SimServer.h"
 #include "sim/SimUdpLine.h"
 #include <QFileInfo>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <cstring>
 #include <set>
@@ -216,14 +215,13 @@ TEST_F(ScanFixture, StopEndsTheScanAfterTheRunningTransaction) {
     // A line without devices: every bus address times out, and every request is seen.
     ASSERT_NE(server.addUdpLine(QStringLiteral("127.0.0.4"), port, QStringLiteral("127.0.0.4")), nullptr)
         << server.lastError().toStdString();
-    QTimer::singleShot(200, [&] { s.comm().ScanRunning = false; });
+    // The operator's stop comes while the first of the 32 bus addresses waits for its answer.
+    QObject::connect(&server, &sim::SimServer::requestArrived, &server, [&] { s.comm().ScanRunning = false; });
     RunNetScan(*s.station, echo, ScanForm("127.0.0.4", "127.0.0.9", QString::number(port), "1", "32"));
     EXPECT_EQ(echo.pinged, QStringList({"127.0.0.4"}));
     EXPECT_FALSE(s.comm().QuietScan);
     EXPECT_FALSE(s.comm().monitor.Answers().contains("ERR"));
-    // 150 ms a bus address: the stop at 200 ms comes during the second of the 32.
-    EXPECT_GE(Sent("127.0.0.4"), 1);
-    EXPECT_LE(Sent("127.0.0.4"), 3);
+    EXPECT_EQ(Sent("127.0.0.4"), 1);
 }
 
 TEST_F(ScanFixture, RefusedFormsAndMissingSocketsSendNothing) {

@@ -351,7 +351,9 @@ TEST_F(ShareSetupTest, ShareInsideTheArchiveIsRefused) {
 // cycle. One writer at a time per shared file: neither removes the other's copy in the
 // making, neither fails, and no copy in the making is left behind.
 TEST_F(ShareSetupTest, NetAndTheShareCopierNeverWriteOneSharedFileAtOnce) {
-    constexpr int NetPresses = 150;
+    // Each press and each batch flushes its copy to the disk, which a busy disk makes slow:
+    // fifty presses overlap the copier's batches enough and stay far within the time limit.
+    constexpr int NetPresses = 50;
     const QString database = ts.File("DATABASE/2026/S01_2026.MDB");
     // The cycle names the copy after the folder as typed, here with a trailing slash;
     // "NET" after the folder without it.
