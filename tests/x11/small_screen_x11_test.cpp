@@ -5,6 +5,7 @@
 #include "support/x11/ShownChildren.h"
 #include "support/x11/StationOnX.h"
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <functional>
@@ -119,13 +120,17 @@ protected:
         const QString config = station->File(QStringLiteral("DIDU.CFG"));
         e2e::WriteAll(config, WithTwoServedProbes(e2e::ReadAll(config), station->UserFolder()));
         ASSERT_TRUE(station->Start()) << station->Problem().toStdString();
-        // The start-up is past its import once the banner names both folders.
+        // The start-up is past its import once the banner has named both folders: shown for
+        // seconds, it may be over when a test on a busy machine looks.
+        const auto namesBoth = [&](const QString& text) {
+            return text.contains(LongFolder(station->UserFolder(), 6)) &&
+                   text.contains(LongFolder(station->UserFolder(), 7));
+        };
         const auto banner = WaitForChildren(*station, [&](const ShownChildren& now) {
-            return now.bannerText.contains(LongFolder(station->UserFolder(), 6)) &&
-                   now.bannerText.contains(LongFolder(station->UserFolder(), 7));
+            return std::any_of(now.bannersSeen.begin(), now.bannersSeen.end(), namesBoth);
         }, ShowLimitMs);
-        ASSERT_TRUE(banner.has_value()) << "no banner of the missing folders; it says "
-                                        << ReadShownChildren(*station).bannerText.toStdString();
+        ASSERT_TRUE(banner.has_value()) << "no banner of the missing folders; it showed "
+                                        << ReadShownChildren(*station).bannersSeen.join(" | ").toStdString();
         station->Desktop().SaveScreen(PictureName(QStringLiteral("small-banner")));
     }
 

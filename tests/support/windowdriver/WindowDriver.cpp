@@ -34,6 +34,8 @@
 //                             "area|hscroll|vscroll <x> <y> <w> <h>" the part of the MDI area a
 //                             child window is seen in and its scroll bars, each while shown;
 //                             "banner <x> <y> <w> <h> <text>" the warning banner while shown;
+//                             "seen <text>" each text the banner has shown since the start, in
+//                             turn (a banner shown for seconds is over before a busy test looks);
 //                             "focus <name> <cursor> <text>" the widget with the keyboard focus,
 //                             with a line edit's cursor position and text;
 //                             "item <name> <1|0>" each named menu item of the main window's
@@ -287,6 +289,18 @@ QByteArray Escaped(const QString& text) {
     return text.toUtf8().replace('\\', "\\\\").replace('\n', "\\n");
 }
 
+// Each showing of the banner seen at a poll since the start, its text a line, the latest last.
+QByteArray SeenBannerLines(QWidget* top) {
+    static QByteArray seen;
+    static QString showing;  // empty while the banner is hidden
+    const QWidget* banner = top->findChild<QWidget*>(QStringLiteral("Varovani"));
+    const auto* text = top->findChild<QLabel*>(QStringLiteral("Varo"));
+    const QString now = banner && text && banner->isVisible() ? text->text() : QString();
+    if (!now.isEmpty() && now != showing) seen += "seen " + Escaped(now) + '\n';
+    showing = now;
+    return seen;
+}
+
 // What the text boxes of the windows asked for show: the texts the station's cycle writes.
 QByteArray TextLines() {
     static const QStringList windows = qEnvironmentVariable("ZOLT_DRIVER_TEXTS").split(u',', Qt::SkipEmptyParts);
@@ -336,7 +350,7 @@ QByteArray ChildrenReport() {
         if (!area) continue;
         report += PlaceLine("area", area->viewport(), top) + PlaceLine("hscroll", area->horizontalScrollBar(), top) +
                   PlaceLine("vscroll", area->verticalScrollBar(), top) +
-                  BannerLine(top) + ItemLines(top);
+                  BannerLine(top) + SeenBannerLines(top) + ItemLines(top);
         for (QMdiSubWindow* sub : area->subWindowList())
             if (sub->isVisible()) report += ChildLines(sub, top);
     }

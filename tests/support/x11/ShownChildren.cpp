@@ -29,18 +29,25 @@ QRect RectAt(const QList<QByteArray>& f, int first) {
     return QRect(f[first].toInt(), f[first + 1].toInt(), f[first + 2].toInt(), f[first + 3].toInt());
 }
 
+// A text as the driver writes it on one line: its line breaks and backslashes escaped.
+QString Unescaped(const QByteArray& escaped) {
+    QByteArray text;
+    for (qsizetype i = 0; i < escaped.size(); ++i)
+        if (escaped[i] == '\\' && i + 1 < escaped.size()) text += escaped[++i] == 'n' ? '\n' : escaped[i];
+        else text += escaped[i];
+    return QString::fromUtf8(text);
+}
+
 // The line's fields as the window driver writes them (support/windowdriver).
 void ReadLine(const QByteArray& line, ShownChildren& shown) {
     const QList<QByteArray> f = line.split(' ');
     const QByteArray& kind = f[0];
     if (kind == "text" && f.size() >= 3) {
-        // The text is the rest of the line, its line breaks and backslashes escaped.
-        const QByteArray escaped = line.mid(5 + f[1].size() + 1 + f[2].size() + 1);
-        QByteArray text;
-        for (qsizetype i = 0; i < escaped.size(); ++i)
-            if (escaped[i] == '\\' && i + 1 < escaped.size()) text += escaped[++i] == 'n' ? '\n' : escaped[i];
-            else text += escaped[i];
-        shown.texts.insert(QString::fromUtf8(f[1] + '/' + f[2]), QString::fromUtf8(text));
+        // The text is the rest of the line.
+        shown.texts.insert(QString::fromUtf8(f[1] + '/' + f[2]),
+                           Unescaped(line.mid(5 + f[1].size() + 1 + f[2].size() + 1)));
+    } else if (kind == "seen") {
+        shown.bannersSeen << Unescaped(line.mid(5));
     } else if (kind == "focus" && f.size() >= 3) {
         // The text is the rest of the line, blanks and all.
         const qsizetype textAt = 6 + f[1].size() + 1 + f[2].size() + 1;

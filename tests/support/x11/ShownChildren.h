@@ -41,6 +41,7 @@ struct ShownChildren {
     // banner, each while shown.
     std::optional<QRect> area, hscroll, vscroll, banner;
     QString bannerText;
+    QStringList bannersSeen;  // each showing of the banner since the start, its text, the latest last
     std::optional<ShownFocus> focus;
     // What each text box of the windows ReportTexts named shows, by "<window>/<box>" (objectNames).
     QMap<QString, QString> texts;
