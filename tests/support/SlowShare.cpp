@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -45,6 +46,18 @@ bool FuseUnmount(const QStringList& arguments) {
     return unmount.exitStatus() == QProcess::NormalExit && unmount.exitCode() == 0;
 }
 
+// A rename, or where `to` lies on another file system a copy of the file or of the folder with
+// all it holds, and what was moved then removed.
+bool MoveAcross(const QString& from, const QString& to) {
+    if (QDir().rename(from, to)) return true;
+    std::error_code error;
+    const std::filesystem::path source = QFile::encodeName(from).toStdString();
+    std::filesystem::copy(source, QFile::encodeName(to).toStdString(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
+                          error);
+    return !error && std::filesystem::remove_all(source, error) > 0 && !error;
+}
+
 }  // namespace
 
 bool SlowShare::Available() {
@@ -57,7 +70,8 @@ bool SlowShare::Available() {
     return true;
 }
 
-SlowShare::SlowShare(int delayMs, Reach reach) {
+SlowShare::SlowShare(int delayMs, Reach reach)
+    : root_(QString::fromStdString(testlife::MemoryFolder()) + QStringLiteral("/share-XXXXXX")) {
     if (!root_.isValid()) {
         error_ = "no temporary folder";
         return;
@@ -173,7 +187,7 @@ qint64 SlowShare::Dropped() const { return Told("dropped"); }
 bool SlowShare::MoveIn(const QString& local, const QString& name) {
     const QString backing = Backing() + u'/' + name;
     if (!QDir().mkpath(QFileInfo(backing).path())) return false;
-    if (QFileInfo::exists(local) && !QDir().rename(local, backing)) return false;
+    if (QFileInfo::exists(local) && !MoveAcross(local, backing)) return false;
     return QFile::link(Path() + u'/' + name, local);
 }
 

@@ -16,7 +16,8 @@ public:
     // another user, by a test run as root, which alone may let others into a FUSE mount).
     enum class Reach { TestUser, EveryUser };
     static bool Available();              // /dev/fuse usable and zolt-slowfs built; else tests GTEST_SKIP()
-    // Backing and mount folders in temporary folders; mounts.
+    // Backing, mount and control folders in the test's folder in memory: a far share's disk is
+    // another machine's, which this machine's busy disk never slows. Mounts.
     explicit SlowShare(int delayMs = 0, Reach reach = Reach::TestUser);
     ~SlowShare();                          // releases a hang, unmounts (lazily if busy: fusermount3 -u -z), ends the process
     SlowShare(const SlowShare&) = delete;

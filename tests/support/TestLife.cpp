@@ -55,6 +55,17 @@ std::string FolderOf(const std::string& mark) {
     return value.rfind('/', 0) == 0 ? value : std::string();
 }
 
+constexpr const char* MemoryRoot = "/dev/shm";
+
+// The test's folder in memory: named as its temporary folder is, under MemoryRoot; empty when
+// the test has no temporary folder of its own.
+std::string MemoryFolderOf(const std::string& mark) {
+    const std::string folder = FolderOf(mark);
+    const size_t slash = folder.rfind('/');
+    return folder.empty() || slash == std::string::npos ? std::string()
+                                                        : std::string(MemoryRoot) + folder.substr(slash);
+}
+
 // The kernel's table escapes blanks and backslashes in paths as \ooo.
 std::string Unescaped(const std::string& path) {
     std::string out;
@@ -122,6 +133,13 @@ void RemoveFolder(const std::string& folder) {
     ::nftw(real.c_str(), RemoveOne, 32, FTW_PHYS | FTW_MOUNT | FTW_DEPTH);
 }
 
+// What a program killed leaves in memory under its pid: libfaketime, preloaded into a station
+// on a fixed date, removes its shared memory only at a proper exit.
+void RemoveMemoryOf(pid_t pid) {
+    for (const char* name : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"})
+        ::unlink((name + std::to_string(pid)).c_str());
+}
+
 // Kills what carries the mark, and the groups it leads, until nothing does: a process forking
 // meanwhile is found by the next look. A process killed in the kernel's wait (its disk) is
 // waited for until it is gone.
@@ -130,6 +148,7 @@ void EndMarked(const std::string& entry) {
         const std::vector<pid_t> marked = ProcessesMarked(entry);
         if (marked.empty()) return;
         for (pid_t pid : marked) {
+            RemoveMemoryOf(pid);
             if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
             ::kill(pid, SIGKILL);
         }
@@ -176,6 +195,7 @@ void AwaitEnd(pid_t test, int pidfd, const std::string& started) {
     AwaitEnd(test, pidfd, started);
     EndMarked(mark);
     RemoveFolder(FolderOf(mark));
+    RemoveFolder(MemoryFolderOf(mark));
     ::_exit(0);
 }
 
@@ -292,6 +312,20 @@ std::vector<Process> OwnProcesses() {
         own.push_back({pid, command});
     }
     return own;
+}
+
+std::string MemoryFolder() {
+    const std::string mark = OwnMark();
+    const std::string folder = MemoryFolderOf(mark);
+    struct stat root {};
+    if (folder.empty() || ::stat(MemoryRoot, &root) != 0 || !S_ISDIR(root.st_mode)) {
+        const char* tmp = std::getenv("TMPDIR");
+        return tmp && *tmp ? tmp : "/tmp";
+    }
+    // Open to all as the temporary folder is: a station run as another user may keep files
+    // there too.
+    if (::mkdir(folder.c_str(), 01777) == 0) ::chmod(folder.c_str(), 01777);
+    return folder;
 }
 
 void ReportLeftFiles() {

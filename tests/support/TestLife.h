@@ -41,6 +41,12 @@ std::vector<Process> OwnProcesses();
 // none of it runs.
 void EndGroup(pid_t group);
 
+// A folder of the test's own in memory (/dev/shm), made at the first call and removed by the
+// watcher with the temporary folder, for what stands for another machine's disk: a far share's
+// files, which this machine's busy disk must not slow. The temporary folder where there is no
+// such file system or the test has no folder of its own.
+std::string MemoryFolder();
+
 // At the process's exit, after every static object has gone: names on the error output what
 // the tests left in the temporary folder, which the watcher then removes (a thread that
 // outlives its test, as a copy into a share that hung, may still write there as the test's own
