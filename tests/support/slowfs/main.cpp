@@ -153,14 +153,19 @@ int Gate(Kind kind) {
 }
 
 // Passes `bytes` through the link's throughput, a hundredth of a second's worth at a time at
-// the rate it has then: 0, or -EINTR when the asker is killed while a hang holds it.
+// the rate it has then: 0, or -EINTR when the asker is killed while a hang holds it. Each slice
+// is due its time after the one before was due, not after that one's sleep ended: a sleep a busy
+// machine wakes late from is made up by the next, and the link keeps its rate (slept slice by
+// slice, 100 wake-ups a few milliseconds late each would halve it).
 int Throttle(ssize_t bytes) {
     constexpr long long SlicesPerSecond = 100;
+    auto due = std::chrono::steady_clock::now();
     for (long long left = bytes; left > 0;) {
         const long long rate = ControlNumber("bytes_per_s", settings.bytesPerSecond);
         if (rate <= 0) break;
         const long long slice = std::min(left, std::max(rate / SlicesPerSecond, 1LL));
-        std::this_thread::sleep_for(std::chrono::microseconds(slice * 1000000 / rate));
+        due += std::chrono::microseconds(slice * 1000000 / rate);
+        std::this_thread::sleep_until(due);
         left -= slice;
     }
     return bytes > 0 ? WaitWhileHung() : 0;
