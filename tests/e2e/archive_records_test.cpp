@@ -46,21 +46,6 @@ QString FakeTimeLibrary() {
     return {};
 }
 
-// libfaketime keeps shared memory in /dev/shm under the pid of the program it runs in, and
-// removes it only at an exit through the C library's own end; the station ends with _exit, and
-// nothing of a test may stay on the machine, so the test removes it once the program is gone.
-struct FakeTimeMemoryOf {
-    explicit FakeTimeMemoryOf(qint64 pid) : pid(pid) {}
-    ~FakeTimeMemoryOf() {
-        if (pid <= 0) return;
-        for (const char* name : {"/dev/shm/faketime_shm_%1", "/dev/shm/sem.faketime_sem_%1"})
-            QFile::remove(QString::fromLatin1(name).arg(pid));
-    }
-    FakeTimeMemoryOf(const FakeTimeMemoryOf&) = delete;
-    FakeTimeMemoryOf& operator=(const FakeTimeMemoryOf&) = delete;
-    const qint64 pid;
-};
-
 // Device turns (one data request a cycle): readings are low in cycles 1-5, high in 6-9,
 // low again from 10 on. The aerosol monitor's own alarm comes later (12-13), so that it
 // does not begin in the cycle in which the stack-flow alarm closes its measurement.
@@ -464,8 +449,6 @@ TEST_F(StationRun, EveryFamilyRecordsAtItsPeriodsThroughAnAlarm) {
                         {{"LD_PRELOAD", FakeTimeLibrary()},
                          {"FAKETIME", FakeStart},
                          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
-    // Removed as the test ends: under a program still running, its names go and it keeps what it has open.
-    const FakeTimeMemoryOf fakeTimeMemory(zolt.Pid());
     QList<Cycle> cycles;
     {
         // DIDU.AKT is overwritten every cycle: a look that a busy machine held back past the next

@@ -4,6 +4,7 @@
 #include "support/StationProcess.h"
 #include "support/TestLife.h"
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMultiMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -39,9 +40,16 @@ void Say(const char* what) {
 // Run only by the test below, in a process of its own that it kills.
 TEST(TestLife, DISABLED_StartsTheKindsOfChildrenTheTestsStartAndWaits) {
     if (!qEnvironmentVariableIsSet(ProbeVariable)) GTEST_SKIP() << "run by AKilledTestLeavesNoProcessAndNoFolder";
+    // Files in the test's folder in memory, and those libfaketime keeps under the pid of a
+    // program it runs in, which a killed program leaves.
+    const QString memory = QString::fromStdString(testlife::MemoryFolder());
+    e2e::WriteAll(memory + QStringLiteral("/kept"), "kept");
     QProcess busy;
     busy.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
     ASSERT_TRUE(busy.waitForStarted(-1));
+    const QString fakeTimeMemory = QStringLiteral("/dev/shm/faketime_shm_%1").arg(busy.processId());
+    e2e::WriteAll(fakeTimeMemory, "kept");
+    std::printf("memory %s %s\n", qPrintable(memory), qPrintable(fakeTimeMemory));
     Say(Moments[0]);
     QTemporaryDir work;
     ASSERT_TRUE(QProcess::startDetached(
@@ -161,6 +169,10 @@ TEST(TestLife, AKilledTestLeavesNoProcessAndNoFolder) {
         EXPECT_TRUE(left.isEmpty()) << "left running:\n" << left.join(u'\n').toStdString();
         const QStringList folders = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         EXPECT_TRUE(folders.isEmpty()) << "left in the temporary folder: " << folders.join(u' ').toStdString();
+        const QList<QByteArray> memory = said.mid(said.indexOf("memory ")).split('\n').value(0).split(' ');
+        EXPECT_EQ(memory.size(), 3) << "the test named no files in memory: " << said.toStdString();
+        for (const QByteArray& kept : memory.mid(1))
+            EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(kept))) << "left in memory: " << kept.toStdString();
         // Whatever the killed test left ends here, so that no run of this test leaves it either.
         while (!testlife::ProcessesMarked(probe).empty())
             for (pid_t pid : testlife::ProcessesMarked(probe)) {

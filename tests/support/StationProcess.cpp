@@ -14,7 +14,6 @@ StationProcess::StationProcess(const QString& folder, const QString& promptLog,
     process_.setProcessEnvironment(env);
     const QStringList command = launcher + QStringList{qEnvironmentVariable("ZOLT_BIN"), folder};
     process_.start(command.first(), command.mid(1));
-    pid_ = process_.processId();
 }
 
 StationProcess::~StationProcess() {

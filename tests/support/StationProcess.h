@@ -38,8 +38,6 @@ public:
     int Finish();
     // Everything the program has written to its error output so far.
     QByteArray Errors();
-    // The program's process id, also once it has ended.
-    qint64 Pid() const { return pid_; }
 
     static constexpr int StartRestLimitMs = 60000;
     static constexpr int EndRestLimitMs = 60000;
@@ -48,6 +46,5 @@ private:
     void Collect();
     QProcess process_;
     QByteArray out_, err_;
-    qint64 pid_ = 0;
     bool paused_ = false;
 };

@@ -133,11 +133,27 @@ void RemoveFolder(const std::string& folder) {
     ::nftw(real.c_str(), RemoveOne, 32, FTW_PHYS | FTW_MOUNT | FTW_DEPTH);
 }
 
-// What a program killed leaves in memory under its pid: libfaketime, preloaded into a station
-// on a fixed date, removes its shared memory only at a proper exit.
-void RemoveMemoryOf(pid_t pid) {
-    for (const char* name : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"})
-        ::unlink((name + std::to_string(pid)).c_str());
+// libfaketime, preloaded into a station run on a fixed date, keeps shared memory in /dev/shm
+// under the pid of each program it runs in, and removes it only at a proper exit: a station
+// ends with _exit, a killed one not at all. Such files of this user whose program no longer
+// runs are removed; a program still running keeps its own.
+void RemoveFakeTimeMemoryOfEndedPrograms() {
+    DIR* dir = ::opendir("/dev/shm");
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        std::string pid;
+        for (const char* prefix : {"faketime_shm_", "sem.faketime_sem_"})
+            if (name.rfind(prefix, 0) == 0) pid = name.substr(std::strlen(prefix));
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string path = "/dev/shm/" + name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || info.st_uid != ::geteuid()) continue;
+        // A program killed may stay a zombie until its parent, or the system, reaps it.
+        const char state = StateOf(pid_t(std::stol(pid)));
+        if (state == 0 || state == 'Z' || state == 'X') ::unlink(path.c_str());
+    }
+    ::closedir(dir);
 }
 
 // Kills what carries the mark, and the groups it leads, until nothing does: a process forking
@@ -148,7 +164,6 @@ void EndMarked(const std::string& entry) {
         const std::vector<pid_t> marked = ProcessesMarked(entry);
         if (marked.empty()) return;
         for (pid_t pid : marked) {
-            RemoveMemoryOf(pid);
             if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
             ::kill(pid, SIGKILL);
         }
@@ -196,6 +211,7 @@ void AwaitEnd(pid_t test, int pidfd, const std::string& started) {
     EndMarked(mark);
     RemoveFolder(FolderOf(mark));
     RemoveFolder(MemoryFolderOf(mark));
+    RemoveFakeTimeMemoryOfEndedPrograms();
     ::_exit(0);
 }
 
