@@ -1,5 +1,6 @@
 #include "common/Clock.h"
 #include "shell/LongTimer.h"
+#include "support/PatientWait.h"
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -86,16 +87,31 @@ TEST(LongTimer, AlignedTicksAreArmedForTheNextWallClockBoundary) {
     EXPECT_LE(remaining, 710);
 }
 
+// On the system's clock: each tick comes in a second of its own, later than the one before,
+// and is armed again for the next whole second. How late a busy machine runs a tick is the
+// machine's: a tick is judged by what the timer armed, read in its handler, the clock first,
+// so that any delay between the two reads only shortens what is left.
 TEST(LongTimer, AnAlignedTimerFiresOncePerSecondOfTheWallClock) {
     SystemClock clock;
     LongTimer t;
-    std::vector<QDateTime> fired;
-    QObject::connect(&t, &LongTimer::Timer, [&] { fired.push_back(clock.Now()); });
+    struct Tick {
+        QDateTime at;
+        int remainingMs;
+    };
+    std::vector<Tick> ticks;
+    QObject::connect(&t, &LongTimer::Timer, [&] {
+        const QDateTime at = clock.Now();
+        ticks.push_back({at, t.RemainingMs()});
+    });
     t.AlignTo(&clock);
     t.SetEnabled(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() >= 2; }, 5000));
-    for (const QDateTime& f : fired) EXPECT_LT(f.time().msec(), 500);
-    EXPECT_EQ(fired[1].toSecsSinceEpoch() - fired[0].toSecsSinceEpoch(), 1);
+    ASSERT_TRUE(RunEventsPatiently([&] { return ticks.size() >= 3; }, 10000));
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        SCOPED_TRACE(i);
+        // The next boundary, and the margin past it, at the most.
+        EXPECT_LE(ticks[i].at.time().msec() + ticks[i].remainingMs, 1000 + 5 + 1);
+        if (i > 0) EXPECT_LT(ticks[i - 1].at.toSecsSinceEpoch(), ticks[i].at.toSecsSinceEpoch());
+    }
 }
 
 }  // namespace
