@@ -38,6 +38,12 @@ char StateOf(pid_t pid) {
     return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
 
+// Whether the process has ended: gone, or a zombie its parent, or the system, has yet to reap.
+bool HasEnded(pid_t pid) {
+    const char state = StateOf(pid);
+    return state == 0 || state == 'Z' || state == 'X';
+}
+
 // The name of the mark of the test process `pid`.
 std::string MarkName(pid_t pid) { return std::string(MarkPrefix) + std::to_string(pid); }
 
@@ -149,26 +155,9 @@ void RemoveFakeTimeMemoryOfEndedPrograms() {
         const std::string path = "/dev/shm/" + name;
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || info.st_uid != ::geteuid()) continue;
-        // A program killed may stay a zombie until its parent, or the system, reaps it.
-        const char state = StateOf(pid_t(std::stol(pid)));
-        if (state == 0 || state == 'Z' || state == 'X') ::unlink(path.c_str());
+        if (HasEnded(pid_t(std::stol(pid)))) ::unlink(path.c_str());
     }
     ::closedir(dir);
-}
-
-// Kills what carries the mark, and the groups it leads, until nothing does: a process forking
-// meanwhile is found by the next look. A process killed in the kernel's wait (its disk) is
-// waited for until it is gone.
-void EndMarked(const std::string& entry) {
-    for (;;) {
-        const std::vector<pid_t> marked = ProcessesMarked(entry);
-        if (marked.empty()) return;
-        for (pid_t pid : marked) {
-            if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
-            ::kill(pid, SIGKILL);
-        }
-        ::usleep(2000);
-    }
 }
 
 // The time the process started, in clock ticks since boot; empty when it is gone. With the
@@ -182,6 +171,26 @@ std::string StartOf(pid_t pid) {
     return at == std::string::npos || at == 0 ? std::string() : stat.substr(at, stat.find(' ', at) - at);
 }
 
+// Kills what carries the mark, and the groups it leads, until nothing does: a process forking
+// meanwhile is found by the next look. A killed process loses the mark with its memory, before
+// it has ended (at once, or after the kernel's wait for its disk): each is waited for until it
+// has, so that what is swept next as left by ended programs includes its files.
+void EndMarked(const std::string& entry) {
+    std::vector<std::pair<pid_t, std::string>> killed;
+    for (;;) {
+        const std::vector<pid_t> marked = ProcessesMarked(entry);
+        if (marked.empty()) break;
+        for (pid_t pid : marked) {
+            killed.emplace_back(pid, StartOf(pid));
+            if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+        }
+        ::usleep(2000);
+    }
+    for (const auto& [pid, started] : killed)
+        while (StartOf(pid) == started && !HasEnded(pid)) ::usleep(2000);
+}
+
 // Returns once the test process has ended: from its pidfd, else by looking now and then.
 void AwaitEnd(pid_t test, int pidfd, const std::string& started) {
     if (pidfd >= 0) {
@@ -190,7 +199,7 @@ void AwaitEnd(pid_t test, int pidfd, const std::string& started) {
         }
         return;
     }
-    while (StartOf(test) == started && StateOf(test) != 'Z') ::usleep(100000);
+    while (StartOf(test) == started && !HasEnded(test)) ::usleep(100000);
 }
 
 [[noreturn]] void Watch(pid_t test, int pidfd, const std::string& started, const std::string& mark) {
@@ -287,8 +296,7 @@ std::vector<pid_t> ProcessesMarked(const std::string& entry) {
         const std::string environment = ReadWhole("/proc/" + std::string(e->d_name) + "/environ");
         const size_t at = environment.find(needle);
         if (at == std::string::npos || (at > 0 && environment[at - 1] != '\0')) continue;
-        const char state = StateOf(pid_t(pid));
-        if (state != 0 && state != 'Z' && state != 'X') marked.push_back(pid_t(pid));
+        if (!HasEnded(pid_t(pid))) marked.push_back(pid_t(pid));
     }
     ::closedir(proc);
     return marked;
