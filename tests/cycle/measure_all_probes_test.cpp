@@ -520,10 +520,12 @@ TEST_F(MeasureAllProbesTest, ServedProbeRecordsTakeTheServingStationsStamp) {
     EXPECT_EQ(rows[1].count, 130);
 }
 
-// A serving station whose stamp stands still past three of its periods (5 s, as its DIDU.CFG
-// says) has stopped: from the first cycle past that limit its probe is "P" with no value, in
-// the row, this station's file and its records, not after a silent device's seven turns, and
-// without a failed answer counted (the link answered); a new stamp is read again.
+// A serving station whose stamp stands still past three of its periods (a minute, as its
+// DIDU.CFG says) has stopped: from the first cycle past that limit its probe is "P" with no
+// value, in the row, this station's file and its records, not after a silent device's seven
+// turns, and without a failed answer counted (the link answered); a new stamp is read again.
+// The time this station's own cycles take, writing to a busy disk, counts as the stamp's
+// standing too: a period of a minute leaves it one before the stale limit.
 TEST_F(MeasureAllProbesTest, AServerWhoseStampStandsFailsItsProbesAtOnce) {
     QTemporaryDir server;
     ProbeRecord& p = ServedProbe(1, "TRV3D", server.path());
@@ -532,26 +534,28 @@ TEST_F(MeasureAllProbesTest, AServerWhoseStampStandsFailsItsProbesAtOnce) {
     st().setupGrid.SetCell(1, ProbeGrid::ColConfiguration, p.Configuration);
     p.NormalPeriod = 0;  // a record every cycle
     st().cycle.DataPeriod = 5;
+    const qint64 serverPeriodMs = 60000;
     const QDateTime stamp(QDate(2026, 12, 12), QTime(9, 59, 0));
     auto published = [&] { return Line().mid(19, 1) + Line().mid(84, 10); };
     auto cycleAfter = [&](qint64 ms) {
         temp.clock.skippedMs += ms;
         Cycle();
     };
-    WriteServingStation(server.path(), {{3, 150}}, stamp, u'M', 5);
+    WriteServingStation(server.path(), {{3, 150}}, stamp, u'M', serverPeriodMs / 1000);
     Cycle();
-    cycleAfter(10000);  // standing for two of its periods: still publishing
+    cycleAfter(2 * serverPeriodMs);  // standing for two of its periods: still publishing
     EXPECT_EQ(published(), QStringLiteral("M1.5000E+02"));
     EXPECT_EQ(st().cycle.FailureCount[1], 0);
+    cycleAfter(serverPeriodMs + 1000);  // past three
     for (int stale = 1; stale <= 7; ++stale) {
         SCOPED_TRACE(stale);
-        cycleAfter(10000);
+        if (stale > 1) cycleAfter(10000);
         EXPECT_EQ(st().cycle.FailureCount[1], 0);
         EXPECT_EQ(published(), QStringLiteral("P0.0000E+00"));
         EXPECT_EQ(Row(1).ValueText, QStringLiteral("ERROR"));
         EXPECT_EQ(p.Value, 0);
     }
-    WriteServingStation(server.path(), {{3, 160}}, stamp.addSecs(80), u'M', 5);
+    WriteServingStation(server.path(), {{3, 160}}, stamp.addSecs(300), u'M', serverPeriodMs / 1000);
     cycleAfter(10000);
     EXPECT_EQ(published(), QStringLiteral("M1.6000E+02"));
 
@@ -589,7 +593,9 @@ QByteArray ServingLine(const QDateTime& stamp, char code) {
 TEST_F(MeasureAllProbesTest, EveryServedAnswerWithoutAReadingGivesNoValue) {
     QTemporaryDir server;
     const QString akt = server.filePath("DIDU.AKT");
-    e2e::WriteAll(server.filePath("DIDU.CFG"), e2e::ProbeConfig({}, 300, 5));  // stale after 15 s
+    // Stale after three minutes: this station's first cycle, which makes a database for each
+    // probe on what may be a busy disk, stays well within it.
+    e2e::WriteAll(server.filePath("DIDU.CFG"), e2e::ProbeConfig({}, 300, 60));
     const ServedFamily families[] = {
         {"TRV3D", "nSv/h", "", ""},
         {"TRV3D2", "nSv/h", "", ""},
@@ -651,7 +657,7 @@ TEST_F(MeasureAllProbesTest, EveryServedAnswerWithoutAReadingGivesNoValue) {
         case Answer::MarkedFailed:
         case Answer::NotMeasured:
         case Answer::SwitchedOff: e2e::WriteAll(akt, ServingLine(stamp, char(kind.code.unicode()))); break;
-        case Answer::Standing: temp.clock.skippedMs += 16000; break;
+        case Answer::Standing: temp.clock.skippedMs += 181000; break;
         }
         Cycle();
         const QString line = Line();
