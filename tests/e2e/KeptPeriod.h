@@ -45,10 +45,12 @@ inline void ExpectPeriodKeptAndEveryCycleRecorded(const QList<QDateTime>& cycles
         if (i > 1) EXPECT_EQ(StoredAt(stored[i - 1]).secsTo(StoredAt(stored[i])), period);
         EXPECT_EQ(stored[i].measuringTime.value_or(-1), period);
     }
+    QStringList storedAt;  // said with a cycle not recorded, to tell a late record from a lost one
+    for (const archivetest::Row& r : stored) storedAt << StoredAt(r).toString(QStringLiteral("HH:mm:ss"));
     for (const QDateTime& cycle : cycles) {
         const bool recorded = std::any_of(stored.begin(), stored.end(),
                                           [&](const archivetest::Row& r) { return StoredAt(r) == cycle; });
-        EXPECT_TRUE(recorded) << cycle.toString().toStdString();
+        EXPECT_TRUE(recorded) << cycle.toString().toStdString() << "; records at " << storedAt.join(u' ').toStdString();
     }
 }
 
