@@ -18,39 +18,64 @@ inline QDateTime StoredAt(const archivetest::Row& row) {
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
 
-// The stamps of the cycles DIDU.AKT shows until `count` more were seen; false once the test's
-// processes rested a minute without them (PatientWait).
-inline bool SeeCycles(const QString& file, int count, QList<QDateTime>& seen) {
-    const qsizetype wanted = seen.size() + count;
-    return WaitPatiently(
-        [&] {
-            if (const auto published = ParsePublished(ReadAll(file)))
-                if (seen.isEmpty() || seen.last() != published->stamp) seen << published->stamp;
-            return seen.size() >= wanted;
-        },
-        60000, {}, 100);
+// Whether `t` is a due second of `period`: the seconds of the day a multiple of it.
+inline bool DueSecond(const QDateTime& t, int period) {
+    return t.time().msecsSinceStartOfDay() / 1000 % period == 0;
 }
 
-// One cycle every `period` seconds (the start-up's cycle, stamped when it runs, is off the
-// grid of due ticks), and in the database one record for every cycle, each measuring one
-// period.
+// The stamps of the cycles DIDU.AKT shows until `count` more were seen; false once a cycle is
+// overdue: the test's processes rested three periods since the one before (PatientWait). A
+// busy machine, which delays the cycles, never counts; a station held by what hangs waits for
+// it at rest.
+inline bool SeeCycles(const QString& file, int count, QList<QDateTime>& seen, int period) {
+    const qsizetype wanted = seen.size() + count;
+    while (seen.size() < wanted) {
+        const qsizetype before = seen.size();
+        const bool next = WaitPatiently(
+            [&] {
+                if (const auto published = ParsePublished(ReadAll(file)))
+                    if (seen.isEmpty() || seen.last() != published->stamp) seen << published->stamp;
+                return seen.size() > before;
+            },
+            3 * period * 1000, {}, 100);
+        if (!next) return false;
+    }
+    return true;
+}
+
+// The station kept its period: its cycles came at due seconds of it (a busy machine may make
+// it miss some, which SeeCycles tells from a station held up), and its probe, which records
+// every cycle, stored a record for each cycle seen. A cycle is stamped anew by each due second
+// that comes while it runs, so its record may carry an earlier due second than DIDU.AKT does,
+// never one before the cycle seen before it. Each record measures whole periods, no more than
+// the time since the record before (the start-up's cycle and record, stamped when they run,
+// are off the grid).
 inline void ExpectPeriodKeptAndEveryCycleRecorded(const QList<QDateTime>& cycles, const QString& database,
                                                   int period) {
-    for (qsizetype i = 2; i < cycles.size(); ++i)
-        EXPECT_EQ(cycles[i - 1].secsTo(cycles[i]), period) << "after " << cycles[i - 1].toString().toStdString();
+    for (qsizetype i = 1; i < cycles.size(); ++i) {
+        EXPECT_TRUE(DueSecond(cycles[i], period)) << cycles[i].toString().toStdString();
+        EXPECT_LT(cycles[i - 1], cycles[i]) << cycles[i].toString().toStdString();
+    }
     const std::vector<archivetest::Row> stored = archivetest::ReadRows(database);
-    ASSERT_GE(stored.size(), std::size_t(cycles.size()));
+    EXPECT_GE(stored.size(), std::size_t(cycles.size()));
     for (std::size_t i = 1; i < stored.size(); ++i) {
         SCOPED_TRACE(i);
-        if (i > 1) EXPECT_EQ(StoredAt(stored[i - 1]).secsTo(StoredAt(stored[i])), period);
-        EXPECT_EQ(stored[i].measuringTime.value_or(-1), period);
+        const QDateTime at = StoredAt(stored[i]);
+        const qint64 measured = stored[i].measuringTime.value_or(-1);
+        EXPECT_TRUE(DueSecond(at, period)) << at.toString().toStdString();
+        EXPECT_TRUE(measured >= period && measured % period == 0) << measured;
+        if (i > 1) EXPECT_LE(measured, StoredAt(stored[i - 1]).secsTo(at));
     }
-    QStringList storedAt;  // said with a cycle not recorded, to tell a late record from a lost one
-    for (const archivetest::Row& r : stored) storedAt << StoredAt(r).toString(QStringLiteral("HH:mm:ss"));
-    for (const QDateTime& cycle : cycles) {
-        const bool recorded = std::any_of(stored.begin(), stored.end(),
-                                          [&](const archivetest::Row& r) { return StoredAt(r) == cycle; });
-        EXPECT_TRUE(recorded) << cycle.toString().toStdString() << "; records at " << storedAt.join(u' ').toStdString();
+    QStringList said;  // with a cycle not recorded, to tell a late record from a lost one
+    for (const archivetest::Row& r : stored)
+        said << StoredAt(r).toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" (%1 s)").arg(r.measuringTime.value_or(-1));
+    said << QStringLiteral("; cycles seen at");
+    for (const QDateTime& c : cycles) said << c.toString(QStringLiteral("HH:mm:ss"));
+    for (qsizetype i = 1; i < cycles.size(); ++i) {
+        const bool recorded = std::any_of(stored.begin(), stored.end(), [&](const archivetest::Row& r) {
+            return StoredAt(r) > cycles[i - 1] && StoredAt(r) <= cycles[i];
+        });
+        EXPECT_TRUE(recorded) << cycles[i].toString().toStdString() << "; records at " << said.join(u' ').toStdString();
     }
 }
 

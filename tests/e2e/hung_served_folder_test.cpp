@@ -41,7 +41,7 @@ TEST(HungServedFolder, ClientKeepsItsPeriodAndRecordsAndEnds) {
     StationProcess zolt(station.path(), work.filePath("prompts.log"));
     ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
     QList<QDateTime> cycles;
-    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), Cycles, cycles)) << zolt.Errors().toStdString();
+    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), Cycles, cycles, Period)) << zolt.Errors().toStdString();
     const auto published = ParsePublished(ReadAll(station.filePath("DIDU.AKT")));
     ASSERT_TRUE(published);
     EXPECT_EQ(published->status.at(1), u'P');  // the served probe: a failed read

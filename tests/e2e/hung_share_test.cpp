@@ -47,13 +47,13 @@ TEST(HungShare, StationKeepsItsPeriodAndRecordsAndTheShareCatchesUp) {
     share.Hang();
     QList<QDateTime> cycles;
     // A copy already past the share's gate when it hung still lands; none after it.
-    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 1, cycles)) << zolt.Errors().toStdString();
+    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 1, cycles, Period)) << zolt.Errors().toStdString();
     const QByteArray sharedWhenHung = ReadAll(sharedCurrent);
-    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), HungCycles, cycles)) << zolt.Errors().toStdString();
+    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), HungCycles, cycles, Period)) << zolt.Errors().toStdString();
     EXPECT_EQ(ReadAll(sharedCurrent), sharedWhenHung);  // nothing got through meanwhile
 
     share.Release();
-    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), CaughtUpCycles, cycles));
+    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), CaughtUpCycles, cycles, Period));
     const auto shared = ParsePublished(ReadAll(sharedCurrent));
     ASSERT_TRUE(shared) << "the share has no current data";
     EXPECT_GT(shared->stamp, cycles[HungCycles]);  // a cycle after the hang reached it
@@ -83,7 +83,7 @@ TEST(HungShare, StationStartsRunsAndEndsWhileTheShareHangs) {
     ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
     QList<QDateTime> cycles;
     // Cycles whose copies are held in the share, so that the end finds copies under way.
-    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 3, cycles)) << zolt.Errors().toStdString();
+    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 3, cycles, Period)) << zolt.Errors().toStdString();
 
     int exitCode = -1;
     const qint64 restedMs = RestWhile([&] { exitCode = zolt.Stop(); }, 50);

@@ -48,10 +48,10 @@ TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterThe
     StationProcess zolt(station.path(), work.filePath("prompts.log"));
     ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
     QList<QDateTime> cycles;
-    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 1, cycles)) << zolt.Errors().toStdString();
+    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 1, cycles, Period)) << zolt.Errors().toStdString();
     // From now on the share does not answer, as a mount whose server went away.
     share.Hang();
-    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 2, cycles)) << zolt.Errors().toStdString();
+    ASSERT_TRUE(SeeCycles(station.filePath("DIDU.AKT"), 2, cycles, Period)) << zolt.Errors().toStdString();
     const QByteArray sharedBefore = ReadAll(QDir(share.Backing()).filePath("didu.akt"));
     QElapsedTimer ending;  // monotonic
     ending.start();
