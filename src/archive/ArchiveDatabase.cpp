@@ -24,6 +24,13 @@
 #include <unistd.h>
 
 namespace {
+// How long a connection waits for a lock another holds. A writer runs on the window's thread,
+// in the cycle: it waits briefly, so that no query holds up a cycle, and a record it could not
+// write stays in the sums for the next one. A reader runs off that thread, for a query, and
+// waits out the cycle's commit however long a busy disk makes its flushes.
+constexpr int WriterBusyMs = 2000;
+constexpr int ReaderBusyMs = 30000;
+
 // The column set every station's databases have, so that other stations and older files
 // read alike; SQLite reads these type names too.
 const char* const CreateTable =
@@ -162,7 +169,8 @@ bool ArchiveDatabase::Open(const QString& path, Access access, const QString& wi
     // Readers open the file for writing too (SQLite falls back to reading alone where the
     // file cannot be written): only such a connection can roll back the journal a killed
     // writer left, which a reading-only one would fail on. query_only keeps them readers.
-    conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+    conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
+                               .arg(access == Access::ReadOnly ? ReaderBusyMs : WriterBusyMs));
     conn.setDatabaseName(UriFor(path, "rw"));
     if (!conn.open())
         return Fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, systemerror::OfSql(conn.lastError())));

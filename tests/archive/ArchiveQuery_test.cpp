@@ -3,6 +3,9 @@
 #include <QTimer>
 #include "archive/ArchiveQuery.h"
 #include "archive/ArchiveTestSupport.h"
+#include "support/RestTimer.h"
+#include <QFile>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 using namespace archivetest;
@@ -301,6 +304,36 @@ TEST_F(QueryTest, CycleAppendsWhileTheQueryYieldsBetweenRows) {
     EXPECT_EQ(station().status.PanelText(1), "");
     EXPECT_EQ(ReadRows(Db(3, 2026)).size(), size_t(3 + appends));
     EXPECT_EQ(Column(0).mid(1, 3), QStringList({"1", "2", "3"}));
+}
+
+// A cycle's commit on a busy disk holds the file longer than a cycle waits for it: the query
+// waits it out and lists the rows. The write is held until the query's reader rested three
+// seconds waiting for it (RestTimer: a busy machine, which delays the reader, never counts).
+TEST_F(QueryTest, AQueryWaitsOutAWriteThatHoldsTheFileForSeconds) {
+    constexpr qint64 HeldRestMs = 3000;
+    Probe(3, "OV_1", "P");
+    Insert(Db(3, 2026), {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 600}, {At(2026, 3, 1, 3, 0), 600}});
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(Db(3, 2026)).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    RestTimer held(20);
+    held.start();
+    QTimer release;
+    QObject::connect(&release, &QTimer::timeout, [&] {
+        if (!writer || held.elapsed() < HeldRestMs) return;
+        sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        writer = nullptr;
+    });
+    release.start(20);
+    const ArchiveQueryOutcome outcome = Run({3}, At(2026, 3, 1, 0, 0), At(2026, 3, 1, 3, 0));
+    release.stop();
+    const bool releasedDuringTheQuery = writer == nullptr;
+    if (writer) sqlite3_close(writer);
+    ASSERT_TRUE(outcome.Ran);
+    EXPECT_TRUE(releasedDuringTheQuery) << "the query ended while the write held the file";
+    EXPECT_EQ(station().status.WarningText(), "") << station().status.WarningText().toStdString();
+    EXPECT_EQ(Column(0).mid(1), QStringList({"1", "2", "3"}));
 }
 
 TEST_F(QueryTest, ASecondQueryDoesNotStartWhileOneRuns) {

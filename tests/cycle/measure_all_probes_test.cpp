@@ -395,7 +395,10 @@ TEST_F(MeasureAllProbesTest, ShareThatStopsAnsweringHoldsUpNoCycle) {
     ASSERT_TRUE(PublishArchiveCopiesNow(st(), 30000));
     EXPECT_TRUE(st().status.PanelVisible(5));
     EXPECT_FALSE(st().status.PanelVisible(6));
-    EXPECT_TRUE(QString::fromLatin1(e2e::ReadAll(share.filePath("didu.akt"))).startsWith(stamp));
+    // The cycle waits for its current data's copy a bounded time only; the copy goes on behind it.
+    const auto sharedCurrent = [&] { return QString::fromLatin1(e2e::ReadAll(share.filePath("didu.akt"))); };
+    EXPECT_TRUE(WaitPatiently([&] { return sharedCurrent().startsWith(stamp); }, 60000, {}, 10))
+        << sharedCurrent().left(19).toStdString() << " in the share after the cycle of " << stamp.toStdString();
     EXPECT_EQ(archivetest::ReadRows(sharedDatabase).size(), std::size_t(Cycles + 1));
     EXPECT_EQ(e2e::ReadAll(sharedDatabase), e2e::ReadAll(database));
 }

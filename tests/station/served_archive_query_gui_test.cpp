@@ -19,6 +19,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/MyButton.h"
 #include "support/CurrentDataFile.h"
+#include "support/LinkPacedClock.h"
 #include "support/PacedClock.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
@@ -219,12 +220,13 @@ protected:
 
 // A folder at about 1.6 MB/s cannot give a year's file whole within the stall limit, yet it
 // answers all along: the query reads the pages it needs, is waited for while they arrive (here
-// longer than the limit on the station's clock, which runs ten times as fast as the real one),
-// and ends with its rows. Meanwhile every cycle reads the served probe's current data from the
-// same folder on time.
+// longer than the limit on the station's clock, which runs as the link delivers, ten times as
+// fast: the pages of two months and more, some 7 MB, last over 40 s of it on any machine), and
+// ends with its rows. Meanwhile every cycle reads the served probe's current data from the same
+// folder on time.
 TEST_F(ServedFolderOnSlowShare, ASlowFolderGivesItsRowsWhileTheCycleReadsItsCurrentData) {
     share.SetBytesPerSecond(BytesPerSecond);
-    PacedClock clockRuns(ts.clock, 500, 50);
+    LinkPacedClock clockRuns(ts.clock, share, BytesPerSecond / 10, ForeignFolderStallLimitMs / 4, 20);
     const QDateTime from(QDate(2026, 1, 1), QTime(0, 0));
     const QDateTime to(QDate(2026, 3, 10), QTime(0, 0));
     frm_Main* dialog = AskForTheServedProbe(from, to);
@@ -234,7 +236,8 @@ TEST_F(ServedFolderOnSlowShare, ASlowFolderGivesItsRowsWhileTheCycleReadsItsCurr
     const qint64 waited = ts.clock.MonotonicMs() - clockBefore;
     clockRuns.Stop();
 
-    EXPECT_GT(waited, ForeignFolderStallLimitMs) << "the query did not outlast the limit: it proves nothing";
+    EXPECT_GT(waited, ForeignFolderStallLimitMs)
+        << "the query did not outlast the limit: it proves nothing; " << share.BytesRead() << " bytes read";
     EXPECT_FALSE(st.status.WarningHistory().join(u'|').contains(QStringLiteral("neodpovídá")))
         << st.status.WarningHistory().join(u'|').toStdString();
     EXPECT_EQ(st.archive.Grid.Rows() - 1, int(from.secsTo(to) / 60) + 1);

@@ -174,6 +174,8 @@ qint64 SlowShare::BytesWritten() const { return Told("written_bytes"); }
 
 qint64 SlowShare::WriteCalls() const { return Told("write_calls"); }
 
+qint64 SlowShare::BytesRead() const { return Told("read_bytes"); }
+
 qint64 SlowShare::BytesOfAWriteUnderWay() const { return Told("writing_bytes"); }
 
 void SlowShare::DropInAWriteOf(qint64 bytes, qint64 rate, int delayMs) {

@@ -30,6 +30,7 @@ public:
     void SetBytesPerSecond(qint64 rate);   // each read and write takes its bytes at this rate; 0: no limit
     qint64 BytesWritten() const;           // through the mount since it was mounted
     qint64 WriteCalls() const;             // write calls through the mount since it was mounted
+    qint64 BytesRead() const;              // through the mount since it was mounted, each read's once its bytes went
     qint64 BytesOfAWriteUnderWay() const;  // of the largest write whose bytes go now; 0: none
     // The link drops in the middle of the first write of at least `bytes` from now on: all of
     // that write's bytes and everything after it go at `rate` (0: no limit), each call after

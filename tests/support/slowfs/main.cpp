@@ -15,6 +15,8 @@
 //                  are under way applies to the rest of them
 //   written_bytes  written by the file system: the bytes written through the mount so far
 //   write_calls    written by the file system: the write calls served so far
+//   read_bytes     written by the file system: the bytes read through the mount so far, each
+//                  read's once they went at the rate
 //   writing_bytes  written by the file system: the bytes of the largest write under way
 //                  (past its delay, its bytes going at the rate), 0 when none
 //   drop_at_write_bytes, drop_to_bytes_per_s, drop_to_delay_ms
@@ -346,11 +348,22 @@ int Open(const char* path, struct fuse_file_info* fi) {
     return 0;
 }
 
+// The bytes read through the mount so far, told in the control folder.
+void CountRead(long long bytes) {
+    static std::mutex mutex;
+    static long long total = 0;
+    if (settings.control.empty() || bytes <= 0) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    total += bytes;
+    Tell("read_bytes", total);
+}
+
 int Read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
     if (const int rc = Gate(Kind::Read)) return rc;
     const ssize_t n = ::pread(static_cast<int>(fi->fh), buffer, size, offset);
     if (n < 0) return -errno;
     if (const int rc = Throttle(n)) return rc;
+    CountRead(n);
     return static_cast<int>(n);
 }
 
