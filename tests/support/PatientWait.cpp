@@ -3,11 +3,31 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <execinfo.h>
+#include <unistd.h>
+
+namespace {
+constexpr int CallersNamed = 8;
+}  // namespace
 
 bool PatientWait::Poll(const std::function<void(int)>& pause) {
     if (pause) pause(pollMs_);
     else QThread::msleep(pollMs_);
-    return rest_.elapsed() < restLimitMs_;
+    rested_ = rest_.elapsed() >= restLimitMs_;
+    return !rested_;
+}
+
+// The callers as the C library names them: the program and an offset in it, which
+// `addr2line -f -C -e <program> <offset>` turns into a function and a line.
+PatientWait::~PatientWait() {
+    const qint64 realMs = real_.elapsed();
+    if (!rested_ && realMs < NamedAfterMs) return;
+    std::fprintf(stderr, "[wait] %s after %lld ms of real time (rest limit %d ms), called from:\n",
+                 rested_ ? "rested its limit" : "went on", static_cast<long long>(realMs), restLimitMs_);
+    void* frames[CallersNamed + 1];
+    const int count = ::backtrace(frames, CallersNamed + 1);
+    if (count > 1) ::backtrace_symbols_fd(frames + 1, count - 1, STDERR_FILENO);
 }
 
 bool WaitPatiently(const std::function<bool()>& done, int restLimitMs, const std::function<void(int)>& pause,

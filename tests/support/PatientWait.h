@@ -16,10 +16,18 @@ class PatientWait {
 public:
     static constexpr int PollMs = 20;
     static constexpr int DefaultRestLimitMs = 30000;
+    // A wait that took longer than this in real time is named on the error output as it ends,
+    // with where it was called from, as is every wait that rested its limit: a test slow on a
+    // busy machine shows which of its waits the time went to.
+    static constexpr qint64 NamedAfterMs = 60000;
     explicit PatientWait(int restLimitMs = DefaultRestLimitMs, int pollMs = PollMs)
         : rest_(pollMs), restLimitMs_(restLimitMs), pollMs_(pollMs) {
         rest_.start();
+        real_.start();
     }
+    ~PatientWait();
+    PatientWait(const PatientWait&) = delete;
+    PatientWait& operator=(const PatientWait&) = delete;
     // Pauses for a poll's interval (through `pause`, given the interval in ms, e.g. a wait for a
     // process's output; else asleep), then false once the test's processes rested the limit.
     bool Poll(const std::function<void(int)>& pause = {});
@@ -28,6 +36,8 @@ private:
     RestTimer rest_;
     const int restLimitMs_;
     const int pollMs_;
+    QElapsedTimer real_;
+    bool rested_ = false;
 };
 
 // Polls until done() says yes or the test's processes rested the limit; the last done().
