@@ -197,21 +197,20 @@ TEST_F(WindowsOnARunningStation, TheBusScanOpenedInsideTheLastCyclesWaitScansOnc
     ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
     PublishEverySecondInto(share.Path());
 
+    // Measuring off, the window, COM7, addresses 1 to 3 and "&Start", all in one look of the
+    // operator's while a cycle waits for the share: the cycle's wait lasts a quarter of its
+    // period, which a busy machine may pass between two looks.
     int cyclesAtOpen = -1;
-    bool pressedInTheCycle = false, pressed = false;
-    QTimer operatorOpens;  // measuring off and the window, while a cycle waits for the share
-    QObject::connect(&operatorOpens, &QTimer::timeout, [&] {
+    bool pressed = false;
+    QTimer operatorOpensAndPresses;
+    QObject::connect(&operatorOpensAndPresses, &QTimer::timeout, [&] {
         if (cyclesAtOpen >= 0 || !inCyclePass) return;
         cyclesAtOpen = cyclesRun;
         Trigger("m2(0)");
         Trigger("m2(2)");
-    });
-    QTimer operatorPresses;  // COM7, addresses 1 to 3, "&Start"
-    QObject::connect(&operatorPresses, &QTimer::timeout, [&] {
         QWidget* window = TopLevel(QStringLiteral("frm_Adresy"));
-        if (pressed || !window) return;
+        if (!window) return;
         pressed = true;
-        pressedInTheCycle = st.cycle.CycleRunning;
         Control<QLineEdit>(*window, "Text1(2)")->setText(QStringLiteral("7"));
         Control<QLineEdit>(*window, "Text1(0)")->setText(QStringLiteral("1"));
         Control<QLineEdit>(*window, "Text1(1)")->setText(QStringLiteral("3"));
@@ -233,13 +232,14 @@ TEST_F(WindowsOnARunningStation, TheBusScanOpenedInsideTheLastCyclesWaitScansOnc
         cycleRanWhileOpen = st.cycle.CycleRunning;
         window->close();
     });
-    for (QTimer* t : {&operatorOpens, &operatorPresses, &operatorCloses}) t->start(10);
-    EXPECT_TRUE(RunEventsUntil([&] { return scanOver && !st.cycle.CycleRunning; }, 300000));
-    for (QTimer* t : {&operatorOpens, &operatorPresses, &operatorCloses}) t->stop();
+    for (QTimer* t : {&operatorOpensAndPresses, &operatorCloses}) t->start(10);
+    EXPECT_TRUE(RunEventsUntil([&] { return (cyclesAtOpen >= 0 && !pressed) || (scanOver && !st.cycle.CycleRunning); },
+                               300000));
+    for (QTimer* t : {&operatorOpensAndPresses, &operatorCloses}) t->stop();
     main->LongTimer1().SetEnabled(false);
     share.SetDelayMs(0);
 
-    ASSERT_TRUE(pressedInTheCycle) << "\"&Start\" came after the cycle had ended";
+    ASSERT_TRUE(pressed) << "the bus scan window did not open with measuring switched off";
     EXPECT_EQ(scanOver, std::optional<bool>(true)) << "the scan did not end with the window open";
     EXPECT_EQ(cycleRanWhileOpen, std::optional<bool>(false)) << "the cycle the window opened in was still held";
     EXPECT_EQ(cycleRanAtFirstRequest, std::optional<bool>(false)) << "the scan asked while the cycle waited";
