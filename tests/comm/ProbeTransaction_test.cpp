@@ -268,6 +268,9 @@ TEST_F(UdpTransaction, ShortAnswerLeavesNoValueBehind) {
 
 TEST_F(UdpTransaction, NestedCallIsRefusedAndTheFirstGoesOn) {
     line->addFault(kAddress, "C", SimFault::late(100).oneShot());
+    // The nested calls' timers and the late answer's fall due in the first transaction's wait,
+    // in that order; a time-out that a busy machine's pause could pass is not what is tried.
+    s.comm().AnswerTimeout = 60000.0f;
     Call nested{"AR", "nested", {}};
     QTimer::singleShot(20, [&] {
         ProbeTransaction(*s.station, nested.command, nested.answer, kAddress, QString(), port,
