@@ -2,14 +2,15 @@
 #include "comm/StationAddressFile.h"
 #include "comm/TransactionState.h"
 #include "shell/Station.h"
+#include "support/LoopTime.h"
 #include "support/TempStation.h"
 #include "sim/SimServer.h"
 #include <QCoreApplication>
 #include <memory>
 
 // A station on a temporary folder that talks only over loopback: its own address is
-// 127.0.0.1 with a free port, and its waits run on the real monotonic clock unless the test
-// gives it a clock of its own.
+// 127.0.0.1 with a free port, and its waits run on time that moves while the test's events run
+// (LoopTime) unless the test gives it a clock of its own.
 struct CommStation {
     CommStation() : CommStation(nullptr) {}
     explicit CommStation(Clock* ownClock) {
@@ -22,7 +23,13 @@ struct CommStation {
     QString Folder() const { return temp.dir.path(); }
 
     TempStation temp;
-    SystemClock clock;
+    LoopClock clock;
     std::unique_ptr<Station> station;
 };
+
+// A clock's monotonic time for the simulator (SimLine::setTime): a simulated device's late
+// answer on the station's clock is late by the station's own measure.
+inline sim::SimTime MonotonicOf(const Clock& clock) {
+    return [&clock] { return clock.MonotonicMs(); };
+}
 

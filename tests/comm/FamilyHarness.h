@@ -11,7 +11,7 @@
 #include "sim/SimFrame.h"
 #include "sim/SimServer.h"
 #include "support/TempStation.h"
-#include "support/UnstarvedTimer.h"
+#include "support/LoopTime.h"
 #include "support/ByteList.h"
 #include "support/Cp1250Text.h"
 #include <QElapsedTimer>
@@ -20,7 +20,7 @@
 
 namespace familytest {
 
-// Wall-clock time set by the test (request bytes that carry the PC's clock), a real
+// Wall-clock time set by the test (request bytes that carry the PC's clock), a running
 // monotonic clock (the transaction's waits must end) that a busy machine does not run on.
 class FixedNowClock final : public Clock {
 public:
@@ -29,7 +29,7 @@ public:
     QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
 
 private:
-    UnstarvedTimer started_;
+    LoopTime started_;
 };
 
 struct Result {
@@ -101,7 +101,7 @@ struct FamilyStation {
     TempStation temp;
     FixedNowClock clock;
     std::unique_ptr<Station> station;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(clock)};
     sim::SimUdpLine* line = nullptr;
     sim::ScriptedDevice* device = nullptr;
 };

@@ -81,7 +81,7 @@ TEST(ProbeTransactionSimulated, BuildsTheRequestAndSendsNothing) {
 TEST(ProbeTransactionAnswer, TheParameterNeverStaysOnAnyLink) {
     CommStation s;
     s.comm().AnswerTimeout = 300;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     sim::SimUdpLine* udp = server.addUdpLine(QStringLiteral("127.0.0.6"));
     sim::SimLine* com = server.addPtyLine(s.Folder(), 6);
     ASSERT_TRUE(udp && com) << server.lastError().toStdString();
@@ -165,7 +165,7 @@ protected:
     }
 
     CommStation s;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     sim::SimUdpLine* line = nullptr;
     int port = 0;
 };
@@ -268,9 +268,6 @@ TEST_F(UdpTransaction, ShortAnswerLeavesNoValueBehind) {
 
 TEST_F(UdpTransaction, NestedCallIsRefusedAndTheFirstGoesOn) {
     line->addFault(kAddress, "C", SimFault::late(100).oneShot());
-    // The nested calls' timers and the late answer's fall due in the first transaction's wait,
-    // in that order; a time-out that a busy machine's pause could pass is not what is tried.
-    s.comm().AnswerTimeout = 60000.0f;
     Call nested{"AR", "nested", {}};
     QTimer::singleShot(20, [&] {
         ProbeTransaction(*s.station, nested.command, nested.answer, kAddress, QString(), port,
@@ -291,6 +288,19 @@ TEST_F(UdpTransaction, NestedCallIsRefusedAndTheFirstGoesOn) {
     EXPECT_EQ(first.answer, kDeviceCode);
     EXPECT_FALSE(s.comm().InProgress);
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+// A thread held back in the transaction's wait, as a busy machine holds it, is no silent
+// device: an answer late by less than the time-out is taken, one later than it still times out.
+TEST_F(UdpTransaction, AThreadHeldBackInTheWaitDecidesNothing) {
+    const std::pair<int, QByteArray> cases[] = {{100, kDeviceCode}, {450, "ERR3"}};
+    for (const auto& [lateMs, answer] : cases) {
+        SCOPED_TRACE(lateMs);
+        line->addFault(kAddress, "C", SimFault::late(lateMs).oneShot());
+        QTimer::singleShot(1, [] { QThread::msleep(600); });
+        EXPECT_EQ(Ask("C").answer, answer);
+        WaitSeconds(*s.station, 0.5);  // a late answer passes before the next case
+    }
 }
 
 TEST_F(UdpTransaction, QuietScanReportsNoTimeout) {
@@ -344,7 +354,7 @@ class SerialTransaction : public ::testing::TestWithParam<bool> {};
 // a time-out.
 TEST_P(SerialTransaction, DecodesAndFailsLikeUdp) {
     CommStation s;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* com = server.addPtyLine(s.Folder(), 3, /*echo*/ GetParam());
     ASSERT_NE(com, nullptr) << server.lastError().toStdString();
     com->addDevice(std::make_unique<sim::GenericDevice>(kAddress, kDeviceCode));
@@ -377,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(EchoOrNot, SerialTransaction, ::testing::Bool());
 TEST(TimeoutReport, ShowsNoBytesOfAnEarlierSerialAnswer) {
     CommStation s;
     s.comm().AnswerTimeout = 100;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* com = server.addPtyLine(s.Folder(), 3, /*echo*/ false);
     ASSERT_NE(com, nullptr) << server.lastError().toStdString();
     com->addDevice(std::make_unique<sim::GenericDevice>(kAddress, kDeviceCode));
@@ -410,7 +420,7 @@ TEST(SerialTransactionOpen, PortThatCannotBeOpenedGivesErr2) {
 // the first one again.
 TEST(SerialTransactionOpen, PortsStayOpenAndAreReopenedOnReturn) {
     CommStation s;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* com3 = server.addPtyLine(s.Folder(), 3);
     auto* com4 = server.addPtyLine(s.Folder(), 4);
     ASSERT_TRUE(com3 && com4) << server.lastError().toStdString();
@@ -430,7 +440,7 @@ TEST(SerialTransactionOpen, PortsStayOpenAndAreReopenedOnReturn) {
 TEST(SerialTransactionOpen, PortClosedDuringTheWaitEndsAsAReadFailure) {
     CommStation s;
     s.comm().AnswerTimeout = 5000.0f;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* com = server.addPtyLine(s.Folder(), 3);
     ASSERT_NE(com, nullptr) << server.lastError().toStdString();
     com->addDevice(std::make_unique<sim::GenericDevice>(kAddress, kDeviceCode));
@@ -459,7 +469,7 @@ TEST(SerialTransactionText, AnswerWithOrWithoutTheRepeatedRequest) {
     };
     s.comm().commands.Add(textCode("CR_TEST", comm::AnswerForm::CrLine, "?IP\r\n", 0));
     s.comm().commands.Add(textCode("LEN_TEST", comm::AnswerForm::CrLineOfLength, "#0EGA\r", 6));
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* com = server.addPtyLine(s.Folder(), 5);
     ASSERT_NE(com, nullptr) << server.lastError().toStdString();
     auto* device = static_cast<sim::ScriptedDevice*>(
@@ -551,7 +561,7 @@ TEST(SerialNoAnswer, FeedReadsOnceAndClockCodesWaitTheStandardTimeout) {
     CommStation s(&clock);
     AddNoAnswerCodes(s.comm());
     s.comm().AnswerTimeout = float(timeoutMs);
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* com = server.addPtyLine(s.Folder(), 2);
     ASSERT_NE(com, nullptr) << server.lastError().toStdString();
     int sent = 0;
@@ -624,7 +634,7 @@ protected:
     }
 
     CommStation s;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     sim::SimLine* line = nullptr;
     sim::ScriptedDevice* device = nullptr;
     QString link;

@@ -20,7 +20,7 @@ struct BusScanWindow : ::testing::Test {
         com->addDevice(QStringLiteral("trv4t"), 2);
     }
     CommStation s;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
 };
 }  // namespace
 

@@ -21,7 +21,7 @@ struct Slot {
 TEST(QueryDeviceCodes, FillsEveryNetworkProbeOfTheFourTypes) {
     CommStation s;
     s.comm().AnswerTimeout = 150.0f;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* udp = server.addUdpLine(QStringLiteral("127.0.0.4"));
     ASSERT_NE(udp, nullptr);
     auto* com = server.addPtyLine(s.Folder(), 3);
@@ -84,7 +84,7 @@ QList<int> Addresses(const QList<BusScanFinding>& found) {
 TEST(BusScan, FindsTheDevicesOnASerialLine) {
     CommStation s;
     s.comm().AnswerTimeout = 100.0f;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* com = server.addPtyLine(s.Folder(), 2, /*echo*/ true);
     ASSERT_NE(com, nullptr) << server.lastError().toStdString();
     com->addDevice(QStringLiteral("trv4t"), 2);
@@ -106,7 +106,7 @@ TEST(BusScan, FindsTheDevicesOnASerialLine) {
 TEST(BusScan, FindsTheDevicesOverUdpOnLoopback) {
     CommStation s;
     s.comm().AnswerTimeout = 100.0f;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* udp = server.addUdpLine(QStringLiteral("127.0.0.5"));
     ASSERT_NE(udp, nullptr);
     udp->addDevice(QStringLiteral("omra"), 3);
@@ -119,7 +119,7 @@ TEST(BusScan, FindsTheDevicesOverUdpOnLoopback) {
 TEST(BusScan, StopsAfterTheRunningTransactionAndOnAnEmptyRange) {
     CommStation s;
     s.comm().AnswerTimeout = 100.0f;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* com = server.addPtyLine(s.Folder(), 4);
     ASSERT_NE(com, nullptr) << server.lastError().toStdString();
     com->addDevice(QStringLiteral("trv4t"), 2);

@@ -80,7 +80,7 @@ class DeviceCommandsOverLinks : public ::testing::TestWithParam<LinkUnderTest> {
 
 TEST_P(DeviceCommandsOverLinks, EveryPolledCodeEndToEnd) {
     CommStation s;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     QString link;
     int port = 0;
     sim::SimLine* line = nullptr;

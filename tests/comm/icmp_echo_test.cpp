@@ -40,7 +40,7 @@ TEST(IcmpEcho, ScanOfLoopbackFindsTheSimulatedDevices) {
     LAN::IcmpEcho echo(*s.station);
     if (!echo.Available()) GTEST_SKIP() << "no ICMP socket for this user";
     s.comm().AnswerTimeout = 150.0f;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* two = server.addUdpLine(QStringLiteral("127.0.0.2"));
     ASSERT_NE(two, nullptr) << server.lastError().toStdString();
     EXPECT_GT(two->port(), 32767);  // the kernel's free ports lie above the 16-bit signed range
@@ -82,7 +82,7 @@ TEST(IcmpEcho, SilentHostTimesOutInNamespace) {
     EXPECT_EQ(LAN::SendEcho(echo, QStringLiteral("127.0.0.2"), reply), -11010);
     EXPECT_EQ(reply.Status, LAN::EchoTimedOut);
 
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* line = server.addUdpLine(QStringLiteral("127.0.0.2"));
     ASSERT_NE(line, nullptr);
     line->addDevice(QStringLiteral("trv4t"), 1);

@@ -169,7 +169,7 @@ struct ScanFixture : ::testing::Test {
         return names.contains(line) ? names.value(line) : line;
     }
     CommStation s;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     QHash<QString, QString> names;
     TestEcho echo;
     quint16 port = 0;

@@ -63,7 +63,7 @@ struct NetScanWindowTest : ::testing::Test {
 
 TEST_F(NetScanWindowTest, OpensWithItsBoxesAndScansTheTypedRange) {
     s.temp.WriteFile("IPadresy.ini", "127\r\n0\r\n0\r\n2\r\n127\r\n0\r\n0\r\n3\r\n");
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* line = server.addUdpLine(QStringLiteral("127.0.0.2"));
     ASSERT_NE(line, nullptr);
     line->addDevice(QStringLiteral("trv4t"), 2);
@@ -134,7 +134,7 @@ TEST_F(NetScanWindowTest, AnOctetOutOfRangeIsRefusedNamingItsBox) {
 // Closing during the bus loop ends the scan after its transaction, like the stop button, and
 // the window goes only once the scan has returned.
 TEST_F(NetScanWindowTest, ClosingDuringAScanStopsItAndThenCloses) {
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* line = server.addUdpLine(QStringLiteral("127.0.0.2"));  // nobody answers
     ASSERT_NE(line, nullptr);
     QPointer<QMdiSubWindow> sub = net_scan::Open(*s.station, &area, echo, Hooks());

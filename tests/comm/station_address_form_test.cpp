@@ -83,7 +83,7 @@ TEST(StationAddressForm, OkTakesEveryPortFrom0To65535) {
 // when it goes to the same device as before (the socket is bound again).
 TEST(StationAddressForm, OkStoresTheAddressAndTheNextRequestUsesIt) {
     CommStation s;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     auto* line = server.addUdpLine(QStringLiteral("127.0.0.2"));
     ASSERT_NE(line, nullptr) << server.lastError().toStdString();
     line->addDevice(std::make_unique<sim::GenericDevice>(5, "TRV3D"));

@@ -133,7 +133,7 @@ protected:
 
     SteppedClock clock;
     CommStation s{&clock};
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     sim::SimUdpLine* lineA = nullptr;
     sim::SimUdpLine* lineB = nullptr;
     StubResolver* resolver = nullptr;  // owned by the station's cache
@@ -434,7 +434,7 @@ TEST(UdpHostNamesOfTheSystem, TheSystemsReasonIsSaidInCzech) {
 // The station's own resolver asks the system: "localhost" is found without a name server.
 TEST(UdpHostNamesOfTheSystem, LocalhostReachesTheDeviceOnTheLoopback) {
     CommStation s;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     sim::SimUdpLine* line = server.addUdpLine(QStringLiteral("127.0.0.1"));
     ASSERT_NE(line, nullptr) << server.lastError().toStdString();
     line->addDevice(std::make_unique<sim::GenericDevice>(5, "L v 1"));
@@ -464,15 +464,15 @@ TEST(UdpHostNamesOfTheSystem, ANameMovedInTheHostsFileIsFoundAgainInNamespace) {
         file.write(QByteArray("127.0.0.1 localhost\n") + address + " moving-panel\n");
     };
     const QString name = QStringLiteral("moving-panel");
-    sim::SimServer server;
+    CommStation s;
+    s.comm().AnswerTimeout = 300.0f;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     sim::SimUdpLine* old = server.addUdpLine(QStringLiteral("127.0.0.2"));
     ASSERT_NE(old, nullptr) << server.lastError().toStdString();
     sim::SimUdpLine* moved = server.addUdpLine(QStringLiteral("127.0.0.4"), old->port());
     ASSERT_NE(moved, nullptr) << server.lastError().toStdString();
     old->addDevice(std::make_unique<sim::GenericDevice>(5, "A v 1"));
     moved->addDevice(std::make_unique<sim::GenericDevice>(5, "N v 2"));
-    CommStation s;
-    s.comm().AnswerTimeout = 300.0f;
     const auto ask = [&] {
         QByteArray command = "C";
         QByteArray answer;

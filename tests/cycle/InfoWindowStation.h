@@ -8,7 +8,7 @@
 #include "sim/SimServer.h"
 #include "support/ByteList.h"
 #include "support/QStringPrinter.h"
-#include "support/UnstarvedTimer.h"
+#include "support/LoopTime.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ public:
     QDateTime Now() const override { return now; }
     qint64 MonotonicMs() const override { return running.elapsed() + skippedMs; }
     QDateTime now{QDate(2026, 3, 5), QTime(14, 37, 50)};
-    UnstarvedTimer running;
+    LoopTime running;
     qint64 skippedMs = 0;
 };
 

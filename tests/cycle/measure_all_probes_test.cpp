@@ -10,7 +10,7 @@
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
 #include "support/PatientWait.h"
-#include "support/UnstarvedTimer.h"
+#include "support/LoopTime.h"
 #include "support/E2eFiles.h"
 #include "support/HangingShare.h"
 #include "support/ServingStationFolder.h"
@@ -35,7 +35,7 @@ public:
     QDateTime Now() const override { return now; }
     qint64 MonotonicMs() const override { return running.elapsed() + skippedMs; }
     QDateTime now{QDate(2026, 12, 12), QTime(10, 0, 0)};
-    UnstarvedTimer running;
+    LoopTime running;
     qint64 skippedMs = 0;
 };
 

@@ -20,7 +20,7 @@
 #include "sim/GmProbeSim.h"
 #include "sim/ModuleInterfaceSim.h"
 #include "sim/SimServer.h"
-#include "support/UnstarvedTimer.h"
+#include "support/LoopTime.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,7 +37,7 @@ public:
     QDateTime Now() const override { return now; }
     QDateTime now{QDate(2026, 12, 12), QTime(10, 0, 0)};
     qint64 MonotonicMs() const override { return running.elapsed(); }
-    UnstarvedTimer running;
+    LoopTime running;
 };
 
 class RequestDispatchTest : public ::testing::Test {

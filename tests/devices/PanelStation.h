@@ -79,7 +79,7 @@ struct PanelStation : CommStation {
         return codes;
     }
 
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(station->clock)};
     sim::SimUdpLine* line = nullptr;
     QList<sim::Hur16Panel*> panels;
     ScriptedRecordDownloadAsker asker;

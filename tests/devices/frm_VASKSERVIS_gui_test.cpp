@@ -73,7 +73,7 @@ protected:
     }
 
     CommStation s;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     MDI_hlavni window{*s.station, [](int) {}};
     sim::SimPtyLine* com3 = nullptr;
     sim::SimUdpLine* udp = nullptr;

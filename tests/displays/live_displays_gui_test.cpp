@@ -16,7 +16,7 @@
 #include "shell/ui/MyButton.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/SimServer.h"
-#include "support/UnstarvedTimer.h"
+#include "support/LoopTime.h"
 #include "support/ScreenContent.h"
 #include "support/WidgetColours.h"
 #include <QApplication>
@@ -48,7 +48,7 @@ public:
     qint64 MonotonicMs() const override { return running.elapsed(); }
     QDateTime start = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0));
     qint64 offset = 0;
-    UnstarvedTimer running;
+    LoopTime running;
 };
 
 QString ScreensFolder() {

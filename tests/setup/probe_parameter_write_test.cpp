@@ -156,7 +156,7 @@ protected:
     probewrite::Report Run() { return probewrite::WriteParametersIntoProbes(*s.station, status); }
 
     CommStation s;
-    sim::SimServer server;
+    sim::SimServer server{MonotonicOf(s.station->clock)};
     sim::SimUdpLine* udp = nullptr;
     sim::SimPtyLine* com = nullptr;
     ProbeWriteStatus status;

@@ -9,7 +9,33 @@
 namespace sim {
 
 SimLine::SimLine(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {
-    clock_.start();
+    opened_.start();
+    time_ = [this] { return opened_.elapsed(); };
+    dueWake_.setSingleShot(true);
+    dueWake_.setTimerType(Qt::PreciseTimer);
+    connect(&dueWake_, &QTimer::timeout, this, [this] { runDueJobs(); });
+}
+
+void SimLine::setTime(SimTime time) { time_ = std::move(time); }
+
+void SimLine::after(qint64 ms, std::function<void()> job) {
+    const qint64 at = now() + ms;
+    const auto later = std::upper_bound(dueJobs_.begin(), dueJobs_.end(), at,
+                                        [](qint64 t, const DueJob& j) { return t < j.at; });
+    dueJobs_.insert(later, DueJob{at, std::move(job)});
+    runDueJobs();
+}
+
+void SimLine::runDueJobs() {
+    while (!dueJobs_.empty() && dueJobs_.front().at <= now()) {
+        const std::function<void()> job = std::move(dueJobs_.front().run);
+        dueJobs_.pop_front();
+        job();
+    }
+    if (dueJobs_.empty())
+        dueWake_.stop();
+    else
+        dueWake_.start(int(std::clamp<qint64>(dueJobs_.front().at - now(), 1, 60000)));
 }
 
 SimLine::~SimLine() = default;
@@ -121,7 +147,7 @@ SimRequest SimLine::newRequest(const QByteArray& wire, const Peer& from) const {
     request.body = wire;
     request.peerAddress = from.address;
     request.peerPort = from.port;
-    request.atMs = clock_.elapsed();
+    request.atMs = now();
     return request;
 }
 
@@ -258,9 +284,7 @@ void SimLine::deliver(QByteArray bytes, const QList<SimFault>& faults, const Pee
             transmit(piece, to, senderCopy ? &*senderCopy : nullptr);
             continue;
         }
-        QTimer::singleShot(at, this, [this, piece, to, senderCopy] {
-            transmit(piece, to, senderCopy ? &*senderCopy : nullptr);
-        });
+        after(at, [this, piece, to, senderCopy] { transmit(piece, to, senderCopy ? &*senderCopy : nullptr); });
     }
 }
 

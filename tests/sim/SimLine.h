@@ -9,6 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +19,8 @@ namespace sim {
 
 class SimDeviceRegistry;
 using SimParams = QMap<QString, QString>;
+// Milliseconds on a monotonic clock.
+using SimTime = std::function<qint64()>;
 
 class SimLine : public QObject {
     Q_OBJECT
@@ -54,6 +59,12 @@ public:
     const QList<SimRequest>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
 
+    // The clock the line's times are on (late and split answers, a part request's staleness,
+    // a request's atMs): the real one unless set. A test gives the station's own, so that an
+    // answer late by 100 ms against a 300 ms time-out is late by the station's measure, on a
+    // busy machine as on an idle one.
+    void setTime(SimTime time);
+
 signals:
     void requestArrived(const sim::SimRequest& request);
 
@@ -71,6 +82,7 @@ protected:
     // Drops a part request that waited too long on a stream (the station gave up on it).
     void dropStalePart();
     bool hasPendingPart() const { return !pending_.isEmpty(); }
+    qint64 now() const { return time_(); }
 
     // Moves bytes to the station. wrongSender is set for the WrongSender fault.
     virtual void transmit(const QByteArray& bytes, const Peer& to, const SimFault* wrongSender) = 0;
@@ -93,6 +105,15 @@ private:
     void deliver(QByteArray bytes, const QList<SimFault>& faults, const Peer& to);
     SimRequest newRequest(const QByteArray& wire, const Peer& from) const;
     void record(const SimRequest& request);
+    // Runs `job` once the line's clock has moved `ms` on, after every job due before it: a
+    // real timer only wakes the line to look at its clock, which may run slower.
+    void after(qint64 ms, std::function<void()> job);
+    void runDueJobs();
+
+    struct DueJob {
+        qint64 at;
+        std::function<void()> run;
+    };
 
     QString name_;
     std::vector<std::unique_ptr<SimDevice>> devices_;
@@ -100,7 +121,10 @@ private:
     QList<SimRequest> requests_;
     QByteArray pending_;
     bool echo_ = false;
-    QElapsedTimer clock_;
+    QElapsedTimer opened_;
+    SimTime time_;
+    std::deque<DueJob> dueJobs_;  // by time due; jobs due at one time in the order they came
+    QTimer dueWake_;
 };
 
 }  // namespace sim

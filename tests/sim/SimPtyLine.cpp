@@ -14,8 +14,7 @@ namespace sim {
 
 SimPtyLine::SimPtyLine(QString name, QObject* parent) : SimLine(std::move(name), parent) {
     staleTimer_.setSingleShot(true);
-    staleTimer_.setInterval(500);
-    connect(&staleTimer_, &QTimer::timeout, this, [this] { dropStalePart(); });
+    connect(&staleTimer_, &QTimer::timeout, this, [this] { dropPartOnceStale(); });
 }
 
 SimPtyLine::~SimPtyLine() { close(); }
@@ -99,10 +98,20 @@ void SimPtyLine::readMaster() {
     }
     if (received.isEmpty()) return;
     receiveStream(received);
+    lastBytesAt_ = now();
     if (hasPendingPart())
-        staleTimer_.start();
+        staleTimer_.start(staleMs_);
     else
         staleTimer_.stop();
+}
+
+// The real timer only wakes the line; the part is stale once the line's clock says so.
+void SimPtyLine::dropPartOnceStale() {
+    const qint64 left = staleMs_ - (now() - lastBytesAt_);
+    if (left > 0)
+        staleTimer_.start(int(left));
+    else
+        dropStalePart();
 }
 
 void SimPtyLine::transmit(const QByteArray& bytes, const Peer&, const SimFault*) {

@@ -31,14 +31,16 @@ public:
     QString slavePath() const { return slavePath_; }  // /dev/pts/<k>
     int comNumber() const { return comNumber_; }
 
-    // A part request left unfinished this long is dropped (the station has given up on it).
-    void setStaleMs(int ms) { staleTimer_.setInterval(ms); }
+    // A part request left unfinished this long on the line's clock is dropped (the station
+    // has given up on it).
+    void setStaleMs(int ms) { staleMs_ = ms; }
 
 protected:
     void transmit(const QByteArray& bytes, const Peer& to, const SimFault* wrongSender) override;
 
 private:
     void readMaster();
+    void dropPartOnceStale();
 
     int master_ = -1;
     int slave_ = -1;
@@ -47,6 +49,8 @@ private:
     QString slavePath_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer staleTimer_;
+    int staleMs_ = 500;
+    qint64 lastBytesAt_ = 0;
 };
 
 }  // namespace sim

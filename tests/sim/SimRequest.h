@@ -18,7 +18,7 @@ struct SimRequest {
     QByteArray code;         // the command code as that device recognised it
     QHostAddress peerAddress;  // UDP: who sent it (the answer goes back there)
     quint16 peerPort = 0;
-    qint64 atMs = 0;         // milliseconds since its line was opened (monotonic)
+    qint64 atMs = 0;         // on its line's clock: ms since the line was opened, unless set
 };
 
 struct SimAnswer {

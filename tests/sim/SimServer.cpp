@@ -10,6 +10,8 @@ namespace sim {
 
 SimServer::SimServer(QObject* parent) : QObject(parent) {}
 
+SimServer::SimServer(SimTime time, QObject* parent) : QObject(parent), time_(std::move(time)) {}
+
 SimServer::~SimServer() { stop(); }
 
 bool SimServer::nameFree(const QString& name) {
@@ -18,7 +20,13 @@ bool SimServer::nameFree(const QString& name) {
     return false;
 }
 
+void SimServer::setTime(SimTime time) {
+    time_ = std::move(time);
+    for (SimLine* line : lines_) line->setTime(time_);
+}
+
 void SimServer::adopt(SimLine* line) {
+    if (time_) line->setTime(time_);
     lines_.push_back(line);
     connect(line, &SimLine::requestArrived, this, [this](const SimRequest& request) {
         requests_.append(request);

@@ -25,6 +25,8 @@ class SimServer : public QObject {
     Q_OBJECT
 public:
     explicit SimServer(QObject* parent = nullptr);
+    // Every line's times on `time` (setTime).
+    explicit SimServer(SimTime time, QObject* parent = nullptr);
     ~SimServer() override;
 
     // A UDP endpoint on a loopback address (127.0.0.0/8 only), port 0 for a free one.
@@ -34,6 +36,9 @@ public:
     // A pseudo-terminal behind <stationFolder>/COM<comNumber>. Name empty: "COM<n>".
     SimPtyLine* addPtyLine(const QString& stationFolder, int comNumber, bool echo = false,
                            const QString& name = {});
+
+    // The clock every line's times are on, of those there and those to come (SimLine::setTime).
+    void setTime(SimTime time);
 
     SimLine* line(const QString& name) const;
     QList<SimLine*> lines() const;
@@ -60,6 +65,7 @@ private:
     std::vector<SimLine*> lines_;
     QList<SimRequest> requests_;
     QString lastError_;
+    SimTime time_;
     int udpCount_ = 0;
 };
 

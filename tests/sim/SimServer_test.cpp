@@ -141,6 +141,40 @@ TEST(SimServer, FaultsChangeTheAnswerAsAsked) {
     }
 }
 
+// On a time the test gives (the station's own clock, in the station's tests), a late answer
+// waits for that time however much real time passes, and pieces that fall due together go out
+// in their order.
+TEST(SimServer, DelaysAreMeasuredOnTheTimeGiven) {
+    qint64 now = 1000;
+    sim::SimServer server([&now] { return now; });
+    sim::SimUdpLine* udp = server.addUdpLine("127.0.0.2");
+    ASSERT_NE(udp, nullptr);
+    udp->addDevice(std::make_unique<sim::GenericDevice>(5, "TEST"));
+    udp->addFault(5, "C", sim::SimFault::late(100).oneShot());
+    udp->addFault(5, "R", sim::SimFault::split(20, {2, 4}).oneShot());
+    StationSocket station;
+
+    station.send(Request(5, "C"), *udp);
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests()[0].atMs, 1000);
+    now += 99;
+    EXPECT_FALSE(station.waitForDatagrams(1, 300)) << "sent on the real clock";
+    now += 1;
+    ASSERT_TRUE(station.waitForDatagrams(1));
+    EXPECT_EQ(station.datagrams[0].data(), Answer(5, "CTEST"));
+
+    station.send(Request(5, "R"), *udp);
+    ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(station.waitForDatagrams(2));  // the first piece is not late
+    EXPECT_FALSE(station.waitForDatagrams(3, 100));
+    now += 1000;
+    ASSERT_TRUE(station.waitForDatagrams(4));
+    const QByteArray good = Answer(5, "R");
+    EXPECT_EQ(station.datagrams[1].data(), good.left(2));
+    EXPECT_EQ(station.datagrams[2].data(), good.mid(2, 2));
+    EXPECT_EQ(station.datagrams[3].data(), good.mid(4));
+}
+
 TEST(SimServer, SilenceAndWrongSenderKeepToTheirCodeAndDevice) {
     sim::SimServer server;
     sim::SimUdpLine* udp = server.addUdpLine("127.0.0.2");
