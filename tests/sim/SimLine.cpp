@@ -196,8 +196,15 @@ void SimLine::respond(SimDevice* device, SimRequest& request) {
     request.code = device->codeOf(request);
     const SimAnswer answer = device->handle(request);
     const QList<SimFault> faults = takeFaults(answering, request.code);
-    const Peer to{request.peerAddress, request.peerPort};
+    // The device answers before the request is recorded: a recorder writing to a busy disk
+    // must not hold back what the device says.
+    sendAnswer(answer, faults, answering, request);
     record(request);
+}
+
+void SimLine::sendAnswer(const SimAnswer& answer, const QList<SimFault>& faults, int answering,
+                         const SimRequest& request) {
+    const Peer to{request.peerAddress, request.peerPort};
     if (answer.form == SimAnswer::Form::Silent) return;
     if (answer.form == SimAnswer::Form::Raw) {
         deliver(answer.bytes, faults, to);

@@ -101,6 +101,8 @@ private:
     void takeUnframed(SimDevice* device, const QByteArray& wire, const Peer& from);
     void logNoise(const QByteArray& bytes, const Peer& from);
     void respond(SimDevice* device, SimRequest& request);
+    void sendAnswer(const SimAnswer& answer, const QList<SimFault>& faults, int answering,
+                    const SimRequest& request);
     QList<SimFault> takeFaults(int address, const QByteArray& code);
     void deliver(QByteArray bytes, const QList<SimFault>& faults, const Peer& to);
     SimRequest newRequest(const QByteArray& wire, const Peer& from) const;

@@ -10,9 +10,14 @@ class AheadOfTheLoad {
 public:
     AheadOfTheLoad() {
         pthread_getschedparam(pthread_self(), &policy_, &param_);
+        granted_ = PutThisThreadAhead();
+    }
+    // The calling thread ahead of the load for good, and the threads it starts; false where the
+    // priority is refused. Also for a child between fork and exec: it makes one system call.
+    static bool PutThisThreadAhead() {
         sched_param ahead{};
         ahead.sched_priority = sched_get_priority_min(SCHED_FIFO);
-        granted_ = pthread_setschedparam(pthread_self(), SCHED_FIFO, &ahead) == 0;
+        return pthread_setschedparam(pthread_self(), SCHED_FIFO, &ahead) == 0;
     }
     ~AheadOfTheLoad() {
         if (granted_) pthread_setschedparam(pthread_self(), policy_, &param_);

@@ -2,6 +2,7 @@
 // The device simulator (ZOLT_SIM_BIN) as a process, set up by a script; with verbose on it
 // reports every request on its error output. Its waits go on while the test's processes are
 // at work and give up once they rested the limit (PatientWait).
+#include "support/AheadOfTheLoad.h"
 #include "support/PatientWait.h"
 #include <QFile>
 #include <QProcess>
@@ -16,6 +17,10 @@ namespace e2e {
 class Simulator {
 public:
     explicit Simulator(const QString& scriptPath, bool verbose = false) {
+        // The simulated devices stand for devices on lines of their own, which answer within
+        // the station's time-out however busy this machine is: the simulator runs ahead of the
+        // load where the user may give it that priority (AheadOfTheLoad).
+        process_.setChildProcessModifier([] { AheadOfTheLoad::PutThisThreadAhead(); });
         process_.start(qEnvironmentVariable("ZOLT_SIM_BIN"),
                        verbose ? QStringList{QStringLiteral("-v"), scriptPath} : QStringList{scriptPath});
     }
