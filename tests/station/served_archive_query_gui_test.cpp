@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QSaveFile>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -178,14 +179,31 @@ protected:
         ASSERT_TRUE(main->LongTimer1().Enabled()) << "the start-up left the main timer off";
     }
 
-    // The server's line: its slot 1 at status "0" and 1.2345E-01.
-    void WriteServersCurrentData() {
-        QByteArray line = "02.03.2026 11:00:00" + QByteArray(64, '-');
+    // The server's line stamped `stamp`: its slot 1 at status "0" and 1.2345E-01. Written whole
+    // (a new file renamed over the old), as a read through the mount may come at any time.
+    void WriteServersCurrentData(const QDateTime& stamp = QDateTime(QDate(2026, 3, 2), QTime(11, 0, 0))) {
+        QByteArray line = stamp.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")).toLatin1() + QByteArray(64, '-');
         line[19] = '0';
         for (int slot = 1; slot <= 64; ++slot) line += slot == 1 ? "|1.2345E-01" : "|0.0000E+00";
-        QFile file(share.Backing() + "/didu.akt");
+        QSaveFile file(share.Backing() + "/didu.akt");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(line + "\r\n");
+        ASSERT_TRUE(file.commit());
+    }
+
+    // The server goes on publishing as a live one does, a new stamp every PublishEveryMs of this
+    // station's clock: a stamp that stood still would rightly turn its probe stale ("P") once the
+    // clock passed three of the server's periods, and how far the clock runs during a query
+    // depends on what the share re-reads while a busy machine drops its pages.
+    void KeepServerPublishing() {
+        static constexpr qint64 PublishEveryMs = 20000;
+        qint64 publishedAtMs = ts.clock.MonotonicMs();
+        QObject::connect(&publishing, &QTimer::timeout, [this, publishedAtMs]() mutable {
+            if (ts.clock.MonotonicMs() - publishedAtMs < PublishEveryMs) return;
+            publishedAtMs = ts.clock.MonotonicMs();
+            WriteServersCurrentData(ts.clock.Now());
+        });
+        publishing.start(20);
     }
 
     // What the cycles did while `during` ran: the served probe's status in this station's
@@ -216,6 +234,7 @@ protected:
     }
 
     SlowShare share;
+    QTimer publishing;
 };
 
 // A folder at about 1.6 MB/s cannot give a year's file whole within the stall limit, yet it
@@ -231,6 +250,7 @@ TEST_F(ServedFolderOnSlowShare, ASlowFolderGivesItsRowsWhileTheCycleReadsItsCurr
     const QDateTime to(QDate(2026, 3, 10), QTime(0, 0));
     frm_Main* dialog = AskForTheServedProbe(from, to);
     ASSERT_NE(dialog, nullptr);
+    KeepServerPublishing();
     const qint64 clockBefore = ts.clock.MonotonicMs();
     const QString statuses = CyclesWhile([&] { QTest::mouseClick(dialog->Command1, Qt::LeftButton); }).statuses;
     const qint64 waited = ts.clock.MonotonicMs() - clockBefore;
@@ -242,7 +262,9 @@ TEST_F(ServedFolderOnSlowShare, ASlowFolderGivesItsRowsWhileTheCycleReadsItsCurr
         << st.status.WarningHistory().join(u'|').toStdString();
     EXPECT_EQ(st.archive.Grid.Rows() - 1, int(from.secsTo(to) / 60) + 1);
     EXPECT_GE(statuses.size(), 2) << "no cycle ran while the query read";
-    EXPECT_EQ(statuses, QString(statuses.size(), u'0')) << "a cycle's read of the served probe failed (P)";
+    EXPECT_EQ(statuses, QString(statuses.size(), u'0'))
+        << "a cycle's read of the served probe failed (P); the banner said: "
+        << st.status.WarningHistory().join(u'|').toStdString();
 }
 
 // The folder stops answering altogether: the query ends once nothing moved for the stall limit,
