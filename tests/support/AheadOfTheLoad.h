@@ -13,11 +13,13 @@ public:
         granted_ = PutThisThreadAhead();
     }
     // The calling thread ahead of the load for good, and the threads it starts; false where the
-    // priority is refused. Also for a child between fork and exec: it makes one system call.
+    // priority is refused. Also for a child between fork and exec: the system call names the
+    // calling thread itself, where pthread_self() in a child that still shares its parent's
+    // memory names the parent's thread.
     static bool PutThisThreadAhead() {
         sched_param ahead{};
         ahead.sched_priority = sched_get_priority_min(SCHED_FIFO);
-        return pthread_setschedparam(pthread_self(), SCHED_FIFO, &ahead) == 0;
+        return sched_setscheduler(0, SCHED_FIFO, &ahead) == 0;
     }
     ~AheadOfTheLoad() {
         if (granted_) pthread_setschedparam(pthread_self(), policy_, &param_);
