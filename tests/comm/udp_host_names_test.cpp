@@ -10,6 +10,7 @@
 #include "comm/SystemHostResolver.h"
 #include "sim/GenericDevice.h"
 #include "sim/SimServer.h"
+#include "support/LoopTime.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QNetworkDatagram>
@@ -47,8 +48,9 @@ private:
     QObject answersFrom_;
 };
 
-// The real monotonic clock, moved on by hand: time-outs pass as they do, and a minute
-// passes in one step.
+// The station's usual clock in tests (LoopClock: a thread held back from its processor does
+// not count as a device that kept silent), moved on by hand: time-outs pass as they do, and a
+// minute passes in one step.
 class SteppedClock final : public Clock {
 public:
     QDateTime Now() const override { return real_.Now().addMSecs(offset_); }
@@ -56,7 +58,7 @@ public:
     void Advance(qint64 ms) { offset_ += ms; }
 
 private:
-    SystemClock real_;
+    LoopClock real_;
     qint64 offset_ = 0;
 };
 
