@@ -163,10 +163,12 @@ TEST(StationLogs, AFullDiskNeverTearsALine) {
 
     // Whole lines of the test's own fill the log's last page up to less room than the
     // station's next line needs; then the disk is filled. Padded just after a station's line,
-    // and again should one of its lines have come in between.
+    // and again should one of its lines have come before the disk was full: that line began a
+    // page of its own, whose room the next lines would take without asking the disk for more.
     constexpr qint64 Page = 4096;
     constexpr qint64 Room = 10;
     constexpr qint64 ShortestLine = 40;  // of the station's
+    const auto roomOnTheLastPage = [&] { return Page - QFileInfo(zolt.Log()).size() % Page; };
     for (;;) {
         const QByteArray seen = ReadAll(zolt.Log());
         ASSERT_TRUE(WaitFor([&] { return ReadAll(zolt.Log()) != seen; }));
@@ -177,10 +179,11 @@ TEST(StationLogs, AFullDiskNeverTearsALine) {
         ASSERT_TRUE(log.open(QIODevice::Append));
         ASSERT_TRUE(log.write("01.01.26 00:00:00\t" + QByteArray(pad - 20, 'p') + "\r\n") == pad);
         log.close();
-        const qint64 room = Page - QFileInfo(zolt.Log()).size() % Page;
-        if (room < ShortestLine) break;
+        if (roomOnTheLastPage() >= ShortestLine) continue;
+        ASSERT_TRUE(disk.TakeAllRoom("filler"));
+        if (roomOnTheLastPage() < ShortestLine) break;
+        ASSERT_TRUE(QFile::remove(disk.File("filler")));
     }
-    ASSERT_TRUE(disk.TakeAllRoom("filler"));
     const qint64 fullSize = QFileInfo(zolt.Log()).size();
     // Whatever room the station frees meanwhile is taken again.
     ASSERT_TRUE(device.TakeRequests(4, [&] { disk.TakeAllRoom("filler"); })) << zolt.Process().Errors().toStdString();
