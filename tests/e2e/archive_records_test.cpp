@@ -582,7 +582,8 @@ TEST_F(StationRun, EveryFamilyRecordsAtItsPeriodsThroughAnAlarm) {
         }
     }
 
-    // What the devices were sent, in order.
+    // What the devices were sent, in order: all of it written once the simulator has ended.
+    devices.Finish();
     const QStringList received = Received();
     // The module was cleared once, after its records had been read for every channel
     // probe: a time and a value request per record and channel ("Z", record number, 0 or

@@ -72,9 +72,14 @@ TEST(ZoltSim, ServesItsScriptTakesControlLinesAndCleansUp) {
     const QByteArray second = Exchange(station, sim::EncodeFrame(6, 0, "D"), port);
     EXPECT_NE(first, second);
     EXPECT_TRUE(second.contains(sim::EncodeDecimalFloat16(1500).value())) << second.toHex().toStdString();
-    QFile log(folder.filePath("requests.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll(), "net 5 \"C\" 43\n"
+    // The log is written beside the answers: it is read once it holds the four requests.
+    QByteArray logged;
+    WaitPatiently([&] {
+        QFile log(folder.filePath("requests.log"));
+        logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        return logged.count('\n') >= 4;
+    });
+    EXPECT_EQ(logged, "net 5 \"C\" 43\n"
                              "net 5 \"C\" 43\n"
                              "net 6 \"D\" 44\n"
                              "net 6 \"D\" 44\n");

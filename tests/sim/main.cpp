@@ -24,6 +24,8 @@
 #include <csignal>
 #include <memory>
 #include <cstdio>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -81,6 +83,10 @@ int ListModels() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started ahead of the load (at a real-time priority, where the test may give it one), the
+    // simulator also keeps its pages in memory: a device on a line of its own does not wait for
+    // this machine's disk to read its program back in.
+    if (::sched_getscheduler(0) == SCHED_FIFO) ::mlockall(MCL_CURRENT | MCL_FUTURE);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     if (args.size() == 2 && args[1] == "--models") return ListModels();
