@@ -2,6 +2,7 @@
 #include "comm/ui/BusScanWindow.h"
 #include "shell/ui/MyButton.h"
 #include "sim/SimServer.h"
+#include "support/PatientWait.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -66,7 +67,7 @@ TEST_F(BusScanWindow, ClosingDuringAScanEndsTheScanAndTheWindow) {
         scanned = true;
     });
     frm_Adresy::Open(*s.station);  // returns at once: the scan runs in the window's events
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scanned; }, 60000));
+    ASSERT_TRUE(RunEventsPatiently([&] { return scanned; }, 60000));
     const int asked = int(server.requests().size());
     EXPECT_GE(asked, 1);
     EXPECT_LE(asked, 4);
@@ -90,7 +91,7 @@ TEST_F(BusScanWindow, StartPressedWhileACycleWaitsScansOnceTheCycleIsOver) {
     EXPECT_FALSE(window.MyButton1(0)->isEnabled());
 
     s.station->cycle.CycleRunning = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.MyButton1(0)->isEnabled(); }, 60000));
+    EXPECT_TRUE(RunEventsPatiently([&] { return window.MyButton1(0)->isEnabled(); }, 60000));
     EXPECT_EQ(server.requests().size(), 3);
     EXPECT_TRUE(s.comm().monitor.Answers().contains(QStringLiteral("A: 2 TRV4T v 2.1")));
 }

@@ -2,6 +2,7 @@
 #include "comm/ui/frm_IPservr.h"
 #include "comm/ui/frm_Kom.h"
 #include "comm/ui/frm_database.h"
+#include "support/PatientWait.h"
 #include "support/ScreenContent.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -164,7 +165,7 @@ TEST(StationAddressWindow, OkPressedWhileACycleWaitsStoresOnceTheCycleIsOver) {
     EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), before);
 
     s.station->cycle.CycleRunning = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000));
+    EXPECT_TRUE(RunEventsPatiently([&] { return !dialog.isVisible(); }, 30000));
     EXPECT_EQ(s.comm().LocalAddress, "127.0.0.7");
     EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), "127.0.0.7\r\n 0 \r\n");
 }

@@ -11,6 +11,7 @@
 #include "sim/GenericDevice.h"
 #include "sim/SimServer.h"
 #include "support/LoopTime.h"
+#include "support/PatientWait.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QNetworkDatagram>
@@ -130,7 +131,7 @@ protected:
     }
     // Lets the lookups under way answer.
     void LetLookupsEnd() {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return resolver->running == 0; }, 5000));
+        EXPECT_TRUE(RunEventsPatiently([this] { return resolver->running == 0; }, 5000));
     }
 
     SteppedClock clock;
@@ -489,6 +490,6 @@ TEST(UdpHostNamesOfTheSystem, ANameMovedInTheHostsFileIsFoundAgainInNamespace) {
     hostsSay("127.0.0.4");
     old->removeDevice(5);
     EXPECT_EQ(ask(), "ERR3");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.comm().Hosts().Pending(name); }, 10000));
+    EXPECT_TRUE(RunEventsPatiently([&] { return !s.comm().Hosts().Pending(name); }, 10000));
     EXPECT_EQ(ask(), "N v 2") << s.comm().monitor.Answers().toStdString();
 }

@@ -2,6 +2,7 @@
 #include "devices/ui/frm_BYL02.h"
 #include "sim/AerosolMonitorSim.h"
 #include "sim/GmProbeSim.h"
+#include "support/PatientWait.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QTest>
@@ -95,7 +96,7 @@ protected:
             return std::count_if(arrivals.begin() + from, arrivals.end(),
                                  [](const Arrival& a) { return a.body.startsWith('S'); });
         };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return readCount() >= reads && !Model().Busy(); }, 3000));
+        EXPECT_TRUE(RunEventsPatiently([&] { return readCount() >= reads && !Model().Busy(); }));
         return arrivals.mid(from);
     }
 

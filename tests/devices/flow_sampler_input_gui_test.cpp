@@ -8,6 +8,7 @@
 #include "devices/ui/frm_TEZA10.h"
 #include "devices/ui/frm_VENTRIK.h"
 #include "shell/ui/MDI_hlavni.h"
+#include "support/PatientWait.h"
 #include "support/Screens.h"
 #include "support/TitleBar.h"
 #include <QAction>
@@ -121,7 +122,7 @@ TEST_F(ServiceWindows, TransducerWindowShowsItsDesignThenTheSevenAnswers) {
     window.show();
     QApplication::setActiveWindow(&window);
     top->setFocus(Qt::MouseFocusReason);
-    for (int i = 0; i < 50 && top->selectedText().isEmpty(); ++i) QTest::qWait(10);
+    RunEventsPatiently([&] { return !top->selectedText().isEmpty(); });
     EXPECT_EQ(top->selectedText(), QStringLiteral("500.00000"));
 
     // A second opening brings the same window forward.

@@ -4,6 +4,7 @@
 #include "devices/ui/frm_KOB2.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "sim/SpectroProbeSim.h"
+#include "support/PatientWait.h"
 #include "support/Screens.h"
 #include <QAction>
 #include <QFile>
@@ -75,7 +76,7 @@ protected:
         QTest::keyClicks(edit, text);
     }
     bool WaitForScanEnd() {
-        return QTest::qWaitFor([this] { return !Window()->Setup().Scanning(); }, 30000);
+        return RunEventsPatiently([this] { return !Window()->Setup().Scanning(); }, 30000);
     }
 
     FamilyStation s;

@@ -1,4 +1,5 @@
 #include "shell/ui/frm_Browser.h"
+#include "support/PatientWait.h"
 #include "support/Screens.h"
 #include <QAction>
 #include <QComboBox>
@@ -41,8 +42,7 @@ public:
 };
 
 bool WaitForTitle(QWidget* w, const QString& title) {
-    for (int i = 0; i < 200 && w->windowTitle() != title; ++i) QTest::qWait(50);
-    return w->windowTitle() == title;
+    return RunEventsPatiently([&] { return w->windowTitle() == title; });
 }
 }  // namespace
 
@@ -85,14 +85,12 @@ TEST(BrowserWindow, LoadsTypedAddressesAndMovesThroughItsHistory) {
     EXPECT_TRUE(WaitForTitle(browser, QStringLiteral("Stránka B")));
     const int before = int(started.size());
     trigger("Refresh");
-    for (int i = 0; i < 100 && started.size() == before; ++i) QTest::qWait(50);
-    EXPECT_GT(started.size(), before);
+    EXPECT_TRUE(RunEventsPatiently([&] { return started.size() > before; }));
     EXPECT_TRUE(WaitForTitle(browser, QStringLiteral("Stránka B")));
     trigger("Stop");
     EXPECT_EQ(browser->windowTitle(), QStringLiteral("Stránka B"));
     trigger("Home");
-    for (int i = 0; i < 100 && browser->brwWebBrowser()->url() != frm_Browser::HomePage(); ++i)
-        QTest::qWait(50);
+    RunEventsPatiently([&] { return browser->brwWebBrowser()->url() == frm_Browser::HomePage(); });
     EXPECT_EQ(browser->brwWebBrowser()->url(), frm_Browser::HomePage());
     browser->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

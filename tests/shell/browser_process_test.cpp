@@ -1,5 +1,6 @@
 #include "shell/BrowserControlInput.h"
 #include "shell/BrowserProcess.h"
+#include "support/PatientWait.h"
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,7 +59,7 @@ TEST(BrowserProcess, HowTheBrowserEndsIsReportedAndNothingElse) {
         BrowserReports reports;
         BrowserProcess browser(program, reports.Sink());
         browser.Show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.Running(); }, BrowserWaitMs));
+        ASSERT_TRUE(RunEventsPatiently([&] { return !browser.Running(); }, BrowserWaitMs));
         QTest::qWait(50);  // a report after the end would come now
         if (c.body.isEmpty()) {
             ASSERT_EQ(reports.texts.size(), 1);
@@ -83,11 +84,11 @@ TEST(BrowserProcess, OneBrowserIsAskedToShowItselfAndEndsWithTheStation) {
     auto browser = std::make_unique<BrowserProcess>(program, reports.Sink());
     browser->Show();
     // The program may run before the station has seen its start through.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return HeardBytes(heard) == "started\n" && browser->Listening(); },
+    ASSERT_TRUE(RunEventsPatiently([&] { return HeardBytes(heard) == "started\n" && browser->Listening(); },
                                 BrowserWaitMs));
     browser->Show();
     browser->Show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return HeardBytes(heard) == "started\nshow\nshow\n"; }, BrowserWaitMs))
+    EXPECT_TRUE(RunEventsPatiently([&] { return HeardBytes(heard) == "started\nshow\nshow\n"; }, BrowserWaitMs))
         << HeardBytes(heard).toStdString();
     // The station goes: the browser reads the end of its input and closes.
     browser.reset();
@@ -105,10 +106,10 @@ TEST(BrowserControlInput, ShowLinesInPiecesAndTheEndOfTheInput) {
         ASSERT_EQ(::write(fds[1], piece, strlen(piece)), ssize_t(strlen(piece)));
         QTest::qWait(50);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shows.size() == 2; }, BrowserWaitMs)) << shows.size();
+    EXPECT_TRUE(RunEventsPatiently([&] { return shows.size() == 2; }, BrowserWaitMs)) << shows.size();
     EXPECT_TRUE(ends.isEmpty());
     ::close(fds[1]);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ends.size() == 1; }, BrowserWaitMs));
+    EXPECT_TRUE(RunEventsPatiently([&] { return ends.size() == 1; }, BrowserWaitMs));
     EXPECT_EQ(shows.size(), 2);
     ::close(fds[0]);
 }

@@ -5,6 +5,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/frm_About.h"
 #include "shell/ui/frm_Splash.h"
+#include "support/PatientWait.h"
 #include "support/Screens.h"
 #include "support/TempStation.h"
 #include <QAction>
@@ -140,9 +141,10 @@ TEST(SplashWindow, ShowsItsTextsAndClosesByItself) {
     EXPECT_EQ(screen::NotShown(splash, {"lblProductName", "lblVersion", "lblCompany"}), QStringList());
     // Stepped rather than waited: the timer's interval is shortened.
     splash->F_Timer1()->start(20);
-    QTest::qWait(100);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(splash.isNull());
+    EXPECT_TRUE(RunEventsPatiently([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return splash.isNull();
+    }));
 }
 
 // Without the manual the station sounds two short tones, a high one and then a low one,

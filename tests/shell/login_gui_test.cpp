@@ -5,6 +5,7 @@
 #include "shell/ui/MyButton.h"
 #include "shell/ui/frm_LogMe.h"
 #include "shell/ui/frm_Login.h"
+#include "support/PatientWait.h"
 #include "support/ShownWindows.h"
 #include "app/ui/WindowCommands.h"
 #include "shell/ui/frm_Password.h"
@@ -48,7 +49,7 @@ void WithModal(const std::function<void()>& open, const std::function<void(Windo
     });
     open();
     // The window returns at once: its events run until it is up.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 30000));
+    EXPECT_TRUE(RunEventsPatiently([&] { return seen; }, 30000));
 }
 
 struct LoginFixture : ::testing::Test {

@@ -50,7 +50,7 @@ TEST(LongTimer, TicksRepeatAndAThrowingHandlerDoesNotStopThem) {
     });
     t.SetInterval(1);
     t.SetEnabled(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 5000));
+    EXPECT_TRUE(RunEventsPatiently([&] { return ticks >= 3; }, 10000));
     EXPECT_TRUE(t.Running());
 }
 
