@@ -40,15 +40,20 @@ T* Find(QWidget& parent, const char* name) {
 template <class Window>
 void WithModal(const std::function<void()>& open, const std::function<void(Window&)>& inside) {
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    // Looks until the window is up: an exec() runs these looks inside it, and a window that is
+    // shown returns at once and is up once its events have run, however late a busy machine
+    // lets them run.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
         auto* w = qobject_cast<Window*>(QApplication::activeModalWidget());
-        ASSERT_NE(w, nullptr);
+        if (!w || seen) return;
         seen = true;
+        look.stop();
         inside(*w);
         if (w->isVisible()) w->reject();
     });
+    look.start(10);
     open();
-    // The window returns at once: its events run until it is up.
     EXPECT_TRUE(RunEventsPatiently([&] { return seen; }, 30000));
 }
 
