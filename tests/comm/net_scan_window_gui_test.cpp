@@ -3,6 +3,7 @@
 #include "comm/ui/NetScanWindow.h"
 #include "sim/SimServer.h"
 #include "sim/SimUdpLine.h"
+#include "support/WindowWaits.h"
 #include "support/Screens.h"
 #include <QApplication>
 #include <QLabel>
@@ -160,8 +161,7 @@ TEST_F(NetScanWindowTest, EveryBoxTakesTheKeysThatMoveAndDelete) {
     net_scan::Open(*s.station, &area, echo, Hooks());
     net_scan* w = Window();
     ASSERT_NE(w, nullptr);
-    area.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    ASSERT_TRUE(ActivatePatiently(area));
     const auto press = [](QWidget* to, Qt::Key key, const char* text) {
         QTest::sendKeyEvent(QTest::Click, to, key, QString::fromLatin1(text), Qt::NoModifier);
     };

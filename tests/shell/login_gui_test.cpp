@@ -5,6 +5,7 @@
 #include "shell/ui/MyButton.h"
 #include "shell/ui/frm_LogMe.h"
 #include "shell/ui/frm_Login.h"
+#include "support/WindowWaits.h"
 #include "support/PatientWait.h"
 #include "support/ShownWindows.h"
 #include "app/ui/WindowCommands.h"
@@ -22,7 +23,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <functional>
@@ -172,8 +172,7 @@ TEST_F(LoginFixture, ThePasswordBoxIsMaskedSelectsAllAndTheEyeShowsIt) {
 // Ctrl+L, a login at each level, and then every item the rights decide.
 TEST_F(LoginFixture, ThroughTheMainWindowEachLevelGetsItsItems) {
     window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(ActivatePatiently(window));
     const QStringList items = {"m111", "m112", "m113", "m115", "m117", "m118", "pri",
                                "m21d", "m22d", "m23d", "Toolbar1_setup", "Toolbar1_arch"};
     struct Level {
@@ -192,9 +191,7 @@ TEST_F(LoginFixture, ThroughTheMainWindowEachLevelGetsItsItems) {
         st.AccessLevel = l.level == 3 ? 1 : 3;
         window.ApplyAccessRights();
         EXPECT_TRUE(Item("m110")->isEnabled());  // "Log In" works at every level
-        window.activateWindow();
-        window.windowHandle()->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(ActivatePatiently(window));
         WithModal<frm_Login>([&] { QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier); },
                              [&](frm_Login& w) {
                                  QTest::keyClicks(Find<QLineEdit>(w, "txtPassword"), l.password);
@@ -212,8 +209,7 @@ TEST_F(LoginFixture, ABarredItemDoesNothingByShortcutOrPopUp) {
     st.displays.SelectedProbe = 1;
     st.probes[1].Name = QStringLiteral("Brána");
     window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(ActivatePatiently(window));
 
     st.AccessLevel = 2;
     window.ApplyAccessRights();

@@ -7,6 +7,7 @@
 #include "support/ShownWindows.h"
 #include "app/ui/WindowCommands.h"
 #include "support/QStringPrinter.h"
+#include "support/WindowWaits.h"
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -413,7 +414,7 @@ TEST_F(WindowFixture, NoTextNorChildWindowWidensTheMainWindow) {
     constexpr QSize Screen{1024, 700};
     window.resize(Screen);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(ExposedPatiently(window));
     const QString folder = QStringLiteral("/mnt/sdilena-slozka-vzdalene-meridlove-stanice-v-budove-laboratore-radiacni-"
                                           "kontroly-a-dozimetrie-na-okraji-arealu/aktualni-data-stanice-%1/DIDU.CFG");
     const QString text = QStringLiteral("Nastavení sond ze servru nelze převzít: ") + folder.arg(1) +
