@@ -9,6 +9,10 @@
 
 namespace {
 // Runs events until done(), the program's end, or until leftMs(now) says no time is left.
+// The clock is read before each look at the events, never after: a thread the machine held
+// between a look and the clock (an answer arrived just after the look, and the time ran out
+// before the thread ran again) looks once more before it gives up, so that what came within
+// the time is always taken.
 bool RunEventsUntil(Station& station, const std::function<bool()>& done,
                     const std::function<double(qint64 nowMs)>& leftMs) {
     // The timer only wakes the event wait when nothing else arrives; the deadline itself is
@@ -20,7 +24,7 @@ bool RunEventsUntil(Station& station, const std::function<bool()>& done,
     bool first = true;
     for (;;) {
         const double left = leftMs(station.clock.MonotonicMs());
-        if (first) {
+        if (first || left <= 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             first = false;
         } else {
@@ -29,7 +33,7 @@ bool RunEventsUntil(Station& station, const std::function<bool()>& done,
         }
         if (done && done()) return true;
         if (station.RunState == Station::ProgramEnding) return false;
-        if (leftMs(station.clock.MonotonicMs()) <= 0) return false;
+        if (left <= 0) return false;
     }
 }
 }  // namespace
@@ -56,10 +60,12 @@ bool BlockWhileMoving(Station& station, const WorkProgress& progress,
     constexpr qint64 SliceMs = 50;
     const qint64 limit = qint64(std::ceil(StallLimit(stallLimitMs)));
     StallWatch watch(progress, station.clock.MonotonicMs());
+    // As with the event waits, the clock is read before each look at the work: work done
+    // while the thread was held after a look is found by one more look, not given up on.
     for (;;) {
         const qint64 left = watch.LeftMs(station.clock.MonotonicMs(), limit);
         if (doneWithin(std::chrono::milliseconds(std::clamp<qint64>(left, 0, SliceMs)))) return true;
-        if (watch.Stalled(station.clock.MonotonicMs(), limit)) return false;
+        if (left <= 0) return false;
     }
 }
 
