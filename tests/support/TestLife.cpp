@@ -204,7 +204,6 @@ void AwaitEnd(pid_t test, int pidfd, const std::string& started) {
 
 [[noreturn]] void Watch(pid_t test, int pidfd, const std::string& started, const std::string& mark) {
     ::setsid();  // out of the test's group and session, whatever is sent to those
-    ::prctl(PR_SET_NAME, WatcherName);
     ::signal(SIGINT, SIG_IGN);
     ::signal(SIGHUP, SIG_IGN);
     ::signal(SIGPIPE, SIG_IGN);
@@ -233,6 +232,10 @@ void StartWatcher(const std::string& mark) {
     const pid_t child = ::fork();
     if (child == 0) {
         const int pidfd = int(::syscall(SYS_pidfd_open, test, 0u));  // while the test surely lives
+        // Named before it forks, so that the watcher carries its name from its first moment:
+        // a busy machine may keep a new process from the processor for as long as the test
+        // runs, and the watcher is told from the test's own processes by its name.
+        ::prctl(PR_SET_NAME, WatcherName);
         if (::fork() == 0) Watch(test, pidfd, started, mark);
         ::_exit(0);
     }
