@@ -5,7 +5,9 @@
 #include "support/TwipsToPixels.h"
 #include "support/x11/ShownChildren.h"
 #include "support/x11/StationOnX.h"
+#include <QElapsedTimer>
 #include <QThread>
+#include <iostream>
 #include <gtest/gtest.h>
 
 // The demonstration station as a new user meets it: the real program on an X display, as
@@ -34,12 +36,14 @@ struct MenuItemCase {
     const char* putAway = nullptr;  // a key that closes a child window again, when one must
 };
 
-// "Log In" is the walk's first step and "&Nastaveníí sítě" its last (its window locks the
-// menus); the "Data" pop-up comes first, while the bar graph lies where the start-up put it,
-// each of its windows put away again so that nothing covers probe 1 (and the archive query
-// opens anew from the menu bar: one already open stays behind the others); the "&Příkazy"
-// items come between "Datový cyklus OFF" and its undoing.
-const MenuItemCase MenuItems[] = {
+// The menus are walked in three parts, each at a station of its own after "Log In", so that no
+// test holds every window of the station: a busy machine slows each window's opening many
+// times over. The "Data" pop-up comes first, while the bar graph lies where the start-up put
+// it, each of its windows put away again so that nothing covers probe 1; the "&Příkazy" items
+// come between "Datový cyklus OFF" and its undoing; "&Nastaveníí sítě" comes last (its window
+// locks the menus), and the archive query opens from the menu bar at a station where none is
+// open yet (one already open stays behind the others).
+const MenuItemCase StationMenuItems[] = {
     {"frm_Info", menu::ProbeOneState, Shows::WindowFilledByCycle, "Stav : .*"},
     {"m22d-probe-service", menu::ProbeOneService, Shows::InMainWindow, nullptr, "Escape"},
     {"m23d-probe-archive", menu::ProbeOneArchive, Shows::InMainWindow, nullptr, "Escape"},
@@ -48,6 +52,8 @@ const MenuItemCase MenuItems[] = {
     {"frm_LogMe", menu::UserAndPassword, Shows::Window, "Uživatel / Heslo"},
     {"frm_database", menu::SharedFolder, Shows::Window, "VASK SERVER"},
     {"m115-exit-question", menu::Exit, Shows::Question, "Přejete si ukončit program ZOLT ?"},
+};
+const MenuItemCase CommandMenuItems[] = {
     {"m2-0-cycle-off", menu::CycleOff, Shows::Menu, "zolt"},
     {"net_scan", menu::NetScan, Shows::InMainWindow},
     {"frm_Adresy", menu::BusScan, Shows::Window, "Identifikace zařízení na RS232/485"},
@@ -59,6 +65,8 @@ const MenuItemCase MenuItems[] = {
     {"frm_TEZA10", menu::Teza10, Shows::InMainWindow},
     {"frm_QNOJ1", menu::QnOj1, Shows::InMainWindow},
     {"m2-0-cycle-on", menu::CycleOff, Shows::Nothing},
+};
+const MenuItemCase WindowMenuItems[] = {
     {"frm_Main", menu::ArchiveQuery, Shows::InMainWindow},
     {"frm_Bargraf", menu::BarGraph, Shows::InMainWindow},
     {"frm_prubeh", menu::Trend, Shows::Window, "Aktuální data GRAF"},
@@ -105,6 +113,8 @@ protected:
     }
     // What the screen held, for a failure's message.
     std::string Screen() const { return station->Desktop().ShownTitles().join(QStringLiteral(" | ")).toStdString(); }
+    template <size_t N>
+    void WalkMenus(const MenuItemCase (&items)[N]);
 
 };
 
@@ -178,32 +188,60 @@ QString WaitForNewTitle(const XDesktop& desktop, const QStringList& before, int 
     return shown;
 }
 
-TEST_P(DemoStationOnX, EveryMenuItemOpensWithoutEndingTheStationWhichThenEndsWithOff) {
-    const XDesktop& desktop = station->Desktop();
-    EXPECT_TRUE(desktop.SaveScreen(PictureName("MDI_hlavni")));
+// Logs in, then chooses each item in turn; each window's opening is told as it is seen, so
+// that a walk slowed by a busy machine shows how far it came.
+template <size_t N>
+void DemoStationOnX::WalkMenus(const MenuItemCase (&items)[N]) {
     ASSERT_TRUE(station->LogIn(kFirst)) << station->Problem().toStdString() << Screen();
-    for (const MenuItemCase& item : MenuItems) {
+    QElapsedTimer walk;
+    walk.start();
+    for (const MenuItemCase& item : items) {
         SCOPED_TRACE(item.window);
         ChooseAndLook(*station, item, PictureName(item.window));
+        std::cout << "[walk] " << item.window << " seen after " << walk.elapsed() << " ms" << std::endl;
         ASSERT_TRUE(station->Process().Running()) << "the station ended; " << station->Process().Errors().toStdString();
     }
+}
+
+// The station's end from the menu's "Stop": it ends cleanly and its last word is OFF.
+void StopEndsWithOff(DisplayedStation& station) {
+    EXPECT_EQ(station.Process().Stop(), 0) << station.Process().Errors().toStdString();
+    EXPECT_TRUE(ReadAll(station.File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
+}
+
+TEST_P(DemoStationOnX, EveryStationAndDataMenuItemOpensWithoutEndingTheStation) {
+    EXPECT_TRUE(station->Desktop().SaveScreen(PictureName("MDI_hlavni")));
+    WalkMenus(StationMenuItems);
+    if (HasFatalFailure()) return;
+    StopEndsWithOff(*station);
+}
+
+TEST_P(DemoStationOnX, EveryCommandMenuItemOpensWithoutEndingTheStation) {
+    WalkMenus(CommandMenuItems);
+    if (HasFatalFailure()) return;
+    StopEndsWithOff(*station);
+}
+
+TEST_P(DemoStationOnX, EveryWindowMenuItemOpensWithoutEndingTheStationWhichThenEndsWithOff) {
+    const XDesktop& desktop = station->Desktop();
+    WalkMenus(WindowMenuItems);
+    if (HasFatalFailure()) return;
     // "Xport" opens the browser beside the running station; the station's end takes it along.
     const QStringList titles = desktop.ShownTitles();
     const QImage screenBefore = desktop.CaptureScreen();
     EXPECT_TRUE(desktop.Click(station->MainWindow(), SetupXport));
     const QString browserTitle = WaitForNewTitle(desktop, titles, BrowserLimitMs);
     ASSERT_FALSE(browserTitle.isEmpty()) << "no browser; " << Screen();
-    const XWindow browser = desktop.WaitForWindow(browserTitle, ShowLimitMs);
-    ASSERT_NE(browser, 0u) << browserTitle.toStdString();
-    // Its picture when it is drawn in time, else the screen as it is, for a person to look at.
-    const QImage drawn = desktop.WaitUntilDrawn(browser, screenBefore, ShowLimitMs);
+    // Its picture once drawn; the screen as it is when it is not, for a person to look at.
+    const QImage drawn = desktop.WaitUntilDrawn(browserTitle, screenBefore, ShowLimitMs);
+    EXPECT_FALSE(drawn.isNull()) << "the browser is not drawn";
     EXPECT_TRUE(drawn.isNull() ? desktop.SaveScreen(PictureName("frm_Browser"))
                                : XDesktop::SavePicture(drawn, PictureName("frm_Browser")));
     ASSERT_TRUE(station->Process().Running()) << "the station ended; " << station->Process().Errors().toStdString();
 
-    EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
-    EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
-    EXPECT_TRUE(desktop.WaitUntilGone(browser, EndLimitMs)) << "the browser outlives the station";
+    StopEndsWithOff(*station);
+    EXPECT_TRUE(WaitPatiently([&] { return desktop.Windows(browserTitle).isEmpty(); }, EndLimitMs))
+        << "the browser outlives the station";
 }
 
 TEST_P(DemoStationOnX, StopWhileLogInIsOpenEndsTheStationWithOff) {
@@ -273,8 +311,7 @@ TEST_P(DemoStationOnX, ScanLanAsTheWindowOpensAndTheSetupGridsCorner) {
     ASSERT_TRUE(station->Process().Running()) << "the station ended; " << station->Process().Errors().toStdString();
     PictureSetupGrid(*station, PictureName("frm_SETUP-corner"));
     ASSERT_TRUE(station->Process().Running()) << "the station ended; " << station->Process().Errors().toStdString();
-    EXPECT_EQ(station->Process().Stop(), 0) << station->Process().Errors().toStdString();
-    EXPECT_TRUE(ReadAll(station->File(QStringLiteral("DIDU.AKT"))).endsWith("\r\nOFF\r\n"));
+    StopEndsWithOff(*station);
 }
 
 INSTANTIATE_FOR_BOTH_USERS(DemoStationOnX);

@@ -13,6 +13,10 @@ constexpr int ToolRestLimitMs = 10000;
 constexpr int KeyDelayMs = 40;  // lets a menu open before the next key moves in it
 // A window is drawn in parts: its picture is taken once two looks this far apart agree.
 constexpr int StillMs = 150;
+// A window not yet drawn shows what lay beneath it, and that can change a little on its own:
+// the button whose click opened the window takes the focus frame, a caret blinks. A window's
+// own drawing changes far more of what it covers.
+constexpr double DrawnShare = 0.02;
 
 // Waits until `done` says yes, at most until the test's processes rested timeoutMs.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs, int pollMs = PollMs) {
@@ -178,19 +182,43 @@ QImage XDesktop::WaitForChange(XWindow window, const QImage& before, double shar
 }
 
 QImage XDesktop::WaitUntilDrawn(XWindow window, const QImage& screenBefore, int timeoutMs) const {
-    return WaitUntilStill(window, timeoutMs, [&](const QImage& now) {
-        const QRect place = Place(window);
-        return !place.isEmpty() && now != screenBefore.copy(place) && !OneColour(now);
+    return WaitUntilStill([window] { return window; }, timeoutMs, [&](XWindow shown, const QImage& now) {
+        return Drawn(shown, now, screenBefore);
     });
 }
 
+QImage XDesktop::WaitUntilDrawn(const QString& title, const QImage& screenBefore, int timeoutMs) const {
+    return WaitUntilStill(
+        [&] {
+            const QList<XWindow> windows = Windows(title);
+            return windows.isEmpty() ? 0 : windows.last();
+        },
+        timeoutMs, [&](XWindow window, const QImage& now) { return Drawn(window, now, screenBefore); });
+}
+
+bool XDesktop::Drawn(XWindow window, const QImage& now, const QImage& screenBefore) const {
+    const QRect place = Place(window);
+    return !place.isEmpty() && ChangedShare(screenBefore.copy(place), now) >= DrawnShare && !OneColour(now);
+}
+
 QImage XDesktop::WaitUntilStill(XWindow window, int timeoutMs, const std::function<bool(const QImage&)>& ready) const {
+    return WaitUntilStill([window] { return window; }, timeoutMs,
+                          [&](XWindow, const QImage& now) { return ready(now); });
+}
+
+QImage XDesktop::WaitUntilStill(const std::function<XWindow()>& find, int timeoutMs,
+                                const std::function<bool(XWindow, const QImage&)>& ready) const {
+    XWindow window = 0;
     QImage last, now;
     const bool still = WaitUntil(
         [&] {
+            const XWindow found = find();
+            // A window made anew is looked at from its first picture.
+            if (found != window) now = QImage();
+            window = found;
             last = now;
-            now = Capture(window);
-            if (now.isNull() || !ready(now)) return false;
+            now = window ? Capture(window) : QImage();
+            if (now.isNull() || !ready(window, now)) return false;
             return !last.isNull() && ChangedShare(last, now, StatusLineRows) == 0;
         },
         timeoutMs, StillMs);

@@ -65,6 +65,10 @@ public:
     // A window just shown holds what the screen showed there (`screenBefore`) until the
     // program draws it: waits until it is drawn and stays still, within timeoutMs.
     QImage WaitUntilDrawn(XWindow window, const QImage& screenBefore, int timeoutMs = 5000) const;
+    // As above, for the topmost window titled `title` at each look: a program may make its
+    // window anew while it starts (a web view takes a surface of its own), and the window
+    // first shown is then gone.
+    QImage WaitUntilDrawn(const QString& title, const QImage& screenBefore, int timeoutMs) const;
     // Waits until the window's picture satisfies `shows` and then stays still, within
     // timeoutMs. The picture then, or a null one.
     QImage WaitUntilShows(XWindow window, const std::function<bool(const QImage&)>& shows, int timeoutMs = 5000) const {
@@ -79,6 +83,11 @@ public:
 private:
     // Looks every StillMs until `ready` takes a picture and the next look agrees with it.
     QImage WaitUntilStill(XWindow window, int timeoutMs, const std::function<bool(const QImage&)>& ready) const;
+    // As above, for the window `find` gives at each look.
+    QImage WaitUntilStill(const std::function<XWindow()>& find, int timeoutMs,
+                          const std::function<bool(XWindow, const QImage&)>& ready) const;
+    // Whether the window's picture `now` is its program's own drawing, not what lay beneath.
+    bool Drawn(XWindow window, const QImage& now, const QImage& screenBefore) const;
     bool Xdotool(const QStringList& arguments) const;
     // The windows shown that were not `before`, once there is one; empty after timeoutMs.
     QList<XWindow> WaitForNewWindows(const QList<XWindow>& before, int timeoutMs) const;
