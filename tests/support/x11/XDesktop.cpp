@@ -61,6 +61,11 @@ QList<XWindow> XDesktop::Windows(const QRegularExpression& pattern) const {
     return windows;
 }
 
+XWindow XDesktop::Topmost(const QRegularExpression& pattern) const {
+    const QList<XWindow> windows = Windows(pattern);
+    return windows.isEmpty() ? 0 : windows.last();
+}
+
 XWindow XDesktop::WaitForWindow(const QString& title, int timeoutMs) const {
     return WaitForWindow(QRegularExpression(QRegularExpression::escape(title)), timeoutMs);
 }
@@ -69,8 +74,7 @@ XWindow XDesktop::WaitForWindow(const QRegularExpression& pattern, int timeoutMs
     XWindow found = 0;
     WaitUntil(
         [&] {
-            const QList<XWindow> windows = Windows(pattern);
-            found = windows.isEmpty() ? 0 : windows.last();
+            found = Topmost(pattern);
             return found != 0;
         },
         timeoutMs);
@@ -182,18 +186,13 @@ QImage XDesktop::WaitForChange(XWindow window, const QImage& before, double shar
 }
 
 QImage XDesktop::WaitUntilDrawn(XWindow window, const QImage& screenBefore, int timeoutMs) const {
-    return WaitUntilStill([window] { return window; }, timeoutMs, [&](XWindow shown, const QImage& now) {
-        return Drawn(shown, now, screenBefore);
-    });
+    return WaitUntilStill(window, timeoutMs, [&](const QImage& now) { return Drawn(window, now, screenBefore); });
 }
 
 QImage XDesktop::WaitUntilDrawn(const QString& title, const QImage& screenBefore, int timeoutMs) const {
-    return WaitUntilStill(
-        [&] {
-            const QList<XWindow> windows = Windows(title);
-            return windows.isEmpty() ? 0 : windows.last();
-        },
-        timeoutMs, [&](XWindow window, const QImage& now) { return Drawn(window, now, screenBefore); });
+    const QRegularExpression pattern(QRegularExpression::escape(title));
+    return WaitUntilStill([&] { return Topmost(pattern); }, timeoutMs,
+                          [&](XWindow window, const QImage& now) { return Drawn(window, now, screenBefore); });
 }
 
 bool XDesktop::Drawn(XWindow window, const QImage& now, const QImage& screenBefore) const {

@@ -86,6 +86,8 @@ private:
     // As above, for the window `find` gives at each look.
     QImage WaitUntilStill(const std::function<XWindow()>& find, int timeoutMs,
                           const std::function<bool(XWindow, const QImage&)>& ready) const;
+    // The topmost shown window whose whole title `pattern` matches, or 0.
+    XWindow Topmost(const QRegularExpression& pattern) const;
     // Whether the window's picture `now` is its program's own drawing, not what lay beneath.
     bool Drawn(XWindow window, const QImage& now, const QImage& screenBefore) const;
     bool Xdotool(const QStringList& arguments) const;
