@@ -5,6 +5,7 @@
 #include "comm/CommLog.h"
 #include "common/Numbers.h"
 #include "cycle/DataCycle.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -41,8 +42,10 @@ void BM_CommLogLineWithNinetyNineFullFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_CommLogLineWithNinetyNineFullFiles)->Unit(benchmark::kMicrosecond);
 
-QByteArray ServerLine() {
-    QByteArray line = "13.12.2026 00:10:00";
+// The server's line of its `round`-th cycle, ten seconds apart.
+QByteArray ServerLine(int round) {
+    const QDateTime stamp = QDateTime(QDate(2026, 12, 13), QTime(0, 10)).addSecs(10 * qint64(round));
+    QByteArray line = stamp.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1();
     line += QByteArray(Probes, 'M');
     for (int p = 1; p <= Probes; ++p) line += '|' + numbers::FormatExp4(p * 1.5).toLatin1();
     return line + "\r\n";
@@ -50,12 +53,17 @@ QByteArray ServerLine() {
 
 void BM_CycleOver64ServedProbes(benchmark::State& state) {
     QTemporaryDir server;
-    QFile akt(server.filePath("DIDU.AKT"));
-    if (!akt.open(QIODevice::WriteOnly) || akt.write(ServerLine()) < 0) {
+    // The server publishes before each of this station's cycles, as one publishing every 10 s
+    // read by a station measuring every 10 s.
+    int published = 0;
+    auto publish = [&] {
+        QFile akt(server.filePath("DIDU.AKT"));
+        return akt.open(QIODevice::WriteOnly) && akt.write(ServerLine(++published)) > 0;
+    };
+    if (!publish()) {
         state.SkipWithError("no server file");
         return;
     }
-    akt.close();
     QTemporaryDir dir;
     SystemClock clock;
     ScriptedPrompt prompt;
@@ -78,14 +86,22 @@ void BM_CycleOver64ServedProbes(benchmark::State& state) {
     }
     int firstCycle = 0;
     RunDataCycle(station, firstCycle);
+    publish();
+    RunDataCycle(station, firstCycle);  // the server seen to publish
     qint64 notServed = 0;
+    double publishingUs = 0;  // the server's work, done on this thread: not the station's
     const ThreadCpuTime cpu;
     for (auto _ : state) {
+        state.PauseTiming();
+        const ThreadCpuTime publishing;
+        publish();
+        publishingUs += publishing.ElapsedUs();
+        state.ResumeTiming();
         RunDataCycle(station, firstCycle);
         for (int slot = 1; slot <= Probes; ++slot)
             if (station.cycle.StatusOf(slot) != QLatin1Char('M')) ++notServed;
     }
-    const double cpuUs = cpu.ElapsedUs();
+    const double cpuUs = cpu.ElapsedUs() - publishingUs;
     state.counters["station_us_per_probe"] = cpuUs / Rounds(state) / Probes;
     state.counters["probes_not_served"] = double(notServed);
 }

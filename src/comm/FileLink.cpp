@@ -5,6 +5,7 @@
 #include "comm/OtherStationFiles.h"
 #include "comm/RadonProbeCommands.h"
 #include "comm/SamplerCommands.h"
+#include "comm/ServedFolder.h"
 #include "comm/TransactionState.h"
 #include "common/Cp1250.h"
 #include "common/DateTexts.h"
@@ -30,6 +31,7 @@ constexpr int NetOnPanel = 5;
 constexpr int NetOffPanel = 6;
 
 constexpr double StaleWarningSeconds = 2;
+constexpr double AbsentWarningSeconds = 3;
 
 // Slot p's value: the p-th "|" field of the line. Fields are not read at fixed places, as a
 // negative value or a three-digit exponent makes a field longer and moves every later one.
@@ -54,19 +56,6 @@ qint32 WholeActivity(float value) {
                                      std::numeric_limits<qint32>::max()));
 }
 
-// The serving station's data period: the last line of its probe configuration, held as that
-// station holds its own; a minute when the file cannot be read in time, is refused or names
-// no period.
-double ServerPeriodSeconds(Station& station, const QString& folder) {
-    const ServedFile cfg = ReadOtherStationConfig(station, folder);
-    if (cfg.result != ServedRead::Read) return ServerFreshness::FallbackPeriodSeconds;
-    const QStringList lines = linefile::Lines(cfg.bytes);
-    double period = lines.isEmpty() ? 0 : numbers::LeadingNumber(lines.last());
-    if (!(period > 0)) return ServerFreshness::FallbackPeriodSeconds;
-    probeconfig::HoldDataPeriod(period);
-    return period;
-}
-
 void ShowNetOff(Station& station) {
     station.status.SetPanelVisible(NetOnPanel, false);
     station.status.SetPanelVisible(NetOffPanel, true);
@@ -75,23 +64,29 @@ void ShowNetOff(Station& station) {
 // The folder a served file stands in, as its server's stamps are kept by.
 QString ServerFolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
-// Whether the server's stamp is known fresh. A stale one is said in the banner, naming the
-// folder, and in the communication log once as it turns stale.
-bool FreshServer(Station& station, const ServedFile& file, const QDateTime& stamp) {
-    const QString folder = ServerFolderOf(file.path);
-    // The file's age by the clock files are dated by, taken with the station's monotonic time.
-    std::optional<qint64> ageMs;
-    if (file.modifiedMs) ageMs = QDateTime::currentMSecsSinceEpoch() - *file.modifiedMs;
+// Whether the server's stamp is known fresh, judged once per folder in each cycle. A stale one
+// shows "NET OFF" at every read; it is said in the banner (and so on the standard error) and
+// in the communication log once, as it turns stale, naming the folder.
+bool FreshServer(Station& station, const QString& folder, const QDateTime& stamp) {
     const ServerFreshness::Judgement judged =
-        station.comm.servers.Judge(folder, stamp, station.clock.MonotonicMs(), ageMs,
-                                   [&] { return ServerPeriodSeconds(station, folder); });
+        station.comm.servers.Judge(folder, stamp, station.clock.MonotonicMs(), station.cycle.CycleNumber,
+                                   [&] { return station.comm.serverPeriods.Of(station, folder); });
     if (judged.verdict == ServerFreshness::Verdict::Stale) {
-        const QString text = QStringLiteral("Data ze servru jsou zastaralá. Složka: ") + folder;
         ShowNetOff(station);
-        station.status.ShowWarning(text, StaleWarningSeconds);
-        if (judged.turnedStale) station.comm.monitor.Log(text);
+        if (judged.turnedStale) {
+            const QString text = QStringLiteral("Data ze servru jsou zastaralá. Složka: ") + folder;
+            station.status.ShowWarning(text, StaleWarningSeconds);
+            station.comm.monitor.Log(text);
+        }
     }
     return judged.verdict == ServerFreshness::Verdict::Fresh;
+}
+
+// Nothing known of the server's stamp any more: its next one is read as a first one, and the
+// period its configuration names is read anew.
+void ForgetServer(Station& station, const QString& folder) {
+    station.comm.servers.Forget(folder);
+    station.comm.serverPeriods.Forget(folder);
 }
 
 // The codes a station publishes for a slot it has no reading of: not evaluated yet, switched
@@ -127,7 +122,8 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
                                                ? std::nullopt
                                                : datetexts::ParseDateTime(datetexts::DateDotsToSlashes(stampText));
     // Without a stamp nothing is known of the server: its next stamp is judged as a first one.
-    if (!stamp) station.comm.servers.Forget(ServerFolderOf(path));
+    if (!stamp) ForgetServer(station, ServerFolderOf(path));
+    if (file.result == ServedRead::Read) station.comm.servers.Present(ServerFolderOf(path));
     if (line.size() < StampLength + 2) {
         if (line.size() == StampLength) {
             // The server's exit form: its time and "OFF" on the next line.
@@ -151,7 +147,7 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
     // A server that stopped publishing, or not yet known to publish, has no reading to give:
     // its old values are not this cycle's, for the windows, the records or the stations that
     // read this one.
-    if (!FreshServer(station, file, *stamp)) {
+    if (!FreshServer(station, ServerFolderOf(path), *stamp)) {
         withoutReading("P");
         return;
     }
@@ -178,6 +174,26 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
     t.AnswerBuffer = "Ok";
 }
 
+// A folder without current data to read (the file gone, the folder unreadable or not mounted)
+// gives no reading at once: the server's last value is not this cycle's, so no family keeps
+// it and no silent device's turns stand in. The folder is said once as it turns so.
+void NoCurrentData(Station& station, const QString& folder, const ServedFile& file) {
+    TransactionState& t = station.comm;
+    t.RemoteStamp = QDateTime();
+    t.RemoteStatus = "P";
+    t.RemoteWithoutReading = true;
+    t.AnswerBuffer = "ERR";
+    station.archive.RecordValue = 0;
+    t.Replies<RadonReplies>().RadonActivity = 0;
+    const QString server = ServerFolderOf(file.path);
+    station.comm.serverPeriods.Forget(server);
+    if (!station.comm.servers.TurnedAbsent(server)) return;
+    const QString text = file.result == ServedRead::Missing ? folder + QStringLiteral(" NOT exist !")
+                                                            : folder + WhyNotRead(file.result, 0);
+    station.status.ShowWarning(text, AbsentWarningSeconds);
+    t.monitor.Log(text);
+}
+
 // The served value is the probe's answer to the code asked in its turn: the code's family
 // takes it into its replies, so the probe's windows show it as they show a device's answer.
 void TakeAsTheCodesAnswer(Station& station, float value) {
@@ -195,12 +211,12 @@ void ReadRemoteValue(Station& station, const QString& path, int slot, float& val
                     slot, value, status);
 }
 
-bool ReadRemoteProbe(Station& station, const QString& folder) {
+void ReadRemoteProbe(Station& station, const QString& folder) {
     const ServedFile currentData = ReadOtherStationFile(
         station, folder, QLatin1String(StationFolder::CurrentData), LargestCurrentDataFile);
-    if (currentData.result == ServedRead::Missing) {
-        station.comm.servers.Forget(ServerFolderOf(currentData.path));
-        return false;
+    if (currentData.result == ServedRead::Missing || currentData.result == ServedRead::FolderUnreadable) {
+        NoCurrentData(station, folder, currentData);
+        return;
     }
     TransactionState& t = station.comm;
     const QString cell =
@@ -211,12 +227,11 @@ bool ReadRemoteProbe(Station& station, const QString& folder) {
     if (t.AnswerBuffer == "Ok") TakeAsTheCodesAnswer(station, t.RemoteValue);
     // Without an answer, or without a reading at the server, the flows keep what they held,
     // as a silent or failed device leaves them.
-    if (t.AnswerBuffer.isEmpty() || t.RemoteWithoutReading) return true;
+    if (t.AnswerBuffer.isEmpty() || t.RemoteWithoutReading) return;
     if (t.CurrentCommand.contains("GELMA"))
         t.Replies<FlowTransducerReplies>().StackFlow = station.archive.RecordValue;
     if (t.CurrentCommand.contains("TEZA"))
         t.Replies<SamplerReplies>().SamplerFlow = station.archive.RecordValue;
-    return true;
 }
 
 }  // namespace comm

@@ -20,7 +20,11 @@ ServedFile ReadNow(const QString& folder, const QString& name, qint64 largest, W
     file.path = StationFolder::FindWhateverStands(folder, name);
     progress.Moved();
     if (!QFileInfo::exists(file.path)) {
-        file.result = ServedRead::Missing;
+        // A folder that cannot be looked into hides its files: it is said as such, not as one
+        // without the file.
+        const QFileInfo there(folder);
+        const bool lookedInto = !there.exists() || (there.isDir() && there.isReadable() && there.isExecutable());
+        file.result = lookedInto ? ServedRead::Missing : ServedRead::FolderUnreadable;
         return file;
     }
     progress.Moved();

@@ -24,7 +24,8 @@ namespace comm {
 // How a read of another station's file ended.
 enum class ServedRead {
     Read,        // the bytes are there
-    Missing,     // no such file in the folder (the name in any letter case)
+    Missing,     // no such file in the folder (the name in any letter case), or no folder
+    FolderUnreadable,  // the folder is there but cannot be looked into (no right, not a folder)
     Unreadable,  // there, but it cannot be opened or read
     TooLarge,    // larger than its kind is ever written: left unread
     NotBack,     // the folder did not answer in time, or an earlier read there still hangs

@@ -189,8 +189,7 @@ void Transaction::RunFileLink() {
             WarningSeconds);
         return;
     }
-    if (!ReadRemoteProbe(station_, fileFolder_))
-        station_.status.ShowWarning(fileFolder_ + QStringLiteral(" NOT exist !"), WarningSeconds);
+    ReadRemoteProbe(station_, fileFolder_);
 }
 
 // The device's address: a literal one as it stands; a host name's from the station's cache,

@@ -12,7 +12,8 @@ QString ServedFolderOf(const QString& connection) {
 QString WhyNotRead(ServedRead result, qint64 largest) {
     switch (result) {
     case ServedRead::Missing: return QStringLiteral(" nenalezen");
-    case ServedRead::Unreadable: return QStringLiteral(" nelze přečíst");
+    case ServedRead::Unreadable:
+    case ServedRead::FolderUnreadable: return QStringLiteral(" nelze přečíst");
     case ServedRead::TooLarge: return QStringLiteral(" je větší než %1 MiB").arg(largest / (1024 * 1024));
     case ServedRead::NotBack: return QStringLiteral(" neodpovídá");
     case ServedRead::Read: break;

@@ -2,6 +2,7 @@
 #include "comm/CommMonitor.h"
 #include "comm/CommandTable.h"
 #include "comm/ServerFreshness.h"
+#include "comm/ServerPeriodGuesses.h"
 #include <QDateTime>
 #include <QByteArray>
 #include <QString>
@@ -64,6 +65,7 @@ struct TransactionState {
     QDateTime RemoteStamp;       // the serving station's time of that value; invalid when none
     bool RemoteWithoutReading = false;  // the serving station's file gave no reading of the slot
     ServerFreshness servers;     // stamps of the folders read, to know a server publishes
+    comm::ServerPeriodGuesses serverPeriods;  // the periods servers name, until their stamps tell
 
     // The communication log: off at every start (the monitor window's check box).
     quint8 CommLogEnabled = 0;

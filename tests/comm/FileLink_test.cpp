@@ -7,7 +7,6 @@
 #include "common/Numbers.h"
 #include "setup/ProbeConfigFile.h"
 #include "support/NotAFile.h"
-#include "support/PacedClock.h"
 #include "support/PatientWait.h"
 #include "support/RestWatch.h"
 #include "support/SlowShare.h"
@@ -36,20 +35,22 @@ QByteArray CurrentDataLine(int slotWithComma = 0) {
 // The stale message, naming the server's folder.
 QString StaleText(const QString& folder) { return QStringLiteral("Data ze servru jsou zastaralá. Složka: ") + folder; }
 
-// Dates a file's last write `ageSeconds` before now by the system's clock (after it when below 0).
-bool AgeFile(const QString& path, qint64 ageSeconds) {
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) &&
-           file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+// The server in `folder` (of the station's folder) seen to publish: a line stamped a second
+// before the one a test writes next is read first, so that the next stamp is seen to move.
+void SeenToPublish(CommStation& s, const QString& folder) {
+    s.temp.WriteFile(folder + "/DIDU.AKT", "12.12.2026 10:20:29" + CurrentDataLine().mid(19) + "\r\n");
+    float value = 0;
+    QByteArray status;
+    comm::ReadRemoteValue(*s.station, s.Folder() + u'/' + folder + "/DIDU.AKT", 1, value, status);
 }
-
-// A server's file dated a moment ahead: it counts as written at its first read, however long
-// the test takes to get there, so that a stamp's standing counts from that read to the
-// millisecond of the station's hand-set clock.
-bool DateAtTheFirstRead(const QString& path) { return AgeFile(path, -2); }
 
 struct FileLinkTest : ::testing::Test {
     void WriteServer(const QByteArray& bytes) { s.temp.WriteFile("server/DIDU.AKT", bytes); }
+    // The bytes written after a line seen read: a stamp in them that moved is fresh.
+    void Publish(const QByteArray& bytes) {
+        SeenToPublish(s, "server");
+        WriteServer(bytes);
+    }
     void SetUp() override { QDir(s.Folder()).mkdir("server"); }
     QString ServerFile() const { return s.Folder() + "/server/DIDU.AKT"; }
     CommStation s;
@@ -62,7 +63,7 @@ struct FileLinkTest : ::testing::Test {
 TEST_F(FileLinkTest, ReadsTheSlotsValueStatusAndTime) {
     const QDateTime own(QDate(2026, 12, 12), QTime(11, 0, 0));
     s.station->cycle.CycleTime = own;
-    WriteServer(CurrentDataLine(7) + "\r\n");
+    Publish(CurrentDataLine(7) + "\r\n");
     comm::ReadRemoteValue(*s.station, ServerFile(), 7, value, status);
     EXPECT_FLOAT_EQ(value, 0.7f);  // written with a decimal comma
     EXPECT_EQ(status, "2");
@@ -81,7 +82,7 @@ TEST_F(FileLinkTest, ValuesAreTakenByFieldNotByPlace) {
         if (p == 4) v = "1.0000E-100";   // three-digit exponent
         line += '|' + v;
     }
-    WriteServer(line + "\r\n");
+    Publish(line + "\r\n");
     struct Case {
         int slot;
         float value;
@@ -126,7 +127,7 @@ TEST_F(FileLinkTest, ServerOffShortLinesAndMissingSlots) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.left(30).toStdString());
-        WriteServer(c.file);
+        Publish(c.file);
         value = -1;
         status = "?";
         s.station->status.HideWarning();
@@ -156,7 +157,7 @@ TEST_F(FileLinkTest, AFileFarLargerThanALineIsAFailedRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteServer(good + QByteArray(c.size - good.size(), ' '));
+        Publish(good + QByteArray(c.size - good.size(), ' '));
         s.comm().monitor.ClearPanes();
         status = "?";
         comm::ReadRemoteValue(*s.station, ServerFile(), 3, value, status);
@@ -168,7 +169,7 @@ TEST_F(FileLinkTest, AFileFarLargerThanALineIsAFailedRead) {
 }
 
 TEST_F(FileLinkTest, TransactionServesOnlyTheCodesAFileCanAnswer) {
-    WriteServer(CurrentDataLine() + "\r\n");
+    Publish(CurrentDataLine() + "\r\n");
     s.station->cycle.CurrentProbe = 2;
     s.station->setupGrid.SetCell(2, ProbeGrid::ColConfiguration, "TYP - FILE:K12");
     const QString link = "FILE:" + s.Folder() + "/server/";
@@ -191,67 +192,14 @@ TEST_F(FileLinkTest, TransactionServesOnlyTheCodesAFileCanAnswer) {
     const QString nowhere = "FILE:" + s.Folder() + "/nowhere";
     ProbeTransaction(*s.station, command, answer, 5, "x", 100, nowhere, folder);
     EXPECT_EQ(s.station->status.WarningText(), s.Folder() + "/nowhere NOT exist !");
+    // No value from a folder without the file: "P" at once, as any read without a reading.
+    EXPECT_EQ(s.comm().RemoteStatus, "P");
+    EXPECT_EQ(s.comm().AnswerBuffer, "ERR");
+    EXPECT_TRUE(s.comm().RemoteWithoutReading);
 
     command = "D_QN_OJ1";
     ProbeTransaction(*s.station, command, answer, 5, "x", 100, "FILE", folder);
     EXPECT_EQ(answer, "");  // no folder at all: the fault path
-}
-
-// A server whose stamp stands still is shown as stale, per server folder, naming it in the banner
-// and once in the communication log: several probes reading one folder within a cycle, or a
-// server within three of its periods, never are. A stale server's read gives no reading: "P",
-// no value, no stamp.
-TEST(ServerStaleness, ThreeOfTheServersPeriodsPerFolder) {
-    TempStation ts;
-    Station& st = *ts.station;
-    for (const char* folder : {"fast", "plain"}) {
-        QDir(ts.dir.path()).mkdir(folder);
-        ts.WriteFile(QString(folder) + "/DIDU.AKT", CurrentDataLine() + "\r\n");
-        ASSERT_TRUE(DateAtTheFirstRead(ts.File(QString(folder) + "/DIDU.AKT")));
-    }
-    ts.WriteFile("fast/didu.cfg", "TRV3D\r\n 1000 \r\n 10 \r\n");  // a 10 s period
-    auto read = [&](const char* folder) {
-        st.status.HideWarning();
-        float value = -1;
-        QByteArray status = "?";
-        st.archive.RecordValue = -1;
-        comm::ReadRemoteValue(st, ts.File(QString(folder) + "/DIDU.AKT"), 3, value, status);
-        const bool shown = st.status.WarningVisible() && st.status.WarningText() == StaleText(ts.File(folder));
-        EXPECT_EQ(st.comm.AnswerBuffer, shown ? "ERR" : "Ok");
-        EXPECT_EQ(value, shown ? -1.0f : 0.3f);
-        EXPECT_EQ(status, shown ? "P" : "M");
-        if (shown) EXPECT_EQ(st.archive.RecordValue, 0.0f);
-        EXPECT_EQ(st.comm.RemoteStamp.isValid(), !shown);
-        EXPECT_EQ(st.comm.RemoteWithoutReading, shown);
-        return shown;
-    };
-    st.status.SetPanelVisible(5, true);
-    st.status.SetPanelVisible(6, false);
-    struct Step {
-        qint64 advanceMs;
-        const char* folder;
-        bool stale;
-    } steps[] = {
-        {0, "fast", false},     {0, "plain", false},  // first reads
-        {0, "fast", false},     {0, "fast", false},   // more probes in the same cycle
-        {30000, "fast", false},                       // three periods: not over them
-        {1, "fast", true},      {0, "fast", true},    // stale for every probe of it
-        {0, "plain", false},                          // a minute when no period is known
-        {150000, "plain", true},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(testing::Message() << s.folder << " +" << s.advanceMs);
-        ts.clock.Advance(s.advanceMs);
-        EXPECT_EQ(read(s.folder), s.stale);
-    }
-    EXPECT_TRUE(st.status.PanelVisible(6));  // "NET OFF"
-    EXPECT_FALSE(st.status.PanelVisible(5));
-    EXPECT_EQ(st.status.WarningIntervalMs(), 2000);
-    for (const char* folder : {"fast", "plain"})
-        EXPECT_EQ(st.comm.monitor.LogHistory().count(StaleText(ts.File(folder))), 1) << folder;
-    // A new stamp is fresh again: the value is read.
-    ts.WriteFile("fast/DIDU.AKT", "12.12.2026 10:21:30" + CurrentDataLine().mid(19) + "\r\n");
-    EXPECT_FALSE(read("fast"));
 }
 
 // The flows a served flow probe's code takes its value into: the server's value while it
@@ -261,8 +209,9 @@ TEST(ServerStaleness, AStoppedServersFlowProbesLeaveTheFlows) {
     ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(11, 0)));
     CommStation s(&clock);
     QDir(s.Folder()).mkdir("server");
-    s.temp.WriteFile("server/DIDU.AKT", CurrentDataLine() + "\r\n");
     s.temp.WriteFile("server/DIDU.CFG", "TRV3D\r\n 1000 \r\n 10 \r\n");  // a 10 s period
+    SeenToPublish(s, "server");
+    s.temp.WriteFile("server/DIDU.AKT", CurrentDataLine() + "\r\n");
     s.station->cycle.CurrentProbe = 1;
     s.station->setupGrid.SetCell(1, ProbeGrid::ColConfiguration, "GELMA - FILE:K05");
     float& stack = s.comm().Replies<FlowTransducerReplies>().StackFlow;
@@ -278,6 +227,7 @@ TEST(ServerStaleness, AStoppedServersFlowProbesLeaveTheFlows) {
     EXPECT_FLOAT_EQ(sampler, 0.5f);
     stack = sampler = 42;
     clock.Advance(31000);
+    ++s.station->cycle.CycleNumber;
     serve("GELMA");
     serve("DA_TEZA");
     EXPECT_EQ(s.comm().AnswerBuffer, "ERR");
@@ -293,9 +243,10 @@ TEST(ServerStaleness, AStoppedServersFlowProbesLeaveTheFlows) {
     EXPECT_EQ(sampler, 42);
 }
 
-// The server's period comes from its "DIDU.CFG" as that station holds its own: from 1 s to
-// the longest period. A period far beyond (1E+39) must not switch the warning off for good,
-// and a file above 1 MiB is left unread (the minute of an unknown period holds).
+// The server's period comes from its "DIDU.CFG" as that station holds its own, from 1 s to the
+// longest period, as the first guess of a stamp not yet seen to move: it is said stale after
+// three of them. A period far beyond (1E+39) must not switch the message off for good, and a
+// file above 1 MiB is left unread: without a period, a stamp that never moved is not said.
 TEST(ServerStaleness, TheServersPeriodIsHeldAndItsFileReadBounded) {
     TempStation ts;
     Station& st = *ts.station;
@@ -303,205 +254,34 @@ TEST(ServerStaleness, TheServersPeriodIsHeldAndItsFileReadBounded) {
     const struct {
         const char* folder;
         QByteArray cfg;
-        qint64 freshForMs;  // the stamp may stand this long and no longer
+        std::optional<qint64> freshForMs;  // the stamp may stand this long and no longer
     } cases[] = {
         {"beyond", "TRV3D\r\n 1000 \r\n 1E+39 \r\n", qint64(3 * probeconfig::LongestDataPeriod * 1000)},
         {"tiny", "TRV3D\r\n 1000 \r\n 0.001 \r\n", 3 * 1000},
-        {"oversized", oversized, 3 * 60 * 1000},
+        {"oversized", oversized, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         QDir(ts.dir.path()).mkdir(c.folder);
         ts.WriteFile(QString(c.folder) + "/DIDU.AKT", CurrentDataLine() + "\r\n");
-        ASSERT_TRUE(DateAtTheFirstRead(ts.File(QString(c.folder) + "/DIDU.AKT")));
         ts.WriteFile(QString(c.folder) + "/DIDU.CFG", c.cfg);
         auto staleAfter = [&](qint64 advanceMs) {
             ts.clock.Advance(advanceMs);
+            ++st.cycle.CycleNumber;
             st.status.HideWarning();
             float value = 0;
             QByteArray status;
             comm::ReadRemoteValue(st, ts.File(QString(c.folder) + "/DIDU.AKT"), 3, value, status);
+            EXPECT_EQ(status, "P");  // never seen to move
             return st.status.WarningVisible() && st.status.WarningText() == StaleText(ts.File(c.folder));
         };
         EXPECT_FALSE(staleAfter(0));  // the first read of this server
-        EXPECT_FALSE(staleAfter(c.freshForMs));
-        EXPECT_TRUE(staleAfter(1));
+        // Its configuration is read beside, not waited for.
+        ASSERT_TRUE(WaitPatiently([&] { return st.comm.OtherStations().Outstanding() == 0; }, 5000, {}, 10));
+        const qint64 freshFor = c.freshForMs.value_or(3 * qint64(probeconfig::LongestDataPeriod) * 1000);
+        EXPECT_FALSE(staleAfter(freshFor));
+        EXPECT_EQ(staleAfter(1), c.freshForMs.has_value());
     }
-}
-
-namespace {
-
-// What one read of a server's slot 3 gave.
-struct FirstRead {
-    QByteArray status;
-    float value;
-    bool banner;
-};
-
-FirstRead ReadSlotThree(TempStation& ts, const QString& folder) {
-    Station& st = *ts.station;
-    st.status.HideWarning();
-    float value = -1;
-    QByteArray status = "?";
-    comm::ReadRemoteValue(st, folder + "/DIDU.AKT", 3, value, status);
-    return {status, value, st.status.WarningVisible() && st.status.WarningText() == StaleText(folder)};
-}
-
-// A server publishing every 10 s (its stale limit 30 s) into `folder`, its current data just
-// written, and a station just started that reads its slot 3.
-struct TenSecondServer {
-    TenSecondServer() {
-        QDir(ts.dir.path()).mkdir("server");
-        ts.WriteFile("server/DIDU.CFG", "TRV3D\r\n 1000 \r\n 10 \r\n");
-        Publish("12.12.2026 10:20:30");
-    }
-    // A new current-data file, stamped `stamp`, dated `ageSeconds` ago.
-    void Publish(const QByteArray& stamp, qint64 ageSeconds = 0) {
-        ts.WriteFile("server/DIDU.AKT", stamp + CurrentDataLine().mid(19) + "\r\n");
-        ASSERT_TRUE(AgeFile(File(), ageSeconds));
-    }
-    QString File() const { return folder + "/DIDU.AKT"; }
-    FirstRead Read() { return ReadSlotThree(ts, folder); }
-    TempStation ts;
-    const QString folder = ts.File("server");
-};
-
-}  // namespace
-
-// A stamp this station reads for the first time is taken only from a file known fresh by its
-// age (the server's period 10 s, its stale limit 30 s): written within the limit, or dated
-// ahead of this machine's clock by no more, its value is read; written longer ago, it is stale
-// at once, in the banner and once in the log; dated further ahead, it cannot be judged and
-// gives no reading, unsaid. Standing past the limit it is stale; once it moves, fresh.
-TEST(ServerStaleness, AFirstStampIsJudgedByItsFilesAge) {
-    const struct {
-        const char* name;
-        qint64 ageSeconds;
-        const char* status;  // at the first read
-        bool banner;
-    } cases[] = {
-        {"written now", 0, "M", false},
-        {"written within the limit", 25, "M", false},
-        {"written past the limit", 35, "P", true},
-        {"written a day ago", 86400, "P", true},
-        {"dated ahead within the limit", -25, "M", false},
-        {"dated a day ahead", -86400, "P", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TenSecondServer server;
-        ASSERT_TRUE(AgeFile(server.File(), c.ageSeconds));
-        for (int probe = 1; probe <= 2; ++probe) {  // every probe of the server alike
-            const FirstRead first = server.Read();
-            EXPECT_EQ(first.status, c.status);
-            EXPECT_FLOAT_EQ(first.value, first.status == "M" ? 0.3f : -1.0f);
-            EXPECT_EQ(first.banner, c.banner);
-            EXPECT_EQ(server.ts.station->comm.RemoteWithoutReading, first.status == "P");
-        }
-        EXPECT_EQ(server.ts.station->comm.monitor.LogHistory().count(StaleText(server.folder)), c.banner ? 1 : 0);
-
-        server.ts.clock.Advance(30001);
-        const FirstRead standing = server.Read();
-        EXPECT_EQ(standing.status, "P");
-        EXPECT_TRUE(standing.banner);
-
-        // The server publishes: its next stamp is fresh, however its file is dated.
-        server.Publish("12.12.2026 10:20:40", c.ageSeconds);
-        const FirstRead moved = server.Read();
-        EXPECT_EQ(moved.status, "M");
-        EXPECT_FLOAT_EQ(moved.value, 0.3f);
-    }
-}
-
-// A new stamp stands from when its file was written, not from when this station happened to read
-// it (the server's period 10 s, its limit 30 s), though never from before the read that saw the
-// stamp before it.
-TEST(ServerStaleness, ANewStampStandsFromWhenItsFileWasWritten) {
-    TenSecondServer server;
-    EXPECT_EQ(server.Read().status, "M");
-    server.ts.clock.Advance(25000);
-    server.Publish("12.12.2026 10:20:40", 20);  // written 5 s after the read before
-    EXPECT_EQ(server.Read().status, "M");
-    server.ts.clock.Advance(9000);
-    EXPECT_EQ(server.Read().status, "M");  // 29 s since it was written
-    server.ts.clock.Advance(2000);
-    EXPECT_TRUE(server.Read().banner);     // 31 s, 11 s since it was first read
-
-    server.Publish("12.12.2026 10:20:50", 3600);  // dated long before the read before
-    EXPECT_EQ(server.Read().status, "M");
-    server.ts.clock.Advance(30000);
-    EXPECT_EQ(server.Read().status, "M");
-    server.ts.clock.Advance(1000);
-    EXPECT_TRUE(server.Read().banner);
-}
-
-// A stamp seen to move was written after the read before it, and no earlier than its file says:
-// read long after that read (a cycle paused for ten minutes; the server's limit 30 s), it has
-// stood that long for all this station knows, and is stale for every probe of it, said once.
-TEST(ServerStaleness, AStampThatMovedLongAfterTheReadBeforeIsJudgedByHowLongItStood) {
-    const struct {
-        const char* name;
-        qint64 ageSeconds;  // of the new stamp's file, ten minutes after the read before
-        const char* status;
-    } cases[] = {
-        {"written just now", 0, "M"},
-        {"written within the limit", 25, "M"},
-        {"written five minutes ago", 300, "P"},
-        {"dated before the read before", 3600, "P"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TenSecondServer server;
-        EXPECT_EQ(server.Read().status, "M");
-        server.ts.clock.Advance(600000);
-        server.Publish("12.12.2026 10:20:40", c.ageSeconds);
-        for (int probe = 1; probe <= 2; ++probe) {  // every probe of the server alike
-            const FirstRead moved = server.Read();
-            EXPECT_EQ(moved.status, c.status);
-            EXPECT_EQ(moved.banner, moved.status == "P");
-        }
-        EXPECT_EQ(server.ts.station->comm.monitor.LogHistory().count(StaleText(server.folder)),
-                  QByteArray(c.status) == "P" ? 1 : 0);
-    }
-}
-
-// A share that comes and goes between reads of the same old stamp says it stale in the log
-// once, however often its reads fail in between; a stamp of its that turns stale later is
-// said again.
-TEST(ServerStaleness, AnOldStampIsSaidStaleOnceThoughItsFolderFailsBetweenReads) {
-    TenSecondServer server;
-    server.Publish("12.12.2026 10:20:30", 3600);
-    const QString aside = server.folder + "/aside";
-    for (int turn = 1; turn <= 3; ++turn) {
-        SCOPED_TRACE(turn);
-        EXPECT_TRUE(server.Read().banner);
-        ASSERT_TRUE(QFile::rename(server.File(), aside));
-        EXPECT_EQ(server.Read().status, "P");  // gone
-        ASSERT_TRUE(QFile::rename(aside, server.File()));
-    }
-    const auto said = [&] { return server.ts.station->comm.monitor.LogHistory().count(StaleText(server.folder)); };
-    EXPECT_EQ(said(), 1);
-    server.Publish("12.12.2026 10:20:40");
-    EXPECT_EQ(server.Read().status, "M");
-    server.ts.clock.Advance(30001);
-    EXPECT_TRUE(server.Read().banner);
-    EXPECT_EQ(said(), 2);
-}
-
-// A read of the folder that fails leaves nothing known of its server: the stamp read after it
-// is judged as a first one, by its file's age, however fresh the same stamp was before.
-TEST(ServerStaleness, AStampReadAfterAFailedReadIsJudgedAsAFirst) {
-    TenSecondServer server;
-    EXPECT_EQ(server.Read().status, "M");
-    const QString aside = server.folder + "/aside";
-    ASSERT_TRUE(QFile::rename(server.File(), aside));
-    EXPECT_EQ(server.Read().status, "P");  // gone
-    ASSERT_TRUE(QFile::rename(aside, server.File()));
-    ASSERT_TRUE(AgeFile(server.File(), 3600));
-    const FirstRead back = server.Read();
-    EXPECT_EQ(back.status, "P");
-    EXPECT_EQ(back.value, -1.0f);
-    EXPECT_TRUE(back.banner);
 }
 
 namespace {
@@ -560,6 +340,8 @@ TEST(HungServedFolder, FailsItsOwnProbeOnlyAndComesBack) {
     s.station->setupGrid.SetCell(1, ProbeGrid::ColConfiguration, "TRV3D - FILE:K03");
     s.station->setupGrid.SetCell(2, ProbeGrid::ColConfiguration, "TRV3D - FILE:K05");
     const QString hungFolder = s.Folder() + "/hung", goodFolder = s.Folder() + "/good";
+    SeenToPublish(s, "good");
+    s.temp.WriteFile("good/DIDU.AKT", CurrentDataLine() + "\r\n");
 
     for (int cycle = 1; cycle <= 3; ++cycle) {
         SCOPED_TRACE(cycle);
@@ -585,67 +367,20 @@ TEST(HungServedFolder, FailsItsOwnProbeOnlyAndComesBack) {
         EXPECT_EQ(s.comm().OtherStations().Outstanding(), 1);
     }
 
-    QFile served(share.Backing() + "/hung/DIDU.AKT");
-    ASSERT_TRUE(served.open(QIODevice::WriteOnly));
-    served.write(CurrentDataLine() + "\r\n");
-    served.close();
+    auto publish = [&](const QByteArray& stamp) {
+        QFile served(share.Backing() + "/hung/DIDU.AKT");
+        ASSERT_TRUE(served.open(QIODevice::WriteOnly));
+        served.write(stamp + CurrentDataLine().mid(19) + "\r\n");
+    };
+    publish("12.12.2026 10:20:29");
     share.Release();
     ASSERT_TRUE(AllReadsBack(*s.station));
+    EXPECT_EQ(ServeProbe(s, 1, hungFolder).status, "P");  // a first stamp after the failed reads
+    publish("12.12.2026 10:20:30");
     const ProbeRead back = ServeProbe(s, 1, hungFolder);
     EXPECT_EQ(back.status, "M");
     EXPECT_FLOAT_EQ(back.value, 0.3f);
     EXPECT_EQ(back.buffer, "Ok");
-    EXPECT_FALSE(share.Expired());
-}
-
-// The serving station's configuration, read for its period once its stamp stands, that does
-// not answer: given up within the answer time-out, the value still taken, and the period that
-// of an unreadable file (a minute, so stale after three). The configuration alone lies on a
-// mount that hangs, so that the current data still answers.
-TEST(HungServedFolder, AServersConfigurationThatDoesNotAnswerCountsAsUnreadable) {
-    SKIP_WITHOUT_SLOW_SHARE();
-    SlowShare share;
-    ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
-    ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(11, 0)));
-    CommStation s(&clock);
-    s.comm().AnswerTimeout = 500;
-    QDir(s.Folder()).mkdir("server");
-    s.temp.WriteFile("server/DIDU.AKT", CurrentDataLine() + "\r\n");
-    ASSERT_TRUE(share.MoveIn(s.Folder() + "/server/DIDU.CFG", "DIDU.CFG"));
-    share.Hang();
-    // The station's clock moves by hand only: events advance it while a read is waited for.
-    PacedClock ticking(clock, 100, 10);
-
-    const QString stale = StaleText(s.Folder() + "/server");
-    auto read = [&](qint64 advanceMs, qint64* tookMs = nullptr) {
-        clock.Advance(advanceMs);
-        s.station->status.HideWarning();
-        float value = -1;
-        QByteArray status;
-        const qint64 from = clock.MonotonicMs();
-        comm::ReadRemoteValue(*s.station, s.Folder() + "/server/DIDU.AKT", 3, value, status);
-        if (tookMs) *tookMs = clock.MonotonicMs() - from;
-        const bool shown = s.station->status.WarningVisible() && s.station->status.WarningText() == stale;
-        // Taken while fresh; a stale server gives no reading.
-        EXPECT_FLOAT_EQ(value, shown ? -1.0f : 0.3f);
-        EXPECT_EQ(s.comm().AnswerBuffer, shown ? "ERR" : "Ok");
-        return shown;
-    };
-    EXPECT_FALSE(read(0));
-    qint64 tookMs = 0;
-    EXPECT_FALSE(read(0, &tookMs));  // the stamp stands: the period is asked for
-    // On the station's clock, where nothing else runs: not the hung folder's stall limit.
-    EXPECT_LT(tookMs, ForeignFolderStallLimitMs) << "the read waited for the hung folder";
-    // Once the folder answers again (and its current data with it), the period asked for
-    // this stamp stays that of the file that did not answer, not the 10 s it holds now.
-    QFile served(share.Backing() + "/DIDU.CFG");
-    ASSERT_TRUE(served.open(QIODevice::WriteOnly));
-    served.write("TRV3D\r\n 1000 \r\n 10 \r\n");
-    served.close();
-    share.Release();
-    ASSERT_TRUE(AllReadsBack(*s.station));
-    EXPECT_FALSE(read(170000));
-    EXPECT_TRUE(read(20000));
     EXPECT_FALSE(share.Expired());
 }
 
@@ -677,7 +412,10 @@ TEST(ServedFolder, NothingButARegularFileServesAProbe) {
             EXPECT_EQ(s.comm().OtherStations().Outstanding(), 0);
 
             at.Remove();
-            s.temp.WriteFile(QStringLiteral("server/") + QLatin1String(name), CurrentDataLine() + "\r\n");
+            const QString file = QStringLiteral("server/") + QLatin1String(name);
+            s.temp.WriteFile(file, "12.12.2026 10:20:29" + CurrentDataLine().mid(19) + "\r\n");
+            EXPECT_EQ(ServeProbe(s, 1, folder).status, "P");  // a first stamp: not yet known fresh
+            s.temp.WriteFile(file, CurrentDataLine() + "\r\n");
             const ProbeRead served = ServeProbe(s, 1, folder);
             EXPECT_EQ(served.status, "M");
             EXPECT_FLOAT_EQ(served.value, 0.3f);

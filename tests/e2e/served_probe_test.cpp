@@ -123,6 +123,57 @@ QByteArray ClientConfig(const QStringList& folders) {
     return ProbeConfig(rows, 300, 1);
 }
 
+// A serving station as the client sees it through its folder: while `publishing`, its current
+// data is replaced with a new stamp several times a second (whole, by rename, as a station
+// writes it, under `name`), slot 3 reading 150 at its first limit and slot 4 marked without a
+// reading ("P") over a 77 in its field; otherwise its file stands as last written. Its period
+// is a second. Its file server dates its files `fileSkewS` off this machine's clock.
+class PublishingServer {
+public:
+    explicit PublishingServer(const QString& folder, const QString& name = QStringLiteral("DIDU.AKT"),
+                              qint64 fileSkewS = 0)
+        : folder_(folder), name_(name), fileSkewS_(fileSkewS) {
+        WriteAll(folder + "/DIDU.CFG", ProbeConfig({}, 300, 1));
+        Publish();
+    }
+    ~PublishingServer() { Stop(); }
+    void Start() {
+        Stop();
+        running_ = true;
+        writer_ = std::thread([this] {
+            while (running_) {
+                Publish();
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+    }
+    void Stop() {
+        running_ = false;
+        if (writer_.joinable()) writer_.join();
+    }
+
+private:
+    void Publish() {
+        QByteArray line = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1();
+        for (int p = 1; p <= 64; ++p) line += p == 3 ? '1' : p == 4 ? 'P' : 'M';
+        for (int p = 1; p <= 64; ++p) line += p == 3 ? "|1.5000E+02" : p == 4 ? "|7.7000E+01" : "|1.0000E+00";
+        QSaveFile file(folder_ + u'/' + name_);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(line + "\r\n");
+            file.commit();
+        }
+        if (fileSkewS_ == 0) return;
+        QFile dated(folder_ + u'/' + name_);
+        if (dated.open(QIODevice::ReadWrite))
+            dated.setFileTime(QDateTime::currentDateTime().addSecs(fileSkewS_), QFileDevice::FileModificationTime);
+    }
+    const QString folder_;
+    const QString name_;
+    const qint64 fileSkewS_;
+    std::atomic<bool> running_{false};
+    std::thread writer_;
+};
+
 }  // namespace
 
 // Whatever stands at "didu.akt", the name stations publish, is judged as at "DIDU.AKT": a pipe,
@@ -142,8 +193,8 @@ TEST(ServedProbe, WhateverStandsAtTheLowerCaseNameIsJudgedAlike) {
     }
     folders << servers.filePath("file");
     ASSERT_TRUE(QDir().mkpath(folders.last()));
-    WriteAll(folders.last() + "/didu.akt", ServerLine());
-    WriteHourlyServerConfig(folders.last());
+    PublishingServer serving(folders.last(), QStringLiteral("didu.akt"));
+    serving.Start();
     WriteAll(client.filePath("DIDU.CFG"), ClientConfig(folders));
     WriteAll(client.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
 
@@ -196,54 +247,15 @@ TEST(ServedProbe, APipeSwappedInAtTheCurrentDataNameIsNeverOpened) {
                   0);
     EXPECT_GE(fileOpened, 100);
     EXPECT_EQ(pipeOpenings.Count(), 0) << "while the file was opened " << fileOpened << " times";
+    // The server publishes again: its stamps are seen to move.
+    PublishingServer serving(server.path());
+    serving.Start();
     QString seen;
     EXPECT_TRUE(WaitForSlot(client.filePath("DIDU.AKT"), 64, "1 1.5000E+02", seen)) << seen.toStdString();
     EXPECT_EQ(zolt.Stop(), 0);
 }
 
 namespace {
-
-// A serving station as the client sees it through its folder: while `publishing`, its current
-// data is replaced with a new stamp several times a second (whole, by rename, as a station
-// writes it), slot 3 reading 150 at its first limit and slot 4 marked without a reading ("P")
-// over a 77 in its field; otherwise its file stands as last written. Its period is a second.
-class PublishingServer {
-public:
-    explicit PublishingServer(const QString& folder) : folder_(folder) {
-        WriteAll(folder + "/DIDU.CFG", ProbeConfig({}, 300, 1));
-        Publish();
-    }
-    ~PublishingServer() { Stop(); }
-    void Start() {
-        Stop();
-        running_ = true;
-        writer_ = std::thread([this] {
-            while (running_) {
-                Publish();
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-        });
-    }
-    void Stop() {
-        running_ = false;
-        if (writer_.joinable()) writer_.join();
-    }
-
-private:
-    void Publish() {
-        QByteArray line = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1();
-        for (int p = 1; p <= 64; ++p) line += p == 3 ? '1' : p == 4 ? 'P' : 'M';
-        for (int p = 1; p <= 64; ++p) line += p == 3 ? "|1.5000E+02" : p == 4 ? "|7.7000E+01" : "|1.0000E+00";
-        QSaveFile file(folder_ + "/DIDU.AKT");
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(line + "\r\n");
-            file.commit();
-        }
-    }
-    const QString folder_;
-    std::atomic<bool> running_{false};
-    std::thread writer_;
-};
 
 // The counts of a probe's records, in the order written.
 std::vector<qint64> RecordCounts(const QString& station, int slot) {
@@ -305,4 +317,93 @@ TEST(ServedProbe, AStoppedServerAndASlotWithoutAReadingGiveNoValue) {
     EXPECT_EQ(std::count(withoutReading.begin(), withoutReading.end(), 0), qsizetype(withoutReading.size()));
     EXPECT_TRUE(QString::fromUtf8(zolt.Errors()).contains(QStringLiteral("Data ze servru jsou zastaralá.")))
         << zolt.Errors().toStdString();
+}
+
+namespace {
+
+// The client's next `n` cycles as it published them: probe `slot`'s status and value in each.
+std::vector<QString> NextCycles(const QString& file, int slot, int n) {
+    std::vector<QString> cycles;
+    QByteArray last = ReadAll(file).left(19);
+    WaitPatiently(
+        [&] {
+            const QByteArray bytes = ReadAll(file);
+            const QString shown = SlotOf(bytes, slot);
+            if (shown.isEmpty() || bytes.left(19) == last) return false;
+            last = bytes.left(19);
+            cycles.push_back(shown);
+            return int(cycles.size()) >= n;
+        },
+        60000, {}, 50);
+    return cycles;
+}
+
+}  // namespace
+
+// A server publishing every second (its stale limit 3 s) whose file server dates its files five
+// minutes behind, or ahead of, this machine's clock, read by a real client every 4 s (slower
+// than that limit): the server publishes, so every cycle shows its value. Its file removed, or
+// its folder turned into what cannot be looked into (a file where the folder was: rights do
+// not stop root), the client shows "P" and no value from its next full cycle (not the last
+// value for six more turns), and says so once on the standard error however many cycles.
+TEST(ServedProbe, AServerIsJudgedByWhatMovesAndAVanishedFileGivesNothing) {
+    for (const qint64 skew : {qint64(-300), qint64(300)}) {
+        SCOPED_TRACE(skew);
+        QTemporaryDir servers, client, work;
+        ASSERT_TRUE(servers.isValid() && client.isValid() && work.isValid());
+        const QString folder = servers.filePath("server"), aside = servers.filePath("aside");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        auto serving = std::make_unique<PublishingServer>(folder, QStringLiteral("DIDU.AKT"), skew);
+        serving->Start();
+        QMap<int, Row> rows;
+        rows[1] = Row{.type = "TRV3D", .address = "6", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000",
+                      .name = "Ze servru", .configuration = "TRV3D - FILE:K03",
+                      .connection = "FILE:" + folder.toUtf8(), .normalPeriod = "4"};
+        WriteAll(client.filePath("DIDU.CFG"), ProbeConfig(rows, 300, 4));
+        WriteAll(client.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
+        StationProcess zolt(client.path(), work.filePath("prompts.log"));
+        ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+
+        const QString published = client.filePath("DIDU.AKT");
+        const QString shown = QStringLiteral("1 1.5000E+02"), none = QStringLiteral("P 0.0000E+00");
+        QString seen;
+        ASSERT_TRUE(WaitForSlot(published, 1, shown, seen)) << seen.toStdString() << zolt.Errors().toStdString();
+        EXPECT_EQ(NextCycles(published, 1, 4), std::vector<QString>(4, shown));
+        if (skew > 0) {
+            EXPECT_EQ(zolt.Stop(), 0);
+            continue;
+        }
+
+        const struct {
+            const char* name;
+            QString said;
+            std::function<bool()> away, back;
+        } ways[] = {
+            {"removed", folder + " NOT exist !", [&] { return QFile::remove(folder + "/DIDU.AKT"); }, [] { return true; }},
+            {"a file where the folder was", folder + QStringLiteral(" nelze přečíst"),
+             [&] {
+                 QFile file(folder);
+                 return QDir().rename(folder, aside) && file.open(QIODevice::WriteOnly);
+             },
+             [&] { return QFile::remove(folder) && QDir().rename(aside, folder); }},
+        };
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            serving.reset();
+            ASSERT_TRUE(way.away());
+            const std::vector<QString> cycles = NextCycles(published, 1, 4);
+            ASSERT_EQ(cycles.size(), 4u);
+            // The first may have read the file before it went.
+            EXPECT_EQ(std::vector<QString>(cycles.begin() + 1, cycles.end()), std::vector<QString>(3, none));
+            const auto said = [&] { return QString::fromUtf8(zolt.Errors()).count("zolt: " + way.said + "\n"); };
+            WaitPatiently([&] { return said() >= 1; }, 10000, {}, 50);
+            EXPECT_EQ(said(), 1) << zolt.Errors().toStdString();
+            ASSERT_TRUE(way.back());
+            serving = std::make_unique<PublishingServer>(folder, QStringLiteral("DIDU.AKT"), skew);
+            serving->Start();
+            EXPECT_TRUE(WaitForSlot(published, 1, shown, seen)) << seen.toStdString();
+        }
+        EXPECT_EQ(zolt.Stop(), 0);
+        EXPECT_FALSE(zolt.Errors().contains("zastaral")) << zolt.Errors().toStdString();
+    }
 }
