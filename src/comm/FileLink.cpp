@@ -121,9 +121,10 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
     const std::optional<QDateTime> stamp = line.size() < StampLength + 2
                                                ? std::nullopt
                                                : datetexts::ParseDateTime(datetexts::DateDotsToSlashes(stampText));
+    const QString server = ServerFolderOf(path);
     // Without a stamp nothing is known of the server: its next stamp is judged as a first one.
-    if (!stamp) ForgetServer(station, ServerFolderOf(path));
-    if (file.result == ServedRead::Read) station.comm.servers.Present(ServerFolderOf(path));
+    if (!stamp) ForgetServer(station, server);
+    if (file.result == ServedRead::Read) station.comm.servers.Present(server);
     if (line.size() < StampLength + 2) {
         if (line.size() == StampLength) {
             // The server's exit form: its time and "OFF" on the next line.
@@ -147,7 +148,7 @@ void TakeRemoteValue(Station& station, const ServedFile& file, int slot, float& 
     // A server that stopped publishing, or not yet known to publish, has no reading to give:
     // its old values are not this cycle's, for the windows, the records or the stations that
     // read this one.
-    if (!FreshServer(station, ServerFolderOf(path), *stamp)) {
+    if (!FreshServer(station, server, *stamp)) {
         withoutReading("P");
         return;
     }

@@ -89,6 +89,7 @@ protected:
         return Probe(slot, type, "FILE:" + folder);
     }
     static constexpr float ServedReadTimeoutMs = 60000;
+    void SeenToPublish(const QString& folder, const QDateTime& next) { ::SeenToPublish(st(), folder, next); }
     QString SilentDevice() const {
         return QStringLiteral("127.0.0.1:%1").arg(silent.localPort());
     }
@@ -458,6 +459,7 @@ TEST_F(MeasureAllProbesTest, ProbeServedByAnotherStationTakesItsValueAndCode) {
     QByteArray line = "12.12.2026 09:59:58" + QByteArray(4, '0') + "2" + QByteArray(59, '0');
     for (int slot = 1; slot <= 64; ++slot)
         line += slot == 5 ? "|1.2345E+02" : "|0.0000E+00";
+    SeenToPublish(server.path(), QDateTime(QDate(2026, 12, 12), QTime(9, 59, 58)));
     QFile akt(server.filePath("DIDU.AKT"));
     ASSERT_TRUE(akt.open(QIODevice::WriteOnly));
     akt.write(line + "\r\n");
@@ -509,6 +511,7 @@ TEST_F(MeasureAllProbesTest, ServedProbeRecordsTakeTheServingStationsStamp) {
     p.NormalPeriod = 0;  // a record every cycle
     st().cycle.DataPeriod = 2;
 
+    SeenToPublish(server.path(), QDateTime(QDate(2026, 12, 12), QTime(9, 59, 57)));
     publish("12.12.2026 09:59:57", "1.2000E+02");
     Cycle();
     publish("12.12.2026 09:59:59", "1.3000E+02");
@@ -544,6 +547,7 @@ TEST_F(MeasureAllProbesTest, AServerWhoseStampStandsFailsItsProbesAtOnce) {
         temp.clock.skippedMs += ms;
         Cycle();
     };
+    SeenToPublish(server.path(), stamp);
     WriteServingStation(server.path(), {{3, 150}}, stamp, u'M', serverPeriodMs / 1000);
     Cycle();
     cycleAfter(2 * serverPeriodMs);  // standing for two of its periods: still publishing
@@ -647,6 +651,7 @@ TEST_F(MeasureAllProbesTest, EveryServedAnswerWithoutAReadingGivesNoValue) {
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
         stamp = stamp.addSecs(5);
+        SeenToPublish(server.path(), stamp);
         e2e::WriteAll(akt, ServingLine(stamp, 'M'));
         Cycle();
         for (int s = 1; s <= slot; ++s) {
@@ -685,6 +690,7 @@ TEST_F(MeasureAllProbesTest, EveryTypeServedByAnotherStation) {
     QByteArray line = "12.12.2026 09:59:58" + QByteArray(64, 'M');
     for (int slot = 1; slot <= 64; ++slot)
         line += "|" + QByteArray::number((100 + slot) / 100.0, 'f', 4) + "E+02";
+    SeenToPublish(server.path(), QDateTime(QDate(2026, 12, 12), QTime(9, 59, 58)));
     QFile akt(server.filePath("DIDU.AKT"));
     ASSERT_TRUE(akt.open(QIODevice::WriteOnly));
     akt.write(line + "\r\n");

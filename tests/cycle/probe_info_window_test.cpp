@@ -262,6 +262,7 @@ TEST_F(ProbeInfoWindow, ServedProbeShowsWhatItsFileGave) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " in " + c.unit);
+        SeenToPublish(st, serving.path(), clock.now);
         WriteServingStation(serving.path(), {{3, c.published}}, clock.now);
         ProbeRecord& p = Probe(2, c.type, 9, c.unit);
         p.Connection = QStringLiteral("FILE:") + serving.path();
@@ -374,6 +375,7 @@ TEST_F(ServedProbeWindow, AStoppedServerGivesNoValueUntilANewStamp) {
     constexpr qint64 PastTheStaleLimitMs = 20000;
     for (const ServedKind& kind : ServedKinds) {
         SCOPED_TRACE(std::string(kind.type) + " in " + kind.unit);
+        SeenToPublish(st, serving.path(), clock.now, qint64(ServingPeriodSeconds));
         WriteServingStation(serving.path(), {{3, 150}}, clock.now, u'M', ServingPeriodSeconds);
         ProbeRecord& p = ServedProbe(kind);
         Tick();  // a new stamp: read

@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include "support/ServingStationFolder.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <limits>
@@ -732,6 +733,7 @@ TEST_F(AutomationTest, ProbesServedByAnotherStationDriveNothing) {
     QTemporaryDir serving;
     QByteArray published = "12.12.2026 09:59:58" + QByteArray(64, '1');
     for (int slot = 1; slot <= 64; ++slot) published += "|1.2000E+01";
+    SeenToPublish(station, serving.path(), QDateTime(QDate(2026, 12, 12), QTime(9, 59, 58)));
     QFile akt(serving.filePath(QStringLiteral("DIDU.AKT")));
     ASSERT_TRUE(akt.open(QIODevice::WriteOnly));
     akt.write(published + "\r\n");

@@ -214,6 +214,9 @@ TEST(ServedFreshness, AStoppedServerFailsWithinItsLimitAndIsSaidOnce) {
         for (int stop = 1; stop <= 2; ++stop) {
             SCOPED_TRACE(stop);
             ExpectFreshWhilePublishing(client, t, 12 * std::max(t.serverMs, t.clientMs), stop == 1);
+            // Said before (a first stamp standing past a DIDU.CFG's period that is too short).
+            const int bannersBefore = client.Banners(client.StaleText());
+            const int loggedBefore = client.Logged(client.StaleText());
             client.publishing = false;
             const qint64 lastWrite = client.lastWriteMs;
             qint64 failedAt = -1;
@@ -229,8 +232,8 @@ TEST(ServedFreshness, AStoppedServerFailsWithinItsLimitAndIsSaidOnce) {
                 EXPECT_EQ(client.station->cycle.FailureCount[1], 0);  // the link answered
                 client.NextCycle();
             }
-            EXPECT_EQ(client.Banners(client.StaleText()), stop);
-            EXPECT_EQ(client.Logged(client.StaleText()), stop);
+            EXPECT_EQ(client.Banners(client.StaleText()), bannersBefore + 1);
+            EXPECT_EQ(client.Logged(client.StaleText()), loggedBefore + 1);
             client.publishing = true;
         }
     }
@@ -341,6 +344,7 @@ TEST(ServedFreshness, AConfigurationThatDoesNotAnswerHoldsNoRead) {
     ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
     const Timing t{10000, 2000, 0, 0, false, 10};
     ServedClient client(t);
+    client.Publish(0);  // before the hang: a first write lists the folder, which would look through the link
     ASSERT_TRUE(share.MoveIn(client.server + "/DIDU.CFG", "DIDU.CFG"));
     share.Hang();
     client.station->comm.AnswerTimeout = 500;

@@ -4,8 +4,10 @@
 // by its own cycle's writer, slot p holding values[p] with status `status` (measured, below
 // limit 1, unless told). Its data period is an hour unless told, so that a stamp written once
 // is not seen as a server that stopped (three of its periods) while a test looks.
+#include "comm/FileLink.h"
 #include "common/StationFolder.h"
 #include "cycle/CurrentDataLine.h"
+#include "shell/Station.h"
 #include "support/OtherStationFolders.h"
 #include <QDateTime>
 #include <QFile>
@@ -36,4 +38,18 @@ inline QByteArray WithServedProbe(const QByteArray& config, int slot, const QByt
     lines[first + 12] = type + " - FILE:K" + QByteArray::number(servedSlot).rightJustified(2, '0') + '\r';
     lines[first + 13] = "FILE:" + QFile::encodeName(folder) + '\r';
     return lines.join('\n');
+}
+
+// `station` has seen the server in `folder` publish before the stamp `next` a test writes there
+// next: a line stamped `beforeS` (a minute unless told) before it is read first, as the file link reads it, so that the
+// test's stamp is seen to move (a first stamp gives no value). Read outside a cycle, it leaves
+// no record; the file is overwritten by the test's next.
+inline void SeenToPublish(Station& station, const QString& folder, const QDateTime& next, qint64 beforeS = 60) {
+    const QString line = currentdata::CurrentDataLine(next.addSecs(-beforeS), QString(64, u'M'), {});
+    QString error;
+    ASSERT_TRUE(currentdata::WriteCurrentDataFile(StationFolder(folder), line, &error)) << error.toStdString();
+    float value = 0;
+    QByteArray status;
+    comm::ReadRemoteValue(station, StationFolder::FindWhateverStands(folder, QStringLiteral("DIDU.AKT")), 1, value,
+                          status);
 }
