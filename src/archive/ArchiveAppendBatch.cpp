@@ -121,10 +121,12 @@ void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& data
     written.reserve(database.records.size());
     try {
         const QString root = station_.folder.Root();
-        // What stands in the way is told in the status bar with every record refused, never in
-        // a box: the records of every cycle would each bring one.
-        if (const QString refused = databaseway::Refusal(root, path); !refused.isEmpty()) throw AppendError{refused};
         const QString yearFolder = archivefiles::YearFolder(root, database.year);
+        // What stands in the way is told in the status bar with every record refused, never in
+        // a box: the records of every cycle would each bring one. The way's folders are looked
+        // at here, before the year's is made, and not again where the database is made or
+        // opened (the cycle writes every probe's database).
+        if (const QString refused = databaseway::Refusal(root, path); !refused.isEmpty()) throw AppendError{refused};
         if (!MakeFolder(yearFolder))
             throw AppendError{QStringLiteral("Složku %1 nelze vytvořit.").arg(yearFolder)};
         // No shared copy reads the database while its records go in.
@@ -132,10 +134,10 @@ void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& data
         // The failure's message box waits for the lock to be released: its event loop may
         // run another append to this very file, which would wait for the lock for ever.
         QString notMade;
-        if (!QFileInfo::exists(path) && !ArchiveDatabase::Create(path, &notMade, root))
+        if (!QFileInfo::exists(path) && !ArchiveDatabase::Create(path, &notMade))
             throw AppendError{notMade, notMade};
         ArchiveDatabase db;
-        if (!db.Open(path, ArchiveDatabase::Access::ReadWrite, root)) throw AppendError{db.LastError()};
+        if (!db.Open(path, ArchiveDatabase::Access::ReadWrite)) throw AppendError{db.LastError()};
         if (!db.Begin()) throw FileError(db);
         try {
             qint64 last = LastRecordNumber(db);

@@ -36,8 +36,13 @@ bool IsNotAFile(const std::optional<mode_t>& kind) { return kind && *kind != S_I
 }  // namespace
 
 QString FolderRefusal(const QString& within, const QString& folder) {
-    const QString inside = QDir(within).relativeFilePath(folder);
-    if (inside == u".") return {};
+    // The station's own folders are named from its root, so the way inside is what follows
+    // the root; a name given otherwise is worked out (the records of every cycle come here).
+    const QString root = within.endsWith(u'/') ? within : within + u'/';
+    const QString inside = folder.startsWith(root) && QDir::cleanPath(folder) == folder
+                               ? folder.sliced(root.size())
+                               : QDir(within).relativeFilePath(folder);
+    if (inside.isEmpty() || inside == u".") return {};
     QString way = within;
     for (const QString& part : inside.split(u'/', Qt::SkipEmptyParts)) {
         way += u'/' + part;

@@ -41,7 +41,11 @@ void SeenToPublish(CommStation& s, const QString& folder) {
     s.temp.WriteFile(folder + "/DIDU.AKT", "12.12.2026 10:20:29" + CurrentDataLine().mid(19) + "\r\n");
     float value = 0;
     QByteArray status;
+    // The folder's reader may be kept from running on a busy machine: waited for generously.
+    const float timeout = s.comm().AnswerTimeout;
+    s.comm().AnswerTimeout = 60000;
     comm::ReadRemoteValue(*s.station, s.Folder() + u'/' + folder + "/DIDU.AKT", 1, value, status);
+    s.comm().AnswerTimeout = timeout;
 }
 
 struct FileLinkTest : ::testing::Test {

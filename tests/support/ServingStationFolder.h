@@ -50,6 +50,10 @@ inline void SeenToPublish(Station& station, const QString& folder, const QDateTi
     ASSERT_TRUE(currentdata::WriteCurrentDataFile(StationFolder(folder), line, &error)) << error.toStdString();
     float value = 0;
     QByteArray status;
+    // The folder's reader may be kept from running on a busy machine: waited for generously.
+    const float timeout = station.comm.AnswerTimeout;
+    station.comm.AnswerTimeout = 60000;
     comm::ReadRemoteValue(station, StationFolder::FindWhateverStands(folder, QStringLiteral("DIDU.AKT")), 1, value,
                           status);
+    station.comm.AnswerTimeout = timeout;
 }

@@ -68,6 +68,8 @@ int StationProcess::Finish() {
 }
 
 QByteArray StationProcess::Errors() {
+    // Without an event loop QProcess takes in what the program wrote only when asked.
+    Running();
     Collect();
     return err_;
 }
