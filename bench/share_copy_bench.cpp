@@ -123,7 +123,8 @@ void TimeCopies(benchmark::State& state, qint64 rate, int fileBytes, const Copy&
         took.start();
         QString error;
         if (!copy(source, destination, share.Path(), &error)) {
-            state.SkipWithError(("the copy failed: " + error).toStdString());
+            const std::string why = ("the copy failed: " + error).toStdString();
+            state.SkipWithError(why.c_str());
             return;
         }
         state.SetIterationTime(double(took.nsecsElapsed()) / 1e9);

@@ -9,6 +9,7 @@
 #include "support/StationProcess.h"
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -101,6 +102,8 @@ TEST_P(FarShareEnd, TheEndLeavesNoScratchNameWhereItPromisesAndEndsInItsTime) {
         ASSERT_TRUE(Reached(underWay)) << "no database copy under way; " << zolt.Errors().toStdString();
 
         RestWatch ending(50);
+        QElapsedTimer endWall;
+        endWall.start();
         zolt.Terminate();
         // When the write the share dropped in returned: until then it may hold the process.
         qint64 droppedWriteEndedMs = 0;
@@ -111,6 +114,7 @@ TEST_P(FarShareEnd, TheEndLeavesNoScratchNameWhereItPromisesAndEndsInItsTime) {
             return !zolt.Running();
         });
         const qint64 took = ending.Stop();
+        const qint64 tookWall = endWall.elapsed();
         ASSERT_TRUE(ended) << "the station did not end";
         EXPECT_EQ(zolt.Finish(), 0) << zolt.Errors().toStdString();
         EXPECT_LT(took, std::max(EndGivesUpMs, droppedWriteEndedMs) + MarginMs)
@@ -121,6 +125,7 @@ TEST_P(FarShareEnd, TheEndLeavesNoScratchNameWhereItPromisesAndEndsInItsTime) {
         if (c.leavesNothing) EXPECT_TRUE(left.isEmpty()) << "left in the share: " << left.join(u' ').toStdString();
         RecordProperty("scratchNamesLeft", int(left.size()));
         RecordProperty("endRestMs", int(took));
+        RecordProperty("endMs", int(tookWall));  // as the clock went, a busy machine's delays included
         RecordProperty("droppedInAWriteOf", int(share.Dropped()));
     }
     if (left.isEmpty()) return;
