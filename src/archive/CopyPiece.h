@@ -15,8 +15,8 @@
 // whatever its size, and its bytes at the share's rate. Both are learnt from the pieces written,
 // from two pieces of different sizes. A piece holds the bytes the share moves in CallShare times
 // its time per call, so that the calls cost the copy about a twentieth of its time, and no less
-// than CallFree: a share that takes 300 ms a call, however fast or slow its bytes go, is never
-// copied slower than in 8 KiB pieces. Where the call is short, a piece takes about PieceTime
+// than CallFree: a share that takes 300 ms a call, its bytes going at the slowest rate served
+// or faster, is never copied slower than in 8 KiB pieces. Where the call is short, a piece takes about PieceTime
 // besides, so that a share that crawls with calls that cost nothing gets small pieces, and the
 // pieces hold no more than the call asks for: a piece under way is never cut, and a fast share
 // whose calls cost nothing and that drops to 500 B/s in the middle of one still ends it within
