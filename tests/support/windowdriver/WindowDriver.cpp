@@ -41,6 +41,7 @@
 //                             "item <name> <1|0>" each named menu item of the main window's
 //                             menus and pop-ups, and whether it can be chosen now (it and
 //                             every menu it lies in enabled);
+//                             "ticked <name>" each named menu item that shows a tick;
 //                             "menu <name>" each menu dropped down now (its objectName, "-"
 //                             for a menu without one);
 //                             "text <window> <name> <text>" each named text box (QPlainTextEdit)
@@ -328,8 +329,10 @@ QByteArray ItemLines(QWidget* top) {
     QByteArray lines;
     for (const QMenu* menu : top->findChildren<QMenu*>())
         for (const QAction* action : menu->actions())
-            if (!action->objectName().isEmpty() && !action->isSeparator() && !action->menu())
+            if (!action->objectName().isEmpty() && !action->isSeparator() && !action->menu()) {
                 lines += "item " + action->objectName().toUtf8() + (Choosable(action, menu) ? " 1\n" : " 0\n");
+                if (action->isChecked()) lines += "ticked " + action->objectName().toUtf8() + '\n';
+            }
     return lines;
 }
 
