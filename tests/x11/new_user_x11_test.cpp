@@ -8,8 +8,8 @@
 // root and as an ordinary user: the tick of "Datový cyklus OFF" and the device items follow the
 // pause that a service window's Escape ended; the keys work at once after the start and after
 // the log-in box, and a window shown by its menu item or shortcut takes them, also one put away
-// before; the station's windows of their own lie on the screen, and the log-in box can neither
-// be minimised nor take the station with it when a window manager minimises it anyway.
+// before; the station's windows of their own lie on the screen, and the log-in box asks for no
+// minimise or maximise, nor takes the station with it when a window manager minimises it anyway.
 // Pictures go to build/screens/newuser-<what>-<manager>-<user>.png for a person to look at.
 namespace newuser {
 
@@ -17,6 +17,9 @@ constexpr QSize SmallScreen{1024, 768};
 const QString TrendTitle = QStringLiteral("Aktuální data GRAF");
 const QString Kob2Title = QStringLiteral("Setup KOB2 / KOB3");
 const QString LoginTitle = QStringLiteral("Zadej heslo");
+// _MOTIF_WM_HINTS: which of its fields hold, and the bits of minimise and maximise in them.
+constexpr long MwmFunctions = 1, MwmDecorations = 2;
+constexpr long MwmMinimiseFunction = 8, MwmMaximiseFunction = 16, MwmMinimiseBox = 32, MwmMaximiseBox = 64;
 
 class NewUserOnX : public StationOnX {
 protected:
@@ -46,6 +49,13 @@ protected:
         EXPECT_TRUE(station->Desktop().KeysWhereTheKeyboardIs({QStringLiteral("Escape")}));
         EXPECT_TRUE(WaitForChildren(*station, [](const ShownChildren& now) { return now.menus.isEmpty(); }, KeyLimitMs))
             << "Escape left the menu open " << when;
+    }
+    // A window of the station's own chosen from the menu, once shown and drawn; 0 when none shows.
+    XWindow ChooseOwnWindow(const MenuPlace& place, const QString& title) {
+        const QImage screenBefore = station->Desktop().CaptureScreen();
+        const XWindow window = station->Choose(place, title);
+        if (window) station->Desktop().WaitUntilDrawn(window, screenBefore, ShowLimitMs);
+        return window;
     }
     // The window and its frame lie wholly on the screen.
     void LiesOnTheScreen(XWindow window, const QString& what) {
@@ -124,42 +134,50 @@ void NewUserOnX::AWindowShownByItsKeysTakesThem() {
 void NewUserOnX::TheStationsOwnWindowsLieOnTheScreen() {
     LogIn();
     const XDesktop& desktop = station->Desktop();
-    ASSERT_NE(station->Choose(menu::Trend), 0u);
-    const XWindow trend = desktop.WaitForWindow(TrendTitle, ShowLimitMs);
+    const XWindow trend = ChooseOwnWindow(menu::Trend, TrendTitle);
     ASSERT_NE(trend, 0u) << "no trend window";
-    desktop.WaitUntilShows(trend, [](const QImage& picture) { return !picture.isNull(); }, ShowLimitMs);
     LiesOnTheScreen(trend, QStringLiteral("the trend"));
     EXPECT_TRUE(desktop.SaveScreen(Picture(QStringLiteral("trend"))));
     EXPECT_TRUE(desktop.RequestClose(trend));
     EXPECT_TRUE(desktop.WaitUntilGone(trend, CloseLimitMs));
 
     ToggleCycle();
-    ASSERT_NE(station->Choose(menu::Kob2), 0u);
-    const XWindow kob2 = desktop.WaitForWindow(Kob2Title, ShowLimitMs);
+    const XWindow kob2 = ChooseOwnWindow(menu::Kob2, Kob2Title);
     ASSERT_NE(kob2, 0u) << "no KOB2 window";
-    desktop.WaitUntilShows(kob2, [](const QImage& picture) { return !picture.isNull(); }, ShowLimitMs);
     LiesOnTheScreen(kob2, QStringLiteral("KOB2's window"));
     EXPECT_TRUE(desktop.SaveScreen(Picture(QStringLiteral("kob2"))));
     ASSERT_TRUE(station->Process().Running()) << station->Process().Errors().toStdString();
 }
 
-// A window manager offers no minimise or maximise for the box; minimised anyway, the box
-// and the main window come back.
+// The box asks a window manager for no minimise or maximise; minimised anyway (openbox offers
+// it for every dialog), the box and the main window come back.
 void NewUserOnX::TheLogInBoxCannotBeMinimisedNorHideTheStation() {
     const XDesktop& desktop = station->Desktop();
-    const XWindow login = station->Choose(menu::LogIn, LoginTitle);
+    const XWindow login = ChooseOwnWindow(menu::LogIn, LoginTitle);
     ASSERT_NE(login, 0u) << "no log-in box";
-    desktop.WaitUntilShows(login, [](const QImage& picture) { return !picture.isNull(); }, ShowLimitMs);
-    for (const char* action : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
-        EXPECT_FALSE(desktop.AllowedActions(login).contains(action)) << "the log-in box offers " << action;
+    // Asked of the window manager: a title, a border and a close box, no minimise or maximise.
+    const QList<long> hints = desktop.MotifHints(login);
+    ASSERT_GE(hints.size(), 3) << "the log-in box asks the window manager for nothing";
+    EXPECT_EQ(hints[0] & (MwmFunctions | MwmDecorations), MwmFunctions | MwmDecorations);
+    EXPECT_EQ(hints[1] & (MwmMinimiseFunction | MwmMaximiseFunction), 0) << "it asks for minimise or maximise";
+    EXPECT_EQ(hints[2] & (MwmMinimiseBox | MwmMaximiseBox), 0) << "it asks for their boxes";
+    // openbox takes a window's boxes all or none, and offers minimise for every dialog; it
+    // offers no maximise for a window of fixed size.
+    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        EXPECT_FALSE(desktop.AllowedActions(login).contains(action))
+            << "the log-in box offers " << action << " among " << desktop.AllowedActions(login).join(' ').toStdString();
     EXPECT_TRUE(desktop.SaveScreen(Picture(QStringLiteral("login"))));
-    EXPECT_TRUE(desktop.Minimise(login));
-    // The window manager's answer (if any) comes later than the request: the box is seen
-    // again once it came and went.
-    const auto bothShown = [&] { return !desktop.Place(login).isEmpty() && !desktop.Place(station->MainWindow()).isEmpty(); };
-    EXPECT_TRUE(WaitPatiently(bothShown, KeyLimitMs))
-        << "minimised, the log-in box " << (desktop.Place(login).isEmpty() ? "stays hidden" : "came back")
-        << " and the main window " << (desktop.Place(station->MainWindow()).isEmpty() ? "stays hidden" : "is shown");
+    if (desktop.HasWindowManager()) {
+        EXPECT_TRUE(desktop.Minimise(login));
+        const auto minimised = [](const ShownChildren& now) { return now.minimisedSeen.contains(QStringLiteral("frm_Login")); };
+        ASSERT_TRUE(WaitForChildren(*station, minimised, KeyLimitMs).has_value()) << "the window manager minimised nothing";
+        const auto bothShown = [&] {
+            return !desktop.Place(login).isEmpty() && !desktop.Place(station->MainWindow()).isEmpty();
+        };
+        EXPECT_TRUE(WaitPatiently(bothShown, KeyLimitMs))
+            << "minimised, the log-in box " << (desktop.Place(login).isEmpty() ? "stays hidden" : "came back")
+            << " and the main window " << (desktop.Place(station->MainWindow()).isEmpty() ? "stays hidden" : "is shown");
+    }
     EXPECT_TRUE(desktop.SaveScreen(Picture(QStringLiteral("login-minimised"))));
     EXPECT_TRUE(desktop.Keys(login, {QStringLiteral("Escape")}));
     EXPECT_TRUE(desktop.WaitUntilGone(login, CloseLimitMs)) << "Escape left the log-in box open";

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -21,29 +22,32 @@ bool Fitted(const QWidget* w, const QWidget* main) {
     }
 }
 
-// Fits each window as it shows, and once more when a window manager has framed it (its first
-// move or resize then); where no window manager frames it, each move or resize that left the
-// screen is undone as well, since nobody else keeps it there.
+// Fits each window as it shows, and once more when it is first drawn in a window manager's
+// frame: the frame is known only then.
 class ScreenKeeper : public QObject {
 public:
     explicit ScreenKeeper(QWidget* main) : QObject(main), main_(main) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) return false;
-        if (!watched->isWidgetType()) return false;
-        auto* w = static_cast<QWidget*>(watched);
-        if (!Fitted(w, main_) || !w->isVisible() || fitting_) return false;
-        if (type != QEvent::Show && w->property(FramedProperty).toBool()) return false;
-        fitting_ = true;
-        screenfit::Fit(*w);
-        fitting_ = false;
-        const QRect frame = w->frameGeometry();
-        if (frame != w->geometry()) w->setProperty(FramedProperty, true);
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            FitOnce(static_cast<QWidget*>(watched));
+        } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
+            QWidget* w = QWidget::find(static_cast<QWindow*>(watched)->winId());
+            if (w && !w->property(FramedProperty).toBool() && w->frameGeometry() != w->geometry()) {
+                w->setProperty(FramedProperty, true);
+                FitOnce(w);
+            }
+        }
         return false;
     }
 
 private:
+    void FitOnce(QWidget* w) {
+        if (fitting_ || !Fitted(w, main_) || !w->isVisible()) return;
+        fitting_ = true;
+        screenfit::Fit(*w);
+        fitting_ = false;
+    }
     static constexpr const char* FramedProperty = "zoltFramedOnScreen";
     QWidget* main_;
     bool fitting_ = false;

@@ -99,6 +99,10 @@ QList<QByteArray> XDesktop::AllowedActions(XWindow window) const {
     return xlib::AtomsOf(display_, window, "_NET_WM_ALLOWED_ACTIONS");
 }
 
+QList<long> XDesktop::MotifHints(XWindow window) const { return xlib::Values32(display_, window, "_MOTIF_WM_HINTS"); }
+
+bool XDesktop::HasWindowManager() const { return xlib::WindowManagerRuns(display_); }
+
 XWindow XDesktop::Focused() const {
     QByteArray out;
     return Xdotool({QStringLiteral("getwindowfocus")}, &out) ? out.trimmed().toULongLong() : 0;

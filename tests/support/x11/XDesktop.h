@@ -34,6 +34,11 @@ public:
     // What a window manager lets the operator do with the window (_NET_WM_ALLOWED_ACTIONS:
     // "_NET_WM_ACTION_MINIMIZE", ...); empty without one.
     QList<QByteArray> AllowedActions(XWindow window) const;
+    // The boxes and functions the program asks a window manager to offer for the window
+    // (_MOTIF_WM_HINTS: flags, functions, decorations); empty when it asks nothing.
+    QList<long> MotifHints(XWindow window) const;
+    // Whether a window manager runs on the display.
+    bool HasWindowManager() const;
     // The window that has the keyboard as the X server sees it (the program's window, not a
     // frame), or 0.
     XWindow Focused() const;

@@ -159,23 +159,32 @@ QRect FrameGeometry(const QString& display, quint64 window) {
     return *x ? OnScreen(*x, TopOf(*x, window)) : QRect();
 }
 
-QList<QByteArray> AtomsOf(const QString& display, quint64 window, const char* property) {
+QList<long> Values32(const QString& display, quint64 window, const char* property) {
     Connection x(display);
-    QList<QByteArray> names;
-    if (!*x) return names;
+    QList<long> values;
+    if (!*x) return values;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(*x, window, XInternAtom(*x, property, False), 0, 1024, False, XA_ATOM, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(*x, window, XInternAtom(*x, property, False), 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
         data && format == 32)
-        for (unsigned long i = 0; i < count; ++i) {
-            char* name = XGetAtomName(*x, reinterpret_cast<const Atom*>(data)[i]);
-            if (name) names << QByteArray(name);
-            if (name) XFree(name);
-        }
+        for (unsigned long i = 0; i < count; ++i) values << reinterpret_cast<const long*>(data)[i];
     if (data) XFree(data);
+    return values;
+}
+
+QList<QByteArray> AtomsOf(const QString& display, quint64 window, const char* property) {
+    const QList<long> atoms = Values32(display, window, property);
+    Connection x(display);
+    QList<QByteArray> names;
+    if (!*x) return names;
+    for (long atom : atoms) {
+        char* name = XGetAtomName(*x, Atom(atom));
+        if (name) names << QByteArray(name);
+        if (name) XFree(name);
+    }
     return names;
 }
 

@@ -28,6 +28,8 @@ QImage ScreenPicture(const QString& display);
 QRect Geometry(const QString& display, quint64 window);
 // The same with the window manager's frame around it (the window itself without one).
 QRect FrameGeometry(const QString& display, quint64 window);
+// The values of a window's property of 32-bit items (_MOTIF_WM_HINTS); empty without it.
+QList<long> Values32(const QString& display, quint64 window, const char* property);
 // The names of the atoms a window's property holds (_NET_WM_ALLOWED_ACTIONS, _NET_WM_STATE).
 QList<QByteArray> AtomsOf(const QString& display, quint64 window, const char* property);
 // Whether a window manager has taken the screen (_NET_SUPPORTING_WM_CHECK on the root window).
