@@ -120,8 +120,11 @@ void NewUserOnX::AWindowShownByItsKeysTakesThem() {
         EXPECT_TRUE(Keys({QStringLiteral("ctrl+d")}));
         ASSERT_TRUE(WaitShown(bar).has_value()) << "Ctrl+D showed no bar graph";
         EXPECT_TRUE(Keys({QStringLiteral("Escape")}));
-        ASSERT_TRUE(WaitGone(bar)) << "Escape did not put the bar graph away; the keyboard is at "
-                                   << ReadShownChildren(*station).focus.value_or(ShownFocus{}).name.toStdString();
+        if (!WaitGone(bar)) {
+            ADD_FAILURE() << "Escape did not put the bar graph away; the keyboard is at \""
+                          << ReadShownChildren(*station).focus.value_or(ShownFocus{}).name.toStdString() << '"';
+            break;
+        }
     }
     EXPECT_TRUE(Keys({QStringLiteral("ctrl+g")}));
     const XWindow trend = station->Desktop().WaitForWindow(TrendTitle, ShowLimitMs);
