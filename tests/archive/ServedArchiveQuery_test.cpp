@@ -910,8 +910,8 @@ TEST(ServedDatabaseWork, AReadGivenUpStopsAtOnce) {
         });
         clockid_t readersClock{};
         ASSERT_EQ(pthread_getcpuclockid(reader.native_handle(), &readersClock), 0);
-        // Given up once it has begun to work: its reads counted, or its end.
-        while (!done && progress.Count() < 64 * 1024) std::this_thread::yield();
+        // Given up once it has begun to work: its first read counted, or its end.
+        while (!done && progress.Count() == 0) std::this_thread::yield();
         timespec t{};
         clock_gettime(readersClock, &t);
         stop = true;
