@@ -12,10 +12,10 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <mutex>
-#include <sys/resource.h>
+#include <pthread.h>
+#include <sched.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace servedarchive {
 
@@ -30,12 +30,14 @@ struct Years {
     std::vector<bool> back;  // under mutex
 };
 
-// Lowers the calling thread's claim on the processor below every other thread of the station's:
-// a reader busy at full processor on a hostile file takes what the window's thread and the
-// cycle leave. A thread's own, never the process's; a thread cannot take it back.
+// Marks the calling thread as work that runs through, never in the way of a thread that wakes:
+// a reader busy at full processor on a hostile file gives way at once to the window's thread and
+// the cycle whenever they wake, while it keeps its share of the processor otherwise, so that a
+// query on a busy machine takes no longer than before. The thread's own policy, never the
+// process's.
 void YieldToTheStation() {
-    constexpr int Lowest = 19;
-    ::setpriority(PRIO_PROCESS, id_t(::gettid()), Lowest);
+    const sched_param none{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &none);
 }
 
 // On the folder's bulk reader: every step here may block on a mount that stopped answering. A
