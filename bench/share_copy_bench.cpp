@@ -1,10 +1,15 @@
 // A database of 1 MiB copied into a far share: zolt-slowfs at 1 MB a second, each write call
 // taking 0, 50 ms, 300 ms or 1 s besides its bytes (the round trip and the flush across a slow
 // link), as each piece of the copy is one write. The wall time of the copy, from a share
-// copier that has learnt nothing of the share yet, and the write calls it took. The file
-// system's binary is ZOLT_SLOWFS_BIN, else the one built beside the benchmarks; without FUSE the
+// copier that has learnt nothing of the share yet, and the write calls it took. And a database
+// of 118,784 bytes copied into a share crawling at 2 kB a second with write calls of 0, 300 ms
+// or 1 s, in pieces sized to the share (a piece size that has learnt nothing of it yet) and in
+// fixed pieces of 8 KiB, which the sized pieces must never be slower than. The file system's
+// binary is ZOLT_SLOWFS_BIN, else the one built beside the benchmarks; without FUSE the
 // benchmark is skipped.
 #include "BenchSupport.h"
+#include "archive/CopyPiece.h"
+#include "archive/FileCopy.h"
 #include "archive/ShareCopier.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -83,7 +88,19 @@ private:
     QProcess fs_;
 };
 
-void BM_ShareCopyOf1MiBAt1MBps(benchmark::State& state) {
+// A file of `size` bytes that no file system compresses away; false when it could not be written.
+bool WriteSource(const QString& path, int size) {
+    QFile file(path);
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) bytes[i] = char((unsigned(i) * 7919u) >> 3);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == size;
+}
+
+// Copies a source of `fileBytes` into the far share at `rate`, each write call taking range(0)
+// ms, once an iteration by `copy` (false with the reason when it failed), timing each copy and
+// counting the write calls it took.
+template <typename Copy>
+void TimeCopies(benchmark::State& state, qint64 rate, int fileBytes, const Copy& copy) {
     const int callMs = int(state.range(0));
     FarShare share;
     if (!share.Mounted()) {
@@ -92,39 +109,76 @@ void BM_ShareCopyOf1MiBAt1MBps(benchmark::State& state) {
     }
     QTemporaryDir station;
     const QString source = station.filePath(QStringLiteral("S01_2026.MDB"));
-    {
-        QFile file(source);
-        QByteArray bytes(FileBytes, '\0');
-        for (int i = 0; i < FileBytes; ++i) bytes[i] = char((unsigned(i) * 7919u) >> 3);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != FileBytes) {
-            state.SkipWithError("the source could not be written");
-            return;
-        }
+    if (!WriteSource(source, fileBytes)) {
+        state.SkipWithError("the source could not be written");
+        return;
     }
-    share.Set("bytes_per_s", Rate);
+    share.Set("bytes_per_s", rate);
     share.Set("delay_ms", callMs);
     const QString destination = share.Path() + QStringLiteral("/S01_2026.MDB");
     qint64 calls = 0;
     for (auto _ : state) {
         const qint64 callsBefore = share.WriteCalls();
-        ShareCopier copier;  // a lane that knows nothing of the share yet
         QElapsedTimer took;
         took.start();
-        const auto pending = copier.SendDatabase(share.Path(), source, destination);
-        if (!pending->WaitFor(std::chrono::minutes(10)) || !pending->Outcome().copied) {
-            state.SkipWithError("the copy failed or took over ten minutes");
+        QString error;
+        if (!copy(source, destination, share.Path(), &error)) {
+            const std::string why = ("the copy failed: " + error).toStdString();
+            state.SkipWithError(why.c_str());
             return;
         }
         state.SetIterationTime(double(took.nsecsElapsed()) / 1e9);
         calls += share.WriteCalls() - callsBefore;
     }
     share.Set("delay_ms", 0);
+    share.Set("bytes_per_s", 0);
     state.counters["writes"] = double(calls) / double(state.iterations());
     state.counters["callMs"] = callMs;
+}
+
+void BM_ShareCopyOf1MiBAt1MBps(benchmark::State& state) {
+    TimeCopies(state, Rate, FileBytes, [](const QString& source, const QString& destination, const QString& folder,
+                                          QString* error) {
+        ShareCopier copier;  // a lane that knows nothing of the share yet
+        const auto pending = copier.SendDatabase(folder, source, destination);
+        if (pending->WaitFor(std::chrono::minutes(10)) && pending->Outcome().copied) return true;
+        *error = QStringLiteral("failed or took over ten minutes");
+        return false;
+    });
 }
 BENCHMARK(BM_ShareCopyOf1MiBAt1MBps)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShareCopyOf1MiBAt1MBps)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShareCopyOf1MiBAt1MBps)->Arg(300)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShareCopyOf1MiBAt1MBps)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr qint64 CrawlingRate = 2000;
+constexpr int CrawlingFileBytes = 118784;
+
+// range(0): the write call's time in ms; range(1): the piece, 0 for pieces sized to the share.
+void BM_ShareCopyOf116KiBAt2kBps(benchmark::State& state) {
+    const off_t fixedPiece = off_t(state.range(1));
+    TimeCopies(state, CrawlingRate, CrawlingFileBytes,
+               [&](const QString& source, const QString& destination, const QString&, QString* error) {
+                   QFile in(source);
+                   if (!in.open(QIODevice::ReadOnly)) {
+                       *error = in.errorString();
+                       return false;
+                   }
+                   CopyPiece sized;  // knows nothing of the share yet
+                   CopyPiece fixed(fixedPiece > 0 ? fixedPiece : CopyPiece::Smallest);
+                   const filecopy::ChunkWritten written([] { return true; }, fixedPiece > 0 ? &fixed : &sized);
+                   return filecopy::WriteReplacing(in.handle(), destination, written, error);
+               });
+}
+BENCHMARK(BM_ShareCopyOf116KiBAt2kBps)
+    ->Args({0, 0})
+    ->Args({0, 8192})
+    ->Args({300, 0})
+    ->Args({300, 8192})
+    ->Args({1000, 0})
+    ->Args({1000, 8192})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace share_copy_bench

@@ -2,7 +2,7 @@
 // the file's bytes as they come, a real database with bytes changed, a database made by
 // statements of the input (its schema, views, generated columns, values), or a real database
 // whose table pages share their children.
-// Input: [how] then, by how % 8:
+// Input: [how] then, by how % 10:
 //   0  the file's bytes;
 //   1  changes to a real database of 2000 records: 4 bytes each, a 24-bit offset and a byte;
 //   2  SQL text run on a new database before it is served (nothing attached, bounded);
@@ -23,17 +23,27 @@
 //      step. Tables share the record table's pages and indexes its index's, as SQLite takes them
 //      when it reads the schema;
 //   7  a real database of 2000 records, with the station's indexes or without them (the low bit of
-//      the first byte), whose table tree gets 1 to 4 levels above it (the next two bits) of pages
-//      whose cells all point at the one page below, as many cells as the next two bytes say (up
-//      to what a page takes): a few pages that a scan walks hundreds of millions of times; the
-//      rest of the input then changes its bytes as in 1.
+//      the first byte), whose table tree, or index on time (the fourth bit), gets 1 to 4 levels
+//      above it (the next two bits) of pages whose cells all point at the one page below, as many
+//      cells as the next two bytes say (up to what a page takes): a few pages that a scan walks
+//      hundreds of millions of times; the rest of the input then changes its bytes as in 1;
+//   8  a real database of 2000 records whose index on time holds keys as long as the next three
+//      bytes say (times 256), their chains through one page that leads back to itself; then
+//      changed as in 1;
+//   9  a real database of 2000 records as in 1.
+//  Before any change, a real database of modes 7, 8 and 9 has the page size the second byte
+//  says (512 << its low three bits), and once changed it is lengthened as the third and fourth
+//  bytes say: by that many times 64 KiB, made sparse or padded with zero pages (the second byte's
+//  high bit). So every mode of a real database meets page sizes from 512 to 65536 bytes and
+//  lengths from its own to 4 GiB.
 //
 // The year is read as the archive query reads another station's file on that folder's reader
 // (ReadYear with its watch), here on the fuzzer's thread. Beyond "no crash": the read ends (a
 // hang or a run without end is a finding of its own), its whole cost is bounded (the processor
-// time of the read, the memory it takes at its height, SQLite's and every other allocation
-// together, and SQLite's share of it), its work stays within the bound of the file's size, and it
-// gives rows within the year's bound, or none, or a failure that names the file.
+// time of the read at 1 s, the memory it takes at its height, SQLite's and every other allocation
+// together, and SQLite's share of it, at 100 MiB), its work stays within the bound of the query,
+// whatever the file's length, and it gives rows within the year's bound, or none, or a failure
+// that names the file.
 #include "FuzzSupport.h"
 #include "archive/ArchiveDatabase.h"
 #include "archive/ArchiveDbFiles.h"
@@ -42,6 +52,7 @@
 #include "archive/DayCount.h"
 #include "archive/UntrustedDatabase.h"
 #include "common/WorkProgress.h"
+#include "support/LongIndexKeys.h"
 #include "support/SharedChildPages.h"
 #include <QDir>
 #include <QFile>
@@ -61,14 +72,15 @@ constexpr int TemplateRecords = 2000;
 constexpr sqlite3_int64 MostMemory = sqlite3_int64(64) << 20;
 // All the memory a read may take at its height beyond what was held before it: SQLite's, and the
 // rows of a year at its bound with room to spare.
-constexpr qint64 MostReadMemory = qint64(96) << 20;
+constexpr qint64 MostReadMemory = qint64(100) << 20;
 // The processor time a read may take, instrumented as it is here: a good year read takes
 // milliseconds, and the work a file of the sizes made here may cost a fraction of a second.
 constexpr double MostReadSeconds = 1.0;
-// How far the work may go past its bound: the bound is looked at every thousand steps, and a step
-// may walk a long value's pages.
+// How far the work may go past its bound: the steps and page visits are looked at every thousand
+// steps (a step walks a few levels of a tree, no chain of a long value), the bytes at every read.
 constexpr qint64 StepsPastTheBound = 1000;
-constexpr qint64 PageVisitsPastTheBound = 1000 * 200;
+constexpr qint64 PageVisitsPastTheBound = 1000 * 64;
+constexpr qint64 BytesPastTheBound = 65536;
 constexpr const char* RecordColumns = "ID_Z LONG, Cas_Zaznam DATE, Pocet_Imp LONG, Cas_mereni LONG, T SINGLE, H SHORT, Tint SHORT";
 const QDateTime YearStart(QDate(2026, 1, 1), QTime(0, 0));
 
@@ -87,14 +99,18 @@ struct Harness : fuzzsupport::FuzzStation {
         realTableAlone = MadeTemplate(false);
     }
 
-    // A database as a station writes it, with its indexes or without them, read back as bytes.
-    QByteArray MadeTemplate(bool indexes = true) const {
-        const QString path = station.folder.File(indexes ? QStringLiteral("template.MDB") : QStringLiteral("table.MDB"));
+    // A database as a station writes it, with its indexes or without them, at the page size, read
+    // back as bytes.
+    QByteArray MadeTemplate(bool indexes = true, int pageSize = 4096) const {
+        const QString path = station.folder.File(QStringLiteral("%1%2.MDB").arg(indexes ? "template" : "table").arg(pageSize));
         QString error;
         fuzzsupport::Check(ArchiveDatabase::Create(path, &error), Target, "no template database");
         {
             ArchiveDatabase db;
             fuzzsupport::Check(db.Open(path, ArchiveDatabase::Access::ReadWrite), Target, "template not opened");
+            if (pageSize != 4096)
+                fuzzsupport::Check(db.Exec(QStringLiteral("PRAGMA page_size = %1").arg(pageSize)) && db.Exec("VACUUM"),
+                                   Target, "template's page size not set");
             fuzzsupport::Check(
                 db.Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
                                        "INSERT INTO S_zaznam SELECT i + 1, ? + i / 1440.0, 12000 + i % 100, 60, 20.5, "
@@ -116,9 +132,41 @@ struct Harness : fuzzsupport::FuzzStation {
         f.write(bytes.data(), bytes.size());
     }
 
+    // The real database at a page size from 512 to 65536 bytes, made the first time it is asked for.
+    const QByteArray& Real(int pageSizeCode, bool indexes = true) {
+        const int pageSize = 512 << (pageSizeCode & 7);
+        QByteArray& made = (indexes ? realBySize : tableBySize)[pageSizeCode & 7];
+        if (made.isEmpty()) made = pageSize == 4096 ? (indexes ? realDatabase : realTableAlone) : MadeTemplate(indexes, pageSize);
+        return made;
+    }
+
     QString server, file;
     QByteArray realDatabase, realTableAlone;
+    QByteArray realBySize[8], tableBySize[8];
 };
+
+// The bytes of a real database's input before its changes: the page size and the length.
+struct Shape {
+    int pageSizeCode = 3;  // 4096
+    qint64 length = 0;
+    longindexkeys::Lengthened how = longindexkeys::Lengthened::Sparse;
+};
+
+Shape ShapeOf(QByteArrayView& input) {
+    Shape shape;
+    if (input.size() < 3) return shape;
+    shape.pageSizeCode = std::uint8_t(input[0]) & 7;
+    shape.how = std::uint8_t(input[0]) & 0x80 ? longindexkeys::Lengthened::Padded : longindexkeys::Lengthened::Sparse;
+    shape.length = qint64((std::uint8_t(input[1]) << 8) | std::uint8_t(input[2])) << 16;
+    // Zero pages written take the time of writing them: a padded file stays within 64 MiB.
+    if (shape.how == longindexkeys::Lengthened::Padded) shape.length = std::min<qint64>(shape.length, qint64(64) << 20);
+    input = input.sliced(3);
+    return shape;
+}
+
+void Lengthen(const Harness& h, const Shape& shape) {
+    if (shape.length > 0) longindexkeys::Lengthen(h.file, shape.length, shape.how);
+}
 
 QByteArray Patched(const QByteArray& real, QByteArrayView patches) {
     QByteArray bytes = real;
@@ -278,19 +326,48 @@ void WithEntriesOfTheirOwn(const QString& path, QByteArrayView input) {
     MadeBy(path, sql);
 }
 
-// A real database whose table pages share their children, then changed as in 1.
-void WithSharedChildPages(const Harness& h, QByteArrayView input) {
+// The file changed as in 1, then lengthened.
+void ChangedAndLengthened(const Harness& h, QByteArrayView patches, const Shape& size) {
+    QFile f(h.file);
+    if (!f.open(QIODevice::ReadWrite)) std::abort();
+    const QByteArray changed = Patched(f.readAll(), patches);
+    f.seek(0);
+    f.write(changed);
+    f.close();
+    Lengthen(h, size);
+}
+
+// A real database whose table or index pages share their children, then changed as in 1.
+void WithSharedChildPages(Harness& h, QByteArrayView input) {
+    Shape size = ShapeOf(input);
     if (input.size() < 3) return h.PutFile({});
     const auto shape = std::uint8_t(input[0]);
     const int levels = 1 + ((shape >> 1) & 3);
     const int cells = (std::uint8_t(input[1]) << 8) | std::uint8_t(input[2]);
-    h.PutFile(shape & 1 ? h.realTableAlone : h.realDatabase);
-    sharedchildpages::ShareChildren(h.file, "S_zaznam", levels, cells);
-    QFile f(h.file);
-    if (!f.open(QIODevice::ReadWrite)) std::abort();
-    const QByteArray changed = Patched(f.readAll(), input.sliced(3));
-    f.seek(0);
-    f.write(changed);
+    const bool ofTheIndex = (shape & 8) && !(shape & 1);
+    h.PutFile(h.Real(size.pageSizeCode, !(shape & 1)));
+    if (ofTheIndex)
+        sharedchildpages::ShareIndexChildren(h.file, "S_zaznam_Cas", levels, cells);
+    else
+        sharedchildpages::ShareChildren(h.file, "S_zaznam", levels, cells);
+    ChangedAndLengthened(h, input.sliced(3), size);
+}
+
+// A real database whose index on time holds long keys, then changed as in 1 and lengthened.
+void WithLongKeys(Harness& h, QByteArrayView input) {
+    Shape size = ShapeOf(input);
+    if (input.size() < 3) return h.PutFile({});
+    const qint64 keyBytes = qint64((std::uint8_t(input[0]) << 16) | (std::uint8_t(input[1]) << 8) | std::uint8_t(input[2])) << 8;
+    h.PutFile(h.Real(size.pageSizeCode));
+    longindexkeys::LongKeys(h.file, "S_zaznam_Cas", keyBytes);
+    ChangedAndLengthened(h, input.sliced(3), size);
+}
+
+// A real database at a page size, changed as in 1 and lengthened.
+void Reshaped(Harness& h, QByteArrayView input) {
+    const Shape size = ShapeOf(input);
+    h.PutFile(Patched(h.Real(size.pageSizeCode), input));
+    Lengthen(h, size);
 }
 
 // One read of the year file as the archive query reads another station's, with what it cost:
@@ -308,10 +385,11 @@ Read ReadTheYear(const QString& file) {
     static ReadMemory memory;
     Read read;
     read.job.path = file;
-    read.job.range = {2026, YearStart, QDateTime(QDate(2026, 12, 31), QTime(23, 59))};
+    // A day's query, of the day the real database's records begin on.
+    read.job.range = {2026, YearStart, YearStart.addDays(1)};
     WorkProgress progress;
     const std::atomic<bool> givenUp{false};
-    const untrusteddb::Watch watch{&progress, &givenUp, untrusteddb::StepBudget, &read.done};
+    const untrusteddb::Watch watch{&progress, &givenUp, std::nullopt, &read.done};
     const sqlite3_int64 sqliteBefore = sqlite3_memory_used();
     sqlite3_memory_highwater(1);
     const double secondsBefore = ProcessorSeconds();
@@ -333,7 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const QByteArrayView rest(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
     const QByteArray text = rest.toByteArray();
-    switch (data[0] % 8) {
+    switch (data[0] % 10) {
     case 0: h.PutFile(rest); break;
     case 1: h.PutFile(Patched(h.realDatabase, rest)); break;
     case 2: MadeBy(h.file, text); break;
@@ -341,7 +419,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4: MadeBy(h.file, "CREATE VIEW S_zaznam AS " + text); break;
     case 5: MadeBy(h.file, "CREATE TABLE S_zaznam (" + QByteArray(RecordColumns) + "); INSERT INTO S_zaznam VALUES (" + text + ")"); break;
     case 6: WithEntriesOfTheirOwn(h.file, rest); break;
-    default: WithSharedChildPages(h, rest); break;
+    case 7: WithSharedChildPages(h, rest); break;
+    case 8: WithLongKeys(h, rest); break;
+    default: Reshaped(h, rest); break;
     }
 
     const Read read = ReadTheYear(h.file);
@@ -354,10 +434,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::Check(seconds < MostReadSeconds, Target, "processor time beyond the bound");
     fuzzsupport::Check(read.memory < MostReadMemory, Target, "memory of the read beyond the bound");
     fuzzsupport::Check(read.sqliteMemory < MostMemory, Target, "SQLite's memory beyond the bound");
-    const untrusteddb::Work bound = untrusteddb::BoundFor(QFileInfo(h.file).size());
-    fuzzsupport::Check(read.done.steps <= bound.steps + StepsPastTheBound, Target, "steps beyond the bound of the file's size");
+    const untrusteddb::Work bound = WorkOfAYear(job.range);
+    fuzzsupport::Check(read.done.steps <= bound.steps + StepsPastTheBound, Target, "steps beyond the bound of the query");
     fuzzsupport::Check(read.done.pageVisits <= bound.pageVisits + PageVisitsPastTheBound, Target,
-                       "page visits beyond the bound of the file's size");
+                       "page visits beyond the bound of the query");
+    fuzzsupport::Check(read.done.bytesRead <= bound.bytesRead + BytesPastTheBound, Target,
+                       "bytes read beyond the bound of the query");
     if (!job.error.isEmpty()) {
         fuzzsupport::Check(job.error.contains(h.file), Target, "a failure that does not name the file");
         fuzzsupport::Check(job.rows.empty(), Target, "rows kept from a failed read");

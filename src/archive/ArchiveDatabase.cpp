@@ -205,16 +205,21 @@ bool ArchiveDatabase::OpenServed(const QString& path, const untrusteddb::Watch& 
     QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
     conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
     conn.setDatabaseName(UriFor(path, QStringLiteral("mode=ro&immutable=1&vfs=%1").arg(QLatin1String(vfs))));
+    // Every read of the file is counted and its pages looked at from the first on.
+    work_ = std::make_unique<untrusteddb::WorkCounter>(watch);
     {
-        const countedreads::HandedFile handed(file.Descriptor(), &held);
-        if (!conn.open()) return Fail(QStringLiteral("%1: %2").arg(path, systemerror::OfSql(conn.lastError())));
+        const countedreads::HandedFile handed(file.Descriptor(), &held, work_.get());
+        if (!conn.open()) {
+            const QString failure = SqlFailure(conn.lastError());
+            work_.reset();
+            return Fail(QStringLiteral("%1: %2").arg(path, failure));
+        }
     }
     open_ = true;
     sqlite3* engine = Engine();
     why = QStringLiteral("SQLite nedalo spojení");
     // Bounded before the file's schema is first read, that is before any statement.
     if (engine && untrusteddb::Bound(engine, &why)) {
-        work_ = std::make_unique<untrusteddb::WorkCounter>(watch, file.Size());
         work_->SetOn(engine);
         if (!untrusteddb::RecordTableColumns(engine, *work_, &why).isEmpty()) return true;
     }

@@ -117,14 +117,15 @@ QString EnsureYearDatabases(Station& station, int year) {
         Remember(firstError, error);
         return firstError;
     }
+    QStringList inTheWay;
     const int slotCount = station.probes.ProbeSlotCount;
     for (int slot = 1; slot <= slotCount; ++slot) {
         const QString path = archivefiles::DbFile(root, slot, year);
         station.archive.ArchiveDbPath = path;
         // A pipe, a device, a link or a folder at the database's or its journal's name is named
-        // here, once, and never opened.
+        // here, once, and never opened: every one of them, whatever slot it stands at.
         if (const QString refused = databaseway::FileRefusal(path); !refused.isEmpty()) {
-            Remember(firstError, refused);
+            inTheWay << refused;
             continue;
         }
         if (!yearFolderWasThere) {
@@ -141,5 +142,6 @@ QString EnsureYearDatabases(Station& station, int year) {
         }
         UpgradeArchiveDb(path, root);
     }
-    return firstError;
+    if (!firstError.isEmpty()) inTheWay << firstError;
+    return inTheWay.join(u' ');
 }

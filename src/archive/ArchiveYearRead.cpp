@@ -3,6 +3,8 @@
 #include "archive/DayCount.h"
 #include "archive/UntrustedDatabase.h"
 #include "archive/WriteUnderWay.h"
+#include "archive/DatabaseWorkCounter.h"
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -58,13 +60,32 @@ YearRead ReadRows(ArchiveDatabase& db, const QString& path, const ArchiveYearRan
     return YearRead::Rows;
 }
 
+// The most records a station writes into one probe's file within the range: one a second, at its
+// shortest period, the seconds at both ends included.
+qint64 MostRecordsWithin(const ArchiveYearRange& range) {
+    if (!range.Lower.isValid() || !range.Upper.isValid()) return 0;
+    return std::max<qint64>(range.Lower.secsTo(range.Upper) + 1, 0);
+}
+
 }  // namespace
+
+untrusteddb::Work WorkOfAYear(const ArchiveYearRange& range) {
+    const qint64 records = MostRecordsWithin(range);
+    return untrusteddb::BoundFor(records, std::min<qint64>(records, MaxRowsPerYear));
+}
 
 void ReadYear(YearJob& job, const untrusteddb::Watch* served) {
     job.rows.clear();
     try {
         ArchiveDatabase db;
-        const bool opened = served ? db.OpenServed(job.path, *served) : db.Open(job.path, ArchiveDatabase::Access::ReadOnly, job.within);
+        // Another station's file may cost what a station's file of the most records it writes in
+        // the range costs, whatever its length.
+        std::optional<untrusteddb::Watch> watch;
+        if (served) {
+            watch = *served;
+            if (!watch->bound) watch->bound = WorkOfAYear(job.range);
+        }
+        const bool opened = watch ? db.OpenServed(job.path, *watch) : db.Open(job.path, ArchiveDatabase::Access::ReadOnly, job.within);
         if (!opened) throw YearFailure{db.LastError()};
         job.read = ReadRows(db, job.path, job.range, job.rows);
         // Another station's writer that began while its file was read may have put pages of a

@@ -6,6 +6,7 @@
 
 namespace untrusteddb {
 struct Watch;
+struct Work;
 }
 
 // One year file of one probe as the archive query reads it, away from the window's thread.
@@ -27,5 +28,10 @@ constexpr int MaxRowsPerYear = 100000;
 // went wrong into its error, naming the file. The file is closed again before the rows go into
 // the grid, so an append of the cycle in between never waits for this reader. `served`, for
 // another station's file: opened as outside input and watched by it (ArchiveDatabase::OpenServed),
-// and its rows dropped should its writer have begun meanwhile.
+// its work bounded by WorkOfAYear of the job's range unless the watch sets a bound of its own, and
+// its rows dropped should its writer have begun meanwhile.
 void ReadYear(YearJob& job, const untrusteddb::Watch* served = nullptr);
+
+// The most work another station's file may cost for the year's query of `range`: what a station's
+// file of the most records a station writes within it costs, never more for a longer file.
+untrusteddb::Work WorkOfAYear(const ArchiveYearRange& range);

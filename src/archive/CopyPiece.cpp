@@ -7,7 +7,7 @@ namespace {
 using Seconds = std::chrono::duration<double>;
 
 constexpr double PieceSeconds = Seconds(CopyPiece::PieceTime).count();
-constexpr double LongestPieceSeconds = Seconds(CopyPiece::LongestPiece).count();
+constexpr double PieceBytesSeconds = Seconds(CopyPiece::PieceBytesTime).count();
 constexpr double SlowestCallSeconds = Seconds(CopyPiece::SlowestCall).count();
 
 // Two pieces whose sizes are this close tell nothing of what the bytes cost apart from the call.
@@ -56,6 +56,20 @@ std::optional<CopyPiece::Pace> CopyPiece::Learnt() const {
     return Pace{call, bytesSeconds > 0 ? last_->bytes / bytesSeconds : std::numeric_limits<double>::infinity()};
 }
 
+// The bytes a piece holds at the share's pace (CopyPiece's rule).
+double CopyPiece::Aimed(const Pace& pace) const {
+    const double rate = pace.bytesPerSecond;
+    const double call = pace.callSeconds;
+    // What the call asks for, 8 KiB at least. A rate without end (the time is the call's alone)
+    // asks for the largest.
+    const double asked = call > 0 ? rate * CallShare * call : 0;
+    const double callFree = double(std::min(CallFree, largest_));
+    const double enough = std::clamp(asked, callFree, double(largest_));
+    const bool longCall = CallShare * call > PieceSeconds - call;
+    const double aimed = longCall ? enough : std::min(rate * (PieceSeconds - call), enough);
+    return std::min(aimed, rate * PieceBytesSeconds);
+}
+
 off_t CopyPiece::Next() const {
     const Seen& last = *last_;
     const std::optional<Pace> pace = Learnt();
@@ -65,11 +79,10 @@ off_t CopyPiece::Next() const {
     const double grown = last.bytes * (probing ? 2 : 4);
     double aimed = grown;
     if (pace) {
-        const double bytesSeconds = std::min(std::max(PieceSeconds - pace->callSeconds, CallShare * pace->callSeconds),
-                                             LongestPieceSeconds - pace->callSeconds);
-        aimed = bytesSeconds <= 0 ? 0 : pace->bytesPerSecond * bytesSeconds;
-    } else if (!probing && last.seconds > 0) {
-        aimed = last.bytes * PieceSeconds / last.seconds;
+        aimed = Aimed(*pace);
+    } else {
+        if (!probing && last.seconds > 0) aimed = last.bytes * PieceSeconds / last.seconds;
+        aimed = std::min(aimed, double(CallFree));
     }
     return off_t(std::min({aimed, grown, double(largest_)}));
 }

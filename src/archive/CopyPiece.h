@@ -13,16 +13,21 @@
 //
 // A piece takes the share's own time for a call (its round trip, a flush across the link),
 // whatever its size, and its bytes at the share's rate. Both are learnt from the pieces written,
-// from two pieces of different sizes, and each piece is sized to take about PieceTime, or, where
-// the share's time per call is long, to hold bytes for CallShare times that time, so that the
-// calls never cost the copy more than a fraction of its time: a share that takes 300 ms a piece
-// whatever its size gets the largest pieces, one that moves 2 kB a second small ones. Until two
-// sizes were seen, a piece that took longer than PieceTime is followed by one twice its size, to
-// learn whether the time grows with the bytes. Pieces grow at most to four times the last one's
-// size, and never beyond Largest: a share moving 2 kB a second writes that within the stall
-// limit, so that a share that slows to that rate in the middle of a piece, of a file or of an
-// archive is still seen moving, and one that stops is named at most the time of one such piece
-// after the limit.
+// from two pieces of different sizes. A piece holds the bytes the share moves in CallShare times
+// its time per call, so that the calls cost the copy about a twentieth of its time, and no less
+// than CallFree: a share that takes 300 ms a call, its bytes going at the slowest rate served
+// or faster, is never copied slower than in 8 KiB pieces. Where the call is short, a piece takes about PieceTime
+// besides, so that a share that crawls with calls that cost nothing gets small pieces, and the
+// pieces hold no more than the call asks for: a piece under way is never cut, and a fast share
+// whose calls cost nothing and that drops to 500 B/s in the middle of one still ends it within
+// the end's own time. A piece's bytes take at most PieceBytesTime at the share's rate, so that
+// an overtaken copy or the end's cut waits some seconds at most on a share that keeps its pace.
+// Until two sizes were seen, a piece that took longer than PieceTime is followed by one twice
+// its size, to learn whether the time grows with the bytes, and no piece is larger than
+// CallFree. Pieces grow at most to four times the last one's size, and never beyond Largest: a
+// share moving 2 kB a second writes that within the stall limit, so that a share that slows to
+// that rate in the middle of a piece, of a file or of an archive is still seen moving, and one
+// that stops is named at most the time of one such piece after the limit.
 //
 // The end (FinishBy) caps the pieces started after it began, so that even a share that drops to
 // the slowest rate in the middle of one ends it, and the copy removes its scratch name, by the
@@ -43,8 +48,13 @@ public:
                                                             Largest * 1000 / SlowestShareBytesPerSecond};
     // What a piece is sized to take where the share's time per call is short.
     static constexpr std::chrono::milliseconds PieceTime{250};
-    // Where it is long, a piece holds bytes for this many times the share's time per call.
-    static constexpr int CallShare = 3;
+    // A piece holds the bytes the share moves in this many times its time per call.
+    static constexpr int CallShare = 20;
+    // The least piece where the share's time per call is long, and the largest where its calls
+    // cost nothing: at 500 B/s some 16 s, within the end's time.
+    static constexpr off_t CallFree = 8 * 1024;
+    // The longest the bytes of a piece take at the share's rate.
+    static constexpr std::chrono::milliseconds PieceBytesTime{8000};
     // The least a piece holds however slow the share: at the slowest rate some PieceTime.
     static constexpr off_t Smallest = 512;
     static_assert(Smallest * 1000 <= SlowestShareBytesPerSecond * PieceTime.count() * 11 / 10,
@@ -77,6 +87,7 @@ private:
         double bytesPerSecond = 0;
     };
     std::optional<Pace> Learnt() const;
+    double Aimed(const Pace& pace) const;
     off_t Next() const;
 
     const off_t smallest_ = Smallest;

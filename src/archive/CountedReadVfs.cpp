@@ -1,4 +1,5 @@
 #include "archive/CountedReadVfs.h"
+#include "archive/BtreePageCells.h"
 #include "common/WorkProgress.h"
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,7 @@ namespace {
 thread_local WorkProgress* counting = nullptr;
 thread_local int handed = -1;
 thread_local const HeldBytes* handedHeld = nullptr;
+thread_local ReadGuard* handedGuard = nullptr;
 
 void Count(int rc, int amount) {
     if (counting && (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)) counting->Moved(quint64(std::max(amount, 1)));
@@ -77,6 +79,7 @@ struct HandedDatabase {
     sqlite3_file base;
     int fd;
     const HeldBytes* held;  // owned; null when nothing is held
+    ReadGuard* guard;       // null when nothing guards the reads
 };
 
 HandedDatabase* Handed(sqlite3_file* f) { return reinterpret_cast<HandedDatabase*>(f); }
@@ -110,6 +113,12 @@ bool PutHeld(const HeldBytes* held, char* bytes, int amount, sqlite3_int64 offse
 constexpr sqlite3_int64 CacheSizeField = 48;
 constexpr sqlite3_int64 CacheSizeFieldEnd = 52;
 
+// SQLite reads a page whole, where it lies; every other read it makes (the header at the opening)
+// is shorter than the smallest page.
+bool IsPageRead(int amount, sqlite3_int64 offset) {
+    return amount >= 512 && amount <= 65536 && (amount & (amount - 1)) == 0 && offset % amount == 0;
+}
+
 int HandedRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     auto* bytes = static_cast<char*>(buffer);
     int got = 0;
@@ -126,6 +135,14 @@ int HandedRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) 
         bytes[at - offset] = 0;
     const int rc = got == amount || wholeHeld ? SQLITE_OK : SQLITE_IOERR_SHORT_READ;
     Count(rc, amount);
+    if (ReadGuard* guard = Handed(f)->guard) {
+        // The bytes held were judged before; a read of a page of its own is looked at as a page.
+        const qint64 longest = !wholeHeld && IsPageRead(amount, offset)
+                                   ? btreepagecells::LongestPayload(reinterpret_cast<const unsigned char*>(bytes),
+                                                                    amount, offset / amount + 1)
+                                   : 0;
+        if (!guard->Take(amount, longest)) return SQLITE_IOERR_READ;
+    }
     return rc;
 }
 
@@ -158,8 +175,10 @@ bool OpenHanded(sqlite3_file* file, int flags, int* outFlags, int* rc) {
     if (handed < 0 || !(flags & SQLITE_OPEN_MAIN_DB)) return false;
     const int fd = ::fcntl(handed, F_DUPFD_CLOEXEC, 0);
     const HeldBytes* held = handedHeld;
+    ReadGuard* guard = handedGuard;
     handed = -1;  // for one database only
     handedHeld = nullptr;
+    handedGuard = nullptr;
     if (fd < 0) {
         file->pMethods = nullptr;
         *rc = SQLITE_CANTOPEN;
@@ -167,6 +186,7 @@ bool OpenHanded(sqlite3_file* file, int flags, int* outFlags, int* rc) {
     }
     Handed(file)->fd = fd;
     Handed(file)->held = held && !held->empty() ? new HeldBytes(*held) : nullptr;
+    Handed(file)->guard = guard;
     file->pMethods = &HandedMethods;
     if (outFlags) *outFlags = SQLITE_OPEN_READONLY;
     *rc = SQLITE_OK;
@@ -252,14 +272,16 @@ Scope::Scope(WorkProgress* progress) : previous_(counting) { counting = progress
 
 Scope::~Scope() { counting = previous_; }
 
-HandedFile::HandedFile(int descriptor, const HeldBytes* held) {
+HandedFile::HandedFile(int descriptor, const HeldBytes* held, ReadGuard* guard) {
     handed = descriptor;
     handedHeld = held;
+    handedGuard = guard;
 }
 
 HandedFile::~HandedFile() {
     handed = -1;
     handedHeld = nullptr;
+    handedGuard = nullptr;
 }
 
 }  // namespace countedreads

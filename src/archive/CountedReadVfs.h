@@ -39,10 +39,21 @@ private:
 // it: a file rewritten meanwhile is parsed as it was judged.
 using HeldBytes = std::map<qint64, QByteArray>;  // by where they lie in the file; none overlap
 
+// What every read of a handed file is told to before SQLite sees its bytes, and may refuse: a
+// refused read fails the statement under way, whatever it was doing.
+class ReadGuard {
+public:
+    virtual ~ReadGuard() = default;
+    // Whether the read of `bytes` is taken; `longestCell` is the longest payload a cell of the page
+    // read says it holds (0 for a read that is no b-tree page, or one of the bytes held).
+    virtual bool Take(qint64 bytes, qint64 longestCell) = 0;
+};
+
 class HandedFile {
 public:
-    // `held` lives as long as this; SQLite keeps a copy of it from its opening on.
-    explicit HandedFile(int descriptor, const HeldBytes* held = nullptr);
+    // `held` lives as long as this; SQLite keeps a copy of it from its opening on. `guard`, when
+    // given, lives as long as the connection opened.
+    explicit HandedFile(int descriptor, const HeldBytes* held = nullptr, ReadGuard* guard = nullptr);
     ~HandedFile();
     HandedFile(const HandedFile&) = delete;
     HandedFile& operator=(const HandedFile&) = delete;

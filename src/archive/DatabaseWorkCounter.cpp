@@ -1,4 +1,5 @@
 #include "archive/DatabaseWorkCounter.h"
+#include "archive/RecordColumns.h"
 #include "common/SystemErrorText.h"
 #include "common/WorkProgress.h"
 #include <algorithm>
@@ -8,8 +9,26 @@ namespace untrusteddb {
 
 namespace {
 
-// Steps between two looks at the bound and the watch.
+// Steps between two looks at the bound and the watch. A step walks a few pages at the most (a
+// page's cells are refused when longer than a record, so no step follows a chain of them), and
+// every read of the file looks at the watch too.
 constexpr int StepsPerTick = 1000;
+
+// What a station's file costs for each record of the query, several times over: a record
+// counted through the index on its time takes a few steps and a share of an index page; one read
+// takes the steps of its row, the way down the table's tree to it, and its bytes and its index
+// entry's at the smallest page size.
+constexpr qint64 StepsPerCountedRecord = 24;
+constexpr qint64 StepsPerReadRecord = 64;
+constexpr qint64 CountedRecordsPerPageVisit = 4;
+constexpr qint64 PageVisitsPerReadRecord = 16;
+constexpr qint64 BytesPerCountedRecord = 4 * 24;
+constexpr qint64 BytesPerReadRecord = 4 * (recordcolumns::MostRecordBytes + 24);
+// Beside the records: the checks of the schema, the inner pages of the trees at the largest page
+// size, and a year of one-minute records counted and read without the index on their time.
+constexpr qint64 StepsBesidesTheRecords = 8'000'000;
+constexpr qint64 PageVisitsBesidesTheRecords = 200'000;
+constexpr qint64 BytesBesidesTheRecords = qint64(64) << 20;
 
 // The pages the connection's b-trees went to since it was opened, from the page cache or the file.
 qint64 PageVisits(sqlite3* engine) {
@@ -27,11 +46,15 @@ QString EngineError(sqlite3* engine) {
     return systemerror::Sqlite(sqlite3_extended_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
 }
 
-Work BoundFor(qint64 bytes, qint64 mostSteps) {
-    const qint64 size = std::max<qint64>(bytes, 0);
-    return {std::min(mostSteps, StepsBesidesTheRecords + StepsPerByte * size),
-            PageVisitsBesidesTheRecords + size / BytesPerPageVisit};
+Work BoundFor(qint64 counted, qint64 read) {
+    counted = std::max<qint64>(counted, 0);
+    read = std::clamp<qint64>(read, 0, counted);
+    return {StepsBesidesTheRecords + StepsPerCountedRecord * counted + StepsPerReadRecord * read,
+            PageVisitsBesidesTheRecords + counted / CountedRecordsPerPageVisit + PageVisitsPerReadRecord * read,
+            BytesBesidesTheRecords + BytesPerCountedRecord * counted + BytesPerReadRecord * read};
 }
+
+WorkCounter::WorkCounter(const Watch& watch) : watch_(watch), bound_(watch.bound.value_or(BoundFor(0, 0))) {}
 
 void WorkCounter::SetOn(sqlite3* engine) {
     engine_ = engine;
@@ -41,6 +64,7 @@ void WorkCounter::SetOn(sqlite3* engine) {
 std::optional<QString> WorkCounter::Ended() const {
     switch (end_) {
     case End::Bound: return QStringLiteral("dotaz překročil mez práce");
+    case End::LongCell: return QStringLiteral("soubor obsahuje záznam delší, než dovolují sloupce stanice");
     case End::GivenUp: return systemerror::Sqlite(SQLITE_INTERRUPT);
     case End::No: break;
     }
@@ -52,21 +76,41 @@ QString WorkCounter::FailureOf(sqlite3* engine) const {
     return EngineError(engine);
 }
 
+void WorkCounter::Tell() {
+    if (watch_.done) *watch_.done = done_;
+    if (watch_.progress) watch_.progress->Moved();
+}
+
+bool WorkCounter::GoesOn() {
+    if (end_ != End::No) return false;
+    if (watch_.stop && watch_.stop->load(std::memory_order_acquire)) {
+        end_ = End::GivenUp;
+        return false;
+    }
+    if (done_.steps <= bound_.steps && done_.pageVisits <= bound_.pageVisits && done_.bytesRead <= bound_.bytesRead)
+        return true;
+    end_ = End::Bound;
+    return false;
+}
+
+bool WorkCounter::Take(qint64 bytes, qint64 longestCell) {
+    done_.bytesRead += bytes;
+    if (longestCell > recordcolumns::MostRecordBytes && end_ == End::No) end_ = End::LongCell;
+    const bool goesOn = GoesOn();
+    // The end is told as the work's last move; the bytes themselves count where they are read.
+    if (!goesOn)
+        Tell();
+    else if (watch_.done)
+        *watch_.done = done_;
+    return goesOn;
+}
+
 int WorkCounter::Tick(void* self) {
     auto* counter = static_cast<WorkCounter*>(self);
-    const Watch& watch = counter->watch_;
-    Work& done = counter->done_;
-    done.steps += StepsPerTick;
-    done.pageVisits = PageVisits(counter->engine_);
-    if (watch.done) *watch.done = done;
-    if (watch.progress) watch.progress->Moved();
-    if (watch.stop && watch.stop->load(std::memory_order_acquire)) {
-        counter->end_ = End::GivenUp;
-        return 1;
-    }
-    if (done.steps <= counter->bound_.steps && done.pageVisits <= counter->bound_.pageVisits) return 0;
-    counter->end_ = End::Bound;
-    return 1;
+    counter->done_.steps += StepsPerTick;
+    if (counter->engine_) counter->done_.pageVisits = PageVisits(counter->engine_);
+    counter->Tell();
+    return counter->GoesOn() ? 0 : 1;
 }
 
 }  // namespace untrusteddb

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 
@@ -28,13 +30,24 @@ struct Years {
     std::vector<bool> back;  // under mutex
 };
 
-// On the folder's bulk reader, and on helpers of its own: every step here may block on a mount
-// that stopped answering. A folder's years are read side by side, as the station's own are, so
-// that a query of many probes of one station costs about what it costs for the station's own;
-// a folder that hangs holds these threads until it answers, and no others.
+// Marks the calling thread as work that runs through, never in the way of a thread that wakes:
+// a reader busy at full processor on a hostile file gives way at once to the window's thread and
+// the cycle whenever they wake, while it keeps its share of the processor otherwise, so that a
+// query on a busy machine takes no longer than before. The thread's own policy, never the
+// process's.
+void YieldToTheStation() {
+    const sched_param none{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &none);
+}
+
+// On the folder's bulk reader: every step here may block on a mount that stopped answering. A
+// folder's years are read side by side on readers of their own, as the station's own are, so
+// that a query of many probes of one station costs about what it costs for the station's own; a
+// folder that hangs holds these threads until it answers, and no others.
 void ReadYears(Years& years, WorkProgress& progress, const std::atomic<bool>& givenUp) {
     std::atomic<std::size_t> next{0};
-    auto readNext = [&] {
+    auto readNext = [&](bool ownThread) {
+        if (ownThread) YieldToTheStation();
         const countedreads::Scope counted(&progress);
         const untrusteddb::Watch watch{&progress, &givenUp};
         for (std::size_t i; !givenUp.load() && (i = next++) < years.jobs.size();) {
@@ -49,17 +62,19 @@ void ReadYears(Years& years, WorkProgress& progress, const std::atomic<bool>& gi
             years.back[i] = true;
         }
     };
-    const std::size_t helpers =
-        std::min<std::size_t>(years.jobs.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+    const std::size_t readers =
+        std::min<std::size_t>(years.jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < helpers; ++t) {
+    for (std::size_t t = 0; t < readers; ++t) {
         try {
-            threads.emplace_back(readNext);
+            threads.emplace_back(readNext, true);
         } catch (const std::system_error&) {
             break;  // no more threads to be had: fewer read side by side
         }
     }
-    readNext();
+    // Without a thread of its own, the years are read here all the same, the bulk reader kept as
+    // it is for the folder's later work.
+    if (threads.empty()) readNext(false);
     for (std::thread& thread : threads) thread.join();
 }
 

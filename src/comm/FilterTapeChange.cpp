@@ -30,9 +30,9 @@ constexpr Step kSteps[] = {
 
 // Keeps the data cycle paused while the sequence runs, and gives it back as it was.
 struct PauseCycle {
-    explicit PauseCycle(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    explicit PauseCycle(PauseFlag& flag) : flag_(flag), was_(flag) { flag_ = true; }
     ~PauseCycle() { flag_ = was_; }
-    bool& flag_;
+    PauseFlag& flag_;
     bool was_;
 };
 

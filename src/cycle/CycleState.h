@@ -1,5 +1,6 @@
 #pragma once
 #include "common/Numbers.h"
+#include "cycle/PauseFlag.h"
 #include <QByteArray>
 #include <QChar>
 #include <QDateTime>
@@ -51,7 +52,7 @@ struct InputModuleMemory {
 };
 
 // The state of the measurement cycle, shared by the main timer, the setup and service
-// windows and the cycle itself. Flags are plain booleans.
+// windows and the cycle itself. Flags are plain booleans; the pause signals its changes.
 struct CycleState {
     static constexpr int SlotCount = 64;  // slots 1..64 are measured and published
     static constexpr bool IsSlot(int slot) { return slot >= 1 && slot <= SlotCount; }
@@ -63,7 +64,7 @@ struct CycleState {
 
     // --- shared with the main timer ---
     double DataPeriod = 1.0;     // seconds; from DIDU.CFG, 3.0 while module records are read
-    bool CyclePaused = false;    // due ticks only count the period
+    PauseFlag CyclePaused;       // due ticks only count the period
     bool CycleRunning = false;   // the tick is running RunDataCycle
     qint32 ElapsedPeriods = 1;   // data periods the next cycle covers
     // Seconds those periods fall short of DataPeriod x ElapsedPeriods: the schedule restarts

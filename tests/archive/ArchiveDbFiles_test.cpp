@@ -180,6 +180,34 @@ TEST(ArchiveDbFiles, AStartNamesWhatStandsInADatabasesWayAndOpensNothingThere) {
     }
 }
 
+// Many things in the way of the year's databases at one start: the start names every one of them
+// in its banner, not only the first, and makes the databases beside them.
+TEST(ArchiveDbFiles, AStartNamesEveryThingInADatabasesWay) {
+    const InTheWay kinds[] = {InTheWay::NamedPipe,          InTheWay::Device,        InTheWay::Socket,
+                              InTheWay::Folder,             InTheWay::LinkToAFileOutside, InTheWay::LinkToNowhere};
+    TempStation ts;
+    ts.station->probes.ProbeSlotCount = 16;
+    const QString root = ts.dir.path();
+    std::vector<std::unique_ptr<StandingInTheWay>> standing;
+    QStringList named;
+    for (std::size_t k = 0; k < std::size(kinds); ++k) {
+        // At a database's name, and at another's journal's name.
+        for (const QString& at : {archivefiles::DbFile(root, int(2 * k + 2), 2026),
+                                  archivefiles::DbFile(root, int(2 * k + 3), 2026) + "-journal"}) {
+            auto made = std::make_unique<StandingInTheWay>(kinds[k], at);
+            if (!made->Made()) continue;  // cannot be made here
+            standing.push_back(std::move(made));
+            named << at;
+        }
+    }
+    ASSERT_GE(named.size(), 8);
+    const QString banner = EnsureYearDatabases(*ts.station, 2026);
+    for (const QString& at : named) EXPECT_TRUE(banner.contains(at)) << at.toStdString() << " in " << banner.toStdString();
+    for (const auto& thing : standing) EXPECT_TRUE(thing->Untouched());
+    EXPECT_EQ(ColumnsOf(archivefiles::DbFile(root, 1, 2026)), FullColumns);
+    EXPECT_EQ(ColumnsOf(archivefiles::DbFile(root, 16, 2026)), FullColumns);
+}
+
 TEST(ArchiveDbFiles, RenameMovesTheLegacyFileOnly) {
     TempStation ts;
     WriteBytes(ts.File("old"), "x");

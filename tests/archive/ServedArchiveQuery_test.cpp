@@ -13,12 +13,16 @@
 #include "common/WorkProgress.h"
 #include "support/BlockingFifo.h"
 #include "support/PacedClock.h"
+#include "support/LongIndexKeys.h"
 #include "support/SharedChildPages.h"
 #include "support/SlowShare.h"
 #include <QDirIterator>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
+#include <pthread.h>
+#include <thread>
+#include <time.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -223,13 +227,13 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
     QList<QString> manyTables{"BEGIN", "CREATE TABLE S_zaznam (" + columns + ")"};
     for (int t = 0; t < 5000; ++t) manyTables << QStringLiteral("CREATE TABLE Navic%1 (a, b, c)").arg(t);
     manyTables << "COMMIT";
-    // Records far outside the range, each as long as a value may be and ahead of the time the
-    // query looks at, without the index on time: the query's scan reads every one of them.
-    QList<QString> farRecords{"DROP INDEX S_zaznam_Cas", "BEGIN"};
-    for (int r = 0; r < 300; ++r)
-        farRecords << QStringLiteral("INSERT INTO S_zaznam VALUES (zeroblob(60000), %1, 1, 60, 0, 0, 60)")
-                          .arg(daycount::FromDateTime(At(2026, 9, 1, 0, 0)) + r);
-    farRecords << "COMMIT";
+    // Records far outside the range, more than a year of minute records and ahead of the time the
+    // query looks at, without the index on time: the query's scan reads every page of them.
+    const QList<QString> farRecords{
+        "DROP INDEX S_zaznam_Cas",
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 600000) "
+                       "INSERT INTO S_zaznam SELECT 1000000 + i, %1 + i / 1440.0, 123456789, 60, 21.5, 40, 60 FROM n")
+            .arg(daycount::FromDateTime(At(2026, 9, 1, 0, 0)), 0, 'f', 6)};
     const QString db = ServerDb(2026);
     const QString dbName = QFileInfo(db).fileName();
     std::optional<BlockingFifo> pipe;
@@ -260,7 +264,7 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
              database(p, {"CREATE TABLE S_zaznam (" + columns + ")",
                           "INSERT INTO S_zaznam VALUES (1, " + time + ", zeroblob(200000), 600, 0, 0, 10)"});
          },
-         db + ": hodnota je pro databázi příliš velká"},
+         db + ": soubor obsahuje záznam delší, než dovolují sloupce stanice"},
         {"a column the station does not write",
          [&](const QString& p) { database(p, {"CREATE TABLE S_zaznam (" + columns + ", Jine TEXT)", row}); },
          db + ": tabulka S_zaznam má cizí sloupec Jine"},
@@ -687,15 +691,18 @@ TEST(ServedDatabaseWork, IsBoundedCountedAndStopsWhenGivenUp) {
     const QString everyRow = QStringLiteral("SELECT COUNT(*) FROM S_zaznam WHERE Pocet_Imp >= ?");
     const struct {
         const char* name;
-        qint64 budget;
+        std::optional<untrusteddb::Work> bound;
         bool stopped;
         bool counted;     // the reads counted on this thread
         QString failure;  // empty: the query ends with its row
     } cases[] = {
-        {"within its budget", untrusteddb::StepBudget, false, false, {}},
-        {"its reads counted", untrusteddb::StepBudget, false, true, {}},
-        {"its budget spent", 20000, false, false, QStringLiteral("dotaz překročil mez práce")},
-        {"given up", untrusteddb::StepBudget, true, false, QStringLiteral("operace s databází byla přerušena")},
+        {"within its bound", std::nullopt, false, false, {}},
+        {"its reads counted", std::nullopt, false, true, {}},
+        {"its steps spent", untrusteddb::Work{20000, 1 << 30, 1 << 30}, false, false,
+         QStringLiteral("dotaz překročil mez práce")},
+        {"its bytes spent", untrusteddb::Work{1 << 30, 1 << 30, 20000}, false, false,
+         QStringLiteral("dotaz překročil mez práce")},
+        {"given up", std::nullopt, true, false, QStringLiteral("operace s databází byla přerušena")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -704,7 +711,7 @@ TEST(ServedDatabaseWork, IsBoundedCountedAndStopsWhenGivenUp) {
         std::optional<countedreads::Scope> counting;
         if (c.counted) counting.emplace(&progress);
         ArchiveDatabase db;
-        ASSERT_TRUE(db.OpenServed(path, {&progress, &stop, c.budget})) << db.LastError().toStdString();
+        ASSERT_TRUE(db.OpenServed(path, {&progress, &stop, c.bound})) << db.LastError().toStdString();
         stop = c.stopped;
         std::optional<double> rows;
         const bool read = db.ForEachRow(everyRow, {0}, [&](const ArchiveDatabase::NumberRow& row) { rows = row[0]; });
@@ -721,76 +728,198 @@ TEST(ServedDatabaseWork, IsBoundedCountedAndStopsWhenGivenUp) {
     }
 }
 
-// The work another station's file may cost follows its size. A station's file read whole, in the
-// smallest records a station writes, without its index or with it and its records out of their
-// time's order, stays well within the bound of its size; a file of a few pages whose table tree
-// reaches its leaf over and over, or whose records each walk one shared chain of long values, ends
-// in a failure naming it once it has done what the bound of its size allows.
-TEST(ServedDatabaseWork, FollowsTheFilesSize) {
+// The processor time of the calling thread, in seconds.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A day's read of another station's year file as the archive query's reader does it, on the
+// calling thread, with what it cost: the thread's processor time and SQLite's memory at its height
+// over what it held before.
+struct DayRead {
+    YearJob job;
+    double seconds = 0;
+    sqlite3_int64 memory = 0;
+};
+
+DayRead ReadADay(const QString& path, const std::atomic<bool>& stop = {}) {
+    DayRead read;
+    read.job.path = path;
+    read.job.range = {2026, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)};
+    WorkProgress progress;
+    const untrusteddb::Watch watch{&progress, &stop};
+    const sqlite3_int64 memoryBefore = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
+    const double before = ThreadSeconds();
+    ReadYear(read.job, &watch);
+    read.seconds = ThreadSeconds() - before;
+    read.memory = sqlite3_memory_highwater(0) - memoryBefore;
+    return read;
+}
+
+// A station's file of one-second records (its shortest period) from 28 February to 3 March 2026,
+// the query's day among them: about what a station writes in the most records a day holds.
+void StoreSecondRecords(const QString& path, int pageSize = 4096) {
+    StoreRecords(path, {});
+    ExecOn(path, {QStringLiteral("PRAGMA page_size = %1").arg(pageSize), "VACUUM",
+                  QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                                 "INSERT INTO S_zaznam SELECT i + 1, %2 + i / 86400.0, 60 + i % 7, 1, 21.5, 40, 1 FROM n")
+                      .arg(3 * 86400)
+                      .arg(daycount::FromDateTime(At(2026, 2, 28, 0, 0)), 0, 'f', 6)});
+}
+
+// A station's file of 200 minute records on the query's day, at the page size.
+void StoreAFewMinuteRecords(const QString& path, int pageSize) {
+    StoreRecords(path, {});
+    ExecOn(path, {QStringLiteral("PRAGMA page_size = %1").arg(pageSize), "VACUUM",
+                  QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 200) "
+                                 "INSERT INTO S_zaznam SELECT i + 1, %1 + i / 1440.0, 600, 60, 21.5, 40, 60 FROM n")
+                      .arg(daycount::FromDateTime(At(2026, 3, 1, 1, 0)), 0, 'f', 6)});
+}
+
+// What another station's file costs the archive query follows what a station's file needs for
+// the query, never the file's length: a file of a few pages whose table's tree is walked over and
+// over, or whose index holds keys as long as the file on chains through one page, costs the same
+// at 20 KB, padded with zero pages to 20 MB, made sparse to 1 GB or grown while it is read, at
+// every page size, and within what good files cost for the same day: a fraction of a second of
+// processor time and a few MiB beyond them. A key longer than a record of the station's columns
+// is refused where it is met, never read whole.
+TEST(ServedDatabaseWork, CostsWhatAGoodFileOfTheQueryCostsWhateverItsLength) {
     QTemporaryDir dir;
-    const QDateTime yearStart = At(2026, 1, 1, 0, 0);
-    // Records of the smallest values a station writes (a logger's import), `order` giving each
-    // one's minute of the year.
-    auto smallest = [&](const QString& path, const char* order, bool index) {
-        StoreRecords(path, {});
-        QList<QString> statements{
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 100000) "
-                           "INSERT INTO S_zaznam SELECT i + 1, %1 + (%2) / 1440.0, 0, 0, 0, 0, NULL FROM n")
-                .arg(daycount::FromDateTime(yearStart), 0, 'f', 6)
-                .arg(QLatin1String(order))};
-        if (!index) statements << "DROP INDEX S_zaznam_ID_Z" << "DROP INDEX S_zaznam_Cas" << "VACUUM";
-        ExecOn(path, statements);
+    const QString good = dir.filePath(QStringLiteral("good.MDB"));
+    // The good files: a day of one-second records, and a few minute records.
+    double goodSeconds = 0;
+    sqlite3_int64 goodMemory = 0;
+    for (const auto& make : std::vector<std::function<void()>>{[&] { StoreSecondRecords(good); },
+                                                               [&] { StoreAFewMinuteRecords(good, 4096); }}) {
+        QFile::remove(good);
+        make();
+        const DayRead read = ReadADay(good);
+        EXPECT_EQ(read.job.error, "");
+        EXPECT_EQ(read.job.read, YearRead::Rows);
+        std::printf("[ cost ] good file of %lld bytes: %zu rows, %.3f s, %lld KiB\n", QFileInfo(good).size(),
+                    read.job.rows.size(), read.seconds, read.memory >> 10);
+        goodSeconds = std::max(goodSeconds, read.seconds);
+        goodMemory = std::max(goodMemory, read.memory);
+    }
+    constexpr qint64 MB = 1000 * 1000, GB = 1000 * MB;
+    using longindexkeys::Lengthened;
+    auto sharedChildren = [](qint64 length, Lengthened how) {
+        return [=](const QString& p) {
+            StoreTableOfSharedChildPages(p);
+            ASSERT_TRUE(longindexkeys::Lengthen(p, length, how));
+        };
     };
-    // Long values ahead of each record's time, each walked through to read it.
-    auto longValues = [&](const QString& path) {
-        StoreRecords(path, {{At(2026, 3, 1, 1, 0), 600}, {At(2026, 3, 1, 2, 0), 1200}});
-        ExecOn(path, {"DROP INDEX S_zaznam_ID_Z", "DROP INDEX S_zaznam_Cas", "UPDATE S_zaznam SET ID_Z = zeroblob(60000)",
-                      "VACUUM"});
-        ASSERT_TRUE(sharedchildpages::ShareChildren(path, "S_zaznam", 3, sharedchildpages::MostCells(4096)));
+    auto longKeys = [](int pageSize, qint64 length, Lengthened how) {
+        return [=](const QString& p) {
+            StoreAFewMinuteRecords(p, pageSize);
+            ASSERT_TRUE(longindexkeys::LongKeys(p, "S_zaznam_Cas", length / 2));
+            ASSERT_TRUE(longindexkeys::Lengthen(p, length, how));
+        };
     };
     const struct {
         const char* name;
         std::function<void(const QString&)> make;
-        bool read;  // else it ends at its bound
+        bool grows = false;  // a writer appends to it while it is read
     } cases[] = {
-        {"a station's file without its index", [&](const QString& p) { smallest(p, "i", false); }, true},
-        {"a station's file with its index, its records out of order",
-         [&](const QString& p) { smallest(p, "(i * 7919) % 100000", true); }, true},
-        {"table pages sharing one child", [](const QString& p) { StoreTableOfSharedChildPages(p); }, false},
-        {"table pages sharing one child full of records", [](const QString& p) { StoreTableOfSharedChildPages(p, 100); },
-         false},
-        {"records sharing long values", longValues, false},
+        {"table pages sharing one child, 20 KB", sharedChildren(0, Lengthened::Padded)},
+        {"the same padded with zero pages to 20 MB", sharedChildren(20 * MB, Lengthened::Padded)},
+        {"the same made sparse to 1 GB", sharedChildren(GB, Lengthened::Sparse)},
+        {"the same while a writer appends to it", sharedChildren(0, Lengthened::Padded), true},
+        {"long index keys in 20 KB", longKeys(4096, 20 * 1024, Lengthened::Sparse)},
+        {"long index keys in 1 MB", longKeys(4096, MB, Lengthened::Padded)},
+        {"long index keys in 20 MB of 512-byte pages", longKeys(512, 20 * MB, Lengthened::Padded)},
+        {"long index keys in 20 MB of 64 KiB pages", longKeys(65536, 20 * MB, Lengthened::Sparse)},
+        {"long index keys in 1 GB made sparse", longKeys(4096, GB, Lengthened::Sparse)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QStringLiteral("S01_2026.MDB"));
         QFile::remove(path);
         c.make(path);
+        std::atomic<bool> reading{true};
+        std::thread writer;
+        if (c.grows)
+            writer = std::thread([&] {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadWrite)) return;
+                const QByteArray pages(64 * 4096, '\0');
+                for (qint64 at = file.size(); reading && at < 200 * MB; at += pages.size()) {
+                    file.seek(at);
+                    file.write(pages);
+                    file.flush();
+                    QByteArray count(4, '\0');
+                    sharedchildpages::Put32(count, 0, quint32((at + pages.size()) / 4096));
+                    file.seek(28);
+                    file.write(count);
+                    file.flush();
+                }
+            });
+        const DayRead read = ReadADay(path);
+        reading = false;
+        if (writer.joinable()) writer.join();
+        std::printf("[ cost ] %s (%lld bytes): %.3f s, %lld KiB, %s\n", c.name, QFileInfo(path).size(), read.seconds,
+                    read.memory >> 10, qPrintable(read.job.error));
+        EXPECT_TRUE(read.job.error.startsWith(path + ": ")) << read.job.error.toStdString();
+        EXPECT_TRUE(read.job.rows.empty());
+        EXPECT_LT(read.seconds, goodSeconds + 0.25);
+        EXPECT_LT(read.memory, goodMemory + (16 << 20));
+    }
+}
+
+// A read given up stops at once: once nobody waits for it (its folder named as not answering, the
+// station ending), its reader takes no more than a few hundredths of a second of processor time,
+// whatever the file makes one step of the engine cost.
+TEST(ServedDatabaseWork, AReadGivenUpStopsAtOnce) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> make;
+        ArchiveYearRange range;
+    } cases[] = {
+        {"table pages sharing one child, a year's query",
+         [](const QString& p) { StoreTableOfSharedChildPages(p); },
+         {2026, At(2026, 1, 1, 0, 0), At(2026, 12, 31, 23, 59)}},
+        {"long index keys in 1 GB made sparse",
+         [](const QString& p) {
+             StoreAFewMinuteRecords(p, 4096);
+             ASSERT_TRUE(longindexkeys::LongKeys(p, "S_zaznam_Cas", 500 * 1000 * 1000));
+             ASSERT_TRUE(longindexkeys::Lengthen(p, 1000 * 1000 * 1000, longindexkeys::Lengthened::Sparse));
+         },
+         {2026, At(2026, 3, 1, 0, 0), At(2026, 3, 2, 0, 0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("S01_2026.MDB"));
+        QFile::remove(path);
+        c.make(path);
+        WorkProgress progress;
+        std::atomic<bool> stop{false}, done{false};
         YearJob job;
         job.path = path;
-        job.range = {2026, yearStart, At(2026, 12, 31, 23, 59)};
-        WorkProgress progress;
-        const std::atomic<bool> stop{false};
-        untrusteddb::Work done;
-        const untrusteddb::Watch watch{&progress, &stop, untrusteddb::StepBudget, &done};
-        const double before = ProcessorSeconds();
-        ReadYear(job, &watch);
-        const double took = ProcessorSeconds() - before;
-        const untrusteddb::Work bound = untrusteddb::BoundFor(QFileInfo(path).size());
-        std::printf("[ work ] %s: %lld bytes, %lld steps of %lld, %lld page visits of %lld, %.3f s\n", c.name,
-                    QFileInfo(path).size(), done.steps, bound.steps, done.pageVisits, bound.pageVisits, took);
-        if (c.read) {
-            EXPECT_EQ(job.error, "");
-            EXPECT_EQ(job.rows.size(), 100000u);
-            // Room to spare for what a station's file may hold beyond these.
-            EXPECT_LT(done.steps, bound.steps / 4);
-            EXPECT_LT(done.pageVisits, bound.pageVisits / 4);
-            continue;
-        }
-        EXPECT_EQ(job.error, path + ": dotaz překročil mez práce");
-        // A look at the bound every thousand steps: the last of them may take a long value's pages.
-        EXPECT_LE(done.steps, bound.steps + 1000);
-        EXPECT_LE(done.pageVisits, bound.pageVisits + 1000 * 20);
+        job.range = c.range;
+        double atTheEnd = 0;
+        std::thread reader([&] {
+            const countedreads::Scope counted(&progress);
+            const untrusteddb::Watch watch{&progress, &stop};
+            ReadYear(job, &watch);
+            atTheEnd = ThreadSeconds();
+            done = true;
+        });
+        clockid_t readersClock{};
+        ASSERT_EQ(pthread_getcpuclockid(reader.native_handle(), &readersClock), 0);
+        // Given up once it has begun to work: its first read counted, or its end.
+        while (!done && progress.Count() == 0) std::this_thread::yield();
+        timespec t{};
+        clock_gettime(readersClock, &t);
+        stop = true;
+        reader.join();
+        const double afterTheStop = atTheEnd - (double(t.tv_sec) + double(t.tv_nsec) / 1e9);
+        std::printf("[ cost ] %s: %.3f s after it was given up, %s\n", c.name, afterTheStop, qPrintable(job.error));
+        EXPECT_LT(afterTheStop, 0.1);
+        EXPECT_TRUE(job.error.startsWith(path + ": ")) << job.error.toStdString();
     }
 }
 

@@ -90,7 +90,11 @@ TEST_F(SpectroWindow, OpensCentredFromTheCommandMenuWithTheProbesParameters) {
     EXPECT_TRUE(w->isWindow());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Setup KOB2 / KOB3");
-    EXPECT_EQ(w->size(), QSize(Px(15405), Px(5760)));
+    // At its form's size where the screen has room for it (the test screen is narrower: the
+    // window is as wide as the screen's free area then, its frame included).
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() -
+                       (w->frameGeometry().size() - w->size());
+    EXPECT_EQ(w->size(), QSize(Px(15405), Px(5760)).boundedTo(room));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_LE((w->frameGeometry().center() - screen.center()).manhattanLength(), 2);
 

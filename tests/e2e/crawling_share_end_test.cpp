@@ -8,6 +8,7 @@
 #include "support/StationProcess.h"
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -81,6 +82,8 @@ struct CrawlingShareStations {
     // exit code 0, all within the end's bound.
     void EndAll() {
         RestWatch ending(50);
+        QElapsedTimer endWall;
+        endWall.start();
         for (auto& s : stations) {
             if (road == EndRoad::Signal)
                 s->zolt->Terminate();
@@ -107,6 +110,8 @@ struct CrawlingShareStations {
         const qint64 restedMs = ending.Stop();
         EXPECT_LT(restedMs, EndBoundRestMs) << "the ends rested " << restedMs << " ms";
         ::testing::Test::RecordProperty("endRestMs", int(restedMs));
+        // As the clock went, a busy machine's delays included.
+        ::testing::Test::RecordProperty("endMs", int(endWall.elapsed()));
     }
 
     void ExpectNoScratchNameAndOff() {

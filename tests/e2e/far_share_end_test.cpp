@@ -1,5 +1,6 @@
 #include "SharedDatabases.h"
 #include "SharingStation.h"
+#include "archive/CopyPiece.h"
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
 #include "support/QStringPrinter.h"
@@ -8,6 +9,7 @@
 #include "support/StationProcess.h"
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -17,12 +19,14 @@
 // start or from the middle of a piece under way, a fast share dropping with all of that piece's
 // bytes still to go. A write under way cannot be called back, and the name it writes under
 // cannot be removed before it returns, so the end waits for the piece it cuts. On a share of
-// 2 kB a second or faster, or whose write calls take up to a second, also one that drops to
-// that in the middle of the largest piece, the end leaves no scratch name; on any share the
-// station's own waits end 20 s after the stop, and half a second later when a copy still hangs
-// (on a file system that cannot interrupt a write, such as this one, the process then ends when
-// the write under way returns); whatever scratch name a slower share kept is removed by the
-// next start. The share says "OFF" afterwards.
+// 2 kB a second or faster whose write calls take up to a second, also one that drops to that in
+// the middle of the largest piece, the end leaves no scratch name; on any share the station's
+// own waits end 20 s after the stop, and half a second later when a copy still hangs (on a file
+// system that cannot interrupt a write, such as this one, the process then ends when the write
+// under way returns: a fast share whose calls cost nothing writes pieces of 8 KiB, some 16 s at
+// 500 B/s, and one whose calls take a few milliseconds the largest, some 65 s there); whatever
+// scratch name a slower share kept is removed by the next start. The share says "OFF"
+// afterwards. The time each end took is recorded (endRestMs) for the README's table.
 // Named rather than anonymous: the e2e files are built as one unit.
 namespace farshareend {
 using namespace e2e;
@@ -41,20 +45,27 @@ struct Case {
     qint64 rate;            // bytes a second into the share once it is slow; 0: no limit
     int callMs;             // what each write call takes once it is slow
     qint64 dropInAWriteOf;  // fast until a write of this many bytes is under way, slow from its middle; 0: slow throughout
+    int fastCallMs;         // what each write call takes while it is fast: a few milliseconds give the largest pieces
     int rows;               // the database's: its copy outlasts the end's time
     bool leavesNothing;     // a share the end promises to leave no scratch name on
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
+constexpr qint64 LargestPiece = CopyPiece::Largest;
+constexpr qint64 CallFreePiece = CopyPiece::CallFree;
+
 const Case Cases[] = {
-    {"OneSecondAWriteCall", 0, 1000, 0, 5000, true},
-    {"FastThenTwoKilobytesASecondWithTheLargestPieceUnderWay", 2000, 0, 32 * 1024, 40000, true},
-    {"FastThenOneSecondAWriteCallWithTheLargestPieceUnderWay", 0, 1000, 32 * 1024, 40000, true},
-    {"FiveHundredBytesASecond", 500, 0, 0, 600, false},
-    {"HundredBytesASecond", 100, 0, 0, 600, false},
-    {"ThreeSecondsAWriteCall", 0, 3000, 0, 5000, false},
-    {"FastThenFiveHundredBytesASecondWith16KiBUnderWay", 500, 0, 16 * 1024, 40000, false},
+    {"OneSecondAWriteCall", 0, 1000, 0, 0, 5000, true},
+    {"TwoKilobytesASecondAnd300msAWriteCall", 2000, 300, 0, 0, 600, true},
+    {"TwoKilobytesASecondAndOneSecondAWriteCall", 2000, 1000, 0, 0, 600, true},
+    {"FastThenTwoKilobytesASecondWithTheLargestPieceUnderWay", 2000, 0, LargestPiece, 5, 40000, true},
+    {"FastThenOneSecondAWriteCallWithTheLargestPieceUnderWay", 0, 1000, LargestPiece, 5, 40000, true},
+    {"FiveHundredBytesASecond", 500, 0, 0, 0, 600, false},
+    {"HundredBytesASecond", 100, 0, 0, 0, 600, false},
+    {"ThreeSecondsAWriteCall", 0, 3000, 0, 0, 5000, false},
+    {"FastThenFiveHundredBytesASecondWithAPieceUnderWay", 500, 0, CallFreePiece, 0, 40000, false},
+    {"FastThenFiveHundredBytesASecondWithTheLargestPieceUnderWay", 500, 0, LargestPiece, 5, 40000, false},
 };
 
 class FarShareEnd : public ::testing::TestWithParam<Case> {};
@@ -71,6 +82,7 @@ TEST_P(FarShareEnd, TheEndLeavesNoScratchNameWhereItPromisesAndEndsInItsTime) {
     StoreRows(archivefiles::DbFile(station.path(), 1, QDate::currentDate().year()), c.rows);
     if (c.dropInAWriteOf > 0) {
         share.SetBytesPerSecond(FastRate);
+        share.SetDelayMs(c.fastCallMs);
         share.DropInAWriteOf(c.dropInAWriteOf, c.rate, c.callMs);
     } else {
         share.SetBytesPerSecond(c.rate);
@@ -90,6 +102,8 @@ TEST_P(FarShareEnd, TheEndLeavesNoScratchNameWhereItPromisesAndEndsInItsTime) {
         ASSERT_TRUE(Reached(underWay)) << "no database copy under way; " << zolt.Errors().toStdString();
 
         RestWatch ending(50);
+        QElapsedTimer endWall;
+        endWall.start();
         zolt.Terminate();
         // When the write the share dropped in returned: until then it may hold the process.
         qint64 droppedWriteEndedMs = 0;
@@ -100,6 +114,7 @@ TEST_P(FarShareEnd, TheEndLeavesNoScratchNameWhereItPromisesAndEndsInItsTime) {
             return !zolt.Running();
         });
         const qint64 took = ending.Stop();
+        const qint64 tookWall = endWall.elapsed();
         ASSERT_TRUE(ended) << "the station did not end";
         EXPECT_EQ(zolt.Finish(), 0) << zolt.Errors().toStdString();
         EXPECT_LT(took, std::max(EndGivesUpMs, droppedWriteEndedMs) + MarginMs)
@@ -110,6 +125,8 @@ TEST_P(FarShareEnd, TheEndLeavesNoScratchNameWhereItPromisesAndEndsInItsTime) {
         if (c.leavesNothing) EXPECT_TRUE(left.isEmpty()) << "left in the share: " << left.join(u' ').toStdString();
         RecordProperty("scratchNamesLeft", int(left.size()));
         RecordProperty("endRestMs", int(took));
+        RecordProperty("endMs", int(tookWall));  // as the clock went, a busy machine's delays included
+        RecordProperty("droppedInAWriteOf", int(share.Dropped()));
     }
     if (left.isEmpty()) return;
 

@@ -227,6 +227,32 @@ TEST_F(WindowFixture, PausingTheCycleUnlocksTheCommandItemsAndResumingKeepsTheCo
     for (const char* n : commands) EXPECT_FALSE(Enabled(n)) << n;
 }
 
+// Other windows pause the cycle and let it go on (a service window's Escape, the set-up
+// window's "&Měření"): the tick and the device items show the pause whoever set it. A device
+// item that cannot act (the level lowered while it stood usable) says why.
+TEST_F(WindowFixture, TheTickAndTheDeviceItemsFollowThePauseWhoeverSetsIt) {
+    st.AccessLevel = 1;
+    window.ApplyAccessRights();
+    Item("m2(0)")->trigger();
+    ASSERT_TRUE(Item("m2(0)")->isChecked());
+    st.cycle.CyclePaused = false;  // as the aerosol window's Escape does
+    EXPECT_FALSE(Item("m2(0)")->isChecked()) << "the tick stays while the cycle runs";
+    for (const char* n : {"m2(1)", "m2(6)", "m2(9)", "m2(10)", "m2(11)"}) EXPECT_FALSE(Enabled(n)) << n;
+    st.cycle.CyclePaused = true;  // as the set-up window does
+    EXPECT_TRUE(Item("m2(0)")->isChecked());
+    EXPECT_TRUE(Enabled("m2(9)"));
+    // Unticking lets the cycle go on once more.
+    Item("m2(0)")->trigger();
+    EXPECT_FALSE(st.cycle.CyclePaused);
+    EXPECT_FALSE(Item("m2(0)")->isChecked());
+
+    Item("m2(0)")->trigger();
+    st.AccessLevel = 3;  // before the rights are applied again
+    Item("m2(9)")->trigger();
+    ASSERT_EQ(ts.prompt.told.size(), 1u);
+    EXPECT_EQ(ts.prompt.told[0].text, "K tomuto příkazu nemáte oprávnění");
+}
+
 TEST_F(WindowFixture, TheSetupCommandPausesAndLocksOnlyWithTheRight) {
     RegisterWindowCommands(window, st);
     window.show();

@@ -171,10 +171,12 @@ protected:
     }
 
     // The size check: the form's size is its client area, inside the window's title bar and
-    // frame (a pixel either way for the rounding of its twips).
-    static void ExpectSize(const QString& name, QSize inner, const Shape& shape) {
+    // frame (a pixel either way for the rounding of its twips); a window of its own is no
+    // larger than the screen's free area leaves room for (`room`).
+    static void ExpectSize(const QString& name, QSize inner, const Shape& shape,
+                           QSize room = QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) {
         if (shape.kind == Shape::Sized) {
-            const QSize design(Px(shape.widthTwips), Px(shape.heightTwips));
+            const QSize design = QSize(Px(shape.widthTwips), Px(shape.heightTwips)).boundedTo(room);
             EXPECT_NEAR(inner.width(), design.width(), 1) << name.toStdString();
             EXPECT_NEAR(inner.height(), design.height(), 1) << name.toStdString();
         } else {
@@ -263,7 +265,7 @@ protected:
         // A window centred on the test's small screen may stick out of it: its middle must
         // be on the screen.
         EXPECT_TRUE(screen.contains(frame.center())) << name.toStdString() << " lies off the screen";
-        ExpectSize(name, w->size(), shape);
+        ExpectSize(name, w->size(), shape, w->screen()->availableGeometry().size() - (frame.size() - w->size()));
         ExpectButtonsInside(w, w, w->rect(), name);
         SaveScreen(w, QStringLiteral("station_") + name);
     }

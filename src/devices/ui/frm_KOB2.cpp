@@ -6,6 +6,7 @@
 #include "shell/ui/Twips.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,6 +146,15 @@ void frm_KOB2::RunScanStep() {
         scanTimer_.start(int(*next * pace_));
     else
         ShowScanState();
+}
+
+// On a screen narrower than the window the spectrum keeps its margin to the right edge and
+// gives up width: the boxes and buttons on its left stay as placed.
+void frm_KOB2::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const QRect placed = Rect(4800, 240, 10575, 5535 - 240);
+    const int margin = Rect(0, 0, WidthTwips, 0).width() - placed.right() - 1;
+    ecGraph1->setGeometry(placed.adjusted(0, 0, std::min(0, width() - margin - 1 - placed.right()), 0));
 }
 
 void frm_KOB2::closeEvent(QCloseEvent* event) {

@@ -35,8 +35,13 @@ void GiveChildWindowsCloseKeys(QMdiArea* area) {
 }
 
 void GiveChildTheKeyboard(QMdiSubWindow* sub) {
-    if (sub->isAncestorOf(QApplication::focusWidget())) return;
+    // The form's keys (Escape) reach it only when the focus is in the form: the child
+    // window's frame may hold the focus itself (restored from minimised), and keys go up from
+    // the focus, never down into the form.
     QWidget* form = sub->widget();
-    if (form && form->focusPolicy() != Qt::NoFocus) form->setFocus();
-    else sub->setFocus();
+    QWidget* target = form && form->focusPolicy() != Qt::NoFocus ? form : sub;
+    if (target->isAncestorOf(QApplication::focusWidget())) return;
+    if (target == sub && form)
+        if (QWidget* control = form->focusWidget(); control && control->isVisible()) target = control;
+    target->setFocus();
 }

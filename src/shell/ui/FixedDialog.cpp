@@ -31,6 +31,29 @@ public:
         return false;
     }
 };
+
+// Offers no minimise box, and a window manager that minimises it anyway (its window list, a
+// key of its own) gets it back at once: minimising a box that holds the station modal hides
+// the main window with it, and the operator would find the station gone.
+class NeverMinimised : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange)
+            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isMinimized())
+                QTimer::singleShot(0, dialog, [dialog] { Unminimise(*dialog); });
+        return false;
+    }
+
+private:
+    static void Unminimise(QDialog& dialog) {
+        QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+        if (owner && owner->isMinimized()) owner->setWindowState(owner->windowState() & ~Qt::WindowMinimized);
+        dialog.setWindowState(dialog.windowState() & ~Qt::WindowMinimized);
+        dialog.show();
+        dialog.activateWindow();
+    }
+};
 }  // namespace
 
 void SetUpFixedDialog(QDialog& dialog, const QString& name, const QString& caption,
@@ -47,6 +70,7 @@ void SetUpFixedDialog(QDialog& dialog, const QString& name, const QString& capti
     dialog.setFixedSize(widthTwips / twips::PerPixel, heightTwips / twips::PerPixel);
     MyButton::PlaceDefaultSkin(&dialog);
     dialog.installEventFilter(new CentreWhenShown(&dialog));
+    dialog.installEventFilter(new NeverMinimised(&dialog));
 }
 
 void ShowModalWithoutOwnLoop(QDialog& dialog) {

@@ -1,6 +1,8 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/Station.h"
 #include "shell/ui/ChildCloseKeys.h"
+#include "shell/ui/KeyboardReturn.h"
+#include "shell/ui/ScreenFit.h"
 #include "shell/ui/NextShownChild.h"
 #include <QAction>
 #include <QMdiArea>
@@ -28,6 +30,8 @@ MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     GiveChildWindowsCloseKeys(mdi_);
     HandKeysToNextShownChild(mdi_);
+    ReturnKeyboardToMainWindow(this);
+    KeepWindowsOnScreen(this);
     column->addWidget(mdi_, 1);
     setCentralWidget(centre);
     BuildMenus();
@@ -38,8 +42,7 @@ MDI_hlavni::MDI_hlavni(Station& station, MainTick::CycleRunner runCycle, QWidget
     BuildStatusBar();
 
     // Loading the window: the command items are usable only while the cycle is paused.
-    items_[QStringLiteral("m2(0)")]->setChecked(false);
-    EnableCommandItems(false);
+    ShowPause(station_.cycle.CyclePaused);
 
     longTimer1_.setObjectName(QStringLiteral("LongTimer1"));
     longTimer1_.SetInterval(1000);

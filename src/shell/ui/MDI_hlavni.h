@@ -97,6 +97,8 @@ private:
     QMenu* AddMenu(const QString& name, const QString& caption);
     void EnableCommandItems(bool enabled);
     void TogglePause();
+    void ShowPause(bool paused);
+    QString WhyCommandItemCannotAct() const;
     void RunCommandItem(const QString& window);
     void OpenSetup(bool closePorts);
     void ShowHelp();
@@ -130,6 +132,7 @@ private:
 
     // Child windows (MDI_hlavni_children.cpp).
     void Cascade(const QList<QMdiSubWindow*>& windows);
+    void GiveShownWindowTheKeyboard(const QString& name);
     // Restored when minimised, moved to the top left, shown and given the focus.
     void BringForward(const QString& window, OnError onError = OnError::Banner);
     // Shown in normal size (from minimised or maximised) and given the focus.

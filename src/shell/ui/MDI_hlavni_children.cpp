@@ -2,6 +2,8 @@
 #include "shell/Station.h"
 #include "shell/ui/ChildCloseKeys.h"
 #include "shell/ui/FormSize.h"
+#include "shell/ui/KeyboardReturn.h"
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
@@ -25,6 +27,23 @@ void MDI_hlavni::CloseWindow(const QString& name) {
 
 void MDI_hlavni::CloseChild(const QString& name) {
     if (QMdiSubWindow* w = SubWindow(name)) w->close();
+}
+
+// A window a command showed takes the keyboard: the operator types into what was just opened.
+// A child window does once the area made it the active one (activating it here would change
+// what the area maximises); a window of its own beside the main window is activated, since
+// without a window manager nobody else would.
+void MDI_hlavni::GiveShownWindowTheKeyboard(const QString& name) {
+    if (QMdiSubWindow* w = SubWindow(name)) {
+        if (w->isVisible() && !w->isMinimized() && mdi_->activeSubWindow() == w) GiveChildTheKeyboard(w);
+        return;
+    }
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == name && top->isVisible() && !top->isMinimized() &&
+            top->windowType() != Qt::SplashScreen) {
+            GiveWindowTheKeyboard(top);
+            return;
+        }
 }
 
 void MDI_hlavni::BringForward(const QString& window, OnError onError) {

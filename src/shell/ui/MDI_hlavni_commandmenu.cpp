@@ -1,5 +1,6 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "comm/SerialPortModule.h"
+#include "common/Prompt.h"
 #include "shell/AccessRights.h"
 #include "shell/Station.h"
 #include "shell/ui/Twips.h"
@@ -42,10 +43,32 @@ void MDI_hlavni::BuildCommandMenu() {
         }
         const QString window = windows.value(i);
         connect(a, &QAction::triggered, this, [this, window] {
-            if (!Allowed("pri") || !station_.cycle.CyclePaused) return;
+            if (const QString why = WhyCommandItemCannotAct(); !why.isEmpty()) {
+                station_.prompt.Tell(Prompt::Icon::Exclamation, Prompt::WarningTitle(), why);
+                return;
+            }
             RunCommandItem(window);
         });
     }
+    // The tick and the device items follow the pause whichever window paused the cycle or
+    // let it go on (a service window's Escape, the set-up window's "&Měření").
+    connect(&station_.cycle.CyclePaused, &PauseFlag::changed, this, &MDI_hlavni::ShowPause);
+}
+
+// The device items talk to the probes themselves, which the running cycle does too: they act
+// only while the cycle is paused, and only for a level that may use them. An item that
+// cannot act says why rather than doing nothing.
+QString MDI_hlavni::WhyCommandItemCannotAct() const {
+    if (!Allowed("pri")) return QStringLiteral("K tomuto příkazu nemáte oprávnění");
+    if (!station_.cycle.CyclePaused)
+        return QStringLiteral("Příkaz lze použít jen při zastaveném datovém cyklu "
+                              "(zaškrtněte \"Datový cyklus OFF\").");
+    return {};
+}
+
+void MDI_hlavni::ShowPause(bool paused) {
+    items_[M2(0)]->setChecked(paused);
+    EnableCommandItems(paused);
 }
 
 void MDI_hlavni::EnableCommandItems(bool enabled) {
@@ -53,21 +76,20 @@ void MDI_hlavni::EnableCommandItems(bool enabled) {
 }
 
 void MDI_hlavni::TogglePause() {
-    QAction* pause = items_[M2(0)];
-    // The check mark was already flipped by the click.
-    if (pause->isChecked()) {
+    // The click flipped the check mark; the pause decides it (ShowPause).
+    if (!station_.cycle.CyclePaused) {
         if (!Allowed("pri")) {
-            pause->setChecked(false);
+            ShowPause(false);
             return;
         }
         CloseSerialPorts(station_);
         station_.cycle.CyclePaused = true;
-        EnableCommandItems(true);
         QCoreApplication::processEvents();
         // The menu drops down again, now with its items usable.
         if (QMenu* pri = findChild<QMenu*>(QStringLiteral("pri")); pri && isVisible())
             menuBar()->setActiveAction(pri->menuAction());
     } else {
+        // Greyed at once, before the events below: no device item is chosen meanwhile.
         EnableCommandItems(false);
         station_.comm.monitor.ClearPanes();
         QCoreApplication::processEvents();

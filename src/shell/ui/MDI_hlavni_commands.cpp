@@ -41,6 +41,7 @@ bool MDI_hlavni::Run(const QString& name, OnError onError) {
     QString failure;
     try {
         it.value()();
+        GiveShownWindowTheKeyboard(name);
         return true;
     } catch (const std::exception& e) {
         failure = systemerror::OfException(e);

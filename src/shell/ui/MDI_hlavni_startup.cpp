@@ -2,6 +2,7 @@
 #include "setup/ProbeSetupLoad.h"
 #include "setup/ProbeTableFill.h"
 #include "shell/Station.h"
+#include "shell/ui/KeyboardReturn.h"
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QScreen>
@@ -18,6 +19,8 @@ void MDI_hlavni::CloseSplash() {
 void MDI_hlavni::ShowMainWindow() {
     if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
     showMaximized();
+    // Where no window manager activates it, the keys would go nowhere until a click.
+    GiveWindowTheKeyboard(this);
 }
 bool MDI_hlavni::HasSoundDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
 

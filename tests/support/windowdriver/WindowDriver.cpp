@@ -41,6 +41,9 @@
 //                             "item <name> <1|0>" each named menu item of the main window's
 //                             menus and pop-ups, and whether it can be chosen now (it and
 //                             every menu it lies in enabled);
+//                             "ticked <name>" each named menu item that shows a tick;
+//                             "minimised <name>" each time a window of its own (objectName) was
+//                             minimised since the start, in turn (it may be back at once);
 //                             "menu <name>" each menu dropped down now (its objectName, "-"
 //                             for a menu without one);
 //                             "text <window> <name> <text>" each named text box (QPlainTextEdit)
@@ -328,8 +331,10 @@ QByteArray ItemLines(QWidget* top) {
     QByteArray lines;
     for (const QMenu* menu : top->findChildren<QMenu*>())
         for (const QAction* action : menu->actions())
-            if (!action->objectName().isEmpty() && !action->isSeparator() && !action->menu())
+            if (!action->objectName().isEmpty() && !action->isSeparator() && !action->menu()) {
                 lines += "item " + action->objectName().toUtf8() + (Choosable(action, menu) ? " 1\n" : " 0\n");
+                if (action->isChecked()) lines += "ticked " + action->objectName().toUtf8() + '\n';
+            }
     return lines;
 }
 
@@ -343,6 +348,23 @@ QByteArray MenuLines() {
     return lines;
 }
 
+// Every minimising of a window of its own, as the window manager or the program did it.
+QByteArray& MinimisedLines() {
+    static QByteArray lines;
+    return lines;
+}
+
+class MinimisedWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange && watched->isWidgetType())
+            if (auto* w = static_cast<QWidget*>(watched); w->isWindow() && w->isMinimized())
+                MinimisedLines() += "minimised " + w->objectName().toUtf8() + '\n';
+        return false;
+    }
+};
+
 QByteArray ChildrenReport() {
     QByteArray report = TextLines() + MenuLines();
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -354,7 +376,7 @@ QByteArray ChildrenReport() {
         for (QMdiSubWindow* sub : area->subWindowList())
             if (sub->isVisible()) report += ChildLines(sub, top);
     }
-    return report + FocusLine();
+    return report + MinimisedLines() + FocusLine();
 }
 
 void ReportChildren() {
@@ -369,6 +391,7 @@ void ReportChildren() {
 
 void StartPolling() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;  // no windows here
+    qApp->installEventFilter(new MinimisedWatch(qApp));
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, qApp, [] {
         PressWhenAsked();

@@ -56,6 +56,10 @@ void ReadLine(const QByteArray& line, ShownChildren& shown) {
         shown.menus << QString::fromUtf8(f[1]);
     } else if (kind == "item" && f.size() == 3) {
         shown.items.insert(QString::fromUtf8(f[1]), f[2] == "1");
+    } else if (kind == "minimised" && f.size() == 2) {
+        shown.minimisedSeen << QString::fromUtf8(f[1]);
+    } else if (kind == "ticked" && f.size() == 2) {
+        shown.ticked << QString::fromUtf8(f[1]);
     } else if (kind == "restore" && f.size() == 3) {
         shown.restoreBox = QPoint(f[1].toInt(), f[2].toInt());
     } else if (kind == "banner" && f.size() >= 5) {

@@ -47,6 +47,10 @@ struct ShownChildren {
     QMap<QString, QString> texts;
     // Whether each named menu item (objectName) can be chosen now.
     QMap<QString, bool> items;
+    // Each window of its own (objectName) minimised since the start, in turn.
+    QStringList minimisedSeen;
+    // The named menu items that show a tick.
+    QStringList ticked;
     // The menus dropped down now (objectNames; "-" for one without a name).
     QStringList menus;
 

@@ -12,7 +12,8 @@
 // (nobody), where that user can be run and a display be had.
 class StationOnX : public ::testing::TestWithParam<StationUser> {
 protected:
-    explicit StationOnX(QSize screen = XDisplay::StandardScreen) : display(screen) {}
+    explicit StationOnX(QSize screen = XDisplay::StandardScreen, XDisplay::Manager manager = XDisplay::Manager::None)
+        : display(screen, manager) {}
     // Skips where the user cannot be run or no display is to be had; the station is made, not
     // started. A suite's own SetUp goes on only while Ready().
     void SetUp() override {

@@ -35,7 +35,7 @@ bool OneColour(const QImage& picture) {
 }
 }  // namespace
 
-bool XDesktop::Xdotool(const QStringList& arguments) const {
+bool XDesktop::Xdotool(const QStringList& arguments, QByteArray* output) const {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display_);
@@ -46,6 +46,7 @@ bool XDesktop::Xdotool(const QStringList& arguments) const {
         tool.waitForFinished(-1);
         return false;
     }
+    if (output) *output = tool.readAllStandardOutput();
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
@@ -91,6 +92,29 @@ bool XDesktop::WaitUntilGone(XWindow window, int timeoutMs) const {
 }
 
 QRect XDesktop::Place(XWindow window) const { return xlib::Geometry(display_, window); }
+
+QRect XDesktop::Frame(XWindow window) const { return xlib::FrameGeometry(display_, window); }
+
+QList<QByteArray> XDesktop::AllowedActions(XWindow window) const {
+    return xlib::AtomsOf(display_, window, "_NET_WM_ALLOWED_ACTIONS");
+}
+
+QList<long> XDesktop::MotifHints(XWindow window) const { return xlib::Values32(display_, window, "_MOTIF_WM_HINTS"); }
+
+bool XDesktop::HasWindowManager() const { return xlib::WindowManagerRuns(display_); }
+
+XWindow XDesktop::Focused() const {
+    QByteArray out;
+    return Xdotool({QStringLiteral("getwindowfocus")}, &out) ? out.trimmed().toULongLong() : 0;
+}
+
+bool XDesktop::KeysWhereTheKeyboardIs(const QStringList& keys) const {
+    return Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(KeyDelayMs)} + keys);
+}
+
+bool XDesktop::Minimise(XWindow window) const {
+    return Xdotool({QStringLiteral("windowminimize"), QString::number(window)});
+}
 
 QStringList XDesktop::ShownTitles() const {
     QStringList titles;

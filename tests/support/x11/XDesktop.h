@@ -9,7 +9,7 @@
 
 using XWindow = quint64;  // an X window id; 0 is none
 
-// The operator's eyes and hands on an X display without a window manager: shown top-level
+// The operator's eyes and hands on an X display, with or without a window manager: shown top-level
 // windows found by their exact title, their pictures, keys and clicks through xdotool (as a
 // keyboard and a mouse give them, to the window that has the keyboard), and the close box's
 // request. Every wait is bounded, its timeoutMs counting only the time the test's processes
@@ -29,6 +29,19 @@ public:
     bool WaitUntilGone(XWindow window, int timeoutMs = 5000) const;
     // Where a shown top-level window lies on the screen; empty when it is not shown.
     QRect Place(XWindow window) const;
+    // The same with a window manager's frame (title bar, border) around it.
+    QRect Frame(XWindow window) const;
+    // What a window manager lets the operator do with the window (_NET_WM_ALLOWED_ACTIONS:
+    // "_NET_WM_ACTION_MINIMIZE", ...); empty without one.
+    QList<QByteArray> AllowedActions(XWindow window) const;
+    // The boxes and functions the program asks a window manager to offer for the window
+    // (_MOTIF_WM_HINTS: flags, functions, decorations); empty when it asks nothing.
+    QList<long> MotifHints(XWindow window) const;
+    // Whether a window manager runs on the display.
+    bool HasWindowManager() const;
+    // The window that has the keyboard as the X server sees it (the program's window, not a
+    // frame), or 0.
+    XWindow Focused() const;
     // The shown top-level windows: a menu that opens, or gives way to another, changes them.
     QList<XWindow> ShownIds() const;
     // The titles of every shown top-level window, for a failure to say what the screen held.
@@ -47,6 +60,10 @@ public:
                   int timeoutMs = 10000) const;
     // A click as Click, followed by a wait until the pop-up menu it opens shows.
     bool PopUpClick(XWindow window, QPoint at, int timeoutMs = 10000) const;
+    // Presses the keys where the keyboard is now, as an operator does, giving it to no window.
+    bool KeysWhereTheKeyboardIs(const QStringList& keys) const;
+    // Asks the window manager to minimise the window, as its window list or a key of its own does.
+    bool Minimise(XWindow window) const;
     // Gives the window the keyboard and types the text.
     bool Type(XWindow window, const QString& text) const;
     // A click at `at`, counted from the window's top left corner.
@@ -90,7 +107,8 @@ private:
     XWindow Topmost(const QRegularExpression& pattern) const;
     // Whether the window's picture `now` is its program's own drawing, not what lay beneath.
     bool Drawn(XWindow window, const QImage& now, const QImage& screenBefore) const;
-    bool Xdotool(const QStringList& arguments) const;
+    // Runs xdotool on the display; what it printed goes to `output` when one is given.
+    bool Xdotool(const QStringList& arguments, QByteArray* output = nullptr) const;
     // The windows shown that were not `before`, once there is one; empty after timeoutMs.
     QList<XWindow> WaitForNewWindows(const QList<XWindow>& before, int timeoutMs) const;
     QString display_;

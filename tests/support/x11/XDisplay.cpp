@@ -1,8 +1,10 @@
 #include "support/x11/XDisplay.h"
 #include "support/PatientWait.h"
+#include "support/x11/XlibWindows.h"
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
-XDisplay::XDisplay(QSize screen) {
+XDisplay::XDisplay(QSize screen, Manager manager) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
         problem_ = QStringLiteral("Xvfb or xdotool is not installed (scripts/setup installs both)");
@@ -24,13 +26,41 @@ XDisplay::XDisplay(QSize screen) {
     server_.start();
     if (!WaitForDisplayNumber() && problem_.isEmpty())
         problem_ = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(errors_.readAll());
+    if (Running() && manager == Manager::Openbox && !StartManager()) name_.clear();
 }
 
 XDisplay::~XDisplay() {
-    if (server_.state() == QProcess::NotRunning) return;
-    server_.terminate();
-    if (!WaitForEnd(server_, EndRestLimitMs)) server_.kill();
-    server_.waitForFinished(-1);
+    Stop(manager_);
+    Stop(server_);
+}
+
+void XDisplay::Stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!WaitForEnd(process, EndRestLimitMs)) process.kill();
+    process.waitForFinished(-1);
+}
+
+// openbox sets _NET_SUPPORTING_WM_CHECK on the root window once it manages the screen: from
+// then on, every window shown is framed by it.
+bool XDisplay::StartManager() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (program.isEmpty()) {
+        problem_ = QStringLiteral("openbox is not installed (scripts/setup installs it)");
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), name_);
+    manager_.setProcessEnvironment(env);
+    manager_.setStandardOutputFile(QProcess::nullDevice());
+    manager_.setStandardErrorFile(QProcess::nullDevice());
+    manager_.start(program, {QStringLiteral("--sm-disable")});
+    const auto managing = [&] { return xlib::WindowManagerRuns(name_); };
+    if (WaitPatiently([&] { return manager_.state() == QProcess::NotRunning || managing(); }, EndRestLimitMs * 2, {}, 50) &&
+        manager_.state() != QProcess::NotRunning)
+        return true;
+    problem_ = QStringLiteral("openbox did not take the screen");
+    return false;
 }
 
 bool XDisplay::WaitForDisplayNumber() {

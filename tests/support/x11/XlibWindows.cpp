@@ -79,6 +79,47 @@ QImage PictureOf(Display* display, Window window) {
     return picture;
 }
 
+// The program's own window inside what the root window holds: itself without a window
+// manager; under one, the titled window inside the manager's frame. A window without a title
+// anywhere (a menu, a frame being made) stands for itself.
+Window ClientIn(Display* display, Window top, int depth = 0) {
+    if (!TitleOf(display, top).isEmpty() || depth > 3) return top;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, top, &root, &parent, &children, &count))
+        for (unsigned i = count; i-- > 0 && !found;)
+            if (Shown(display, children[i])) {
+                const Window inner = ClientIn(display, children[i], depth + 1);
+                if (!TitleOf(display, inner).isEmpty()) found = inner;
+            }
+    if (children) XFree(children);
+    return found ? found : top;
+}
+
+// The root window's child that holds the window: its frame under a window manager.
+Window TopOf(Display* display, Window window) {
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return window;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return window;
+        window = parent;
+    }
+}
+
+QRect OnScreen(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) return {};
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
 }  // namespace
 
 QList<ShownWindow> ShownWindows(const QString& display) {
@@ -90,7 +131,10 @@ QList<ShownWindow> ShownWindows(const QString& display) {
     unsigned count = 0;
     if (!XQueryTree(*x, DefaultRootWindow(*x), &root, &parent, &children, &count)) return shown;
     for (unsigned i = 0; i < count; ++i)
-        if (Shown(*x, children[i])) shown.append({children[i], TitleOf(*x, children[i])});
+        if (Shown(*x, children[i])) {
+            const Window client = ClientIn(*x, children[i]);
+            shown.append({client, TitleOf(*x, client)});
+        }
     if (children) XFree(children);
     return shown;
 }
@@ -107,9 +151,55 @@ QImage ScreenPicture(const QString& display) {
 
 QRect Geometry(const QString& display, quint64 window) {
     Connection x(display);
-    XWindowAttributes attributes;
-    if (!*x || !XGetWindowAttributes(*x, window, &attributes) || attributes.map_state != IsViewable) return {};
-    return QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+    return *x ? OnScreen(*x, window) : QRect();
+}
+
+QRect FrameGeometry(const QString& display, quint64 window) {
+    Connection x(display);
+    return *x ? OnScreen(*x, TopOf(*x, window)) : QRect();
+}
+
+QList<long> Values32(const QString& display, quint64 window, const char* property) {
+    Connection x(display);
+    QList<long> values;
+    if (!*x) return values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(*x, window, XInternAtom(*x, property, False), 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32)
+        for (unsigned long i = 0; i < count; ++i) values << reinterpret_cast<const long*>(data)[i];
+    if (data) XFree(data);
+    return values;
+}
+
+QList<QByteArray> AtomsOf(const QString& display, quint64 window, const char* property) {
+    const QList<long> atoms = Values32(display, window, property);
+    Connection x(display);
+    QList<QByteArray> names;
+    if (!*x) return names;
+    for (long atom : atoms) {
+        char* name = XGetAtomName(*x, Atom(atom));
+        if (name) names << QByteArray(name);
+        if (name) XFree(name);
+    }
+    return names;
+}
+
+bool WindowManagerRuns(const QString& display) {
+    Connection x(display);
+    if (!*x) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool set = XGetWindowProperty(*x, DefaultRootWindow(*x), XInternAtom(*x, "_NET_SUPPORTING_WM_CHECK", False), 0,
+                                        1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                     data && count == 1;
+    if (data) XFree(data);
+    return set;
 }
 
 bool RequestClose(const QString& display, quint64 window) {

@@ -1,0 +1,55 @@
+#include "shell/ui/KeyboardReturn.h"
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// A window that may hold the keyboard: not a menu, a tool tip or the splash.
+bool TakesKeyboard(const QWidget* w) {
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen: return false;
+    default: return true;
+    }
+}
+
+class KeyboardReturn : public QObject {
+public:
+    explicit KeyboardReturn(QWidget* main) : QObject(main), main_(main) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || w == main_ || !TakesKeyboard(w)) return false;
+        // Only a window the operator was in: a window closing on its own while the operator
+        // works in another program takes nothing from it.
+        if (!w->isModal() && QApplication::activeWindow() != w) return false;
+        // Once the hide is over: a modal window still open (the one that asked a question)
+        // is then known.
+        QTimer::singleShot(0, this, [this] {
+            QWidget* next = QApplication::activeModalWidget();
+            if (!next) next = main_;
+            if (next && next->isVisible() && !next->isMinimized()) GiveWindowTheKeyboard(next);
+        });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> main_;
+};
+
+}  // namespace
+
+void ReturnKeyboardToMainWindow(QWidget* mainWindow) {
+    qApp->installEventFilter(new KeyboardReturn(mainWindow));
+}
+
+void GiveWindowTheKeyboard(QWidget* window) {
+    window->activateWindow();
+    // The focus it had stays (a child window's box); a window that had none takes it itself.
+    if (!window->focusWidget()) window->setFocus();
+}
