@@ -21,6 +21,7 @@
 #include "support/CurrentDataFile.h"
 #include "support/LinkPacedClock.h"
 #include "support/PacedClock.h"
+#include "support/ServingStationFolder.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QAction>
@@ -163,12 +164,14 @@ protected:
     // A year of one-minute records: 37.5 MB, about 23 s at 1.6 MB/s.
     static constexpr int YearRecords = 525600;
     static constexpr int BytesPerSecond = 1600000;
+    static constexpr qint64 PublishEveryMs = 20000;  // the server's period
 
     void SetUp() override {
         SKIP_WITHOUT_SLOW_SHARE();
         ASSERT_TRUE(share.Mounted()) << share.Error().toStdString();
         QDir().mkpath(share.Backing());
-        WriteServersCurrentData();
+        // The stamp the server wrote a period before the station's clock starts (CopyDemonstration).
+        WriteServersCurrentData(QDateTime(QDate(2026, 3, 2), QTime(11, 0, 0)).addMSecs(-PublishEveryMs));
         archivetest::StoreMinuteRecords(archivefiles::DbFile(share.Backing(), 1, 2026),
                                         QDateTime(QDate(2026, 1, 1), QTime(0, 0)), YearRecords);
         CopyDemonstration({"TRV3D", "1", "300", "60", "uSv/h", "10", "10000", "250", "1000", "5000", "",
@@ -177,11 +180,12 @@ protected:
         ServedProbeOf(share.Path());
         st.probes[ServedSlot].Active = true;
         ASSERT_TRUE(main->LongTimer1().Enabled()) << "the start-up left the main timer off";
+        SeenOnce(st, share.Path());  // the server's next stamp is seen to move
     }
 
     // The server's line stamped `stamp`: its slot 1 at status "0" and 1.2345E-01. Written whole
     // (a new file renamed over the old), as a read through the mount may come at any time.
-    void WriteServersCurrentData(const QDateTime& stamp = QDateTime(QDate(2026, 3, 2), QTime(11, 0, 0))) {
+    void WriteServersCurrentData(const QDateTime& stamp) {
         QByteArray line = stamp.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")).toLatin1() + QByteArray(64, '-');
         line[19] = '0';
         for (int slot = 1; slot <= 64; ++slot) line += slot == 1 ? "|1.2345E-01" : "|0.0000E+00";
@@ -196,7 +200,7 @@ protected:
     // clock passed three of the server's periods, and how far the clock runs during a query
     // depends on what the share re-reads while a busy machine drops its pages.
     void KeepServerPublishing() {
-        static constexpr qint64 PublishEveryMs = 20000;
+        WriteServersCurrentData(ts.clock.Now());
         qint64 publishedAtMs = ts.clock.MonotonicMs();
         QObject::connect(&publishing, &QTimer::timeout, [this, publishedAtMs]() mutable {
             if (ts.clock.MonotonicMs() - publishedAtMs < PublishEveryMs) return;
@@ -215,7 +219,9 @@ protected:
     };
     Cycles CyclesWhile(const std::function<void()>& during) {
         Cycles cycles;
-        QDateTime lastStamp;
+        // A cycle that ended before is not one of them.
+        const auto before = e2e::ParsePublished(ts.ReadFile(QStringLiteral("DIDU.AKT")));
+        QDateTime lastStamp = before ? before->stamp : QDateTime();
         bool inCycle = false;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {

@@ -1497,6 +1497,10 @@ TEST_F(StationWithAServedProbe, ItsInformationWindowShowsTheValueItsFileGave) {
     Trigger("mdata");
     ChooseOverProbeOne("m21d");
     ASSERT_FALSE(HasFatalFailure());
+    // The other station publishes: its stamp is seen to move.
+    const QDateTime stamp = QDateTime::currentDateTime();
+    SeenToPublish(st, serving.path(), stamp);
+    WriteServingStation(serving.path(), {{3, Published}}, stamp);
     RunCycle();
     QWidget* info = TopLevel(QStringLiteral("frm_Info"));
     ASSERT_NE(info, nullptr);

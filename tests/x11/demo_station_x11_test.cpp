@@ -325,7 +325,7 @@ protected:
         if (!Ready()) return;
         ASSERT_TRUE(station->Prepare()) << station->Problem().toStdString();
         const QString serving = station->UserFolder() + QStringLiteral("/stanice2");
-        WriteServingStation(serving, {{ServedSlot, ServedValue}});
+        server = std::make_unique<LiveServingStation>(serving, QMap<int, double>{{ServedSlot, ServedValue}});
         const QString config = station->File(QStringLiteral("DIDU.CFG"));
         e2e::WriteAll(config, WithServedProbe(ReadAll(config), 1, "KORVIN", "Bq/m3", serving, ServedSlot));
         ReportChildWindows(*station);
@@ -334,6 +334,7 @@ protected:
     }
     static constexpr int ServedSlot = 3;
     static constexpr double ServedValue = 500;
+    std::unique_ptr<LiveServingStation> server;
 };
 
 // "Zobraz stav sondy" over the served probe: a cycle fills its information window with what
