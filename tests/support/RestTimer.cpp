@@ -6,23 +6,27 @@ namespace {
 // the kernel counts it in ticks (10 ms) that may fall due in a shorter look, while work on
 // several processors at once must not count several times over.
 constexpr qint64 WorkCarriedMs = 50;
+constexpr qint64 NsPerMs = 1000000;
 }  // namespace
 
 void RestTimer::start() {
     family_.LookNow();
     since_.start();
-    countedMs_ = 0;
-    workOwedMs_ = 0;
+    countedNs_ = 0;
+    workOwedNs_ = 0;
 }
 
 qint64 RestTimer::elapsed() {
     if (!since_.isValid()) return 0;
-    const qint64 sinceMs = since_.restart();
+    // In nanoseconds: looks that follow each other within a millisecond (a pump that never
+    // rests) must add up, not each round down to nothing.
+    const qint64 sinceNs = since_.nsecsElapsed();
+    since_.start();
     const TestFamily::Look look = family_.LookNow();
-    const qint64 restedMs = look.atRest ? std::min<qint64>(sinceMs, lookMs_) : 0;
-    workOwedMs_ += look.cpuMs;
-    const qint64 workedMs = std::min(workOwedMs_, std::max<qint64>(0, sinceMs - restedMs));
-    workOwedMs_ = std::min(workOwedMs_ - workedMs, WorkCarriedMs);
-    countedMs_ += restedMs + workedMs;
-    return countedMs_;
+    const qint64 restedNs = look.atRest ? std::min<qint64>(sinceNs, lookMs_ * NsPerMs) : 0;
+    workOwedNs_ += look.cpuMs * NsPerMs;
+    const qint64 workedNs = std::min(workOwedNs_, std::max<qint64>(0, sinceNs - restedNs));
+    workOwedNs_ = std::min(workOwedNs_ - workedNs, WorkCarriedMs * NsPerMs);
+    countedNs_ += restedNs + workedNs;
+    return countedNs_ / NsPerMs;
 }

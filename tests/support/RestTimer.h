@@ -27,6 +27,6 @@ private:
     TestFamily family_;
     const int lookMs_;
     QElapsedTimer since_;  // the look before
-    qint64 countedMs_ = 0;
-    qint64 workOwedMs_ = 0;  // processor time not yet counted: more than real time since, or a tick not yet due
+    qint64 countedNs_ = 0;
+    qint64 workOwedNs_ = 0;  // processor time not yet counted: more than real time since, or a tick not yet due
 };

@@ -85,6 +85,26 @@ TEST(RestTimer, AWaitBesideASpinningThreadGivesUp) {
     EXPECT_TRUE(stillSpinning) << "the wait gave up only once the spinning thread had ended";
 }
 
+// A wait that pumps the station's own events polls as fast as its pump returns: a pump with
+// nothing to do returns at once, one that spins in the station's road takes its interval.
+// Either way the wait gives up once the test's processes did nothing else for its limit.
+TEST(RestTimer, AWaitWhosePumpNeverRestsGivesUp) {
+    const struct {
+        const char* pump;
+        std::function<void(int)> pause;
+    } cases[] = {
+        {"returns at once", [](int) {}},
+        {"spins its interval", [](int ms) { SpinFor(ms); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pump);
+        QElapsedTimer real;
+        real.start();
+        const bool done = WaitPatiently([&] { return real.elapsed() > 10 * FaultMs; }, int(BoundMs), c.pause);
+        EXPECT_FALSE(done) << "the wait went on for " << real.elapsed() << " ms";
+    }
+}
+
 // Threads that would work but a busy machine keeps from a processor: a child at the lowest
 // priority there is, on one processor with a thread of the test's that stands for the load.
 TEST(RestTimer, ThreadsKeptFromAProcessorCountNothing) {
