@@ -23,10 +23,19 @@ inline bool DueSecond(const QDateTime& t, int period) {
     return t.time().msecsSinceStartOfDay() / 1000 % period == 0;
 }
 
+// How much of the test's processes' own time (rest and processor time, PatientWait) may pass
+// between two cycles: a period, the longest the cycle waits for its copies into the share
+// (a quarter period, 2 s at most), and the test's own look at DIDU.AKT. A cycle held past that,
+// asleep on what hangs or spinning, is overdue; a busy machine, which keeps the station from a
+// processor and so makes it miss a due second, counts nothing meanwhile.
+constexpr int SeenEveryMs = 100;
+inline int CycleDueWithinMs(int period) {
+    constexpr int LookedMs = 4 * SeenEveryMs;
+    return period * 1000 + std::min(period * 1000 / 4, 2000) + LookedMs;
+}
+
 // The stamps of the cycles DIDU.AKT shows until `count` more were seen; false once a cycle is
-// overdue: the test's processes rested three periods since the one before (PatientWait). A
-// busy machine, which delays the cycles, never counts; a station held by what hangs waits for
-// it at rest.
+// overdue (CycleDueWithinMs since the one before, or since the call).
 inline bool SeeCycles(const QString& file, int count, QList<QDateTime>& seen, int period) {
     const qsizetype wanted = seen.size() + count;
     while (seen.size() < wanted) {
@@ -37,8 +46,11 @@ inline bool SeeCycles(const QString& file, int count, QList<QDateTime>& seen, in
                     if (seen.isEmpty() || seen.last() != published->stamp) seen << published->stamp;
                 return seen.size() > before;
             },
-            3 * period * 1000, {}, 100);
-        if (!next) return false;
+            CycleDueWithinMs(period), {}, SeenEveryMs);
+        if (!next) {
+            ADD_FAILURE() << "a cycle overdue after " << (seen.isEmpty() ? QString() : seen.last().toString()).toStdString();
+            return false;
+        }
     }
     return true;
 }

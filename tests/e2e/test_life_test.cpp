@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMultiMap>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -18,17 +19,18 @@
 
 // A test process killed by SIGKILL at any moment of starting its children, alone (a crash, a
 // kill by hand) or with every process below it (as ctest ends a test at its time limit),
-// leaves none of them running and nothing in its temporary folder. Named rather than
-// anonymous: the e2e files are built as one unit.
+// leaves none of them running, a child started with a cleared environment included, and
+// nothing in its temporary folder or in memory. Named rather than anonymous: the e2e files are
+// built as one unit.
 namespace testlife_check {
 
-// Set, to a value of its own, for the test process the test kills: every process below it
-// inherits it, whatever else they do.
+// Set for the test process the test kills, so that it starts its children.
 const char* const ProbeVariable = "ZOLT_TEST_LIFE_PROBE";
 const char* const ChildrenTest = "TestLife.DISABLED_StartsTheKindsOfChildrenTheTestsStartAndWaits";
 
 // What the test process is killed after: each line it says once that child runs.
 const char* const Moments[] = {"a busy loop", "a disk flooder in a session of its own", "a forked child",
+                               "a child with a cleared environment",
                                "a detached process", "the simulator", "the station starting",
                                "the station running"};
 
@@ -61,37 +63,65 @@ TEST(TestLife, DISABLED_StartsTheKindsOfChildrenTheTestsStartAndWaits) {
     if (::fork() == 0)
         for (;;) ::pause();
     Say(Moments[2]);
-    ASSERT_TRUE(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("100000")}));
+    ASSERT_TRUE(QProcess::startDetached(QStringLiteral("env"), {QStringLiteral("-i"), QStringLiteral("/bin/sh"),
+                                                                QStringLiteral("-c"), QStringLiteral("while :; do sleep 1; done")}));
     Say(Moments[3]);
+    ASSERT_TRUE(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("100000")}));
+    Say(Moments[4]);
     e2e::WriteAll(work.filePath(QStringLiteral("devices.sim")), "udp net 127.0.0.2 0\n");
     e2e::Simulator devices(work.filePath(QStringLiteral("devices.sim")));
     ASSERT_GT(devices.WaitReady(QStringLiteral("net")), 0) << devices.Output().toStdString();
-    Say(Moments[4]);
+    Say(Moments[5]);
     QTemporaryDir station;
     e2e::Row probe{.type = "TRV3D", .name = "Areal", .connection = "RANDOM", .normalPeriod = "2"};
     e2e::WriteAll(station.filePath(QStringLiteral("DIDU.CFG")), e2e::ProbeConfig({{1, probe}}, 500, 2));
     e2e::WriteAll(station.filePath(QStringLiteral("IP_adresa_S.ini")), "127.0.0.1\r\n0\r\n");
     StationProcess zolt(station.path(), work.filePath(QStringLiteral("prompts.log")));
-    Say(Moments[5]);
-    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
     Say(Moments[6]);
+    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
+    Say(Moments[7]);
     for (;;) ::pause();
 }
 
-// The processes carrying the probe, as "pid command" lines.
-QStringList Carrying(const std::string& probe) {
-    QStringList lines;
-    for (pid_t pid : testlife::ProcessesMarked(probe)) {
-        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        lines << QString::number(pid) + u' ' +
-                     QString::fromLocal8Bit(command.open(QIODevice::ReadOnly) ? command.readAll().replace('\0', ' ') : "");
-    }
-    return lines;
+// The control group (cgroup v2) a process runs in, as the kernel names it; empty when none.
+QString GroupPathOf(const QString& pid) {
+    QFile groups(QStringLiteral("/proc/%1/cgroup").arg(pid));
+    if (groups.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : groups.readAll().split('\n'))
+            if (line.startsWith("0::")) return QString::fromLocal8Bit(line.mid(3));
+    return {};
 }
 
-bool IsWatcher(pid_t pid) {
-    QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
-    return name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == testlife::WatcherName;
+// The control group a process runs in, as a folder: beside this test's own.
+QString ControlGroupOf(pid_t pid) {
+    const QString own = QString::fromStdString(testlife::ControlGroup());
+    const QString ownPath = GroupPathOf(QStringLiteral("self"));
+    return own.left(own.size() - ownPath.size()) + GroupPathOf(QString::number(pid));
+}
+
+// A process's start, in clock ticks since boot: with its pid, it names one process.
+QByteArray StartOf(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return {};
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 && fields[0] != "Z" ? fields[19] : QByteArray();
+}
+
+// The processes of a control group, as "pid command" lines, with their starts.
+QMap<pid_t, QByteArray> Members(const QString& group) {
+    QMap<pid_t, QByteArray> members;
+    QFile table(group + QStringLiteral("/cgroup.procs"));
+    if (table.open(QIODevice::ReadOnly))
+        for (const QByteArray& pid : table.readAll().split('\n'))
+            if (!pid.isEmpty()) members.insert(pid_t(pid.toInt()), StartOf(pid_t(pid.toInt())));
+    return members;
+}
+
+QString Command(pid_t pid) {
+    QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return QString::number(pid) + u' ' +
+           QString::fromLocal8Bit(command.open(QIODevice::ReadOnly) ? command.readAll().replace('\0', ' ') : "");
 }
 
 // The processes below `top`, from each process's parent.
@@ -131,18 +161,17 @@ TEST(TestLife, AKilledTestLeavesNoProcessAndNoFolder) {
         Kill how;
     } cases[] = {
         {Moments[0], Kill::TheTestAlone},          {Moments[1], Kill::TheTestAndAllBelowIt},
-        {Moments[4], Kill::TheTestAlone},          {Moments[5], Kill::TheTestAndAllBelowIt},
-        {Moments[6], Kill::TheTestAlone},
+        {Moments[3], Kill::TheTestAlone},          {Moments[5], Kill::TheTestAlone},
+        {Moments[6], Kill::TheTestAndAllBelowIt},  {Moments[7], Kill::TheTestAlone},
     };
+    if (!testlife::KernelEndsTheTestsProcesses()) GTEST_SKIP() << "no control group of its own for this user";
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("killed once it started ") + c.startedLast +
                      (c.how == Kill::TheTestAlone ? ", alone" : ", with all below it"));
-        const std::string probe =
-            std::string(ProbeVariable) + "=" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         QTemporaryDir tmp;
         QProcess test;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(ProbeVariable), QString::fromStdString(probe.substr(probe.find('=') + 1)));
+        environment.insert(QString::fromLatin1(ProbeVariable), QStringLiteral("1"));
         environment.insert(QStringLiteral("TMPDIR"), tmp.path());
         test.setProcessEnvironment(environment);
         test.start(QCoreApplication::applicationFilePath(),
@@ -155,17 +184,17 @@ TEST(TestLife, AKilledTestLeavesNoProcessAndNoFolder) {
                                                said += test.readAllStandardOutput();
                                            }) &&
                              said.contains(awaited);
+        const QString group = ControlGroupOf(pid_t(test.processId()));
+        const QMap<pid_t, QByteArray> members = Members(group);
         KillTheTest(test, c.how);
         EXPECT_TRUE(reached) << said.toStdString() << test.readAllStandardError().toStdString();
+        EXPECT_GT(members.size(), 1) << "the test ran in no group of its own: " << group.toStdString();
 
-        // The killed test's watcher ends its children and its folder, then itself.
-        const auto running = [&](pid_t pid) {
-            const std::vector<pid_t> marked = testlife::ProcessesMarked(probe);
-            return std::find(marked.begin(), marked.end(), pid) != marked.end();
-        };
-        for (pid_t pid : testlife::ProcessesMarked(probe))
-            if (IsWatcher(pid)) EXPECT_TRUE(WaitPatiently([&] { return !running(pid); })) << "the watcher did not end";
-        const QStringList left = Carrying(probe);
+        // The killed test's watcher ends its children, its group and its folder, then itself.
+        EXPECT_TRUE(WaitPatiently([&] { return !QFileInfo::exists(group); })) << "the group is still there";
+        QStringList left;
+        for (auto it = members.begin(); it != members.end(); ++it)
+            if (!it.value().isEmpty() && StartOf(it.key()) == it.value()) left << Command(it.key());
         EXPECT_TRUE(left.isEmpty()) << "left running:\n" << left.join(u'\n').toStdString();
         const QStringList folders = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         EXPECT_TRUE(folders.isEmpty()) << "left in the temporary folder: " << folders.join(u' ').toStdString();
@@ -174,11 +203,8 @@ TEST(TestLife, AKilledTestLeavesNoProcessAndNoFolder) {
         for (const QByteArray& kept : memory.mid(1))
             EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(kept))) << "left in memory: " << kept.toStdString();
         // Whatever the killed test left ends here, so that no run of this test leaves it either.
-        while (!testlife::ProcessesMarked(probe).empty())
-            for (pid_t pid : testlife::ProcessesMarked(probe)) {
-                if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
-                ::kill(pid, SIGKILL);
-            }
+        for (auto it = members.begin(); it != members.end(); ++it)
+            if (StartOf(it.key()) == it.value()) ::kill(it.key(), SIGKILL);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdio>
 #include <pthread.h>
 #include <sched.h>
+#include <thread>
 
 // While it lives, the calling thread runs ahead of every ordinary thread of the machine (a
 // real-time priority), where the user may have one (root): a test that must see each copy of
@@ -20,6 +22,20 @@ public:
         sched_param ahead{};
         ahead.sched_priority = sched_get_priority_min(SCHED_FIFO);
         return sched_setscheduler(0, SCHED_FIFO, &ahead) == 0;
+    }
+    // Whether this user may have the priority, tried once on a thread of its own; said on the
+    // error output where not.
+    static bool SayOnceWhereRefused() {
+        static const bool granted = [] {
+            bool may = false;
+            std::thread([&may] { may = PutThisThreadAhead(); }).join();
+            if (!may)
+                std::fprintf(stderr, "[ahead of the load] this user may have no real-time priority (root or "
+                                     "RLIMIT_RTPRIO): the device simulator runs at ordinary priority with its memory "
+                                     "not locked; on a busy machine its tests go slower\n");
+            return may;
+        }();
+        return granted;
     }
     ~AheadOfTheLoad() {
         if (granted_) pthread_setschedparam(pthread_self(), policy_, &param_);

@@ -1,15 +1,32 @@
 #include "support/RestTimer.h"
 #include <algorithm>
 
+namespace {
+// Processor time beyond the real time between looks is carried to the next looks up to this:
+// the kernel counts it in ticks (10 ms) that may fall due in a shorter look, while work on
+// several processors at once must not count several times over.
+constexpr qint64 WorkCarriedMs = 50;
+constexpr qint64 NsPerMs = 1000000;
+}  // namespace
+
 void RestTimer::start() {
     family_.LookNow();
     since_.start();
-    restedMs_ = 0;
+    countedNs_ = 0;
+    workOwedNs_ = 0;
 }
 
 qint64 RestTimer::elapsed() {
     if (!since_.isValid()) return 0;
-    const qint64 sinceMs = since_.restart();
-    if (family_.LookNow().atRest) restedMs_ += std::min<qint64>(sinceMs, lookMs_);
-    return restedMs_;
+    // In nanoseconds: looks that follow each other within a millisecond (a pump that never
+    // rests) must add up, not each round down to nothing.
+    const qint64 sinceNs = since_.nsecsElapsed();
+    since_.start();
+    const TestFamily::Look look = family_.LookNow();
+    const qint64 restedNs = look.atRest ? std::min<qint64>(sinceNs, lookMs_ * NsPerMs) : 0;
+    workOwedNs_ += look.cpuMs * NsPerMs;
+    const qint64 workedNs = std::min(workOwedNs_, std::max<qint64>(0, sinceNs - restedNs));
+    workOwedNs_ = std::min(workOwedNs_ - workedNs, WorkCarriedMs * NsPerMs);
+    countedNs_ += restedNs + workedNs;
+    return countedNs_ / NsPerMs;
 }

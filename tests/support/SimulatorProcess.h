@@ -20,7 +20,8 @@ public:
         // The simulated devices stand for devices on lines of their own, which answer within
         // the station's time-out however busy this machine is: the simulator runs ahead of the
         // load where the user may give it that priority (AheadOfTheLoad).
-        process_.setChildProcessModifier([] { AheadOfTheLoad::PutThisThreadAhead(); });
+        if (AheadOfTheLoad::SayOnceWhereRefused())
+            process_.setChildProcessModifier([] { AheadOfTheLoad::PutThisThreadAhead(); });
         process_.start(qEnvironmentVariable("ZOLT_SIM_BIN"),
                        verbose ? QStringList{QStringLiteral("-v"), scriptPath} : QStringList{scriptPath});
     }

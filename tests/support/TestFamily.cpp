@@ -1,4 +1,5 @@
 #include "support/TestFamily.h"
+#include "support/TestLife.h"
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -41,19 +42,10 @@ QString LinkTarget(const QString& link) {
     return n > 0 ? QFile::decodeName(QByteArray(target, n)) : QString();
 }
 
-// This process and every process below it, from each process's parent.
+// The test's processes, as TestLife counts them: whatever their parent, user or environment.
 QStringList Descendants() {
-    std::multimap<QString, QString> children;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!pid.front().isDigit()) continue;
-        const QList<QByteArray> fields = StatFields(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (fields.size() > 1) children.emplace(QString::fromLatin1(fields[1]), pid);
-    }
-    QStringList family{QString::number(::getpid())};
-    for (qsizetype i = 0; i < family.size(); ++i) {
-        const auto [from, to] = children.equal_range(family[i]);
-        for (auto it = from; it != to; ++it) family << it->second;
-    }
+    QStringList family;
+    for (const pid_t pid : testlife::Processes()) family << QString::number(pid);
     return family;
 }
 

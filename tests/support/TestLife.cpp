@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <map>
 #include <poll.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -44,29 +45,11 @@ bool HasEnded(pid_t pid) {
     return state == 0 || state == 'Z' || state == 'X';
 }
 
-// The name of the mark of the test process `pid`.
-std::string MarkName(pid_t pid) { return std::string(MarkPrefix) + std::to_string(pid); }
-
-// This test process's mark, "NAME=value"; empty when it has none.
-std::string OwnMark() {
-    const std::string name = MarkName(::getpid());
-    const char* value = std::getenv(name.c_str());
-    return value ? name + "=" + value : std::string();
-}
-
-// The test's temporary folder, from its mark; empty when it has none.
-std::string FolderOf(const std::string& mark) {
-    const size_t equals = mark.find('=');
-    const std::string value = equals == std::string::npos ? std::string() : mark.substr(equals + 1);
-    return value.rfind('/', 0) == 0 ? value : std::string();
-}
-
 constexpr const char* MemoryRoot = "/dev/shm";
 
 // The test's folder in memory: named as its temporary folder is, under MemoryRoot; empty when
 // the test has no temporary folder of its own.
-std::string MemoryFolderOf(const std::string& mark) {
-    const std::string folder = FolderOf(mark);
+std::string MemoryFolderOf(const std::string& folder) {
     const size_t slash = folder.rfind('/');
     return folder.empty() || slash == std::string::npos ? std::string()
                                                         : std::string(MemoryRoot) + folder.substr(slash);
@@ -171,38 +154,131 @@ std::string StartOf(pid_t pid) {
     return at == std::string::npos || at == 0 ? std::string() : stat.substr(at, stat.find(' ', at) - at);
 }
 
-// Kills what carries the mark, and the groups it leads, until nothing does: a process forking
-// meanwhile is found by the next look. A killed process loses the mark with its memory, before
-// it has ended (at once, or after the kernel's wait for its disk): each is waited for until it
-// has, so that what is swept next as left by ended programs includes its files.
-void EndMarked(const std::string& entry) {
-    std::vector<std::pair<pid_t, std::string>> killed;
-    for (;;) {
-        const std::vector<pid_t> marked = ProcessesMarked(entry);
-        if (marked.empty()) break;
-        for (pid_t pid : marked) {
-            killed.emplace_back(pid, StartOf(pid));
-            if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
-            ::kill(pid, SIGKILL);
-        }
+// What the test process learnt at its start.
+struct Life {
+    std::string folder;      // its temporary folder; empty when it has none of its own
+    std::string group;       // its control group's folder; empty when it has none
+    pid_t watcher = 0;       // 0 when there is none
+    bool kernelEnds = false;  // the test process runs in its control group
+};
+Life& TheLife() {
+    static Life life;
+    return life;
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return written;
+}
+
+// A control group of its own below the process's (cgroup v2): root may make one anywhere, an
+// ordinary user where the system gave it a group of its own (a login session's). Empty when
+// none can be made.
+std::string MakeOwnGroup() {
+    std::string mount;
+    const std::string table = ReadWhole("/proc/self/mountinfo");
+    for (size_t from = 0; from < table.size() && mount.empty();) {
+        size_t end = table.find('\n', from);
+        if (end == std::string::npos) end = table.size();
+        const std::string line = table.substr(from, end - from);
+        from = end + 1;
+        const size_t dash = line.find(" - cgroup2 ");
+        if (dash == std::string::npos) continue;
+        size_t field = 0;
+        for (int i = 0; i < 4 && field != std::string::npos; ++i) field = line.find(' ', field + (i ? 1 : 0));
+        if (field != std::string::npos) mount = Unescaped(line.substr(field + 1, line.find(' ', field + 1) - field - 1));
+    }
+    const std::string own = ReadWhole("/proc/self/cgroup");
+    const size_t at = own.find("0::");
+    if (mount.empty() || at == std::string::npos || (at > 0 && own[at - 1] != '\n')) return {};
+    std::string path = own.substr(at + 3, own.find('\n', at) - at - 3);
+    if (path == "/") path.clear();
+    const std::string group = mount + path + "/zolt-test-" + std::to_string(::getpid());
+    return ::mkdir(group.c_str(), 0755) == 0 ? group : std::string();
+}
+
+// The processes of the group, as its table lists them.
+std::vector<pid_t> Members(const std::string& group) {
+    std::vector<pid_t> members;
+    const std::string table = ReadWhole(group + "/cgroup.procs");
+    for (size_t from = 0; from < table.size();) {
+        size_t end = table.find('\n', from);
+        if (end == std::string::npos) end = table.size();
+        if (end > from) members.push_back(pid_t(std::atol(table.c_str() + from)));
+        from = end + 1;
+    }
+    return members;
+}
+
+// Ends every process of the group and of the groups below it, however it was started.
+void EndGroupOf(const std::string& group) {
+    const bool killedAll = WriteFile(group + "/cgroup.kill", "1");
+    std::vector<pid_t> members;
+    while (!(members = Members(group)).empty()) {
+        if (!killedAll)
+            for (pid_t pid : members) ::kill(pid, SIGKILL);
         ::usleep(2000);
     }
-    for (const auto& [pid, started] : killed)
-        while (StartOf(pid) == started && !HasEnded(pid)) ::usleep(2000);
 }
 
-// Returns once the test process has ended: from its pidfd, else by looking now and then.
-void AwaitEnd(pid_t test, int pidfd, const std::string& started) {
-    if (pidfd >= 0) {
-        pollfd ended{pidfd, POLLIN, 0};
-        while (::poll(&ended, 1, -1) < 0 && errno == EINTR) {
-        }
-        return;
+int RemoveGroup(const char* path, const struct stat*, int kind, struct FTW*) {
+    if (kind == FTW_DP) ::rmdir(path);
+    return 0;
+}
+
+// Removes the group, the groups below it first: once each process of it has been reaped by its
+// parent (the system's init, for those whose parent the test was), which takes a moment.
+void RemoveGroupOf(const std::string& group) {
+    constexpr int Tries = 5000;  // 10 s
+    for (int i = 0; i < Tries && ::access(group.c_str(), F_OK) == 0; ++i) {
+        ::nftw(group.c_str(), RemoveGroup, 16, FTW_PHYS | FTW_DEPTH);
+        if (::access(group.c_str(), F_OK) == 0) ::usleep(2000);
     }
-    while (StartOf(test) == started && !HasEnded(test)) ::usleep(100000);
 }
 
-[[noreturn]] void Watch(pid_t test, int pidfd, const std::string& started, const std::string& mark) {
+// This process and every process below it, from each process's parent; with their start.
+std::vector<std::pair<pid_t, std::string>> BelowWithStart(pid_t top);
+
+// Without a control group: the processes below the test, looked up now and then while it runs
+// (it takes back every process whose parent ended: PR_SET_CHILD_SUBREAPER), are ended with what
+// is below them then. One started in the last look's interval before the test's end escapes.
+void EndWhatWasBelow(const std::vector<std::pair<pid_t, std::string>>& seen) {
+    for (bool any = true; any;) {
+        any = false;
+        for (const auto& [pid, started] : seen) {
+            if (StartOf(pid) != started || HasEnded(pid)) continue;
+            any = true;
+            for (const auto& [below, since] : BelowWithStart(pid)) ::kill(below, SIGKILL);
+        }
+        if (any) ::usleep(2000);
+    }
+}
+
+// Returns once the test process has ended: from its pidfd, else by looking now and then. Without
+// a control group, what is below it is looked up meanwhile.
+void AwaitEnd(pid_t test, int pidfd, const std::string& started, std::vector<std::pair<pid_t, std::string>>* below) {
+    constexpr int LookMs = 100;
+    for (;;) {
+        if (below) {
+            std::vector<std::pair<pid_t, std::string>> now = BelowWithStart(test);
+            if (!now.empty() && now.front().second == started) *below = std::move(now);
+        }
+        if (pidfd >= 0) {
+            pollfd ended{pidfd, POLLIN, 0};
+            const int ready = ::poll(&ended, 1, below ? LookMs : -1);
+            if (ready > 0) return;
+            if (ready < 0 && errno != EINTR) return;
+        } else {
+            if (StartOf(test) != started || HasEnded(test)) return;
+            ::usleep(LookMs * 1000);
+        }
+    }
+}
+
+[[noreturn]] void Watch(pid_t test, int pidfd, const std::string& started) {
     ::setsid();  // out of the test's group and session, whatever is sent to those
     ::signal(SIGINT, SIG_IGN);
     ::signal(SIGHUP, SIG_IGN);
@@ -215,95 +291,99 @@ void AwaitEnd(pid_t test, int pidfd, const std::string& started) {
         pidfd = 3;
     }
     ::syscall(SYS_close_range, pidfd >= 0 ? 4u : 3u, ~0u, 0u);
-    AwaitEnd(test, pidfd, started);
-    EndMarked(mark);
-    RemoveFolder(FolderOf(mark));
-    RemoveFolder(MemoryFolderOf(mark));
+    const Life& life = TheLife();
+    std::vector<std::pair<pid_t, std::string>> below;
+    AwaitEnd(test, pidfd, started, life.group.empty() ? &below : nullptr);
+    if (!life.group.empty()) EndGroupOf(life.group);
+    else EndWhatWasBelow(below);
+    RemoveFolder(life.folder);
+    RemoveFolder(MemoryFolderOf(life.folder));
     RemoveFakeTimeMemoryOfEndedPrograms();
+    // Last: a group gone tells that the test's end is done.
+    if (!life.group.empty()) RemoveGroupOf(life.group);
     ::_exit(0);
 }
 
 // The watcher is no process below the test: ctest, at a test's time limit, kills the test and
 // every process below it, and the watcher must outlive them all. A child forks it and ends at
 // once, leaving it to the system.
-void StartWatcher(const std::string& mark) {
+void StartWatcher() {
     const pid_t test = ::getpid();
     const std::string started = StartOf(test);
+    int told[2];
+    if (::pipe2(told, O_CLOEXEC) != 0) return;
     const pid_t child = ::fork();
     if (child == 0) {
+        ::close(told[0]);
         const int pidfd = int(::syscall(SYS_pidfd_open, test, 0u));  // while the test surely lives
-        // Named before it forks, so that the watcher carries its name from its first moment:
-        // a busy machine may keep a new process from the processor for as long as the test
-        // runs, and the watcher is told from the test's own processes by its name.
+        // Named before it forks, so that the watcher carries its name from its first moment.
         ::prctl(PR_SET_NAME, WatcherName);
-        if (::fork() == 0) Watch(test, pidfd, started, mark);
+        const pid_t watcher = ::fork();
+        if (watcher == 0) Watch(test, pidfd, started);
+        (void)!::write(told[1], &watcher, sizeof watcher);
         ::_exit(0);
     }
+    ::close(told[1]);
+    pid_t watcher = 0;
+    if (child > 0 && ::read(told[0], &watcher, sizeof watcher) == ssize_t(sizeof watcher) && watcher > 0)
+        TheLife().watcher = watcher;
+    ::close(told[0]);
     if (child > 0) ::waitpid(child, nullptr, 0);
 }
 
-std::string RandomHex() {
-    unsigned char bytes[8] = {};
-    const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)!::read(fd, bytes, sizeof bytes);
-        ::close(fd);
+std::vector<std::pair<pid_t, std::string>> BelowWithStart(pid_t top) {
+    std::multimap<pid_t, pid_t> children;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return {};
+    while (const dirent* e = ::readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+        const std::string stat = ReadWhole("/proc/" + std::string(e->d_name) + "/stat");
+        const size_t close = stat.rfind(')');
+        char state = 0;
+        long parent = 0;
+        if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) == 2 &&
+            state != 'Z' && state != 'X')
+            children.emplace(pid_t(parent), pid_t(std::atol(e->d_name)));
     }
-    std::string hex;
-    char two[3];
-    for (unsigned char b : bytes) {
-        std::snprintf(two, sizeof two, "%02x", b);
-        hex += two;
+    ::closedir(proc);
+    std::vector<std::pair<pid_t, std::string>> family{{top, StartOf(top)}};
+    for (size_t i = 0; i < family.size(); ++i) {
+        const auto [from, to] = children.equal_range(family[i].first);
+        for (auto it = from; it != to; ++it) family.emplace_back(it->second, StartOf(it->second));
     }
-    return hex;
+    return family;
 }
 
 }  // namespace
 
-void Begin(char** argv) {
-    std::string mark = OwnMark();
-    if (mark.empty()) {
-        // A folder of its own in the temporary folder it was given, open to all as that one
-        // is: a station run as another user keeps its files there too.
-        const char* tmp = std::getenv("TMPDIR");
-        std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/zolt-test-XXXXXX";
-        if (::mkdtemp(folder.data()) && ::chmod(folder.c_str(), 01777) == 0) ::setenv("TMPDIR", folder.c_str(), 1);
-        else folder = "-" + RandomHex();  // no folder: the processes alone
-        const std::string name = MarkName(::getpid());
-        ::setenv(name.c_str(), folder.c_str(), 1);
-        mark = name + "=" + folder;
-        // Run again, so that the mark is in the environment the process started with: a child
-        // forked before it runs another program is seen carrying it too. By the program's own
-        // path where it still has one, so that the process keeps its name.
-        char program[PATH_MAX];
-        const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
-        if (length > 0) {
-            program[length] = '\0';
-            ::execv(program, argv);
-        }
-        ::execv("/proc/self/exe", argv);
+void Begin() {
+    Life& life = TheLife();
+    // A folder of its own in the temporary folder it was given, open to all as that one is: a
+    // station run as another user keeps its files there too.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/zolt-test-XXXXXX";
+    if (::mkdtemp(folder.data()) && ::chmod(folder.c_str(), 01777) == 0) {
+        ::setenv("TMPDIR", folder.c_str(), 1);
+        life.folder = folder;
     }
-    StartWatcher(mark);
+    // The group is made before the watcher starts, which ends it, and entered after: the
+    // watcher stays outside it.
+    life.group = MakeOwnGroup();
+    StartWatcher();
+    life.kernelEnds = !life.group.empty() && WriteFile(life.group + "/cgroup.procs", "0");
+    if (!life.kernelEnds) {
+        // Every process the test started stays below it while it runs, whatever it does to
+        // leave (a detached one, one whose parent ended): its processes are those below it.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        std::fprintf(stderr, "[test life] no control group of its own for this user: the processes a test starts "
+                             "are ended as they were last seen, one started in the last moment before the "
+                             "test's end may outlive it\n");
+    }
 }
 
-std::vector<pid_t> ProcessesMarked(const std::string& entry) {
-    std::vector<pid_t> marked;
-    const std::string needle = entry + '\0';
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return marked;
-    const pid_t self = ::getpid();
-    while (const dirent* e = ::readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(e->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0' || pid == self) continue;
-        const std::string environment = ReadWhole("/proc/" + std::string(e->d_name) + "/environ");
-        const size_t at = environment.find(needle);
-        if (at == std::string::npos || (at > 0 && environment[at - 1] != '\0')) continue;
-        if (!HasEnded(pid_t(pid))) marked.push_back(pid_t(pid));
-    }
-    ::closedir(proc);
-    return marked;
-}
+bool KernelEndsTheTestsProcesses() { return TheLife().kernelEnds; }
+
+std::string ControlGroup() { return TheLife().group; }
 
 void EndGroup(pid_t group) {
     for (;;) {
@@ -328,12 +408,17 @@ void EndGroup(pid_t group) {
     }
 }
 
+std::vector<pid_t> Processes() {
+    if (TheLife().kernelEnds) return Members(TheLife().group);
+    std::vector<pid_t> below;
+    for (const auto& [pid, started] : BelowWithStart(::getpid())) below.push_back(pid);
+    return below;
+}
+
 std::vector<Process> OwnProcesses() {
     std::vector<Process> own;
-    const std::string mark = OwnMark();
-    if (mark.empty()) return own;
-    for (pid_t pid : ProcessesMarked(mark)) {
-        if (ReadWhole("/proc/" + std::to_string(pid) + "/comm") == std::string(WatcherName) + "\n") continue;
+    for (const pid_t pid : Processes()) {
+        if (pid == ::getpid()) continue;
         std::string command = ReadWhole("/proc/" + std::to_string(pid) + "/cmdline");
         std::replace(command.begin(), command.end(), '\0', ' ');
         own.push_back({pid, command});
@@ -342,8 +427,7 @@ std::vector<Process> OwnProcesses() {
 }
 
 std::string MemoryFolder() {
-    const std::string mark = OwnMark();
-    const std::string folder = MemoryFolderOf(mark);
+    const std::string folder = MemoryFolderOf(TheLife().folder);
     struct stat root {};
     if (folder.empty() || ::stat(MemoryRoot, &root) != 0 || !S_ISDIR(root.st_mode)) {
         const char* tmp = std::getenv("TMPDIR");
@@ -356,7 +440,7 @@ std::string MemoryFolder() {
 }
 
 void ReportLeftFiles() {
-    const std::string folder = FolderOf(OwnMark());
+    const std::string& folder = TheLife().folder;
     DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
     if (!dir) return;
     std::vector<std::string> left;

@@ -3,39 +3,45 @@
 // or by ctest's SIGKILL at its time limit; and what the test left in the temporary folder goes
 // with it.
 //
-// The test process carries a mark in its environment from its start (it runs itself again with
-// the mark set), and so does every process below it, forked or started, in a session of its
-// own or not, as whichever user: the environment is inherited, a test process's own mark beside
-// those of the tests above it. A watcher process, started first, waits for the test process to
-// end and then kills every process that carries the mark, and the groups they lead, until none
-// is left. The test's temporary folder (TMPDIR) is a folder of its own, which the watcher
-// removes after them, mounts under it detached first.
+// The kernel keeps the count: the test process runs in a control group of its own (cgroup v2),
+// which every process it starts joins, forked or started, in a session of its own or not, as
+// whichever user, with whatever environment. A watcher, started first and no process below the
+// test (which ctest's kill at the time limit spares), waits for the test process to end, then
+// kills the group and removes it, and removes the test's temporary folder (TMPDIR is a folder of
+// its own; mounts under it detached first), its folder in /dev/shm, and the shared memory that
+// libfaketime (a station run on a fixed date) keeps there for programs that have ended. The
+// Nothing depends on the environment and nothing runs the
+// test again: it runs under valgrind and gdb as it runs alone.
+//
+// Root may make the group anywhere; an ordinary user where the system gave it a group of its own
+// (a login session's). Where none can be made the test says so once on its error output, and
+// the watcher ends the processes it saw below the test, looked up now and then.
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace testlife {
 
-// The mark: ZOLT_TEST_LIFE_<pid of the test process>=<its temporary folder>.
-constexpr const char* MarkPrefix = "ZOLT_TEST_LIFE_";
 // The watcher's name, as the kernel shows it.
 constexpr const char* WatcherName = "zolt-test-life";
 
-// First thing in main(), before any thread or process is started: may run the program again
-// (the same process), with the mark and the temporary folder set.
-void Begin(char** argv);
+// First thing in main(), before any thread or process is started.
+void Begin();
 
-// The processes whose environment holds `entry` ("NAME=value"), zombies and this one left out.
-// Processes of other users are seen only by root.
-std::vector<pid_t> ProcessesMarked(const std::string& entry);
+// Whether the processes the test starts end with it by the kernel's count (its control group).
+bool KernelEndsTheTestsProcesses();
 
-// The processes carrying this test process's mark, its watcher left out, with their command
-// lines (arguments joined by blanks).
+// The test's processes, this one with them: its control group's, or where it has none, those
+// below it.
+std::vector<pid_t> Processes();
+// The same, this one left out, with their command lines (arguments joined by blanks).
 struct Process {
     pid_t pid;
     std::string command;
 };
 std::vector<Process> OwnProcesses();
+// The test's control group's folder; empty when it has none.
+std::string ControlGroup();
 
 // Kills the process group `group` (a pipeline started in a session of its own) and waits until
 // none of it runs.

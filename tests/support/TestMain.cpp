@@ -16,7 +16,7 @@ using TestApplication = QCoreApplication;
 int main(int argc, char** argv) {
     // Before anything starts a thread or a process: what the test starts ends with it. What it
     // left in its temporary folder is named last, after the static objects that hold files.
-    testlife::Begin(argv);
+    testlife::Begin();
     std::atexit(testlife::ReportLeftFiles);
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef ZOLT_WEB_ENGINE_TEST
