@@ -23,7 +23,10 @@ qint64 RestTimer::elapsed() {
     const qint64 sinceNs = since_.nsecsElapsed();
     since_.start();
     const TestFamily::Look look = family_.LookNow();
-    const qint64 restedNs = look.atRest ? std::min<qint64>(sinceNs, lookMs_ * NsPerMs) : 0;
+    // A look that comes late, its thread kept from a processor, counts the whole time since only
+    // where the kernel saw none of them run or wait to run in it.
+    const qint64 restedNs =
+        look.sleptAllAlong ? sinceNs : look.atRest ? std::min<qint64>(sinceNs, lookMs_ * NsPerMs) : 0;
     workOwedNs_ += look.cpuMs * NsPerMs;
     const qint64 workedNs = std::min(workOwedNs_, std::max<qint64>(0, sinceNs - restedNs));
     workOwedNs_ = std::min(workOwedNs_ - workedNs, WorkCarriedMs * NsPerMs);

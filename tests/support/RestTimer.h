@@ -9,7 +9,9 @@
 // a long wait of the looking thread for a processor of its own.
 //
 // The real time between two looks counts as rest only when the second finds them all at rest
-// (TestFamily), and never more than `lookMs`, the interval the caller looks at. Their processor
+// (TestFamily), and never more than `lookMs`, the interval the caller looks at, unless the
+// kernel's counts show none of them ran or waited for a processor in it: a look that a busy
+// machine makes late then still counts the whole sleep. Their processor
 // time counts as it was spent, as real time at most: threads at work on several processors at
 // once count as one at work all the while.
 class RestTimer {

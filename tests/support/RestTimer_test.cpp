@@ -105,6 +105,18 @@ TEST(RestTimer, AWaitWhosePumpNeverRestsGivesUp) {
     }
 }
 
+// A look a busy machine holds up comes late: the sleep of the test's processes since the look
+// before still counts whole, as the kernel saw none of them run or wait to run meanwhile.
+TEST(RestTimer, ALateLookCountsTheWholeSleep) {
+    RestTimer counted(10);
+    counted.start();
+    for (int look = 0; look < 6; ++look) {
+        ::usleep(500000);
+        counted.elapsed();
+    }
+    EXPECT_GT(counted.elapsed(), 2500) << "a look every 500 ms counted no more than its interval";
+}
+
 // Threads that would work but a busy machine keeps from a processor: a child at the lowest
 // priority there is, on one processor with a thread of the test's that stands for the load.
 TEST(RestTimer, ThreadsKeptFromAProcessorCountNothing) {

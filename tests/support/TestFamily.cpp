@@ -203,6 +203,18 @@ bool WaitsOnAShare(const QString& pid, const QString& task, const QStringList& s
 // in clock ticks.
 constexpr int StateField = 0, UserTicksField = 11, SystemTicksField = 12;
 
+// The time a thread ran and waited to run, in ns, as its schedstat gives them; -1 when the
+// kernel keeps no such count or the thread has ended.
+// Less than this of running and waiting between two looks is a thread that slept: a wake-up
+// that found nothing to do takes microseconds.
+constexpr qint64 NsIdle = 200000;
+
+qint64 RunAndWaitNs(const QString& schedstatFile) {
+    const QList<QByteArray> fields = ReadWhole(schedstatFile).split(' ');
+    if (fields.size() < 2) return -1;
+    return fields[0].toLongLong() + fields[1].toLongLong();
+}
+
 qint64 MsPerTick() {
     static const qint64 ms = std::max<qint64>(1, 1000 / std::max<long>(1, ::sysconf(_SC_CLK_TCK)));
     return ms;
@@ -221,6 +233,8 @@ TestFamily::Look TestFamily::LookNow() {
     Look look;
     qint64 ticks = 0;
     QHash<QString, qint64> seen;
+    QHash<QString, qint64> onOrForCpu;
+    bool moved = !looked_;
     for (const QString& pid : processes_) {
         const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
         for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -231,6 +245,10 @@ TestFamily::Look TestFamily::LookNow() {
             const qint64 now = fields[UserTicksField].toLongLong() + fields[SystemTicksField].toLongLong();
             seen.insert(key, now);
             ticks += now - cpuTicks_.value(key, looked_ ? 0 : now);  // a thread new since counts whole
+            const qint64 onOrFor = RunAndWaitNs(tasks + tid + QStringLiteral("/schedstat"));
+            onOrForCpu.insert(key, onOrFor);
+            const qint64 before = onOrForCpuNs_.value(key, -1);
+            if (onOrFor < 0 || before < 0 || onOrFor - before >= NsIdle) moved = true;
             if (!look.atRest) continue;
             const QByteArray& state = fields[StateField];
             if (state == "R") look.atRest = false;
@@ -240,6 +258,8 @@ TestFamily::Look TestFamily::LookNow() {
         }
     }
     cpuTicks_ = seen;
+    look.sleptAllAlong = look.atRest && !moved && onOrForCpu.size() == onOrForCpuNs_.size();
+    onOrForCpuNs_ = onOrForCpu;
     looked_ = true;
     look.cpuMs = ticks * MsPerTick();
     return look;

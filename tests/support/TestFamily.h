@@ -17,6 +17,9 @@ public:
     struct Look {
         bool atRest = true;  // no thread at work
         qint64 cpuMs = 0;    // processor time the threads had since the look before
+        // No thread ran or waited for a processor since the look before (the kernel's own
+        // counts, to the microsecond): however late this look comes, they slept all along.
+        bool sleptAllAlong = false;
     };
     // The thread looking is never counted.
     Look LookNow();
@@ -29,5 +32,6 @@ private:
     QStringList shares_;     // where the test's slow shares are mounted, looked up with them
     QElapsedTimer processesAge_;
     QHash<QString, qint64> cpuTicks_;  // by "pid/tid", at the look before
+    QHash<QString, qint64> onOrForCpuNs_;  // by "pid/tid": time run and waited for a processor
     bool looked_ = false;
 };
