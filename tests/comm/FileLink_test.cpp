@@ -404,8 +404,8 @@ TEST(ServedFolder, NothingButARegularFileServesAProbe) {
         for (const NotAFile kind : EveryNotAFileAndAFolder) {
             SCOPED_TRACE(std::string(NotAFileName(kind)) + " at " + name);
             NotAFileAt at(kind, folder + u'/' + QLatin1String(name));
-            ASSERT_TRUE(at.Made() || kind == NotAFile::Device);
-            if (!at.Made()) continue;  // no right to make a device here
+            ASSERT_TRUE(at.Made() || at.NoRightHere());
+            if (!at.Made()) continue;
             const ProbeRead refused = ServeProbe(s, 1, folder);
             EXPECT_LT(refused.restedMs, atOnceRestMs) << "waited for";
             EXPECT_EQ(refused.status, "P");

@@ -99,7 +99,8 @@ TEST(CommLogAtAName, NothingButARegularFileTakesTheLog) {
         st.comm.CommLogEnabled = 1;
         const QString path = ts.File(QStringLiteral("LOG_ZOLTS.TXT"));
         NotAFileAt standing(kind, path);
-        if (!standing.Made()) continue;  // a device needs the right to make one
+        ASSERT_TRUE(standing.Made() || standing.NoRightHere());
+        if (!standing.Made()) continue;
         // Nobody reading the pipe: an opening that waited for a reader would hold this thread.
         if (kind == NotAFile::NamedPipe) EXPECT_FALSE(commlog::WriteCommLog(st, QStringLiteral("a")));
         // A reader waiting at the pipe, so that a writer's opening goes through and its lines

@@ -211,8 +211,8 @@ TEST_F(OtherStationReaders, NothingButARegularFileIsReadAndTheReaderStaysFree) {
     for (const NotAFile kind : EveryNotAFile) {
         SCOPED_TRACE(NotAFileName(kind));
         NotAFileAt at(kind, path);
-        ASSERT_TRUE(at.Made() || kind == NotAFile::Device);
-        if (!at.Made()) continue;  // no right to make a device here
+        ASSERT_TRUE(at.Made() || at.NoRightHere());
+        if (!at.Made()) continue;
         const Timed refused = TimedRead(Folder("hung"), "DIDU.AKT");
         EXPECT_EQ(refused.file.result, comm::ServedRead::Unreadable);
         EXPECT_TRUE(refused.file.bytes.isEmpty());

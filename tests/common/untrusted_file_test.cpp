@@ -24,7 +24,8 @@ TEST(UntrustedFile, NothingButTheRegularFileAtTheNameIsEverOpened) {
         file.write("regular\r\n");
         file.close();
         NotAFileAt other(kind, aside);
-        ASSERT_TRUE(other.Made());
+        ASSERT_TRUE(other.Made() || other.NoRightHere());
+        if (!other.Made()) continue;
         if (PathLooksCountAsOpenings(aside)) GTEST_SKIP() << "this kernel tells a look through a path as an opening";
         OpeningsOf openings(aside);
         ASSERT_TRUE(openings.Watching());

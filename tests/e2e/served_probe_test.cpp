@@ -182,14 +182,18 @@ private:
 TEST(ServedProbe, WhateverStandsAtTheLowerCaseNameIsJudgedAlike) {
     QTemporaryDir servers, client, work;
     ASSERT_TRUE(servers.isValid() && client.isValid() && work.isValid());
-    const NotAFile kinds[] = {NotAFile::NamedPipe, NotAFile::Socket, NotAFile::Device, NotAFile::Folder};
     QStringList folders;
+    std::vector<NotAFile> kinds;
     std::vector<std::unique_ptr<NotAFileAt>> standing;
-    for (const NotAFile kind : kinds) {
-        folders << servers.filePath(QString::number(folders.size() + 1));
-        ASSERT_TRUE(QDir().mkpath(folders.last()));
-        standing.push_back(std::make_unique<NotAFileAt>(kind, folders.last() + "/didu.akt"));
-        ASSERT_TRUE(standing.back()->Made()) << NotAFileName(kind);
+    for (const NotAFile kind : {NotAFile::NamedPipe, NotAFile::Socket, NotAFile::Device, NotAFile::Folder}) {
+        const QString folder = servers.filePath(QString::number(folders.size() + 1));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        auto at = std::make_unique<NotAFileAt>(kind, folder + "/didu.akt");
+        ASSERT_TRUE(at->Made() || at->NoRightHere()) << NotAFileName(kind);
+        if (!at->Made()) continue;
+        folders << folder;
+        kinds.push_back(kind);
+        standing.push_back(std::move(at));
     }
     folders << servers.filePath("file");
     ASSERT_TRUE(QDir().mkpath(folders.last()));
@@ -201,11 +205,11 @@ TEST(ServedProbe, WhateverStandsAtTheLowerCaseNameIsJudgedAlike) {
     StationProcess zolt(client.path(), work.filePath("prompts.log"));
     ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
     QString seen;
-    for (int slot = 1; slot <= int(std::size(kinds)); ++slot) {
-        SCOPED_TRACE(NotAFileName(kinds[slot - 1]));
+    for (int slot = 1; slot <= int(kinds.size()); ++slot) {
+        SCOPED_TRACE(NotAFileName(kinds[size_t(slot - 1)]));
         EXPECT_TRUE(WaitForSlot(client.filePath("DIDU.AKT"), slot, "P", seen)) << seen.toStdString();
     }
-    EXPECT_TRUE(WaitForSlot(client.filePath("DIDU.AKT"), int(std::size(kinds)) + 1, "1 1.5000E+02", seen))
+    EXPECT_TRUE(WaitForSlot(client.filePath("DIDU.AKT"), int(kinds.size()) + 1, "1 1.5000E+02", seen))
         << seen.toStdString();
     EXPECT_EQ(zolt.Stop(), 0);
     EXPECT_FALSE(zolt.Errors().contains("NOT exist")) << zolt.Errors().toStdString();

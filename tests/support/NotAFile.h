@@ -1,4 +1,6 @@
 #pragma once
+#include <cerrno>
+#include <cstdio>
 // What may stand at a file's name in another station's folder instead of a file: a named pipe
 // (opening it blocks until somebody writes), a link to a device that never ends, a socket, a
 // device itself, a folder. Each is made at the name by a test and stays until it is removed.
@@ -42,7 +44,10 @@ public:
         case NotAFile::LinkToDevZero: made_ = ::symlink("/dev/zero", path_.constData()) == 0; break;
         case NotAFile::Socket: made_ = Bind(); break;
         // A device that never ends, as /dev/zero is.
-        case NotAFile::Device: made_ = ::mknod(path_.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0; break;
+        case NotAFile::Device:
+            made_ = ::mknod(path_.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+            noRight_ = !made_ && errno == EPERM;
+            break;
         case NotAFile::Folder: made_ = ::mkdir(path_.constData(), 0700) == 0; break;
         }
     }
@@ -53,6 +58,16 @@ public:
     NotAFileAt& operator=(const NotAFileAt&) = delete;
 
     bool Made() const { return made_; }
+    // Not made for want of the right to (a device, for an ordinary user): said once on the
+    // error output, and the test goes on without this kind.
+    bool NoRightHere() const {
+        if (!noRight_) return false;
+        static const bool said = [] {
+            std::fprintf(stderr, "[privilege] no right to make a device here: the cases of a device are left out\n");
+            return true;
+        }();
+        return said;
+    }
     // Takes it away again (a good file may then be put at the name).
     void Remove() { ::remove(path_.constData()); }
 
@@ -68,6 +83,7 @@ private:
     }
 
     const QByteArray path_;
+    bool noRight_ = false;
     int socket_ = -1;
     bool made_ = false;
 };
