@@ -9,7 +9,6 @@
 
 namespace hotjournal {
 namespace {
-constexpr std::array<const char*, 3> JournalSuffixes = {"-journal", "-wal", "-shm"};
 
 // The journals whose content can change the main file: a rollback journal or a write-ahead
 // log with something in it. The station's own connections keep an emptied journal between

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <array>
 
 // A database the station writes can be left by a writer killed mid-transaction (a kill, a
 // power cut) with its main file half changed and the pages it held before in a journal beside
@@ -12,6 +13,9 @@ namespace hotjournal {
 // Whether the name is one SQLite keeps beside a database for its transactions ("-journal",
 // "-wal", "-shm"): never a file of its own to publish.
 bool IsJournalName(const QString& path);
+
+// The endings of the names SQLite keeps beside a database for its transactions.
+inline constexpr std::array<const char*, 3> JournalSuffixes = {"-journal", "-wal", "-shm"};
 
 // The names SQLite keeps beside the database for its transactions.
 QStringList JournalsOf(const QString& database);
