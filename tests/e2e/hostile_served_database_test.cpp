@@ -48,6 +48,40 @@ QString Banner(const QString& file) {
     return QStringLiteral("zolt: Nastala chyba při přístupu k souboru ") + file + QStringLiteral(": dotaz překročil mez práce)");
 }
 
+// The querying station's files: its probes, its period, and the archive window's range (two
+// days of 2026, "dd.MM.yyyy").
+void WriteQueryingStation(const QString& folder, const QMap<int, Row>& rows, int period, const QByteArray& from,
+                          const QByteArray& to) {
+    WriteAll(folder + "/DIDU.CFG", ProbeConfig(rows, 300, period));
+    WriteAll(folder + "/IP_adresa_S.ini", "127.0.0.1\r\n0\r\n");
+    WriteAll(folder + "/ZOLT_PC.CFG", "[Casove zobrazeni archivu Od.. Do..]\r\n" + from + " 00:00:00\r\n" + to +
+                                          " 00:00:00\r\n[Nastaveni modu BREN]\r\nFalse\r\n"
+                                          "[Nacteni mapy a poloh z NET]\r\nFalse\r\n");
+}
+
+// The station started with the window driver preloaded, pressing what the test asks.
+struct DrivenStation {
+    DrivenStation(const QString& folder, const QString& work)
+        : press(work + "/press"), report(work + "/report"), shown(work + "/shown"),
+          zolt(folder, work + "/prompts.log",
+               {{"LD_PRELOAD", qEnvironmentVariable("ZOLT_WINDOW_DRIVER")},
+                {"ZOLT_DRIVER_PRESS", press},
+                {"ZOLT_DRIVER_REPORT", report},
+                {"ZOLT_DRIVER_CHILDREN", shown}}) {}
+
+    // Whether the station runs with the query's window shown from its menu item.
+    bool ShowsTheQueryWindow() {
+        if (!zolt.WaitRunning()) return false;
+        AskDriver(press, "march\n");
+        return Reached([&] { return ("\n" + ReadAll(shown)).contains("\nfrm_Main ") || !zolt.Running(); }) &&
+               zolt.Running();
+    }
+    QString What() { return QString::fromUtf8(ReadAll(report) + zolt.Errors()); }
+
+    const QString press, report, shown;
+    StationProcess zolt;
+};
+
 TEST(HostileServedDatabase, AQueryOfTablesWhosePagesShareOneChildEndsInOneBannerLinePerFile) {
     QTemporaryDir station, server, work;
     ASSERT_TRUE(station.isValid() && server.isValid() && work.isValid());
@@ -64,24 +98,12 @@ TEST(HostileServedDatabase, AQueryOfTablesWhosePagesShareOneChildEndsInOneBanner
         PutSharedChildPages(files.last());
     }
     WriteServingStation(server.path(), values);
-    WriteAll(station.filePath("DIDU.CFG"), ProbeConfig(rows, 300, 2));
-    WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
     // The query's range: a day of 2026, whose year files are those above.
-    WriteAll(station.filePath("ZOLT_PC.CFG"), "[Casove zobrazeni archivu Od.. Do..]\r\n01.03.2026 00:00:00\r\n"
-                                              "02.03.2026 00:00:00\r\n[Nastaveni modu BREN]\r\nFalse\r\n"
-                                              "[Nacteni mapy a poloh z NET]\r\nFalse\r\n");
-    const QString press = work.filePath("press"), report = work.filePath("report"), shown = work.filePath("shown");
-    StationProcess zolt(station.path(), work.filePath("prompts.log"),
-                        {{"LD_PRELOAD", qEnvironmentVariable("ZOLT_WINDOW_DRIVER")},
-                         {"ZOLT_DRIVER_PRESS", press},
-                         {"ZOLT_DRIVER_REPORT", report},
-                         {"ZOLT_DRIVER_CHILDREN", shown}});
-    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
-    // The query's window, shown from its menu item.
-    AskDriver(press, "march\n");
-    ASSERT_TRUE(Reached([&] { return ("\n" + ReadAll(shown)).contains("\nfrm_Main ") || !zolt.Running(); }) &&
-                zolt.Running())
-        << ReadAll(report).toStdString() << zolt.Errors().toStdString();
+    WriteQueryingStation(station.path(), rows, 2, "01.03.2026", "02.03.2026");
+    DrivenStation driven(station.path(), work.path());
+    ASSERT_TRUE(driven.ShowsTheQueryWindow()) << driven.What().toStdString();
+    StationProcess& zolt = driven.zolt;
+    const QString &press = driven.press, &report = driven.report;
 
     // One probe, then all four: each file named once more, in its banner and nowhere else.
     QStringList expected;
@@ -143,22 +165,11 @@ TEST(HostileServedDatabase, DISABLED_TheCycleStandsWithTheQueriesAsLongAsWithout
         ASSERT_TRUE(longindexkeys::Lengthen(files.last(), 20 * 1000 * 1000, longindexkeys::Lengthened::Padded));
     }
     WriteServingStation(server.path(), values);
-    WriteAll(station.filePath("DIDU.CFG"), ProbeConfig(rows, 300, Period));
-    WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
-    WriteAll(station.filePath("ZOLT_PC.CFG"), "[Casove zobrazeni archivu Od.. Do..]\r\n01.03.2026 00:00:00\r\n"
-                                              "31.03.2026 00:00:00\r\n[Nastaveni modu BREN]\r\nFalse\r\n"
-                                              "[Nacteni mapy a poloh z NET]\r\nFalse\r\n");
-    const QString press = work.filePath("press"), report = work.filePath("report"), shown = work.filePath("shown");
-    StationProcess zolt(station.path(), work.filePath("prompts.log"),
-                        {{"LD_PRELOAD", qEnvironmentVariable("ZOLT_WINDOW_DRIVER")},
-                         {"ZOLT_DRIVER_PRESS", press},
-                         {"ZOLT_DRIVER_REPORT", report},
-                         {"ZOLT_DRIVER_CHILDREN", shown}});
-    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
-    AskDriver(press, "march\n");
-    ASSERT_TRUE(Reached([&] { return ("\n" + ReadAll(shown)).contains("\nfrm_Main ") || !zolt.Running(); }) &&
-                zolt.Running())
-        << ReadAll(report).toStdString() << zolt.Errors().toStdString();
+    WriteQueryingStation(station.path(), rows, Period, "01.03.2026", "31.03.2026");
+    DrivenStation driven(station.path(), work.path());
+    ASSERT_TRUE(driven.ShowsTheQueryWindow()) << driven.What().toStdString();
+    StationProcess& zolt = driven.zolt;
+    const QString &press = driven.press, &report = driven.report;
     const QString current = station.filePath("DIDU.AKT");
 
     QList<QDateTime> quiet;
