@@ -14,11 +14,11 @@ namespace {
 // every read of the file looks at the watch too.
 constexpr int StepsPerTick = 1000;
 
-// What a station's file costs for each record of the query, about twice over at the page size
-// that costs it most: a record counted through the index on its time takes three steps and a
-// twenty-sixth of an index page of 512 bytes; one read takes ten steps, the way down the table's
-// tree to it (a fraction of a page while the records lie in their time's order, the tree's depth
-// where they do not), and its bytes and its index entry's.
+// What a station's file costs for each record of the query, with room over what it takes at the
+// page size that costs it most: a record counted through the index on its time takes three steps,
+// a twenty-sixth of an index page of 512 bytes and some 20 bytes read; one read takes ten steps,
+// the way down the table's tree to it (a fraction of a page while the records lie in their time's
+// order, the tree's depth where they do not), and some 60 bytes read.
 constexpr qint64 StepsPerCountedRecord = 4;
 constexpr qint64 StepsPerReadRecord = 20;
 constexpr qint64 CountedRecordsPerPageVisit = 16;

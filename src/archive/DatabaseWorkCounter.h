@@ -25,9 +25,10 @@ struct Work {
 // most (one a second, its shortest period) within its range: `counted` of them counted through
 // the index on their time, then `read` of them (no more than a year's bound) read in their time's
 // order. Never more for a longer file: a sparse, padded or growing file has any length, and a
-// file of a few pages can be built so that its tree is walked over and over. The bound is about
-// twice what a station's file of such records costs at the page size that costs most, with room
-// beside the records for the schema's checks and the ways down the trees.
+// file of a few pages can be built so that its tree is walked over and over. The bound leaves
+// room over what a station's file of such records costs at the page size that costs most (a third
+// more steps for a count, twice for a read), and beside the records for the schema's checks and
+// the ways down the trees.
 Work BoundFor(qint64 counted, qint64 read);
 
 // What the work on one connection is watched by.
