@@ -479,6 +479,9 @@ struct FileLength {
     qint64 goodBytes;
 };
 
+// Named by its length in the tests' names, which stay the same from build to build.
+void PrintTo(const FileLength& length, std::ostream* os) { *os << length.name; }
+
 // Another station's files at a length, the worst kinds found and good files, queried through the
 // archive window for one probe and for four, a day and 30 days: each worst file ends in the banner
 // naming it, within 1 s of processor time and 100 MiB of peak resident size over what the good
