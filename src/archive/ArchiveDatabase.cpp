@@ -206,7 +206,7 @@ bool ArchiveDatabase::OpenServed(const QString& path, const untrusteddb::Watch& 
     conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
     conn.setDatabaseName(UriFor(path, QStringLiteral("mode=ro&immutable=1&vfs=%1").arg(QLatin1String(vfs))));
     // Every read of the file is counted and its pages looked at from the first on.
-    work_ = std::make_unique<untrusteddb::WorkCounter>(watch);
+    work_ = std::make_unique<untrusteddb::WorkCounter>(watch, file.Size());
     {
         const countedreads::HandedFile handed(file.Descriptor(), &held, work_.get());
         if (!conn.open()) {

@@ -14,21 +14,25 @@ namespace {
 // every read of the file looks at the watch too.
 constexpr int StepsPerTick = 1000;
 
-// What a station's file costs for each record of the query, several times over: a record
-// counted through the index on its time takes a few steps and a share of an index page; one read
-// takes the steps of its row, the way down the table's tree to it, and its bytes and its index
-// entry's at the smallest page size.
-constexpr qint64 StepsPerCountedRecord = 24;
-constexpr qint64 StepsPerReadRecord = 64;
-constexpr qint64 CountedRecordsPerPageVisit = 4;
-constexpr qint64 PageVisitsPerReadRecord = 16;
-constexpr qint64 BytesPerCountedRecord = 4 * 24;
-constexpr qint64 BytesPerReadRecord = 4 * (recordcolumns::MostRecordBytes + 24);
-// Beside the records: the checks of the schema, the inner pages of the trees at the largest page
-// size, and a year of one-minute records counted and read without the index on their time.
-constexpr qint64 StepsBesidesTheRecords = 8'000'000;
-constexpr qint64 PageVisitsBesidesTheRecords = 200'000;
+// What a station's file costs for each record of the query, with room over what it takes at the
+// page size that costs it most: a record counted through the index on its time takes three steps,
+// a twenty-sixth of an index page of 512 bytes and some 20 bytes read; one read takes ten steps,
+// the way down the table's tree to it (a fraction of a page while the records lie in their time's
+// order, the tree's depth where they do not), and some 60 bytes read.
+constexpr qint64 StepsPerCountedRecord = 4;
+constexpr qint64 StepsPerReadRecord = 20;
+constexpr qint64 CountedRecordsPerPageVisit = 16;
+constexpr qint64 PageVisitsPerReadRecord = 4;
+constexpr qint64 BytesPerCountedRecord = 32;
+constexpr qint64 BytesPerReadRecord = 2 * (recordcolumns::MostRecordBytes + 24);
+// Beside the records: the checks of the schema, the ways down the trees, and a scan of a few
+// hundred thousand records a query passes over.
+constexpr qint64 StepsBesidesTheRecords = 3'000'000;
+constexpr qint64 PageVisitsBesidesTheRecords = 50'000;
 constexpr qint64 BytesBesidesTheRecords = qint64(64) << 20;
+
+// The fewest bytes a record takes in a file with its index entries: its cell, a few numbers.
+constexpr qint64 SmallestRecordBytes = 16;
 
 // The pages the connection's b-trees went to since it was opened, from the page cache or the file.
 qint64 PageVisits(sqlite3* engine) {
@@ -54,7 +58,14 @@ Work BoundFor(qint64 counted, qint64 read) {
             BytesBesidesTheRecords + BytesPerCountedRecord * counted + BytesPerReadRecord * read};
 }
 
-WorkCounter::WorkCounter(const Watch& watch) : watch_(watch), bound_(watch.bound.value_or(BoundFor(0, 0))) {}
+WorkCounter::WorkCounter(const Watch& watch, qint64 fileBytes) : watch_(watch), bound_(watch.bound.value_or(BoundFor(0, 0))) {
+    // Nor more than the records a file of its length holds at the most, should that be less: a
+    // file that grows while it is read gets no more than it held when it was opened.
+    const qint64 held = std::max<qint64>(fileBytes, 0) / SmallestRecordBytes;
+    const Work ofItsLength = BoundFor(held, held);
+    bound_ = {std::min(bound_.steps, ofItsLength.steps), std::min(bound_.pageVisits, ofItsLength.pageVisits),
+              std::min(bound_.bytesRead, ofItsLength.bytesRead)};
+}
 
 void WorkCounter::SetOn(sqlite3* engine) {
     engine_ = engine;

@@ -24,11 +24,11 @@ struct Work {
 // The most a station's file may cost for a year's query of records that a station writes at
 // most (one a second, its shortest period) within its range: `counted` of them counted through
 // the index on their time, then `read` of them (no more than a year's bound) read in their time's
-// order. Never the file's length: a sparse, padded or growing file has any length, and a file of
-// a few pages can be built so that its tree is walked over and over. The bound is several times
-// what a station's file of such records costs at each page size, with room beside the records for
-// the schema's checks, the tree's inner pages and a year of one-minute records read without the
-// index.
+// order. Never more for a longer file: a sparse, padded or growing file has any length, and a
+// file of a few pages can be built so that its tree is walked over and over. The bound leaves
+// room over what a station's file of such records costs at the page size that costs most (a third
+// more steps for a count, twice for a read), and beside the records for the schema's checks and
+// the ways down the trees.
 Work BoundFor(qint64 counted, qint64 read);
 
 // What the work on one connection is watched by.
@@ -48,7 +48,9 @@ QString EngineError(sqlite3* engine);
 // of the file before SQLite sees its bytes. Lives as long as the connection it is set on.
 class WorkCounter : public countedreads::ReadGuard {
 public:
-    explicit WorkCounter(const Watch& watch);
+    // `fileBytes`: the file's length as it was opened; the work is bounded by the records it can
+    // hold too, where that is less than the watch's bound.
+    WorkCounter(const Watch& watch, qint64 fileBytes);
     // Sets itself on the connection; every statement from then on is counted.
     void SetOn(sqlite3* engine);
     // Why the statement under way failed, in the station's words: the station's own reason when it

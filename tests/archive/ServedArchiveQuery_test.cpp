@@ -227,13 +227,16 @@ TEST_F(ServedQueryTest, AGarbledOrHostileDatabaseEndsInTheFailureMessage) {
     QList<QString> manyTables{"BEGIN", "CREATE TABLE S_zaznam (" + columns + ")"};
     for (int t = 0; t < 5000; ++t) manyTables << QStringLiteral("CREATE TABLE Navic%1 (a, b, c)").arg(t);
     manyTables << "COMMIT";
-    // Records far outside the range, more than a year of minute records and ahead of the time the
-    // query looks at, without the index on time: the query's scan reads every page of them.
+    // Records far outside the range, each as long as a station's record may be and ahead of the
+    // time the query looks at, without the index on time: the query's scan reads every page of
+    // them.
+    const qint64 wide = 1'000'000'000'000;  // a number of eight bytes
     const QList<QString> farRecords{
         "DROP INDEX S_zaznam_Cas",
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 600000) "
-                       "INSERT INTO S_zaznam SELECT 1000000 + i, %1 + i / 1440.0, 123456789, 60, 21.5, 40, 60 FROM n")
-            .arg(daycount::FromDateTime(At(2026, 9, 1, 0, 0)), 0, 'f', 6)};
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 250000) "
+                       "INSERT INTO S_zaznam SELECT %2 + i, %1 + i / 1440.0, 0.5 + i, %2, 21.5, %2, %2 FROM n")
+            .arg(daycount::FromDateTime(At(2026, 9, 1, 0, 0)), 0, 'f', 6)
+            .arg(wide)};
     const QString db = ServerDb(2026);
     const QString dbName = QFileInfo(db).fileName();
     std::optional<BlockingFifo> pipe;

@@ -1,6 +1,8 @@
+#include "KeptPeriod.h"
 #include "SharingStation.h"
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
+#include "support/LongIndexKeys.h"
 #include "support/ServingStationFolder.h"
 #include "support/SharedChildPages.h"
 #include "support/StationProcess.h"
@@ -46,6 +48,40 @@ QString Banner(const QString& file) {
     return QStringLiteral("zolt: Nastala chyba při přístupu k souboru ") + file + QStringLiteral(": dotaz překročil mez práce)");
 }
 
+// The querying station's files: its probes, its period, and the archive window's range (two
+// days of 2026, "dd.MM.yyyy").
+void WriteQueryingStation(const QString& folder, const QMap<int, Row>& rows, int period, const QByteArray& from,
+                          const QByteArray& to) {
+    WriteAll(folder + "/DIDU.CFG", ProbeConfig(rows, 300, period));
+    WriteAll(folder + "/IP_adresa_S.ini", "127.0.0.1\r\n0\r\n");
+    WriteAll(folder + "/ZOLT_PC.CFG", "[Casove zobrazeni archivu Od.. Do..]\r\n" + from + " 00:00:00\r\n" + to +
+                                          " 00:00:00\r\n[Nastaveni modu BREN]\r\nFalse\r\n"
+                                          "[Nacteni mapy a poloh z NET]\r\nFalse\r\n");
+}
+
+// The station started with the window driver preloaded, pressing what the test asks.
+struct DrivenStation {
+    DrivenStation(const QString& folder, const QString& work)
+        : press(work + "/press"), report(work + "/report"), shown(work + "/shown"),
+          zolt(folder, work + "/prompts.log",
+               {{"LD_PRELOAD", qEnvironmentVariable("ZOLT_WINDOW_DRIVER")},
+                {"ZOLT_DRIVER_PRESS", press},
+                {"ZOLT_DRIVER_REPORT", report},
+                {"ZOLT_DRIVER_CHILDREN", shown}}) {}
+
+    // Whether the station runs with the query's window shown from its menu item.
+    bool ShowsTheQueryWindow() {
+        if (!zolt.WaitRunning()) return false;
+        AskDriver(press, "march\n");
+        return Reached([&] { return ("\n" + ReadAll(shown)).contains("\nfrm_Main ") || !zolt.Running(); }) &&
+               zolt.Running();
+    }
+    QString What() { return QString::fromUtf8(ReadAll(report) + zolt.Errors()); }
+
+    const QString press, report, shown;
+    StationProcess zolt;
+};
+
 TEST(HostileServedDatabase, AQueryOfTablesWhosePagesShareOneChildEndsInOneBannerLinePerFile) {
     QTemporaryDir station, server, work;
     ASSERT_TRUE(station.isValid() && server.isValid() && work.isValid());
@@ -62,24 +98,12 @@ TEST(HostileServedDatabase, AQueryOfTablesWhosePagesShareOneChildEndsInOneBanner
         PutSharedChildPages(files.last());
     }
     WriteServingStation(server.path(), values);
-    WriteAll(station.filePath("DIDU.CFG"), ProbeConfig(rows, 300, 2));
-    WriteAll(station.filePath("IP_adresa_S.ini"), "127.0.0.1\r\n0\r\n");
     // The query's range: a day of 2026, whose year files are those above.
-    WriteAll(station.filePath("ZOLT_PC.CFG"), "[Casove zobrazeni archivu Od.. Do..]\r\n01.03.2026 00:00:00\r\n"
-                                              "02.03.2026 00:00:00\r\n[Nastaveni modu BREN]\r\nFalse\r\n"
-                                              "[Nacteni mapy a poloh z NET]\r\nFalse\r\n");
-    const QString press = work.filePath("press"), report = work.filePath("report"), shown = work.filePath("shown");
-    StationProcess zolt(station.path(), work.filePath("prompts.log"),
-                        {{"LD_PRELOAD", qEnvironmentVariable("ZOLT_WINDOW_DRIVER")},
-                         {"ZOLT_DRIVER_PRESS", press},
-                         {"ZOLT_DRIVER_REPORT", report},
-                         {"ZOLT_DRIVER_CHILDREN", shown}});
-    ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
-    // The query's window, shown from its menu item.
-    AskDriver(press, "march\n");
-    ASSERT_TRUE(Reached([&] { return ("\n" + ReadAll(shown)).contains("\nfrm_Main ") || !zolt.Running(); }) &&
-                zolt.Running())
-        << ReadAll(report).toStdString() << zolt.Errors().toStdString();
+    WriteQueryingStation(station.path(), rows, 2, "01.03.2026", "02.03.2026");
+    DrivenStation driven(station.path(), work.path());
+    ASSERT_TRUE(driven.ShowsTheQueryWindow()) << driven.What().toStdString();
+    StationProcess& zolt = driven.zolt;
+    const QString &press = driven.press, &report = driven.report;
 
     // One probe, then all four: each file named once more, in its banner and nowhere else.
     QStringList expected;
@@ -97,6 +121,85 @@ TEST(HostileServedDatabase, AQueryOfTablesWhosePagesShareOneChildEndsInOneBanner
     }
     EXPECT_TRUE(ReadAll(report).contains("pressed frm_Main/Command1")) << ReadAll(report).toStdString();
     EXPECT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
+}
+
+// The largest step between two of the stamps, in seconds.
+qint64 LargestStep(const QList<QDateTime>& stamps) {
+    qint64 largest = 0;
+    for (qsizetype i = 1; i < stamps.size(); ++i) largest = std::max(largest, stamps[i - 1].secsTo(stamps[i]));
+    return largest;
+}
+
+// The largest step between the records of `rows` stored from `from` to `to`, in seconds.
+qint64 LargestStepStored(const std::vector<archivetest::Row>& rows, const QDateTime& from, const QDateTime& to) {
+    QList<QDateTime> within;
+    for (const archivetest::Row& r : rows)
+        if (const QDateTime at = StoredAt(r); at >= from && at <= to) within << at;
+    return LargestStep(within);
+}
+
+// How long the cycle of a running station stands with and without queries of the four worst
+// files found (table pages sharing one child, padded to 20 MB, each query of 30 days) run back
+// to back through its archive window: the largest step between the stamps of its DIDU.AKT and
+// between the records of its own probe, over the same number of cycles. Run by hand beside
+// ../shared/tools/under-load and on a quiet machine (--gtest_also_run_disabled_tests): what a
+// busy machine holds the cycle for is no figure a test can bound.
+TEST(HostileServedDatabase, DISABLED_TheCycleStandsWithTheQueriesAsLongAsWithoutThem) {
+    constexpr int Period = 2;
+    constexpr int Cycles = 20;
+    QTemporaryDir station, server, work;
+    ASSERT_TRUE(station.isValid() && server.isValid() && work.isValid());
+    QMap<int, double> values;
+    QMap<int, Row> rows;
+    rows[1] = Row{.type = "TRV3D", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000", .name = "Areal",
+                  .connection = "RANDOM", .normalPeriod = QByteArray::number(Period)};
+    QStringList files;
+    for (int p = 0; p < Probes; ++p) {
+        const int serverSlot = FirstServerSlot + p;
+        values[serverSlot] = 1.0;
+        rows[p + 2] = Row{.type = "TRV3D", .name = "Vzdalena " + QByteArray::number(p + 1),
+                          .configuration = "TRV3D - FILE:K" + QByteArray::number(serverSlot),
+                          .connection = "FILE:" + server.path().toUtf8()};
+        files << archivefiles::DbFile(server.path(), serverSlot, 2026);
+        PutSharedChildPages(files.last());
+        ASSERT_TRUE(longindexkeys::Lengthen(files.last(), 20 * 1000 * 1000, longindexkeys::Lengthened::Padded));
+    }
+    WriteServingStation(server.path(), values);
+    WriteQueryingStation(station.path(), rows, Period, "01.03.2026", "31.03.2026");
+    DrivenStation driven(station.path(), work.path());
+    ASSERT_TRUE(driven.ShowsTheQueryWindow()) << driven.What().toStdString();
+    StationProcess& zolt = driven.zolt;
+    const QString &press = driven.press, &report = driven.report;
+    const QString current = station.filePath("DIDU.AKT");
+
+    QList<QDateTime> quiet;
+    ASSERT_TRUE(SeeCycles(current, Cycles, quiet, Period)) << zolt.Errors().toStdString();
+
+    // The queries back to back, each begun once the one before named its four files.
+    QList<QDateTime> queried;
+    int queries = 0;
+    QByteArray ticks;
+    for (int row = 1; row <= Probes; ++row) ticks += "seznam:" + QByteArray::number(row) + "=1\n";
+    while (queried.size() < Cycles + 1 && zolt.Running()) {
+        AskDriver(press, ticks + "frm_Main/Command1\n");
+        const qsizetype named = LinesNaming(zolt.Errors(), files).size();
+        ASSERT_TRUE(Reached([&] {
+            if (const auto published = ParsePublished(ReadAll(current)))
+                if (queried.isEmpty() || queried.last() != published->stamp) queried << published->stamp;
+            return LinesNaming(zolt.Errors(), files).size() >= named + Probes || !zolt.Running();
+        })) << ReadAll(report).toStdString();
+        ++queries;
+    }
+    EXPECT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
+    const std::vector<archivetest::Row> stored =
+        archivetest::ReadRows(archivefiles::DbFile(station.path(), 1, QDate::currentDate().year()));
+    std::printf("[ cycle ] without queries: %lld cycles, largest step %lld s between stamps, %lld s between records\n",
+                qlonglong(quiet.size()), LargestStep(quiet), LargestStepStored(stored, quiet.first(), quiet.last()));
+    std::printf("[ cycle ] with %d queries of 4 probes: %lld cycles, largest step %lld s between stamps, %lld s between "
+                "records\n",
+                queries, qlonglong(queried.size()), LargestStep(queried),
+                LargestStepStored(stored, queried.first(), queried.last()));
+    EXPECT_GE(queries, 1);
 }
 
 }  // namespace hostileserveddatabase

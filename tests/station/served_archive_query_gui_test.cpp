@@ -7,6 +7,7 @@
 #include "app/ui/WindowCommands.h"
 #include "archive/ArchiveDbFiles.h"
 #include "archive/ArchiveTestSupport.h"
+#include "archive/DayCount.h"
 #include "archive/ServedArchive.h"
 #include "archive/UntrustedDatabase.h"
 #include "archive/ui/frm_Main.h"
@@ -20,8 +21,10 @@
 #include "shell/ui/MyButton.h"
 #include "support/CurrentDataFile.h"
 #include "support/LinkPacedClock.h"
+#include "support/LongIndexKeys.h"
 #include "support/PacedClock.h"
 #include "support/ServingStationFolder.h"
+#include "support/SharedChildPages.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QAction>
@@ -39,11 +42,43 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
+#include <cstring>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
 constexpr int ServedSlot = 6;
+
+// What a query cost the process: its peak resident size (VmHWM) since the peak was reset, and
+// the processor time of all its threads (utime and stime).
+struct Cost {
+    qint64 peakKiB = 0;
+    double cpuSeconds = 0;
+};
+
+// The process's peak resident size since the last reset, in KiB.
+qint64 PeakKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The peak starts again from what the process holds now.
+bool ResetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 
 class ServedArchiveQuery : public ::testing::Test {
 protected:
@@ -105,6 +140,31 @@ protected:
         for (int row = 0; row < dialog->seznam->count(); ++row)
             dialog->seznam->item(row)->setCheckState(row + 1 == ServedSlot ? Qt::Checked : Qt::Unchecked);
         return dialog;
+    }
+
+    // The other station's slots 1 to `probes` served here from ServedSlot on, read from `folder`.
+    void ServeSlotsOf(const QString& folder, int probes) {
+        ServedProbeOf(folder);
+        for (int k = 0; k < probes; ++k) {
+            st.probes[ServedSlot + k] = st.probes[ServedSlot];
+            st.probes[ServedSlot + k].Configuration = QStringLiteral("TRV3D - FILE:K%1").arg(k + 1, 2, 10, QChar(u'0'));
+        }
+    }
+
+    // The query of the first `probes` served probes over the range, as the operator asks for it,
+    // and what it cost.
+    Cost QueryServedProbes(int probes, const QDateTime& from, const QDateTime& to) {
+        frm_Main* dialog = AskForTheServedProbe(from, to);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return {};
+        for (int row = 0; row < dialog->seznam->count(); ++row) {
+            const bool served = row + 1 >= ServedSlot && row + 1 < ServedSlot + probes;
+            dialog->seznam->item(row)->setCheckState(served ? Qt::Checked : Qt::Unchecked);
+        }
+        EXPECT_TRUE(ResetPeak());
+        const double cpuBefore = CpuSeconds();
+        QTest::mouseClick(dialog->Command1, Qt::LeftButton);
+        return {PeakKiB(), CpuSeconds() - cpuBefore};
     }
 
     QString NotAnswering(const QString& file) const {
@@ -323,20 +383,10 @@ protected:
     static constexpr int EntryBytes = untrusteddb::LongestValue - 64;
     static constexpr qint64 MostGrowthKiB = 100 * 1024;
 
-    struct Cost {
-        qint64 peakKiB = 0;
-        double cpuSeconds = 0;
-    };
-
     void SetUp() override {
         ServedArchiveQuery::SetUp();
         Start();
-        // The other station's slots 1, 2, ... served here from ServedSlot on.
-        ServedProbeOf(server.path());
-        for (int k = 0; k < Probes(); ++k) {
-            st.probes[ServedSlot + k] = st.probes[ServedSlot];
-            st.probes[ServedSlot + k].Configuration = QStringLiteral("TRV3D - FILE:K%1").arg(k + 1, 2, 10, QChar(u'0'));
-        }
+        ServeSlotsOf(server.path(), Probes());
     }
 
     static int Probes() { return std::get<0>(GetParam()); }
@@ -363,41 +413,9 @@ protected:
                                                 : QStringLiteral("schéma databáze obsahuje cizí pohled V0");
     }
 
-    // The process's peak resident size since the last reset, in KiB.
-    static qint64 PeakKiB() {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly)) return -1;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        return -1;
-    }
-
-    // The peak starts again from what the process holds now.
-    static bool ResetPeak() {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-    }
-
-    static double CpuSeconds() {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-
     // The query of the served probes over the day of their records, as the operator asks for it.
     Cost QueryTheServedProbes() {
-        frm_Main* dialog = AskForTheServedProbe(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
-        EXPECT_NE(dialog, nullptr);
-        if (!dialog) return {};
-        for (int row = 0; row < dialog->seznam->count(); ++row) {
-            const bool served = row + 1 >= ServedSlot && row + 1 < ServedSlot + Probes();
-            dialog->seznam->item(row)->setCheckState(served ? Qt::Checked : Qt::Unchecked);
-        }
-        EXPECT_TRUE(ResetPeak());
-        const double cpuBefore = CpuSeconds();
-        QTest::mouseClick(dialog->Command1, Qt::LeftButton);
-        return {PeakKiB(), CpuSeconds() - cpuBefore};
+        return QueryServedProbes(Probes(), QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
     }
 
     const std::vector<archivetest::StoredRecord> stored = {{QDateTime(QDate(2026, 3, 1), QTime(1, 0)), 12000, 60},
@@ -445,5 +463,212 @@ INSTANTIATE_TEST_SUITE_P(OneAndFourProbes, HostileServedFiles,
                                  .arg(triggers ? QStringLiteral("LargeTriggers") : QStringLiteral("ViewsNamingTheOneBelow"))
                                  .toStdString();
                          });
+
+// The worst kinds of another station's year file found, each made from a file a station wrote.
+enum class Worst {
+    // Three levels of a table's tree whose cells all point at the one page below.
+    TablePagesSharingOneChild,
+    // The same in the index on time, each of its cells' keys a time on the queried day: a walk of
+    // the day's keys meets the one page below again after every key.
+    IndexPagesSharingOneChild,
+    // Keys of the index on time as long as half the file, on chains through one page.
+    LongIndexKeysIn512BytePages,
+    LongIndexKeysIn64KiBPages,
+};
+
+// A length of the files, how the worst files are brought to it, and the length of the good files
+// they are held against.
+struct FileLength {
+    const char* name;
+    qint64 bytes;
+    longindexkeys::Lengthened how;
+    qint64 goodBytes;
+};
+
+// Named by its length in the tests' names, which stay the same from build to build.
+void PrintTo(const FileLength& length, std::ostream* os) { *os << length.name; }
+
+// Another station's files at a length, the worst kinds found and good files, queried through the
+// archive window for one probe and for four, a day and 30 days: each worst file ends in the banner
+// naming it, within 1 s of processor time and 100 MiB of peak resident size over what the good
+// files cost for the same query. The figures are printed as a table.
+class ServedFileCosts : public ServedArchiveQuery, public ::testing::WithParamInterface<FileLength> {
+protected:
+    static constexpr int MostProbes = 4;
+    static constexpr double MostMoreSeconds = 1.0;
+    static constexpr qint64 MostMoreKiB = 100 * 1024;
+    // A station's record with its index entries takes about this many bytes of its file.
+    static constexpr qint64 BytesPerRecord = 68;
+
+    void SetUp() override {
+        ServedArchiveQuery::SetUp();
+        Start();
+        ServeSlotsOf(server.path(), MostProbes);
+    }
+
+    QString Year(int k) const { return archivefiles::DbFile(server.path(), k + 1, 2026); }
+
+    // The first probe's file made by `make`, the others the same file under their names.
+    void StoreYears(const std::function<void(const QString&)>& make) {
+        for (int k = 0; k < MostProbes; ++k) QFile::remove(Year(k));
+        QDir().mkpath(QFileInfo(Year(0)).path());
+        make(Year(0));
+        for (int k = 1; k < MostProbes; ++k)
+            ASSERT_EQ(::link(QFile::encodeName(Year(0)).constData(), QFile::encodeName(Year(k)).constData()), 0);
+    }
+
+    // A station's file of about `bytes`: one-minute records around the queried month, or
+    // one-second records from New Year where minutes of a year would not fill it.
+    static void StoreGood(const QString& path, qint64 bytes) {
+        const qint64 records = std::max<qint64>(bytes / BytesPerRecord, 1);
+        const int period = records > 525600 ? 1 : 60;
+        const QDateTime first = period == 1 ? QDateTime(QDate(2026, 1, 1), QTime(0, 0))
+                                            : std::max(QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                                                       QDateTime(QDate(2026, 3, 1), QTime(0, 0)).addSecs(-60 * (records / 2)));
+        archivetest::StoreRecords(path, {});
+        archivetest::ExecOn(path, {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                                                  "INSERT INTO S_zaznam SELECT i + 1, %2 + i * %3 / 86400.0, 600 + i % 7, %3, 21.5, 40, %3 FROM n")
+                                       .arg(records)
+                                       .arg(daycount::FromDateTime(first), 0, 'f', 6)
+                                       .arg(period)});
+    }
+
+    // A station's file of 200 minute records on the queried day at the page size, made `worst`
+    // and brought to the length.
+    static void StoreWorst(const QString& path, Worst worst, const FileLength& length) {
+        const int pageSize = worst == Worst::LongIndexKeysIn512BytePages ? 512
+                             : worst == Worst::LongIndexKeysIn64KiBPages ? 65536
+                                                                          : 4096;
+        archivetest::StoreRecords(path, {});
+        archivetest::ExecOn(path, {QStringLiteral("PRAGMA page_size = %1").arg(pageSize), "VACUUM",
+                                   QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 200) "
+                                                  "INSERT INTO S_zaznam SELECT i + 1, %1 + i / 1440.0, 600, 60, 21.5, 40, 60 FROM n")
+                                       .arg(daycount::FromDateTime(QDateTime(QDate(2026, 3, 1), QTime(1, 0))), 0, 'f', 6)});
+        switch (worst) {
+        case Worst::TablePagesSharingOneChild:
+            archivetest::ExecOn(path, {"DROP INDEX S_zaznam_ID_Z", "DROP INDEX S_zaznam_Cas", "VACUUM"});
+            ASSERT_TRUE(sharedchildpages::ShareChildren(path, "S_zaznam", 3, sharedchildpages::MostCells(pageSize)));
+            break;
+        case Worst::IndexPagesSharingOneChild:
+            ASSERT_TRUE(sharedchildpages::ShareChildrenBelow(
+                path, sharedchildpages::RootOf(path, "S_zaznam_Cas", "index"), 3,
+                [key = KeyOfTheQueriedDay()](int size, int usable, quint32 child) {
+                    return sharedchildpages::InteriorPageOf(char(0x02), key, size, usable, sharedchildpages::MostCells(size), child);
+                }));
+            break;
+        case Worst::LongIndexKeysIn512BytePages:
+        case Worst::LongIndexKeysIn64KiBPages:
+            ASSERT_TRUE(longindexkeys::LongKeys(path, "S_zaznam_Cas", std::max<qint64>(length.bytes / 2, 10 * 1024)));
+            break;
+        }
+        ASSERT_TRUE(longindexkeys::Lengthen(path, length.bytes, length.how));
+    }
+
+    // A key of the index on time: the record of noon of the queried day (a number of eight bytes)
+    // and the record's number (one byte).
+    static QByteArray KeyOfTheQueriedDay() {
+        const double noon = daycount::FromDateTime(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+        quint64 bits = 0;
+        std::memcpy(&bits, &noon, sizeof bits);
+        QByteArray key = QByteArray::fromHex("030701");
+        for (int i = 7; i >= 0; --i) key += char(bits >> (8 * i));
+        return key + char(1);
+    }
+
+    static QString Named(Worst worst) {
+        switch (worst) {
+        case Worst::TablePagesSharingOneChild: return QStringLiteral("table pages sharing one child");
+        case Worst::IndexPagesSharingOneChild: return QStringLiteral("index pages sharing one child");
+        case Worst::LongIndexKeysIn512BytePages: return QStringLiteral("long index keys, 512-byte pages");
+        case Worst::LongIndexKeysIn64KiBPages: return QStringLiteral("long index keys, 64 KiB pages");
+        }
+        return {};
+    }
+
+    // Each queried probe's file named in a banner of its own since `seen`, and no rows.
+    void ExpectEveryFileNamed(int probes, qsizetype seen) {
+        const QStringList banners = st.status.WarningHistory().mid(seen);
+        for (int k = 0; k < probes; ++k) {
+            const QString named = QStringLiteral("Nastala chyba při přístupu k souboru ") + Year(k) + QStringLiteral(": ");
+            EXPECT_EQ(banners.filter(named).size(), 1) << banners.join(" | ").toStdString();
+        }
+        EXPECT_EQ(banners.size(), probes) << banners.join(" | ").toStdString();
+        EXPECT_LE(st.archive.Grid.Rows() - 1, 0) << "rows shown from a refused file";
+    }
+
+    void CostTable() {
+        const FileLength& length = GetParam();
+        const QDateTime from(QDate(2026, 3, 1), QTime(0, 0));
+        const struct {
+            int probes;
+            int days;
+        } queries[] = {{1, 1}, {4, 1}, {1, 30}, {4, 30}};
+        Cost good[std::size(queries)], worst[std::size(queries)];
+        QString worstKind[std::size(queries)];
+        StoreYears([&](const QString& p) { StoreGood(p, length.goodBytes); });
+        const qint64 goodSize = QFileInfo(Year(0)).size();
+        // The first query of the process starts what every later one finds started.
+        QueryServedProbes(MostProbes, from, from.addDays(1));
+        for (std::size_t q = 0; q < std::size(queries); ++q) {
+            good[q] = QueryServedProbes(queries[q].probes, from, from.addDays(queries[q].days));
+            EXPECT_FALSE(st.status.WarningText().contains(QStringLiteral("Nastala chyba")))
+                << st.status.WarningText().toStdString();
+        }
+        for (const Worst kind : {Worst::TablePagesSharingOneChild, Worst::IndexPagesSharingOneChild,
+                                 Worst::LongIndexKeysIn512BytePages, Worst::LongIndexKeysIn64KiBPages}) {
+            SCOPED_TRACE(Named(kind).toStdString());
+            StoreYears([&](const QString& p) { StoreWorst(p, kind, length); });
+            EXPECT_GE(QFileInfo(Year(0)).size(), length.bytes * 9 / 10);
+            for (std::size_t q = 0; q < std::size(queries); ++q) {
+                SCOPED_TRACE(QStringLiteral("%1 probe(s), %2 day(s)").arg(queries[q].probes).arg(queries[q].days).toStdString());
+                const qsizetype seen = st.status.WarningHistory().size();
+                const Cost cost = QueryServedProbes(queries[q].probes, from, from.addDays(queries[q].days));
+                ExpectEveryFileNamed(queries[q].probes, seen);
+                std::printf("[ cost ] %s, %s, %d probe(s), %d day(s): %.3f s, %lld KiB\n", length.name,
+                            qPrintable(Named(kind)), queries[q].probes, queries[q].days, cost.cpuSeconds, cost.peakKiB);
+                if (worstKind[q].isEmpty() || cost.cpuSeconds > worst[q].cpuSeconds) {
+                    worst[q] = cost;
+                    worstKind[q] = Named(kind);
+                }
+            }
+        }
+        for (std::size_t q = 0; q < std::size(queries); ++q) {
+            std::printf("[ cost table ] %-14s | %d probe(s) | %2d day(s) | good (%lld B): %6.3f s %7lld KiB | worst (%s): "
+                        "%6.3f s %7lld KiB\n",
+                        length.name, queries[q].probes, queries[q].days, goodSize, good[q].cpuSeconds, good[q].peakKiB,
+                        qPrintable(worstKind[q]), worst[q].cpuSeconds, worst[q].peakKiB);
+            ASSERT_GT(good[q].peakKiB, 0) << "no peak resident size in /proc/self/status";
+            EXPECT_LT(worst[q].cpuSeconds, good[q].cpuSeconds + MostMoreSeconds);
+            EXPECT_LT(worst[q].peakKiB, good[q].peakKiB + MostMoreKiB);
+        }
+    }
+
+    QTemporaryDir server;
+};
+
+TEST_P(ServedFileCosts, TheWorstFilesCostWithinWhatGoodFilesCost) { CostTable(); }
+
+constexpr qint64 KB = 1000, MB = 1000 * KB, GB = 1000 * MB;
+
+std::string LengthName(const ::testing::TestParamInfo<FileLength>& info) {
+    std::string name = info.param.name;
+    std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+    return name;
+}
+
+// The sparse gigabyte is held against good files of 20 MB, which cost less than good files of
+// its length: a good file of a gigabyte takes minutes to make, and is made by hand (below).
+INSTANTIATE_TEST_SUITE_P(Lengths, ServedFileCosts,
+                         ::testing::Values(FileLength{"20 KB", 20 * KB, longindexkeys::Lengthened::Padded, 20 * KB},
+                                           FileLength{"1 MB", MB, longindexkeys::Lengthened::Padded, MB},
+                                           FileLength{"20 MB", 20 * MB, longindexkeys::Lengthened::Padded, 20 * MB},
+                                           FileLength{"1 GB sparse", GB, longindexkeys::Lengthened::Sparse, 20 * MB}),
+                         LengthName);
+
+// The same beside a good file of a gigabyte, one-second records from New Year (run by hand with
+// --gtest_also_run_disabled_tests).
+INSTANTIATE_TEST_SUITE_P(DISABLED_AGoodGigabyte, ServedFileCosts,
+                         ::testing::Values(FileLength{"1 GB sparse", GB, longindexkeys::Lengthened::Sparse, GB}),
+                         LengthName);
 
 }  // namespace
