@@ -213,6 +213,21 @@ std::vector<pid_t> Members(const std::string& group) {
     return members;
 }
 
+// The processes of the group and of every group below it: a test that runs a test (as the
+// tests of this support do) finds the inner test in a group of its own below its own.
+std::vector<pid_t> MembersWithin(const std::string& group) {
+    std::vector<pid_t> members = Members(group);
+    DIR* below = ::opendir(group.c_str());
+    if (!below) return members;
+    while (const dirent* e = ::readdir(below)) {
+        if (e->d_type != DT_DIR || e->d_name[0] == '.') continue;
+        const std::vector<pid_t> inner = MembersWithin(group + '/' + e->d_name);
+        members.insert(members.end(), inner.begin(), inner.end());
+    }
+    ::closedir(below);
+    return members;
+}
+
 // Ends every process of the group and of the groups below it, however it was started.
 void EndGroupOf(const std::string& group) {
     const bool killedAll = WriteFile(group + "/cgroup.kill", "1");
@@ -409,7 +424,7 @@ void EndGroup(pid_t group) {
 }
 
 std::vector<pid_t> Processes() {
-    if (TheLife().kernelEnds) return Members(TheLife().group);
+    if (TheLife().kernelEnds) return MembersWithin(TheLife().group);
     std::vector<pid_t> below;
     for (const auto& [pid, started] : BelowWithStart(::getpid())) below.push_back(pid);
     return below;

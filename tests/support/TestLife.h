@@ -31,8 +31,8 @@ void Begin();
 // Whether the processes the test starts end with it by the kernel's count (its control group).
 bool KernelEndsTheTestsProcesses();
 
-// The test's processes, this one with them: its control group's, or where it has none, those
-// below it.
+// The test's processes, this one with them: its control group's and those of the groups below
+// it (a test the test runs), or where it has none, those below it.
 std::vector<pid_t> Processes();
 // The same, this one left out, with their command lines (arguments joined by blanks).
 struct Process {
