@@ -82,21 +82,29 @@ struct DrivenStation {
     StationProcess zolt;
 };
 
+// The server's year files of its slots from FirstServerSlot on, their table pages sharing one
+// child, each served to this station's rows from `firstRow` on; the files' names.
+QStringList ServeSharedChildFiles(const QString& server, int firstRow, QMap<int, double>& values,
+                                  QMap<int, Row>& rows) {
+    QStringList files;
+    for (int p = 0; p < Probes; ++p) {
+        const int serverSlot = FirstServerSlot + p;
+        values[serverSlot] = 1.0;
+        rows[firstRow + p] = Row{.type = "TRV3D", .name = "Vzdalena " + QByteArray::number(p + 1),
+                                 .configuration = "TRV3D - FILE:K" + QByteArray::number(serverSlot),
+                                 .connection = "FILE:" + server.toUtf8()};
+        files << archivefiles::DbFile(server, serverSlot, 2026);
+        PutSharedChildPages(files.last());
+    }
+    return files;
+}
+
 TEST(HostileServedDatabase, AQueryOfTablesWhosePagesShareOneChildEndsInOneBannerLinePerFile) {
     QTemporaryDir station, server, work;
     ASSERT_TRUE(station.isValid() && server.isValid() && work.isValid());
     QMap<int, double> values;
     QMap<int, Row> rows;
-    QStringList files;
-    for (int p = 0; p < Probes; ++p) {
-        const int serverSlot = FirstServerSlot + p;
-        values[serverSlot] = 1.0;
-        rows[p + 1] = Row{.type = "TRV3D", .name = "Vzdalena " + QByteArray::number(p + 1),
-                          .configuration = "TRV3D - FILE:K" + QByteArray::number(serverSlot),
-                          .connection = "FILE:" + server.path().toUtf8()};
-        files << archivefiles::DbFile(server.path(), serverSlot, 2026);
-        PutSharedChildPages(files.last());
-    }
+    const QStringList files = ServeSharedChildFiles(server.path(), 1, values, rows);
     WriteServingStation(server.path(), values);
     // The query's range: a day of 2026, whose year files are those above.
     WriteQueryingStation(station.path(), rows, 2, "01.03.2026", "02.03.2026");
@@ -153,17 +161,9 @@ TEST(HostileServedDatabase, DISABLED_TheCycleStandsWithTheQueriesAsLongAsWithout
     QMap<int, Row> rows;
     rows[1] = Row{.type = "TRV3D", .alarm1 = "1000", .alarm2 = "2000", .alarm3 = "3000", .name = "Areal",
                   .connection = "RANDOM", .normalPeriod = QByteArray::number(Period)};
-    QStringList files;
-    for (int p = 0; p < Probes; ++p) {
-        const int serverSlot = FirstServerSlot + p;
-        values[serverSlot] = 1.0;
-        rows[p + 2] = Row{.type = "TRV3D", .name = "Vzdalena " + QByteArray::number(p + 1),
-                          .configuration = "TRV3D - FILE:K" + QByteArray::number(serverSlot),
-                          .connection = "FILE:" + server.path().toUtf8()};
-        files << archivefiles::DbFile(server.path(), serverSlot, 2026);
-        PutSharedChildPages(files.last());
-        ASSERT_TRUE(longindexkeys::Lengthen(files.last(), 20 * 1000 * 1000, longindexkeys::Lengthened::Padded));
-    }
+    const QStringList files = ServeSharedChildFiles(server.path(), 2, values, rows);
+    for (const QString& file : files)
+        ASSERT_TRUE(longindexkeys::Lengthen(file, 20 * 1000 * 1000, longindexkeys::Lengthened::Padded));
     WriteServingStation(server.path(), values);
     WriteQueryingStation(station.path(), rows, Period, "01.03.2026", "31.03.2026");
     DrivenStation driven(station.path(), work.path());
