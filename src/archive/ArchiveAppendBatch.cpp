@@ -23,6 +23,16 @@ bool MakeFolder(const QString& path) {
     return QFileInfo(path).isDir() || QDir().mkdir(path);
 }
 
+// What keeps the records from their database's folder: something in the way, or a year's
+// folder that cannot be made (no archive folder at all). Said without an exception: a station
+// whose archive cannot be written meets this with every probe's record of every cycle.
+QString WayRefusal(const QString& root, const QString& path, int year) {
+    if (QString refused = databaseway::Refusal(root, path); !refused.isEmpty()) return refused;
+    const QString yearFolder = archivefiles::YearFolder(root, year);
+    if (!MakeFolder(yearFolder)) return QStringLiteral("Složku %1 nelze vytvořit.").arg(yearFolder);
+    return {};
+}
+
 QString NumberForMessage(double value) { return numbers::NumberText(value, true); }
 
 std::int32_t FitInt32(double value, const char* column) {
@@ -119,16 +129,15 @@ void ArchiveAppendBatch::WriteDatabase(const QString& path, const Database& data
                                        std::vector<AppendResult>& answers) {
     std::vector<AppendResult> written;
     written.reserve(database.records.size());
+    // What stands in the way is told in the status bar with every record refused, never in a
+    // box: the records of every cycle would each bring one. The way's folders are looked at
+    // here, before the year's is made, and not again where the database is made or opened
+    // (the cycle writes every probe's database).
+    if (const QString refused = WayRefusal(station_.folder.Root(), path, database.year); !refused.isEmpty()) {
+        ShowArchiveWriteError(station_, refused);
+        return;
+    }
     try {
-        const QString root = station_.folder.Root();
-        const QString yearFolder = archivefiles::YearFolder(root, database.year);
-        // What stands in the way is told in the status bar with every record refused, never in
-        // a box: the records of every cycle would each bring one. The way's folders are looked
-        // at here, before the year's is made, and not again where the database is made or
-        // opened (the cycle writes every probe's database).
-        if (const QString refused = databaseway::Refusal(root, path); !refused.isEmpty()) throw AppendError{refused};
-        if (!MakeFolder(yearFolder))
-            throw AppendError{QStringLiteral("Složku %1 nelze vytvořit.").arg(yearFolder)};
         // No shared copy reads the database while its records go in.
         const auto writing = station_.shareCopier.LockForWriting(path);
         // The failure's message box waits for the lock to be released: its event loop may
