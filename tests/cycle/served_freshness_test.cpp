@@ -213,7 +213,9 @@ TEST(ServedFreshness, AStoppedServerFailsWithinItsLimitAndIsSaidOnce) {
         const qint64 limitMs = 3 * seenStepMs;
         for (int stop = 1; stop <= 2; ++stop) {
             SCOPED_TRACE(stop);
-            ExpectFreshWhilePublishing(client, t, 12 * std::max(t.serverMs, t.clientMs), stop == 1);
+            // Six of the longer periods: more steps than the server's period is learnt from
+            // before the first stop, and few cycles of a thread's hand-over each on a busy machine.
+            ExpectFreshWhilePublishing(client, t, 6 * std::max(t.serverMs, t.clientMs), stop == 1);
             // Said before (a first stamp standing past a DIDU.CFG's period that is too short).
             const int bannersBefore = client.Banners(client.StaleText());
             const int loggedBefore = client.Logged(client.StaleText());
