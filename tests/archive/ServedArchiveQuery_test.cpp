@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <time.h>
 #include <sqlite3.h>
@@ -509,6 +510,68 @@ TEST_F(ServedQueryTest, ATableWhosePagesShareOneChildEndsInOneBannerNamingTheFil
         EXPECT_EQ(station().status.WarningHistory().mid(seen), expected);
         EXPECT_EQ(logged, "");
     }
+}
+
+// The threads of this process that came after `before` and ran at least `minimumMs` of
+// processor time, each with its scheduling policy when last seen so (from /proc: the kernel's
+// own view of them, whoever made them).
+struct WorkingThread {
+    qint64 cpuMs = 0;
+    int policy = -1;
+};
+QSet<QString> ThreadsNow() {
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(tasks.begin(), tasks.end());
+}
+void LookAtNewThreads(const QSet<QString>& before, qint64 minimumMs, std::map<QString, WorkingThread>& seen) {
+    const long ticksPerS = sysconf(_SC_CLK_TCK);
+    for (const QString& tid : ThreadsNow()) {
+        if (before.contains(tid)) continue;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;  // ended meanwhile
+        // After the name's closing bracket: state is field 3, utime 14, stime 15, policy 41.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 39) continue;
+        const qint64 cpuMs = (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ticksPerS;
+        if (cpuMs >= minimumMs) seen[tid] = {cpuMs, fields[38].toInt()};
+    }
+}
+
+// The readers of a query give way to the cycle and the windows: a reader busy at full processor
+// on a hostile file runs at batch policy, which on a busy machine lets the station's own threads
+// run as soon as they wake, so no query holds the cycle longer than the machine does.
+TEST_F(ServedQueryTest, TheReadersOfAHostileFileGiveWayToTheStation) {
+    std::vector<int> ticked;
+    for (int i = 0; i < 4; ++i) {
+        const int slot = ServedSlot + i;
+        Probe(slot, "OV_1", "Vzdalena", "FILE:" + serverFolder);
+        station().probes[slot].Configuration = QStringLiteral("xx - FILE:K%1").arg(ServerSlot + i);
+        const QString file = archivefiles::DbFile(serverFolder, ServerSlot + i, 2026);
+        StoreTableOfSharedChildPages(file);
+        ASSERT_TRUE(longindexkeys::Lengthen(file, 20 * 1000 * 1000, longindexkeys::Lengthened::Padded));
+        ticked.push_back(slot);
+    }
+    // A reader is judged once it worked 30 ms: a thread just made may run a little before it
+    // gives way, never that long.
+    constexpr qint64 WorkedMs = 30;
+    const QSet<QString> before = ThreadsNow();
+    std::map<QString, WorkingThread> seen;
+    std::atomic<bool> querying{true};
+    std::thread looking([&] {
+        while (querying.load()) {
+            LookAtNewThreads(before + QSet<QString>{QString::number(gettid())}, WorkedMs, seen);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const auto outcome = Run(ticked, At(2026, 3, 1, 0, 0), At(2026, 3, 31, 0, 0));
+    querying = false;
+    looking.join();
+    EXPECT_EQ(outcome.RowCount, 0);
+    ASSERT_FALSE(seen.empty()) << "no reader was seen at work";
+    for (const auto& [tid, thread] : seen)
+        EXPECT_EQ(thread.policy, SCHED_BATCH) << "thread " << tid.toStdString() << " read " << thread.cpuMs
+                                              << " ms at policy " << thread.policy;
 }
 
 // A served probe whose configuration names no slot of the other station has no file to read:
