@@ -148,8 +148,9 @@ qint64 LargestStepStored(const std::vector<archivetest::Row>& rows, const QDateT
 
 // How long the cycle of a running station stands with and without queries of the four worst
 // files found (table pages sharing one child, padded to 20 MB, each query of 30 days) run back
-// to back through its archive window: the largest step between the stamps of its DIDU.AKT and
-// between the records of its own probe, over the same number of cycles. Run by hand beside
+// to back through its archive window, and with the export's save dialog open: the largest step
+// between the stamps of its DIDU.AKT and between the records of its own probe, over the same
+// number of cycles. Run by hand beside
 // ../shared/tools/under-load and on a quiet machine (--gtest_also_run_disabled_tests): what a
 // busy machine holds the cycle for is no figure a test can bound.
 TEST(HostileServedDatabase, DISABLED_TheCycleStandsWithTheQueriesAsLongAsWithoutThem) {
@@ -190,6 +191,16 @@ TEST(HostileServedDatabase, DISABLED_TheCycleStandsWithTheQueriesAsLongAsWithout
         })) << ReadAll(report).toStdString();
         ++queries;
     }
+    // The export of the station's own probe, its save dialog left open: the dialog runs an event
+    // loop of its own, in which the cycle goes on.
+    QByteArray ownOnly = "seznam:0=1\n";
+    for (int row = 1; row <= Probes; ++row) ownOnly += "seznam:" + QByteArray::number(row) + "=0\n";
+    AskDriver(press, ownOnly + "later:frm_Main/Command2\n");
+    QList<QDateTime> saving;
+    ASSERT_TRUE(SeeCycles(current, Cycles + 1, saving, Period)) << zolt.Errors().toStdString();
+    AskDriver(press, "dismiss\n");
+    ASSERT_TRUE(Reached([&] { return ReadAll(report).contains("dismissed QFileDialog") || !zolt.Running(); }))
+        << ReadAll(report).toStdString();
     EXPECT_EQ(zolt.Stop(), 0) << zolt.Errors().toStdString();
     const std::vector<archivetest::Row> stored =
         archivetest::ReadRows(archivefiles::DbFile(station.path(), 1, QDate::currentDate().year()));
@@ -199,6 +210,9 @@ TEST(HostileServedDatabase, DISABLED_TheCycleStandsWithTheQueriesAsLongAsWithout
                 "records\n",
                 queries, qlonglong(queried.size()), LargestStep(queried),
                 LargestStepStored(stored, queried.first(), queried.last()));
+    std::printf("[ cycle ] with the export's save dialog open: %lld cycles, largest step %lld s between stamps, %lld s "
+                "between records\n",
+                qlonglong(saving.size()), LargestStep(saving), LargestStepStored(stored, saving.first(), saving.last()));
     EXPECT_GE(queries, 1);
 }
 

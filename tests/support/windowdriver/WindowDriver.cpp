@@ -174,6 +174,31 @@ void Press(const QString& name) {
     Report(said[int(PressNamed(name))] + name.toUtf8());
 }
 
+// The modal window on the screen closed as its close box would, said with its kind: a dialog
+// that holds its own event loop (a file dialog) is left only so.
+void Dismiss() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+        Report("no modal window");
+        return;
+    }
+    Report("dismissed " + QByteArray(modal->metaObject()->className()));
+    modal->close();
+}
+
+// A step of the test: "<name>=<text>" fills, "later:<name>" presses once this poll has
+// returned (a button whose window runs an event loop of its own would hold the driver's polls
+// inside the click), "dismiss" closes the modal window, anything else is pressed now.
+void Step(const QString& step) {
+    if (Fill(step)) return;
+    if (step == QLatin1String("dismiss")) return Dismiss();
+    if (step.startsWith(QLatin1String("later:"))) {
+        QTimer::singleShot(0, qApp, [name = step.mid(6)] { Press(name); });
+        return;
+    }
+    Press(step);
+}
+
 void PressWhenAsked() {
     const QString path = qEnvironmentVariable("ZOLT_DRIVER_PRESS");
     if (path.isEmpty() || !QFile::exists(path)) return;
@@ -182,8 +207,7 @@ void PressWhenAsked() {
     const QStringList steps = QString::fromUtf8(file.readAll().trimmed()).split(u'\n', Qt::SkipEmptyParts);
     file.close();
     QFile::remove(path);
-    for (const QString& step : steps)
-        if (!Fill(step.trimmed())) Press(step.trimmed());
+    for (const QString& step : steps) Step(step.trimmed());
 }
 
 // The browser window, once: asks for the page and reports each settled caption.
