@@ -111,7 +111,7 @@ void NewUserOnX::TheKeysWorkAfterTheStartAndAfterTheLogInBox() {
 }
 
 // The bar graph put away by Escape and brought back by Ctrl+D takes Escape again; the live
-// trend shown by Ctrl+G has the keyboard.
+// trend shown by Ctrl+G has the keyboard, and gives it back to the main window once closed.
 void NewUserOnX::AWindowShownByItsKeysTakesThem() {
     LogIn();
     const QString bar = QStringLiteral("frm_Bargraf");
@@ -131,6 +131,15 @@ void NewUserOnX::AWindowShownByItsKeysTakesThem() {
     ASSERT_NE(trend, 0u) << "Ctrl+G showed no trend";
     EXPECT_TRUE(WaitPatiently([&] { return station->Desktop().Focused() == trend; }, KeyLimitMs))
         << "the trend shown has no keyboard: it is at X window " << station->Desktop().Focused();
+    // Closed, it gives the keyboard back to the main window: the next Ctrl+G shows it again.
+    EXPECT_TRUE(station->Desktop().RequestClose(trend));
+    ASSERT_TRUE(station->Desktop().WaitUntilGone(trend, CloseLimitMs));
+    EXPECT_TRUE(WaitPatiently([&] { return station->Desktop().Focused() == station->MainWindow(); }, KeyLimitMs))
+        << "the trend closed left the keyboard at X window " << station->Desktop().Focused();
+    EXPECT_TRUE(Keys({QStringLiteral("ctrl+g")}));
+    const XWindow again = station->Desktop().WaitForWindow(TrendTitle, ShowLimitMs);
+    EXPECT_NE(again, 0u) << "Ctrl+G after the trend was closed showed nothing";
+    if (again) EXPECT_TRUE(station->Desktop().RequestClose(again));
 }
 
 // The live trend (wider than the screen as designed) and KOB2's window lie on it, pictured.

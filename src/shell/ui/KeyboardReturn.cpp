@@ -1,6 +1,7 @@
 #include "shell/ui/KeyboardReturn.h"
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -22,12 +23,17 @@ public:
     explicit KeyboardReturn(QWidget* main) : QObject(main), main_(main) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
+        if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow()) return false;
         auto* w = static_cast<QWidget*>(watched);
-        if (!w->isWindow() || w == main_ || !TakesKeyboard(w)) return false;
+        if (event->type() == QEvent::WindowActivate) lastActive_ = w;
+        if (event->type() != QEvent::Hide || w == main_ || !TakesKeyboard(w)) return false;
         // Only a window the operator was in: a window closing on its own while the operator
-        // works in another program takes nothing from it.
-        if (!w->isModal() && QApplication::activeWindow() != w) return false;
+        // works in another program takes nothing from it. A window hidden has given up being
+        // the active one before it hears of its hiding: the last one activated, while the
+        // station still has the keyboard, is the one the operator was in.
+        const bool held = QApplication::activeWindow() == w ||
+                          (lastActive_ == w && QGuiApplication::applicationState() == Qt::ApplicationActive);
+        if (!w->isModal() && !held) return false;
         // Once the hide is over: a modal window still open (the one that asked a question)
         // is then known.
         QTimer::singleShot(0, this, [this] {
@@ -40,6 +46,7 @@ public:
 
 private:
     QPointer<QWidget> main_;
+    QPointer<QWidget> lastActive_;
 };
 
 }  // namespace
