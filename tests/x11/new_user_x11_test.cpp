@@ -57,10 +57,18 @@ protected:
         if (window) station->Desktop().WaitUntilDrawn(window, screenBefore, ShowLimitMs);
         return window;
     }
-    // The window and its frame lie wholly on the screen.
+    // The window and its frame come to lie wholly on the screen: a window manager frames and
+    // places a window after it is drawn, and the station fits it to the screen once it knows
+    // the frame, which on a busy machine comes a while after the window was drawn.
     void LiesOnTheScreen(XWindow window, const QString& what) {
-        const QRect frame = station->Desktop().Frame(window);
-        EXPECT_TRUE(QRect(QPoint(0, 0), SmallScreen).contains(frame))
+        QRect frame;
+        const bool lies = WaitPatiently(
+            [&] {
+                frame = station->Desktop().Frame(window);
+                return QRect(QPoint(0, 0), SmallScreen).contains(frame);
+            },
+            KeyLimitMs);
+        EXPECT_TRUE(lies)
             << what.toStdString() << " lies at " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x "
             << frame.height() << " with its frame, on a screen of " << SmallScreen.width() << " x "
             << SmallScreen.height();
