@@ -413,7 +413,9 @@ TEST(ServedFolder, NothingButARegularFileServesAProbe) {
             EXPECT_EQ(refused.value, -1.0f);
             EXPECT_TRUE(refused.garbled);
             EXPECT_FALSE(refused.banner);  // something stands there: no " NOT exist !"
-            EXPECT_EQ(s.comm().OtherStations().Outstanding(), 0);
+            // Nothing left in the folder's readers: the server's DIDU.CFG, read in the
+            // background for the stamps of the case before, may still be on its way back.
+            EXPECT_TRUE(AllReadsBack(*s.station));
 
             at.Remove();
             const QString file = QStringLiteral("server/") + QLatin1String(name);

@@ -340,7 +340,10 @@ TEST_F(ServedFolderOnSlowShare, ASlowFolderGivesItsRowsWhileTheCycleReadsItsCurr
 TEST_F(ServedFolderOnSlowShare, AHungFolderIsNamedWithinTheLimitWhileTheCyclesGoOn) {
     constexpr qint64 StepMs = 1000;
     share.Hang();
-    PacedClock clockRuns(ts.clock, StepMs, 100);
+    // A step every 250 ms: the limit's 20 steps then last some 5 s, in which the main timer
+    // (a real one, every second) starts several cycles; at a step every 100 ms a late timer
+    // left room for one.
+    PacedClock clockRuns(ts.clock, StepMs, 250);
     frm_Main* dialog = AskForTheServedProbe(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
     ASSERT_NE(dialog, nullptr);
     const qint64 clockBefore = ts.clock.MonotonicMs();
