@@ -37,6 +37,9 @@ public:
         // Once the hide is over: a modal window still open (the one that asked a question)
         // is then known.
         QTimer::singleShot(0, this, [this] {
+            // A menu of the station's already open has the keyboard where the operator went
+            // on: moving it to a window would close that menu under the operator's hand.
+            if (QApplication::activePopupWidget()) return;
             QWidget* next = QApplication::activeModalWidget();
             if (!next) next = main_;
             if (next && next->isVisible() && !next->isMinimized()) GiveWindowTheKeyboard(next);
