@@ -204,7 +204,7 @@ TEST(UdpLink, TakesOnlyTheRemoteAndDropsWhatCameBeforeTheRequest) {
 
     // Arrived while nobody read the socket: a late answer to an earlier request.
     device.writeDatagram("stale", station, link.BoundPort());
-    QThread::msleep(50);
+    PassOwnTime(50);
     link.DiscardPending();
     ASSERT_TRUE(link.Send("request", &error)) << error.toStdString();  // its answer is awaited
     // From another address than the device's: never taken.

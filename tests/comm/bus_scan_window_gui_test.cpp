@@ -86,7 +86,7 @@ TEST_F(BusScanWindow, StartPressedWhileACycleWaitsScansOnceTheCycleIsOver) {
     window.Text1(1)->setText("3");  // addresses 1 to 3
     s.station->cycle.CycleRunning = true;
     window.MyButton1(0)->click();
-    QTest::qWait(200);  // the cycle goes on waiting meanwhile
+    PassOwnTimeRunningEvents(200);  // the cycle goes on waiting meanwhile
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_FALSE(window.MyButton1(0)->isEnabled());
 

@@ -159,7 +159,7 @@ TEST(StationAddressWindow, OkPressedWhileACycleWaitsStoresOnceTheCycleIsOver) {
     dialog.Text1(3)->setText("7");
     s.station->cycle.CycleRunning = true;
     dialog.Command1()->click();
-    QTest::qWait(200);  // the cycle goes on waiting meanwhile
+    PassOwnTimeRunningEvents(200);  // the cycle goes on waiting meanwhile
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(s.comm().LocalAddress, "127.0.0.1");
     EXPECT_EQ(s.temp.ReadFile("IP_adresa_S.ini"), before);

@@ -46,12 +46,15 @@ std::set<QString> Threads() {
 // The threads once those that are ending have gone: as they stood for 100 ms.
 std::set<QString> SettledThreads() {
     std::set<QString> threads = Threads();
-    for (int still = 0, tries = 0; still < 5 && tries < 100; ++tries) {
-        QThread::msleep(20);
-        std::set<QString> now = Threads();
-        still = now == threads ? still + 1 : 0;
-        threads = std::move(now);
-    }
+    int still = 0;
+    WaitPatiently(
+        [&] {
+            std::set<QString> now = Threads();
+            still = now == threads ? still + 1 : 0;
+            threads = std::move(now);
+            return still > 5;  // the first look is at once
+        },
+        2000, {}, 20);
     return threads;
 }
 

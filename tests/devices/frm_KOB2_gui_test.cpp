@@ -186,7 +186,8 @@ TEST_F(SpectroWindow, StopEndsTheScanAndClosingDuringAScanStopsItFirst) {
     OpenFromMenu();
     Window()->SetScanPace(0.05);
     Click("Command3(0)");
-    QTest::qWait(400);
+    // Stopped once the scan is under way: its first step drawn.
+    ASSERT_TRUE(RunEventsPatiently([&] { return Find<ChartComponent>("ecGraph1")->DataSet(1)->dataCount() > 0; }));
     Click("Command3(1)");
     ASSERT_TRUE(WaitForScanEnd());
     const int steps = int(Find<ChartComponent>("ecGraph1")->DataSet(1)->dataCount()) / 3;
@@ -194,13 +195,13 @@ TEST_F(SpectroWindow, StopEndsTheScanAndClosingDuringAScanStopsItFirst) {
 
     Click("Command3(0)");
     EXPECT_EQ(Find<ChartComponent>("ecGraph1")->DataSet(1)->dataCount(), 0);
-    QTest::qWait(200);
+    PassOwnTimeRunningEvents(200);
     int requests = 0;
     QObject::connect(s.line, &sim::SimLine::requestArrived, [&requests] { ++requests; });
     Click("Command1(1)");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Window(), nullptr);
-    QTest::qWait(300);
+    PassOwnTimeRunningEvents(300);
     EXPECT_EQ(requests, 0);
 }
 

@@ -1,6 +1,7 @@
 #include "KeptPeriod.h"
 #include "common/WorkProgress.h"
 #include "support/E2eFiles.h"
+#include "support/PatientWait.h"
 #include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
@@ -59,7 +60,7 @@ TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterThe
     // end waiting for the hung share rests all the while.
     RestWatch endRest(50);
     zolt.Terminate();
-    QThread::msleep(3000);  // the end waits for its "OFF"
+    PassOwnTime(3000);  // the end waits for its "OFF"
     const int exitCode = zolt.Stop();
     const qint64 restedMs = endRest.Stop();
     const qint64 took = ending.elapsed();

@@ -63,7 +63,7 @@ TEST(BrowserWindow, LoadsTypedAddressesAndMovesThroughItsHistory) {
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(browser->windowTitle(), "Working...");
     ASSERT_TRUE(WaitForTitle(browser, QStringLiteral("Stránka A"))) << browser->windowTitle().toStdString();
-    QTest::qWait(300);  // a second load would have started by now
+    PassOwnTimeRunningEvents(300);  // a second load would have started by now
     EXPECT_EQ(started.size(), 1);  // Enter loads the page once
     EXPECT_EQ(server.requestsOfA, 1);
 
@@ -71,7 +71,7 @@ TEST(BrowserWindow, LoadsTypedAddressesAndMovesThroughItsHistory) {
     QTest::keyClicks(box, server.Url("/b"));
     QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(WaitForTitle(browser, QStringLiteral("Stránka B")));
-    QTest::qWait(300);  // the page is drawn a moment after its title arrives
+    PassOwnTimeRunningEvents(300);  // the page is drawn a moment after its title arrives
     SaveScreen(browser, QStringLiteral("frm_Browser"));
     screen::ExpectControlsShown(browser);
     EXPECT_TRUE(screen::ShowsText(browser->grab().toImage(), browser, browser->cboAddress()->lineEdit()));

@@ -60,7 +60,7 @@ TEST(BrowserProcess, HowTheBrowserEndsIsReportedAndNothingElse) {
         BrowserProcess browser(program, reports.Sink());
         browser.Show();
         ASSERT_TRUE(RunEventsPatiently([&] { return !browser.Running(); }, BrowserWaitMs));
-        QTest::qWait(50);  // a report after the end would come now
+        PassOwnTimeRunningEvents(50);  // a report after the end would come now
         if (c.body.isEmpty()) {
             ASSERT_EQ(reports.texts.size(), 1);
             EXPECT_EQ(reports.texts[0], BrowserProcess::StartFailureText(QStringLiteral("soubor nebo adresář neexistuje")));

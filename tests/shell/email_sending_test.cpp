@@ -190,7 +190,7 @@ TEST_P(SendByServerMode, DeliversOrReportsTheFailure) {
                     report->logLines.value(at + 1).size() > 20)
             << report->logLines.join('|').toStdString();
         EXPECT_FALSE(status.contains(QStringLiteral("Podrobnosti")));
-        QThread::msleep(200);  // a message or login the server would still store
+        PassOwnTime(200);  // a message or login the server would still store
         EXPECT_TRUE(server.Events().isEmpty());
     }
     if (tc.pop3First) {

@@ -182,7 +182,7 @@ TEST_F(MailWindow, ClosingWithoutSavingLeavesWhatTheFileHolds) {
     AlarmOf(1, "Adr1 / Ne");
     RunEventsPatiently([&] { return st.mail.pending.empty(); }, 20000);
     ASSERT_TRUE(st.mail.pending.empty());
-    QThread::msleep(200);  // a message on its way would be stored by now
+    PassOwnTime(200);  // a message on its way would be stored by now
     EXPECT_TRUE(typedServer.Messages().isEmpty());
     EXPECT_TRUE(st.status.PanelText(1).startsWith(QString::fromUtf8(SmtpErrorPrefix))) << st.status.PanelText(1).toStdString();
     EXPECT_FALSE(QFileInfo::exists(ts.File(QStringLiteral("E_mail.log"))));

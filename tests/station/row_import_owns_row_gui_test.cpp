@@ -10,6 +10,7 @@
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
 #include "support/OtherStationFolders.h"
+#include "support/PatientWait.h"
 #include "support/QStringPrinter.h"
 #include "support/ShareHungWhile.h"
 #include "support/SlowShare.h"
@@ -151,7 +152,7 @@ const OperatorStep Steps[] = {
     {"SaveByAccessKey",
      [](RowImportOwnsItsRow& t) {
          QTest::keyClick(t.Window(), Qt::Key_U, Qt::AltModifier);
-         QTest::qWait(150);  // a button's access key clicks it a moment later
+         PassOwnTimeRunningEvents(150);  // a button's access key clicks it a moment later
      }},
     {"LoadClicked",
      [](RowImportOwnsItsRow& t) {

@@ -1081,7 +1081,7 @@ TEST_F(StationWindows, NetIntoAMountThatDoesNotAnswerKeepsTheWindowAndNamesTheFo
     mount.Hang();
     std::atomic<bool> done{false}, hung{true};
     std::thread watchdog([&] {
-        for (int i = 0; i < 80 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitPatiently([&] { return done.load(); }, 8000, {}, 100);
         hung = false;
         mount.Release();
     });
@@ -1205,9 +1205,8 @@ TEST_F(StationWindows, NetLeavesAShareThatHangsAtOnce) {
         mount.Release();
         // The share that hung answers again: what was handed to it before is dropped, the copy
         // under way cut.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        for (int waited = 0; waited < 5000 && !FilesUnder(mount.Backing()).isEmpty(); waited += 50)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a copy cut removes what it began
+        PassOwnTime(500);
+        WaitPatiently([&] { return FilesUnder(mount.Backing()).isEmpty(); }, 5000);  // a copy cut removes what it began
         EXPECT_EQ(FilesUnder(mount.Backing()), QStringList()) << "written into the share left";
     }
 }

@@ -69,9 +69,24 @@ bool WaitPatientlyOn(std::condition_variable& changed, std::unique_lock<std::mut
     return true;
 }
 
-bool RunEventsPatiently(const std::function<bool()>& done, int restLimitMs) {
-    return WaitPatiently(done, restLimitMs, [](int ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
-        QThread::msleep(std::max(1, ms / 4));
-    });
+namespace {
+void RunEventsFor(int ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+    QThread::msleep(std::max(1, ms / 4));
 }
+}  // namespace
+
+bool RunEventsPatiently(const std::function<bool()>& done, int restLimitMs) {
+    return WaitPatiently(done, restLimitMs, RunEventsFor);
+}
+
+void PassOwnTime(int ownMs, const std::function<void(int)>& pause) {
+    RestTimer own(PatientWait::PollMs);
+    own.start();
+    while (own.elapsed() < ownMs) {
+        if (pause) pause(PatientWait::PollMs);
+        else QThread::msleep(PatientWait::PollMs);
+    }
+}
+
+void PassOwnTimeRunningEvents(int ownMs) { PassOwnTime(ownMs, RunEventsFor); }

@@ -58,3 +58,11 @@ bool WaitPatientlyOn(std::condition_variable& changed, std::unique_lock<std::mut
                      const std::function<bool()>& done, int restLimitMs, int lookMs = 50);
 // Runs the caller's events until done() says yes; the last done().
 bool RunEventsPatiently(const std::function<bool()>& done, int restLimitMs = PatientWait::DefaultRestLimitMs);
+
+// Lets `ownMs` of the test's own time pass, pausing through `pause` as WaitPatiently does. For
+// a look at what must NOT happen (a second message, a report after the end, a picture once the
+// window drew itself): the station gets that much of its own time to do it, which a busy
+// machine stretches and never shortens.
+void PassOwnTime(int ownMs, const std::function<void(int)>& pause = {});
+// The same while the caller's events run.
+void PassOwnTimeRunningEvents(int ownMs);

@@ -1,6 +1,7 @@
+#include "support/PatientWait.h"
 #include "support/TestUsers.h"
-#include "support/x11/StationOnX.h"
 #include "support/x11/ShownChildren.h"
+#include "support/x11/StationOnX.h"
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST_P(ChildWindowsOnX, TheSetupWindowRestoredStandsAtItsFormsSizeEveryTime) {
         const auto restored = WaitShown(QStringLiteral("frm_SETUP"), QStringLiteral("normal"));
         ASSERT_TRUE(restored.has_value()) << "the restore box did not restore the window";
         // Give the window a moment to be drawn in its new size before it is pictured.
-        QThread::msleep(DrawSettleMs);
+        PassOwnTime(DrawSettleMs);
         desktop.SaveScreen(PictureName(QStringLiteral("frm_SETUP-restored-%1").arg(opening)));
         EXPECT_NEAR(restored->form.width(), SetupForm.width(), 1);
         EXPECT_NEAR(restored->form.height(), SetupForm.height(), 1);

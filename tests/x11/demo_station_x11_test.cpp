@@ -134,7 +134,7 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
         const QRegularExpression title(QString::fromUtf8(item.text));
         // A menu that drops down again is the same window as the one the keys went through:
         // it is looked at once the item had time to close it.
-        if (item.shows == Shows::Menu) QThread::msleep(QuietSettleMs);
+        if (item.shows == Shows::Menu) PassOwnTime(QuietSettleMs);
         const XWindow shown = desktop.WaitForWindow(title, ShowLimitMs);
         ASSERT_NE(shown, 0u) << "no window " << item.text;
         QImage drawn = desktop.WaitUntilDrawn(shown, screenBefore, ShowLimitMs);
@@ -168,7 +168,7 @@ void ChooseAndLook(DisplayedStation& station, const MenuItemCase& item, const QS
         EXPECT_TRUE(desktop.SaveScreen(picture));
         break;
     case Shows::Nothing:
-        QThread::msleep(QuietSettleMs);
+        PassOwnTime(QuietSettleMs);
         EXPECT_TRUE(desktop.SaveScreen(picture));
         break;
     }
@@ -267,9 +267,9 @@ void OpenNetScan(DisplayedStation& station) {
     const XDesktop& desktop = station.Desktop();
     const XWindow main = station.MainWindow();
     ASSERT_NE(station.Choose(menu::CycleOff), 0u);
-    QThread::msleep(QuietSettleMs);
+    PassOwnTime(QuietSettleMs);
     EXPECT_TRUE(desktop.Keys(main, {QStringLiteral("Escape")}));
-    QThread::msleep(QuietSettleMs);
+    PassOwnTime(QuietSettleMs);
     const QImage before = desktop.Capture(main);
     ASSERT_NE(station.Choose(menu::NetScan), 0u);
     ASSERT_FALSE(desktop.WaitForChange(main, before, ChildWindowShare, ShowLimitMs).isNull()) << "no NET scan";
@@ -285,7 +285,7 @@ void ScanAsTheWindowOpens(DisplayedStation& station, const QString& picture) {
     EXPECT_TRUE(desktop.Click(main, NetScanScanButton));
     EXPECT_FALSE(desktop.WaitForChange(main, before, ChildWindowShare, ShowLimitMs).isNull())
         << "the scan showed nothing";
-    QThread::msleep(ScanLookMs);
+    PassOwnTime(ScanLookMs);
     EXPECT_TRUE(desktop.SaveScreen(picture));
     const QByteArray said = station.Prompts().mid(promptsBefore);
     EXPECT_FALSE(said.contains("Port")) << said.toStdString();

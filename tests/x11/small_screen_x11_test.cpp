@@ -1,14 +1,15 @@
 #include "support/E2eFiles.h"
 #include "support/LongFolder.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include "support/TestUsers.h"
 #include "support/x11/ShownChildren.h"
 #include "support/x11/StationOnX.h"
-#include <QElapsedTimer>
 #include <algorithm>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <functional>
+#include <optional>
 
 // The demonstration station on a 1024 x 768 screen with no window manager, as root and as an
 // ordinary user, with a warning of two long folder names in its banner: the main window stays
@@ -198,15 +199,16 @@ protected:
 // window nobody manages takes whatever width its contents ask).
 TEST_P(SmallScreenOnX, TheMainWindowStaysOnTheScreenWithALongBanner) {
     const XDesktop& desktop = station->Desktop();
-    QElapsedTimer watched;
-    watched.start();
-    do {
+    // Looked at while the station has had GrowthWatchMs of its own time to grow the window.
+    std::optional<QRect> off;
+    PassOwnTime(GrowthWatchMs, [&](int ms) {
         const QRect place = desktop.Place(station->MainWindow());
-        ASSERT_TRUE(QRect(QPoint(0, 0), SmallScreen).contains(place))
-            << "the main window lies at " << place.x() << ", " << place.y() << ", " << place.width() << " x "
-            << place.height() << " on a screen of " << SmallScreen.width() << " x " << SmallScreen.height();
-        QThread::msleep(100);
-    } while (watched.elapsed() < GrowthWatchMs);
+        if (!off && !QRect(QPoint(0, 0), SmallScreen).contains(place)) off = place;
+        QThread::msleep(ms);
+    });
+    EXPECT_FALSE(off.has_value()) << "the main window lay at " << off->x() << ", " << off->y() << ", "
+                                  << off->width() << " x " << off->height() << " on a screen of "
+                                  << SmallScreen.width() << " x " << SmallScreen.height();
 }
 
 // The set-up window restored is wider than the area: its maximise box is scrolled to and
@@ -297,7 +299,7 @@ TEST_P(SmallScreenOnX, NetIntoALongFolderShowsTheWholeCopyWindowOnTheScreen) {
                                             << place.width() << " x " << place.height();
         // The last picture, the furthest into the copy, stays.
         EXPECT_TRUE(desktop.SaveScreen(PictureName(QStringLiteral("small-net-long-folder"))));
-        QThread::msleep(CopyLookApartMs);
+        PassOwnTime(CopyLookApartMs);
     }
     share.SetDelayMs(0);
     EXPECT_TRUE(desktop.WaitUntilGone(copy, CopyEndLimitMs)) << "the archive copy did not end";
