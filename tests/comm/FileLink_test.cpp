@@ -8,7 +8,6 @@
 #include "setup/ProbeConfigFile.h"
 #include "support/NotAFile.h"
 #include "support/PatientWait.h"
-#include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QDir>

@@ -4,7 +4,6 @@
 #include "support/NotAFile.h"
 #include "support/PacedClock.h"
 #include "support/PatientWait.h"
-#include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include <QDir>
 #include <QElapsedTimer>

@@ -8,7 +8,6 @@
 #include "support/HangingShare.h"
 #include "support/PatientWait.h"
 #include "support/QStringPrinter.h"
-#include "support/RestWatch.h"
 #include "support/TempStation.h"
 #include <QDir>
 #include <QDirIterator>

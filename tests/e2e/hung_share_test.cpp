@@ -2,7 +2,7 @@
 #include "SharingStation.h"
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
-#include "support/RestWatch.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QDate>

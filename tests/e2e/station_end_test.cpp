@@ -1,7 +1,7 @@
 #include "KeptPeriod.h"
 #include "common/WorkProgress.h"
 #include "support/E2eFiles.h"
-#include "support/RestWatch.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "common/ToneWave.h"
 #include "shell/ui/AlarmSound.h"
-#include "support/RestWatch.h"
+#include "support/PatientWait.h"
 #include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>

@@ -10,7 +10,7 @@
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
-#include "support/RestWatch.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QApplication>
