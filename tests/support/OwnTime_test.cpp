@@ -9,9 +9,9 @@
 #include <thread>
 #include <unistd.h>
 
-// A bound of a real call, and a wait that gives up, count what the test's processes did on
-// their own account: a fault that hangs asleep and one that spins on a processor pass the bound
-// alike, while threads a busy machine keeps from a processor count nothing.
+// A bound of a real call, and a wait that gives up, count the own time of the test's processes: a
+// fault that hangs asleep and one that spins on a processor pass the bound alike, while threads
+// a busy machine keeps from a processor count nothing.
 namespace {
 
 constexpr qint64 BoundMs = 1000;
