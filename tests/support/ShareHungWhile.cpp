@@ -3,7 +3,6 @@
 #include "support/SlowShare.h"
 #include <QTimer>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace {

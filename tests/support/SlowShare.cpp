@@ -1,7 +1,6 @@
 #include "support/SlowShare.h"
 #include <QDir>
 #include "support/PatientWait.h"
-#include "support/PatientWait.h"
 #include "support/TestLife.h"
 #include <QFile>
 #include <QSaveFile>
