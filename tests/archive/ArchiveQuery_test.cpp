@@ -3,7 +3,7 @@
 #include <QTimer>
 #include "archive/ArchiveQuery.h"
 #include "archive/ArchiveTestSupport.h"
-#include "support/RestTimer.h"
+#include "support/PatientWait.h"
 #include <QFile>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
@@ -307,8 +307,9 @@ TEST_F(QueryTest, CycleAppendsWhileTheQueryYieldsBetweenRows) {
 }
 
 // A cycle's commit on a busy disk holds the file longer than a cycle waits for it: the query
-// waits it out and lists the rows. The write is held until the query's reader rested three
-// seconds waiting for it (RestTimer: a busy machine, which delays the reader, never counts).
+// waits it out and lists the rows. The write is held until the query's reader spent three
+// seconds of own time waiting for it (RestWatch: a busy machine, which delays the reader, never
+// counts).
 TEST_F(QueryTest, AQueryWaitsOutAWriteThatHoldsTheFileForSeconds) {
     constexpr qint64 HeldRestMs = 3000;
     Probe(3, "OV_1", "P");
@@ -316,11 +317,10 @@ TEST_F(QueryTest, AQueryWaitsOutAWriteThatHoldsTheFileForSeconds) {
     sqlite3* writer = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(Db(3, 2026)).constData(), &writer), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    RestTimer held(20);
-    held.start();
+    RestWatch held(20);
     QTimer release;
     QObject::connect(&release, &QTimer::timeout, [&] {
-        if (!writer || held.elapsed() < HeldRestMs) return;
+        if (!writer || held.Rested() < HeldRestMs) return;
         sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(writer);
         writer = nullptr;

@@ -8,7 +8,6 @@
 #include "setup/ProbeConfigFile.h"
 #include "support/NotAFile.h"
 #include "support/PatientWait.h"
-#include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QDir>
@@ -293,7 +292,7 @@ namespace {
 // One served probe's transaction as the cycle runs it, and what it left.
 struct ProbeRead {
     qint64 ms;        // how long the transaction took
-    qint64 restedMs;  // the test's processes' rest meanwhile (RestWatch): a busy machine never counts
+    qint64 restedMs;  // the test's processes' own time meanwhile (RestWhile): a busy machine never counts
     QByteArray status, buffer;
     float value;
     bool garbled;  // "Chybná odpověď !" in the monitor

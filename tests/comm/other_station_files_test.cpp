@@ -4,7 +4,6 @@
 #include "support/NotAFile.h"
 #include "support/PacedClock.h"
 #include "support/PatientWait.h"
-#include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,8 +16,8 @@
 #include <set>
 
 // The readers of other stations' folders, seen from the outside: the threads of the process
-// (/proc/self/task) and how long a read is waited for, as the test's processes' rest while it
-// is read (RestWatch): a busy machine, which slows a read, never counts, and a read waiting
+// (/proc/self/task) and how long a read is waited for, as the test's processes' own time while it
+// is read (RestWhile): a busy machine, which slows a read, never counts, and a read waiting
 // for a folder that hangs rests all the while. Another station's folder that stopped
 // answering stands on a mount of zolt-slowfs that hangs, as a network mount whose server went
 // away does.
@@ -83,7 +82,7 @@ QByteArray Content(int n) { return "file " + QByteArray::number(n) + "\r\n"; }
 struct Timed {
     comm::ServedFile file;
     qint64 ms;        // real time
-    qint64 restedMs;  // the test's processes' rest meanwhile
+    qint64 restedMs;  // the test's processes' own time meanwhile
 };
 
 struct OtherStationReaders : ::testing::Test {

@@ -8,7 +8,6 @@
 #include "support/HangingShare.h"
 #include "support/PatientWait.h"
 #include "support/QStringPrinter.h"
-#include "support/RestWatch.h"
 #include "support/TempStation.h"
 #include <QDir>
 #include <QDirIterator>
@@ -511,7 +510,7 @@ public:
         written();
         std::unique_lock<std::mutex> lock(mutex_);
         const int piece = ++moved_;
-        // Bounded by the test's processes' rest, so that a test that went wrong still ends.
+        // Bounded by the test's processes' own time, so that a test that went wrong still ends.
         WaitPatientlyOn(advanced_, lock, [&] { return stepped_ >= piece; }, 60000);
     }
     // On the window's thread, between events: the clock goes on by a step only after a piece.

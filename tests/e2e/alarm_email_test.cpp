@@ -2,7 +2,6 @@
 #include "support/MailTestServer.h"
 #include "support/E2eFiles.h"
 #include "support/PatientWait.h"
-#include "support/RestTimer.h"
 #include "support/SimulatorProcess.h"
 #include "support/StationProcess.h"
 #include <QCoreApplication>
@@ -175,9 +174,9 @@ TEST(AlarmEmailRoad, AlarmAndBackToNormalMessagesReachTheirRecipients) {
 }
 
 // A mail server that never answers holds the send, never the measuring: DIDU.AKT keeps
-// coming every period. A cycle is overdue once the test's processes rested three periods since
-// the one before (RestTimer): a busy machine, which delays the cycles, never counts, and a
-// station held by a send waits, at rest, for a greeting that never comes.
+// coming every period. A cycle is overdue once the test's processes spent three periods of own
+// time since the one before (WaitPatiently): a busy machine, which delays the cycles, never
+// counts, and a station held by a send waits, asleep, for a greeting that never comes.
 TEST(AlarmEmailRoad, AStalledServerNeverHoldsUpTheCycle) {
     QTemporaryDir station, work;
     ASSERT_TRUE(station.isValid() && work.isValid());
@@ -201,33 +200,28 @@ TEST(AlarmEmailRoad, AStalledServerNeverHoldsUpTheCycle) {
     ASSERT_TRUE(zolt.WaitRunning());
     QList<QDateTime> stamps;
     QByteArray last;
-    RestTimer sinceCycle(40);  // looked at every 40 ms
-    sinceCycle.start();
-    qint64 restedMs = 0, longestRestMs = 0;
-    while (stamps.size() < Cycles && restedMs < OverdueRestMs && zolt.Running()) {
-        QThread::msleep(40);
-        restedMs = sinceCycle.elapsed();
+    // True once DIDU.AKT holds a cycle of a stamp not seen before.
+    const auto nextCycle = [&] {
         const QByteArray file = ReadAll(station.filePath("DIDU.AKT"));
-        if (file.size() <= 19 || file == last) continue;
+        if (file.size() <= 19 || file == last) return false;
         last = file;
         const QDateTime at = QDateTime::fromString(QString::fromLatin1(file.left(19)),
                                                    QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-        if (!at.isValid() || (!stamps.isEmpty() && stamps.last() == at)) continue;
+        if (!at.isValid() || (!stamps.isEmpty() && stamps.last() == at)) return false;
         stamps << at;
         // Every probe is in alarm, as published.
         EXPECT_EQ(QString::fromLatin1(file.mid(19, 3)), QStringLiteral("111"));
-        longestRestMs = std::max(longestRestMs, restedMs);
-        sinceCycle.start();
-        restedMs = 0;
-    }
+        return true;
+    };
+    while (stamps.size() < Cycles && zolt.Running())
+        if (!WaitPatiently([&] { return nextCycle() || !zolt.Running(); }, OverdueRestMs, {}, 40)) break;
     // The sends wait for the server's greeting all this time, and nothing is logged yet.
     EXPECT_TRUE(mail.Messages().isEmpty());
     EXPECT_TRUE(ReadAll(station.filePath("E_mail.log")).isEmpty());
     EXPECT_EQ(zolt.Stop(), 0);
-    ASSERT_EQ(stamps.size(), Cycles) << "a cycle overdue: the test's processes rested " << restedMs
-                                     << " ms after the last of " << stamps.size() << "; "
+    ASSERT_EQ(stamps.size(), Cycles) << "a cycle overdue: the test's processes spent " << OverdueRestMs
+                                     << " ms of own time after the last of " << stamps.size() << "; "
                                      << zolt.Errors().toStdString();
-    RecordProperty("longestRestBetweenCyclesMs", int(longestRestMs));
     // The cycles come in order, a period or more apart (a busy machine may delay one).
     for (qsizetype k = 1; k < stamps.size(); ++k) EXPECT_GE(stamps[k - 1].secsTo(stamps[k]), 1);
 }

@@ -3,7 +3,7 @@
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
 #include "support/QStringPrinter.h"
-#include "support/RestWatch.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QDate>
@@ -30,7 +30,7 @@ constexpr int Period = 1;
 constexpr qint64 Rate = 2000;      // bytes a second into the share
 constexpr int DatabaseRows = 600;  // some 30 kB: more than the end's ten seconds at that rate
 // The end gives the databases ten seconds, then cuts them; the rest is the way out of the
-// process. Counted as the test's processes' rest (RestWatch): a loaded machine never counts,
+// process. Counted as the test's processes' own time (RestWatch): a loaded machine never counts,
 // and an end waiting for the crawling share rests all the while.
 constexpr qint64 EndBoundRestMs = 10000 + 20000;
 

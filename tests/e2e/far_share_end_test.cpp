@@ -4,7 +4,7 @@
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
 #include "support/QStringPrinter.h"
-#include "support/RestWatch.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QDate>
@@ -35,7 +35,7 @@ constexpr int Period = 1;
 constexpr qint64 FastRate = 10 * 1000 * 1000;
 // When the station gives its copies up: 20 s after the stop, then half a second for a sweep of
 // what still hangs. The margin is the signal's way in and the process's way out. Both counted as
-// the test's processes' rest (RestWatch): a loaded machine never counts, and an end waiting for
+// the test's processes' own time (RestWatch): a loaded machine never counts, and an end waiting for
 // the far share rests all the while.
 constexpr qint64 EndGivesUpMs = 20000 + 500;
 constexpr qint64 MarginMs = 8000;

@@ -2,7 +2,7 @@
 #include "SharingStation.h"
 #include "archive/ArchiveDbFiles.h"
 #include "support/E2eFiles.h"
-#include "support/RestWatch.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QDate>
@@ -23,7 +23,7 @@ constexpr int HungCycles = 5;  // cycles seen while the share hangs
 constexpr int CaughtUpCycles = 2;
 // The end's own copy of "OFF" into a share that does not answer is given up after
 // ForeignFolderStallLimitMs (20 s); the end may take a little longer than that, never much.
-// Counted as the test's processes' rest (RestWatch): a busy machine never counts, and an end
+// Counted as the test's processes' own time (RestWhile): a busy machine never counts, and an end
 // waiting for the hung share rests all the while.
 constexpr qint64 HungEndLimitMs = 25000;
 

@@ -13,7 +13,6 @@
 #include "support/E2eFiles.h"
 #include "support/PatientWait.h"
 #include "support/QStringPrinter.h"
-#include "support/RestTimer.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QDate>
@@ -25,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <memory>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
@@ -49,25 +49,25 @@ void SetModified(const QString& path, std::time_t seconds) {
 }
 
 // Waits until `reached` says so while the share takes bytes. False once the test's processes
-// rested CatchUpRestMs while the share took nothing, or a long rest in all, so that a fault
-// still ends the test (RestTimer, looked at between pauses: a machine busy with other work,
-// which slows the station's copies, never counts; a copy waiting for the slow share rests, as
-// on a far peer). `pause` lets a station that runs in the test's own thread go on between
-// looks; no look counts more than a pause's time.
+// spent CatchUpRestMs of own time while the share took nothing, or a long own time in all, so
+// that a fault still ends the test (PatientWait, looked at between pauses: a machine busy with
+// other work, which slows the station's copies, never counts; a copy waiting for the slow share
+// sleeps, as on a far peer). `pause` lets a station that runs in the test's own thread go on
+// between looks; no look counts more than a pause's time of rest.
 bool WaitWhileTheShareMoves(const SlowShare& share, const std::function<bool()>& reached,
                             const std::function<void()>& pause = [] { QThread::msleep(200); }) {
-    constexpr qint64 LongestRestMs = 3 * 60 * 1000;
-    RestTimer rest(200);
-    rest.start();
-    qint64 written = share.BytesWritten(), restedWhenMoved = 0;
+    constexpr int LongestRestMs = 3 * 60 * 1000;
+    constexpr int LookMs = 200;
+    PatientWait inAll(LongestRestMs, LookMs);
+    auto sinceMoved = std::make_unique<PatientWait>(int(CatchUpRestMs), LookMs);
+    qint64 written = share.BytesWritten();
     while (!reached()) {
-        const qint64 rested = rest.elapsed();
         if (const qint64 now = share.BytesWritten(); now != written) {
             written = now;
-            restedWhenMoved = rested;
+            sinceMoved = std::make_unique<PatientWait>(int(CatchUpRestMs), LookMs);
         }
-        if (rested - restedWhenMoved > CatchUpRestMs || rested > LongestRestMs) return false;
-        pause();
+        // One pause for both; the second looks at once.
+        if (!sinceMoved->Poll([&](int) { pause(); }) || !inAll.Poll([](int) {})) return reached();
     }
     return true;
 }

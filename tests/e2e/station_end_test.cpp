@@ -2,7 +2,6 @@
 #include "common/WorkProgress.h"
 #include "support/E2eFiles.h"
 #include "support/PatientWait.h"
-#include "support/RestWatch.h"
 #include "support/SlowShare.h"
 #include "support/StationProcess.h"
 #include <QElapsedTimer>
@@ -56,7 +55,7 @@ TEST(StationEnd, StoppedMidCycleWithAHungServedFolderAndAHungShareItEndsAfterThe
     const QByteArray sharedBefore = ReadAll(QDir(share.Backing()).filePath("didu.akt"));
     QElapsedTimer ending;  // monotonic
     ending.start();
-    // Bounded by the test's processes' rest (RestWatch): a busy machine never counts, and an
+    // Bounded by the test's processes' own time (RestWatch): a busy machine never counts, and an
     // end waiting for the hung share rests all the while.
     RestWatch endRest(50);
     zolt.Terminate();

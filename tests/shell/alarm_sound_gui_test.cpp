@@ -1,6 +1,6 @@
 #include "common/ToneWave.h"
 #include "shell/ui/AlarmSound.h"
-#include "support/RestWatch.h"
+#include "support/PatientWait.h"
 #include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>
@@ -32,8 +32,8 @@ TEST(AlarmSound, MissingFilePlaysNothingAndReturns) {
 
 // Tones play through the same output as the alarm: heard whole where there is a sound device;
 // without one nothing plays and the call returns at once instead of waiting out the guard
-// time (a minute) for an end that never comes. Counted as the test's processes' rest
-// (RestWatch): a busy machine never counts, and a wait for that end rests all the guard time;
+// time (a minute) for an end that never comes. Counted as the test's processes' own time
+// (RestWhile): a busy machine never counts, and a wait for that end rests all the guard time;
 // 200 ms of tones are far within the bound.
 TEST(AlarmSound, TonesPlayWholeWhereThereIsASoundDevice) {
     AlarmSound sound;

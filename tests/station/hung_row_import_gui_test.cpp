@@ -10,7 +10,7 @@
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
 #include "shell/ui/MDI_hlavni.h"
-#include "support/RestWatch.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include "support/TempStation.h"
 #include <QApplication>
@@ -88,7 +88,7 @@ TEST_F(HungRowImport, EnterWaitsBoundedWhileTheWindowRunsAndNamesTheFile) {
     const int ticksBefore = ticks;
     const qint64 clockBefore = ts.clock.MonotonicMs();
     const size_t toldBefore = ts.prompt.told.size();
-    // The test's processes' rest meanwhile (RestWatch): a busy machine, which slows the
+    // The test's processes' own time meanwhile (RestWhile): a busy machine, which slows the
     // window's ticks, never counts; a wait on the real clock rests it all.
     const qint64 restedMs = RestWhile([&] { QTest::keyClick(Text1(), Qt::Key_Return); });
 

@@ -4,7 +4,7 @@
 // mount over a slow link does. Each cycle waits for its current data in that share, so a menu
 // click often comes while a cycle waits; a window opened then must not hold the measuring.
 #include "RunningStation.h"
-#include "support/RestTimer.h"
+#include "support/PatientWait.h"
 #include "support/Screens.h"
 #include "support/SlowShare.h"
 #include <QAbstractButton>
@@ -38,8 +38,8 @@ protected:
 // operation. Once cycles ran during the copy, the share goes fast so that "NET" ends.
 TEST_F(NetWindowOnARunningStation, OpenedInsideACyclesWaitItHoldsNoCycleWhileOpenOrWhileNetCopies) {
     constexpr int CyclesWanted = 3;
-    // A window that holds the cycles is pressed anyway once the test's processes rested this
-    // long with it open (RestTimer): a busy machine, which slows the cycles, never counts.
+    // A window that holds the cycles is pressed anyway once the test's processes spent this own
+    // time with it open (RestWatch): a busy machine, which slows the cycles, never counts.
     constexpr qint64 OpenLimitMs = 30000;
     SKIP_WITHOUT_SLOW_SHARE();
     SlowShare share(OperationMs);
@@ -48,20 +48,20 @@ TEST_F(NetWindowOnARunningStation, OpenedInsideACyclesWaitItHoldsNoCycleWhileOpe
 
     bool openedInACycle = false;
     int cyclesAtOpen = -1, cyclesAtPress = -1, cyclesAtEnd = -1;
-    RestTimer open(10);  // the operator looks every 10 ms
+    std::unique_ptr<RestWatch> open;  // from the menu that opened the window
     QTimer operatorOpens;  // the menu, while a cycle waits for the share
     QObject::connect(&operatorOpens, &QTimer::timeout, [&] {
         if (cyclesAtOpen >= 0 || !st.cycle.CycleRunning) return;
         openedInACycle = true;
         cyclesAtOpen = cyclesRun;
-        open.start();
+        open = std::make_unique<RestWatch>();
         main->Item(QStringLiteral("m117"))->trigger();
     });
     QTimer operatorPresses;  // "NET" into the same share, once cycles ran with the window open
     QObject::connect(&operatorPresses, &QTimer::timeout, [&] {
         QDialog* window = ShareWindow();
         if (cyclesAtPress >= 0 || !window) return;
-        if (cyclesRun - cyclesAtOpen < CyclesWanted && open.elapsed() < OpenLimitMs) return;
+        if (cyclesRun - cyclesAtOpen < CyclesWanted && (!open || open->Rested() < OpenLimitMs)) return;
         cyclesAtPress = cyclesRun;
         QObject::connect(window, &QDialog::finished, [&] { cyclesAtEnd = cyclesRun; });
         window->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(share.Path());

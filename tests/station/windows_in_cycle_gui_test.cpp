@@ -8,7 +8,7 @@
 #include "shell/PasswordFile.h"
 #include "shell/UserPasswords.h"
 #include "sim/SimServer.h"
-#include "support/RestTimer.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include "support/TestUsers.h"
 #include <QAbstractButton>
@@ -31,8 +31,8 @@ namespace {
 
 constexpr int SlowShareOperationMs = 1000;  // of the share, for each create, open, write, rename and mkdir
 constexpr int CyclesBegunWhileOpen = 2;    // begun while the window is open: the one it opened in ended
-// A window that holds the cycles is finished anyway once the test's processes rested this long
-// with it open (RestTimer): a busy machine, which slows the cycles, never counts.
+// A window that holds the cycles is finished anyway once the test's processes spent this own time
+// with it open (RestWatch): a busy machine, which slows the cycles, never counts.
 constexpr qint64 HeldWindowLimitMs = 30000;
 
 class WindowsOnARunningStation : public RunningStation {
@@ -72,7 +72,7 @@ protected:
     int CyclesWhileOpen(const Road& road) {
         int cyclesAtOpen = -1, cyclesAtFinish = -1;
         bool done = false;
-        RestTimer open(10);  // the operator looks every 10 ms
+        std::unique_ptr<RestWatch> open;  // from the click that opened the window
         // A timer of each click: a click whose window runs a loop of its own stays inside it.
         std::vector<std::unique_ptr<QTimer>> timers;
         for (size_t i = 0; i < road.steps.size(); ++i) {
@@ -84,15 +84,15 @@ protected:
                 if (step.after && !TopLevel(QLatin1String(step.after))) return;
                 *clicked = true;
                 cyclesAtOpen = cyclesRun;
-                open.start();
+                open = std::make_unique<RestWatch>();
                 step.click();
             });
         }
         auto& finishing = timers.emplace_back(std::make_unique<QTimer>());
         QObject::connect(finishing.get(), &QTimer::timeout, [&] {
             QWidget* window = TopLevel(QLatin1String(road.window));
-            if (cyclesAtFinish >= 0 || !window || !open.isValid()) return;
-            if (cyclesRun - cyclesAtOpen < CyclesBegunWhileOpen && open.elapsed() < HeldWindowLimitMs) return;
+            if (cyclesAtFinish >= 0 || !window || !open) return;
+            if (cyclesRun - cyclesAtOpen < CyclesBegunWhileOpen && open->Rested() < HeldWindowLimitMs) return;
             cyclesAtFinish = cyclesRun;
             road.finish(*window);
         });
@@ -219,15 +219,15 @@ TEST_F(WindowsOnARunningStation, TheBusScanOpenedInsideTheLastCyclesWaitScansOnc
     // Once the scan asked the three addresses and "&Start" can be pressed again, the window
     // closes; a window that holds the cycle closes after a generous limit anyway.
     std::optional<bool> scanOver, cycleRanWhileOpen;
-    RestTimer sincePress(10);  // the operator looks every 10 ms
+    std::unique_ptr<RestWatch> sincePress;  // from the first look at the pressed window
     QTimer operatorCloses;
     QObject::connect(&operatorCloses, &QTimer::timeout, [&] {
         QWidget* window = TopLevel(QStringLiteral("frm_Adresy"));
         if (scanOver || !pressed || !window) return;
-        if (!sincePress.isValid()) sincePress.start();
+        if (!sincePress) sincePress = std::make_unique<RestWatch>();
         const bool over =
             server.requests().size() >= 3 && Control<QAbstractButton>(*window, "MyButton1(0)")->isEnabled();
-        if (!over && sincePress.elapsed() < HeldWindowLimitMs) return;
+        if (!over && sincePress->Rested() < HeldWindowLimitMs) return;
         scanOver = over;
         cycleRanWhileOpen = st.cycle.CycleRunning;
         window->close();

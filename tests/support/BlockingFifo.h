@@ -5,10 +5,10 @@
 //
 // The test decides when the pipe answers (Serve). So that a test of a fault still ends, a
 // watchdog makes it answer with nothing once it has given up waiting, which the test sees as
-// Expired(): once the test's processes rested the watchdog's time since the pipe was made
-// (RestTimer), which a busy machine never reaches first. Every reader left then, or at the
+// Expired(): once the test's processes spent the watchdog's own time since the pipe was made
+// (WaitPatientlyOn), which a busy machine never reaches first. Every reader left then, or at the
 // end, is let go the same way.
-#include "support/RestTimer.h"
+#include "support/PatientWait.h"
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -74,27 +74,17 @@ private:
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         // This thread's looks never count itself: it stands for the server that went away.
-        RestTimer rest(LookMs);
-        rest.start();
-        const qint64 watchdogMs = std::chrono::milliseconds(Watchdog).count();
+        const int watchdogMs = int(std::chrono::milliseconds(Watchdog).count());
         std::unique_lock<std::mutex> lock(mutex_);
+        if (!WaitPatientlyOn(changed_, lock, [this] { return ending_ || serving_; }, watchdogMs, LookMs))
+            expired_ = true;
         while (!ending_) {
-            if (!serving_ && !expired_) {
-                lock.unlock();
-                const bool rested = rest.elapsed() >= watchdogMs;
-                lock.lock();
-                if (rested && !serving_) expired_ = true;
-            }
-            if (serving_ || expired_) {
-                const QByteArray bytes = served_;
-                lock.unlock();
-                // A reader answered gets a moment to read to the end before the next one.
-                const bool answered = Answer(bytes);
-                lock.lock();
-                changed_.wait_for(lock, std::chrono::milliseconds(answered ? 50 : 5), [this] { return ending_; });
-            } else {
-                changed_.wait_for(lock, std::chrono::milliseconds(LookMs), [this] { return ending_ || serving_; });
-            }
+            const QByteArray bytes = served_;
+            lock.unlock();
+            // A reader answered gets a moment to read to the end before the next one.
+            const bool answered = Answer(bytes);
+            lock.lock();
+            changed_.wait_for(lock, std::chrono::milliseconds(answered ? 50 : 5), [this] { return ending_; });
         }
     }
 

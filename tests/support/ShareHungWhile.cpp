@@ -1,9 +1,8 @@
 #include "support/ShareHungWhile.h"
-#include "support/RestTimer.h"
+#include "support/PatientWait.h"
 #include "support/SlowShare.h"
 #include <QTimer>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -16,10 +15,7 @@ bool ShareHungWhile(SlowShare& share, const std::function<void()>& work, const s
     share.Hang();
     std::atomic<bool> back{false};
     std::thread watchdog([&] {
-        RestTimer rest(HeldThreadLookMs);
-        rest.start();
-        while (!back && rest.elapsed() < HeldThreadWatchdogMs)
-            std::this_thread::sleep_for(std::chrono::milliseconds(HeldThreadLookMs));
+        WaitPatiently([&] { return back.load(); }, HeldThreadWatchdogMs, {}, HeldThreadLookMs);
         share.Release();
     });
     bool ran = false;

@@ -1,7 +1,6 @@
 #include "support/SlowShare.h"
 #include <QDir>
 #include "support/PatientWait.h"
-#include "support/RestTimer.h"
 #include "support/TestLife.h"
 #include <QFile>
 #include <QSaveFile>
@@ -220,25 +219,19 @@ bool SlowShare::Expired() const {
 
 void SlowShare::WatchHang() {
     // This thread's looks never count itself: it stands for the server that went away.
-    RestTimer rest(HangWatchLookMs);
-    const qint64 watchdogMs = std::chrono::milliseconds(Watchdog).count();
-    int counted = 0;  // the hang whose rest is counted
+    const int watchdogMs = int(std::chrono::milliseconds(Watchdog).count());
     std::unique_lock<std::mutex> lock(hangMutex_);
     while (!ending_) {
-        if (hung_) {
-            const int hang = hangs_;
-            // The look reads the kernel's record of every thread: not under the share's lock.
-            lock.unlock();
-            if (hang != counted) rest.start();
-            const qint64 rested = rest.elapsed();
-            lock.lock();
-            counted = hang;
-            if (hung_ && hangs_ == hang && rested >= watchdogMs) {
-                expired_ = true;
-                hung_ = false;
-                QFile::remove(ControlFile("hang"));
-            }
+        hangChanged_.wait_for(lock, std::chrono::milliseconds(HangWatchLookMs), [this] { return ending_ || hung_; });
+        if (ending_ || !hung_) continue;
+        // Each hang counts its own time afresh: one released, or followed by another, ends this one.
+        const int hang = hangs_;
+        const bool over = WaitPatientlyOn(
+            hangChanged_, lock, [&] { return ending_ || !hung_ || hangs_ != hang; }, watchdogMs, HangWatchLookMs);
+        if (!over) {
+            expired_ = true;
+            hung_ = false;
+            QFile::remove(ControlFile("hang"));
         }
-        hangChanged_.wait_for(lock, std::chrono::milliseconds(HangWatchLookMs));
     }
 }

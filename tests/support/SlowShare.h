@@ -43,9 +43,9 @@ public:
     // it could not be moved or linked.
     bool MoveIn(const QString& local, const QString& name);
     // Every operation on the mount blocks from now on. So that a test of a fault still ends, a
-    // watchdog releases a hang the test has not released once the test's processes rested
-    // Watchdog since the hang (RestTimer: a busy machine, which slows what the test waits for,
-    // never counts), which the test sees as Expired().
+    // watchdog releases a hang the test has not released once the test's processes spent
+    // Watchdog of own time since the hang (WaitPatientlyOn: a busy machine, which slows what the
+    // test waits for, never counts), which the test sees as Expired().
     void Hang();
     void Release();                        // they go on; from any thread
     bool Expired() const;

@@ -1,4 +1,4 @@
-#include "support/RestTimer.h"
+#include "support/OwnTime.h"
 #include <algorithm>
 
 namespace {
@@ -9,14 +9,14 @@ constexpr qint64 WorkCarriedMs = 50;
 constexpr qint64 NsPerMs = 1000000;
 }  // namespace
 
-void RestTimer::start() {
+void OwnTime::start() {
     family_.LookNow();
     since_.start();
     countedNs_ = 0;
     workOwedNs_ = 0;
 }
 
-qint64 RestTimer::elapsed() {
+qint64 OwnTime::elapsed() {
     if (!since_.isValid()) return 0;
     // In nanoseconds: looks that follow each other within a millisecond (a pump that never
     // rests) must add up, not each round down to nothing.

@@ -1,6 +1,5 @@
 #include "support/PatientWait.h"
-#include "support/RestTimer.h"
-#include "support/RestWatch.h"
+#include "support/OwnTime.h"
 #include <atomic>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -10,9 +9,9 @@
 #include <thread>
 #include <unistd.h>
 
-// A bound of a real call, and a wait that gives up, count what the test's processes did on
-// their own account: a fault that hangs asleep and one that spins on a processor pass the bound
-// alike, while threads a busy machine keeps from a processor count nothing.
+// A bound of a real call, and a wait that gives up, count the own time of the test's processes: a
+// fault that hangs asleep and one that spins on a processor pass the bound alike, while threads
+// a busy machine keeps from a processor count nothing.
 namespace {
 
 constexpr qint64 BoundMs = 1000;
@@ -51,7 +50,7 @@ void ChildSpins() {
     SpinFor(FaultMs);
 }
 
-TEST(RestTimer, ACallThatHangsAsleepOrSpinningPassesTheBound) {
+TEST(OwnTime, ACallThatHangsAsleepOrSpinningPassesTheBound) {
     const struct {
         const char* fault;
         std::function<void()> call;
@@ -70,7 +69,7 @@ TEST(RestTimer, ACallThatHangsAsleepOrSpinningPassesTheBound) {
     }
 }
 
-TEST(RestTimer, AWaitBesideASpinningThreadGivesUp) {
+TEST(OwnTime, AWaitBesideASpinningThreadGivesUp) {
     std::atomic<bool> stop{false};
     std::atomic<bool> spinning{true};
     std::thread spinner([&] {
@@ -88,7 +87,7 @@ TEST(RestTimer, AWaitBesideASpinningThreadGivesUp) {
 // A wait that pumps the station's own events polls as fast as its pump returns: a pump with
 // nothing to do returns at once, one that spins in the station's road takes its interval.
 // Either way the wait gives up once the test's processes did nothing else for its limit.
-TEST(RestTimer, AWaitWhosePumpNeverRestsGivesUp) {
+TEST(OwnTime, AWaitWhosePumpNeverRestsGivesUp) {
     const struct {
         const char* pump;
         std::function<void(int)> pause;
@@ -107,8 +106,8 @@ TEST(RestTimer, AWaitWhosePumpNeverRestsGivesUp) {
 
 // A look a busy machine holds up comes late: the sleep of the test's processes since the look
 // before still counts whole, as the kernel saw none of them run or wait to run meanwhile.
-TEST(RestTimer, ALateLookCountsTheWholeSleep) {
-    RestTimer counted(10);
+TEST(OwnTime, ALateLookCountsTheWholeSleep) {
+    OwnTime counted(10);
     counted.start();
     for (int look = 0; look < 6; ++look) {
         ::usleep(500000);
@@ -119,7 +118,7 @@ TEST(RestTimer, ALateLookCountsTheWholeSleep) {
 
 // Threads that would work but a busy machine keeps from a processor: a child at the lowest
 // priority there is, on one processor with a thread of the test's that stands for the load.
-TEST(RestTimer, ThreadsKeptFromAProcessorCountNothing) {
+TEST(OwnTime, ThreadsKeptFromAProcessorCountNothing) {
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(sched_getcpu(), &one);
@@ -140,8 +139,8 @@ TEST(RestTimer, ThreadsKeptFromAProcessorCountNothing) {
         ::_exit(0);
     }
     ASSERT_GT(child, 0);
-    RestTimer counted(10);
-    counted.CountAsAsleep(loadThread.load());
+    OwnTime counted(10);
+    counted.LeaveOut(loadThread.load());
     counted.start();
     QElapsedTimer real;
     real.start();
