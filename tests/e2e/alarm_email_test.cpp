@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
@@ -100,7 +99,7 @@ TEST(AlarmEmailRoad, AlarmAndBackToNormalMessagesReachTheirRecipients) {
 
     StationProcess zolt(station.path(), work.filePath("prompts.log"));
     const bool allArrived = mail.WaitForMessages(5, 90000);
-    QThread::msleep(2500);  // anything more would come within two cycles
+    PassOwnTime(2500);  // anything more would come within two cycles
     EXPECT_EQ(zolt.Stop(), 0);
     ASSERT_TRUE(allArrived) << zolt.Errors().toStdString();
 

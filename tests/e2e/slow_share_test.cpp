@@ -140,7 +140,7 @@ TEST(SlowShare, EveryDatabaseReachesTheShareWithItsRecordsAndTheEndLeavesOnlyIts
     StationProcess zolt(station.path(), work.filePath("prompts.log"),
                         {{"TMPDIR", temporary.path()}, {"XDG_RUNTIME_DIR", runtime}});
     ASSERT_TRUE(zolt.WaitRunning()) << zolt.Errors().toStdString();
-    QThread::msleep(2000);
+    PassOwnTime(2000);
     QMap<int, qint64> held;  // the records each recording database held a moment into the run
     for (int slot = 1; slot <= Probes; ++slot) held[slot] = LastRecord(own(slot, year)).value_or(0);
     const auto caughtUp = [&] {
