@@ -20,7 +20,8 @@ private:
     QElapsedTimer started_;
 };
 
-// A clock that tests set by hand; the monotonic clock moves with every Advance.
+// A clock that tests set by hand; the monotonic clock moves with every Advance, and alone with
+// AdvanceMonotonic (a wait that passes while the wall clock a check reads stands still).
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(QDateTime now) : now_(std::move(now)) {}
@@ -28,6 +29,7 @@ public:
     qint64 MonotonicMs() const override { return monotonic_; }
     void Set(const QDateTime& now) { now_ = now; }
     void Advance(qint64 ms) { now_ = now_.addMSecs(ms); monotonic_ += ms; }
+    void AdvanceMonotonic(qint64 ms) { monotonic_ += ms; }
 private:
     QDateTime now_;
     qint64 monotonic_ = 0;

@@ -2,15 +2,15 @@
 #include "comm/StationAddressFile.h"
 #include "comm/TransactionState.h"
 #include "shell/Station.h"
-#include "support/LoopTime.h"
+#include "support/PacedClock.h"
 #include "support/TempStation.h"
 #include "sim/SimServer.h"
 #include <QCoreApplication>
 #include <memory>
 
 // A station on a temporary folder that talks only over loopback: its own address is
-// 127.0.0.1 with a free port, and its waits run on time that moves while the test's events run
-// (LoopTime) unless the test gives it a clock of its own.
+// 127.0.0.1 with a free port, and its waits run on a hand-set clock that the test's events run
+// on by turns (PacedClock) unless the test gives it a clock of its own.
 struct CommStation {
     CommStation() : CommStation(nullptr) {}
     explicit CommStation(Clock* ownClock) {
@@ -23,7 +23,8 @@ struct CommStation {
     QString Folder() const { return temp.dir.path(); }
 
     TempStation temp;
-    LoopClock clock;
+    ManualClock clock{QDateTime::currentDateTime()};
+    PacedClock clockRuns{clock, PacedClock::TurnMs, PacedClock::TurnMs};
     std::unique_ptr<Station> station;
 };
 

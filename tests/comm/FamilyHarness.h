@@ -11,7 +11,7 @@
 #include "sim/SimFrame.h"
 #include "sim/SimServer.h"
 #include "support/TempStation.h"
-#include "support/LoopTime.h"
+#include "support/PacedClock.h"
 #include "support/ByteList.h"
 #include "support/Cp1250Text.h"
 #include <QElapsedTimer>
@@ -19,18 +19,6 @@
 #include <memory>
 
 namespace familytest {
-
-// Wall-clock time set by the test (request bytes that carry the PC's clock), a running
-// monotonic clock (the transaction's waits must end) that a busy machine does not run on.
-class FixedNowClock final : public Clock {
-public:
-    QDateTime Now() const override { return now; }
-    qint64 MonotonicMs() const override { return started_.elapsed(); }
-    QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
-
-private:
-    LoopTime started_;
-};
 
 struct Result {
     QByteArray command;  // the request as sent
@@ -99,7 +87,10 @@ struct FamilyStation {
     }
 
     TempStation temp;
-    FixedNowClock clock;
+    // The wall clock is set by the test (request bytes that carry the PC's clock); the
+    // monotonic time runs, so the transaction's waits end, and a busy machine does not run it on.
+    ManualClock clock{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))};
+    PacedClock clockRuns{clock, PacedClock::TurnMs, PacedClock::TurnMs, PacedClock::Wall::StandsStill};
     std::unique_ptr<Station> station;
     sim::SimServer server{MonotonicOf(clock)};
     sim::SimUdpLine* line = nullptr;

@@ -11,6 +11,7 @@
 #include "sim/GenericDevice.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/SimServer.h"
+#include "support/PacedClock.h"
 #include "support/PatientWait.h"
 #include <QDir>
 #include <QFile>
@@ -524,30 +525,6 @@ TEST_F(UdpTransaction, NoAnswerCodesReturnAfterSending) {
     EXPECT_EQ(Ask("T_TEST").answer, "T");
 }
 
-namespace {
-
-// The station's monotonic clock moved on by the event loop alone: a zero-interval timer adds
-// one step on every pass, so a wait of any length ends after a bounded number of passes, and
-// the clock tells how long a transaction waited in the station's own time.
-class EventLoopClock final : public Clock {
-public:
-    EventLoopClock() {
-        QObject::connect(&ticker_, &QTimer::timeout, [this] { ms_ += StepMs; });
-        ticker_.start(0);
-    }
-    QDateTime Now() const override {
-        return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)).addMSecs(ms_);
-    }
-    qint64 MonotonicMs() const override { return ms_; }
-    static constexpr qint64 StepMs = 20;
-
-private:
-    qint64 ms_ = 0;
-    QTimer ticker_;
-};
-
-}  // namespace
-
 // Over a serial line a panel feed is read once and not waited for. The clock codes of the GM
 // probe are never answered either, but the line stays quiet for the whole standard time-out
 // after them (a probe may need that pause after its clock was written) before the no-answer
@@ -557,7 +534,11 @@ TEST(SerialNoAnswer, FeedReadsOnceAndClockCodesWaitTheStandardTimeout) {
     constexpr double mechanicsMs = 10000;
     const std::pair<QByteArray, bool> cases[] = {
         {"FEED_TEST", false}, {"T", true}, {"TW", true}, {"Tw", true}};  // code, waits
-    EventLoopClock clock;
+    // Moved on a step at every pass of the events while the test's threads rest, so a wait of
+    // any length ends after a bounded number of passes, and the clock tells how long a
+    // transaction waited in the station's own time.
+    ManualClock clock(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+    PacedClock clockRuns(clock, 20, 0);
     CommStation s(&clock);
     AddNoAnswerCodes(s.comm());
     s.comm().AnswerTimeout = float(timeoutMs);

@@ -125,7 +125,7 @@ TEST(DataModuleCommands, ParametersAndClockThatCannotBeSent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FamilyStation s;
-        if (c.now.isValid()) s.clock.now = c.now;
+        if (c.now.isValid()) s.clock.Set(c.now);
         Parameters(s, c.parameters);
         const Result r = s.Build(c.code, "x");
         if (c.body.isEmpty()) {
@@ -142,7 +142,7 @@ TEST(DataModuleCommands, ParametersAndClockThatCannotBeSent) {
 // the panes or to the log, and Answer keeps what the caller had in it.
 TEST(DataModuleCommands, ClockBefore2000IsNeitherSentNorLogged) {
     FamilyStation s;
-    s.clock.now = QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59));
+    s.clock.Set(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)));
     s.Answer("K", "K");
     const Result r = s.Run("K_VASK", "kept");
     EXPECT_EQ(r.answer, "kept");
@@ -158,7 +158,7 @@ TEST(DataModuleCommands, ClockBefore2000IsNeitherSentNorLogged) {
     EXPECT_TRUE(s.server.requests().isEmpty());
 
     // The next transaction is not held up by it.
-    s.clock.now = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
+    s.clock.Set(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
     EXPECT_EQ(s.Run("K_VASK", "kept").answer, Dump(AnswerFrame(FamilyStation::kAddress, "K")));
 }
 

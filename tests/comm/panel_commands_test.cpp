@@ -154,7 +154,7 @@ TEST(PanelCommands, ShortAnswersAndBadRequests) {
         {"record number byte of 256", "Z_HUR16", "stale", {},
          [](FamilyStation& s) { s.comm().FrameValues[1] = 256; }, TransactionEnd::Failed},
         {"clock before 2000", "Hn_HUR16", "stale", {},
-         [](FamilyStation& s) { s.clock.now = QDateTime(QDate(1999, 12, 31), QTime(23, 59)); },
+         [](FamilyStation& s) { s.clock.Set(QDateTime(QDate(1999, 12, 31), QTime(23, 59))); },
          TransactionEnd::Failed},
     };
     for (const Case& c : cases) {

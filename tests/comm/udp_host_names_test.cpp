@@ -10,7 +10,7 @@
 #include "comm/SystemHostResolver.h"
 #include "sim/GenericDevice.h"
 #include "sim/SimServer.h"
-#include "support/LoopTime.h"
+#include "support/PacedClock.h"
 #include "support/PatientWait.h"
 #include <gtest/gtest.h>
 #include <QFile>
@@ -49,25 +49,11 @@ private:
     QObject answersFrom_;
 };
 
-// The station's usual clock in tests (LoopClock: a thread held back from its processor does
-// not count as a device that kept silent), moved on by hand: time-outs pass as they do, and a
-// minute passes in one step.
-class SteppedClock final : public Clock {
-public:
-    QDateTime Now() const override { return real_.Now().addMSecs(offset_); }
-    qint64 MonotonicMs() const override { return real_.MonotonicMs() + offset_; }
-    void Advance(qint64 ms) { offset_ += ms; }
-
-private:
-    LoopClock real_;
-    qint64 offset_ = 0;
-};
-
 // The standard time-out made an hour, and after 5 s the station's clock moved past it: only a
 // transaction that waits (for a name, or an answer that does not come) sees it.
 class WaitGuard {
 public:
-    WaitGuard(CommStation& s, SteppedClock& clock) {
+    WaitGuard(CommStation& s, ManualClock& clock) {
         s.comm().AnswerTimeout = 3600.0f * 1000.0f;
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this, &clock] {
@@ -134,8 +120,10 @@ protected:
         EXPECT_TRUE(RunEventsPatiently([this] { return resolver->running == 0; }, 5000));
     }
 
-    SteppedClock clock;
-    CommStation s{&clock};
+    CommStation s;
+    // The station's usual clock in tests, run by the events' turns, moved on by hand too:
+    // time-outs pass as they do, and a minute passes in one step.
+    ManualClock& clock = s.clock;
     sim::SimServer server{MonotonicOf(s.station->clock)};
     sim::SimUdpLine* lineA = nullptr;
     sim::SimUdpLine* lineB = nullptr;

@@ -8,22 +8,12 @@
 #include "sim/SimServer.h"
 #include "support/ByteList.h"
 #include "support/QStringPrinter.h"
-#include "support/LoopTime.h"
+#include "support/PacedClock.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace infotest {
-
-// The monotonic clock runs, so time-outs end; a test can move it on by `skippedMs`.
-class TickingClock final : public Clock {
-public:
-    QDateTime Now() const override { return now; }
-    qint64 MonotonicMs() const override { return running.elapsed() + skippedMs; }
-    QDateTime now{QDate(2026, 3, 5), QTime(14, 37, 50)};
-    LoopTime running;
-    qint64 skippedMs = 0;
-};
 
 class InfoWindowStation : public ::testing::Test {
 protected:
@@ -62,7 +52,7 @@ protected:
     }
     // One second of the main timer: with DataPeriod 1 every tick runs a whole cycle.
     void Tick() {
-        clock.now = clock.now.addSecs(1);
+        clock.Set(clock.Now().addSecs(1));
         tick.Tick();
     }
     void CycleWithRequestsCleared() {
@@ -86,7 +76,9 @@ protected:
     sim::SimServer server;
     sim::SimUdpLine* line = nullptr;
     QTemporaryDir dir;
-    TickingClock clock;
+    // The test sets the wall clock; the monotonic time runs, so time-outs end.
+    ManualClock clock{QDateTime(QDate(2026, 3, 5), QTime(14, 37, 50))};
+    PacedClock clockRuns{clock, PacedClock::TurnMs, PacedClock::TurnMs, PacedClock::Wall::StandsStill};
     ScriptedPrompt prompt;
     Station st{dir.path(), clock, prompt};
     MainTick tick{st, [this](int first) { RunDataCycle(st, first); }, [] {}};

@@ -10,7 +10,7 @@
 #include "setup/ProbeGrid.h"
 #include "shell/Station.h"
 #include "support/PatientWait.h"
-#include "support/LoopTime.h"
+#include "support/PacedClock.h"
 #include "support/E2eFiles.h"
 #include "support/HangingShare.h"
 #include "support/ServingStationFolder.h"
@@ -28,17 +28,6 @@
 
 namespace {
 
-// Wall time stands still for the checks; the monotonic clock runs, so time-outs end, and a
-// test can move it on by `skippedMs`.
-class StillWallClock final : public Clock {
-public:
-    QDateTime Now() const override { return now; }
-    qint64 MonotonicMs() const override { return running.elapsed() + skippedMs; }
-    QDateTime now{QDate(2026, 12, 12), QTime(10, 0, 0)};
-    LoopTime running;
-    qint64 skippedMs = 0;
-};
-
 struct RunningStation {
     QString File(const QString& name) const { return dir.filePath(name); }
     QByteArray ReadFile(const QString& name) const {
@@ -46,7 +35,9 @@ struct RunningStation {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QTemporaryDir dir;
-    StillWallClock clock;
+    // Wall time stands still for the checks; the monotonic time runs, so time-outs end.
+    ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0))};
+    PacedClock clockRuns{clock, PacedClock::TurnMs, PacedClock::TurnMs, PacedClock::Wall::StandsStill};
     ScriptedPrompt prompt;
     std::unique_ptr<Station> station = std::make_unique<Station>(dir.path(), clock, prompt);
 };
@@ -364,15 +355,15 @@ TEST_F(MeasureAllProbesTest, ShareThatStopsAnsweringHoldsUpNoCycle) {
     const QString database = archivefiles::DbFile(temp.dir.path(), 1, 2026);
     const QString sharedDatabase = archivefiles::DbFile(share.path(), 1, 2026);
     const QString failed = QStringLiteral("Nastala chyba při zápisu dat do ARCHIVU pro klienty ZOLT !");
-    const QDateTime start = temp.clock.now;
+    const QDateTime start = temp.clock.Now();
     constexpr int Cycles = 3;
     int cycle = 0;
     const auto nextCycle = [&] {
-        temp.clock.now = start.addSecs(60 * cycle++);
-        temp.clock.skippedMs += 60 * 1000;
-        st().cycle.CycleTime = temp.clock.now;
+        temp.clock.Set(start.addSecs(60 * cycle++));
+        temp.clock.AdvanceMonotonic(60 * 1000);
+        st().cycle.CycleTime = temp.clock.Now();
         Cycle();
-        return temp.clock.now.toString("dd.MM.yyyy hh:mm:ss");
+        return temp.clock.Now().toString("dd.MM.yyyy hh:mm:ss");
     };
     for (int i = 1; i <= Cycles; ++i) {
         SCOPED_TRACE(i);
@@ -419,11 +410,11 @@ TEST_F(MeasureAllProbesTest, ADatabaseTheShareDoesNotGiveBackShowsNetOff) {
     st().shareCopier.UseWriter(hanging.Writer());
     ProbeRecord& p = Probe(1, "TRV3D", QStringLiteral("RANDOM"));
     p.NormalPeriod = 1;  // a record every cycle
-    const QDateTime start = temp.clock.now;
+    const QDateTime start = temp.clock.Now();
     int cycle = 0;
     const auto nextCycle = [&] {
-        temp.clock.now = start.addSecs(60 * cycle++);
-        st().cycle.CycleTime = temp.clock.now;
+        temp.clock.Set(start.addSecs(60 * cycle++));
+        st().cycle.CycleTime = temp.clock.Now();
         Cycle();
     };
     const auto netOn = [&] { return st().status.PanelVisible(5) && !st().status.PanelVisible(6); };
@@ -432,10 +423,10 @@ TEST_F(MeasureAllProbesTest, ADatabaseTheShareDoesNotGiveBackShowsNetOff) {
     nextCycle();
     ASSERT_TRUE(hanging.WaitHanging());
     EXPECT_TRUE(netOn()) << "a copy handed over just now is not late";
-    temp.clock.skippedMs += ForeignFolderStallLimitMs / 2;
+    temp.clock.AdvanceMonotonic(ForeignFolderStallLimitMs / 2);
     nextCycle();
     EXPECT_TRUE(netOn()) << "a share is not called dead before the limit";
-    temp.clock.skippedMs += ForeignFolderStallLimitMs / 2;
+    temp.clock.AdvanceMonotonic(ForeignFolderStallLimitMs / 2);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         nextCycle();
@@ -515,7 +506,7 @@ TEST_F(MeasureAllProbesTest, ServedProbeRecordsTakeTheServingStationsStamp) {
     publish("12.12.2026 09:59:57", "1.2000E+02");
     Cycle();
     publish("12.12.2026 09:59:59", "1.3000E+02");
-    temp.clock.now = temp.clock.now.addSecs(2);
+    temp.clock.Set(temp.clock.Now().addSecs(2));
     Cycle();
 
     const auto rows = archivetest::ReadRows(archivefiles::DbFile(temp.dir.path(), 1, 2026));
@@ -544,7 +535,7 @@ TEST_F(MeasureAllProbesTest, AServerWhoseStampStandsFailsItsProbesAtOnce) {
     const QDateTime stamp(QDate(2026, 12, 12), QTime(9, 59, 0));
     auto published = [&] { return Line().mid(19, 1) + Line().mid(84, 10); };
     auto cycleAfter = [&](qint64 ms) {
-        temp.clock.skippedMs += ms;
+        temp.clock.AdvanceMonotonic(ms);
         Cycle();
     };
     SeenToPublish(server.path(), stamp);
@@ -665,7 +656,7 @@ TEST_F(MeasureAllProbesTest, EveryServedAnswerWithoutAReadingGivesNoValue) {
         case Answer::MarkedFailed:
         case Answer::NotMeasured:
         case Answer::SwitchedOff: e2e::WriteAll(akt, ServingLine(stamp, char(kind.code.unicode()))); break;
-        case Answer::Standing: temp.clock.skippedMs += 181000; break;
+        case Answer::Standing: temp.clock.AdvanceMonotonic(181000); break;
         }
         Cycle();
         const QString line = Line();

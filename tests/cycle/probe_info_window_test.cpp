@@ -170,7 +170,7 @@ TEST_F(ProbeInfoWindow, Trv4tCommandSetFollowsTheStartUpDeviceCode) {
         EXPECT_TRUE(bodies.takeLast().startsWith('T'));
         EXPECT_EQ(bodies, c.bodies);
         EXPECT_EQ(probe->clockRequests, clockRequests + 1);
-        EXPECT_EQ(probe->clock, clock.now);
+        EXPECT_EQ(probe->clock, clock.Now());
         if (!c.periodUnit) {
             EXPECT_EQ(InfoText(), InfoWindowModel::DesignText1);
             continue;
@@ -262,8 +262,8 @@ TEST_F(ProbeInfoWindow, ServedProbeShowsWhatItsFileGave) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " in " + c.unit);
-        SeenToPublish(st, serving.path(), clock.now);
-        WriteServingStation(serving.path(), {{3, c.published}}, clock.now);
+        SeenToPublish(st, serving.path(), clock.Now());
+        WriteServingStation(serving.path(), {{3, c.published}}, clock.Now());
         ProbeRecord& p = Probe(2, c.type, 9, c.unit);
         p.Connection = QStringLiteral("FILE:") + serving.path();
         p.Configuration = QStringLiteral("X - FILE:K03");  // the serving station's slot 3
@@ -338,7 +338,7 @@ TEST_F(ServedProbeWindow, ASlotWithoutAReadingPassesOnNoValue) {
     for (const ServedKind& kind : ServedKinds) {
         for (const float rangeMin : {0.0f, 10.0f}) {
             SCOPED_TRACE(std::string(kind.type) + " in " + kind.unit + " from " + std::to_string(rangeMin));
-            WriteServingStation(serving.path(), {{3, 77}}, clock.now, u'P');
+            WriteServingStation(serving.path(), {{3, 77}}, clock.Now(), u'P');
             ProbeRecord& p = ServedProbe(kind);
             p.RangeMin = rangeMin;
             st.cycle.AccumulatedValue[2] = 0;
@@ -357,7 +357,7 @@ TEST_F(ServedProbeWindow, ASlotWithoutAReadingPassesOnNoValue) {
                 EXPECT_EQ(st.cycle.FailureCount[2], 0);
             }
             EXPECT_FALSE(st.comm.monitor.LogHistory().contains(QStringLiteral("PORUCHA")));
-            WriteServingStation(serving.path(), {{3, 150}}, clock.now.addSecs(1), u'M');
+            WriteServingStation(serving.path(), {{3, 150}}, clock.Now().addSecs(1), u'M');
             Tick();
             EXPECT_EQ(st.cycle.StatusOf(2), QLatin1Char('M'));
             EXPECT_NE(st.cycle.AccumulatedValue[2], 0);
@@ -375,8 +375,8 @@ TEST_F(ServedProbeWindow, AStoppedServerGivesNoValueUntilANewStamp) {
     constexpr qint64 PastTheStaleLimitMs = 20000;
     for (const ServedKind& kind : ServedKinds) {
         SCOPED_TRACE(std::string(kind.type) + " in " + kind.unit);
-        SeenToPublish(st, serving.path(), clock.now, qint64(ServingPeriodSeconds));
-        WriteServingStation(serving.path(), {{3, 150}}, clock.now, u'M', ServingPeriodSeconds);
+        SeenToPublish(st, serving.path(), clock.Now(), qint64(ServingPeriodSeconds));
+        WriteServingStation(serving.path(), {{3, 150}}, clock.Now(), u'M', ServingPeriodSeconds);
         ProbeRecord& p = ServedProbe(kind);
         Tick();  // a new stamp: read
         ASSERT_EQ(st.cycle.StatusOf(2), QLatin1Char('M'));
@@ -384,14 +384,14 @@ TEST_F(ServedProbeWindow, AStoppedServerGivesNoValueUntilANewStamp) {
         ASSERT_NE(p.Value, 0);
         const double sums = st.cycle.AccumulatedValue[2];
 
-        clock.skippedMs += PastTheStaleLimitMs;
+        clock.AdvanceMonotonic(PastTheStaleLimitMs);
         Tick();
         EXPECT_EQ(st.cycle.StatusOf(2), QLatin1Char('P'));
         EXPECT_EQ(st.cycle.FailureCount[2], 0);
         EXPECT_EQ(st.displays.BarGraph.Row(2).ValueText, QStringLiteral("ERROR"));
         ExpectNoValue(kind, p, sums);
 
-        WriteServingStation(serving.path(), {{3, 150}}, clock.now, u'M', ServingPeriodSeconds);
+        WriteServingStation(serving.path(), {{3, 150}}, clock.Now(), u'M', ServingPeriodSeconds);
         Tick();
         EXPECT_EQ(st.cycle.FailureCount[2], 0);
         EXPECT_FALSE(InfoText().contains(kind.valueLines.first())) << InfoText().toStdString();

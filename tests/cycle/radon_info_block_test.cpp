@@ -129,7 +129,7 @@ TEST_F(RadonInfoBlockTest, OpeningFillsTheBoxesInTheNextTurn) {
 // The write sends the boxes and the PC clock with second 0.
 TEST_F(RadonInfoBlockTest, WriteSendsTheBoxesAndThePcClock) {
     OpenServiceWindow();
-    s.clock.now = QDateTime(QDate(2026, 3, 5), QTime(14, 37, 52));
+    s.clock.Set(QDateTime(QDate(2026, 3, 5), QTime(14, 37, 52)));
     auto& b = window().Boxes;
     b[Box::Window1] = "10";
     b[Box::Window2] = " 80";

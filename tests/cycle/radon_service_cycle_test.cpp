@@ -49,7 +49,7 @@ protected:
     QList<QByteArray> Tick() {
         codes.clear();
         second += 10;
-        s.clock.now = QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0).addSecs(second));
+        s.clock.Set(QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0).addSecs(second)));
         tick.Tick();
         return codes;
     }

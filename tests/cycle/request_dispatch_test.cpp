@@ -20,7 +20,7 @@
 #include "sim/GmProbeSim.h"
 #include "sim/ModuleInterfaceSim.h"
 #include "sim/SimServer.h"
-#include "support/LoopTime.h"
+#include "support/PacedClock.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,14 +32,6 @@
 
 // The cycle's requests by probe type against simulated devices on a loopback UDP line.
 namespace {
-
-class RunningClock final : public Clock {
-public:
-    QDateTime Now() const override { return now; }
-    QDateTime now{QDate(2026, 12, 12), QTime(10, 0, 0)};
-    qint64 MonotonicMs() const override { return running.elapsed(); }
-    LoopTime running;
-};
 
 class RequestDispatchTest : public ::testing::Test {
 protected:
@@ -84,7 +76,8 @@ protected:
     sim::SimServer server;
     sim::SimUdpLine* line = nullptr;
     QTemporaryDir dir;
-    RunningClock clock;
+    ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0))};
+    PacedClock clockRuns{clock, PacedClock::TurnMs, PacedClock::TurnMs, PacedClock::Wall::StandsStill};
     ScriptedPrompt prompt;
     Station station{dir.path(), clock, prompt};
 };
@@ -243,7 +236,7 @@ class ModuleRecordsTest : public RequestDispatchTest {
 protected:
     void SetUp() override {
         RequestDispatchTest::SetUp();
-        clock.now = QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0));
+        clock.Set(QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0)));
         QDir(dir.path()).mkdir(QStringLiteral("DATABASE"));
         station.mainTimer = &timer;
         station.cycle.DataPeriod = 10;

@@ -76,8 +76,8 @@ protected:
 
     // One second of the station's clock and its main tick, the cycle watched.
     void Second() {
-        clock.now = clock.now.addSecs(1);
-        if (clock.now.time().second() % kPeriod == 0) ++dueSeconds;
+        clock.Set(clock.Now().addSecs(1));
+        if (clock.Now().time().second() % kPeriod == 0) ++dueSeconds;
         watchedTick.Tick();
     }
     // Once, when the first request of the body reaches the address: `then` right after, in

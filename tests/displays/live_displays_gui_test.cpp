@@ -16,7 +16,7 @@
 #include "shell/ui/MyButton.h"
 #include "sim/ScriptedDevice.h"
 #include "sim/SimServer.h"
-#include "support/LoopTime.h"
+#include "support/PacedClock.h"
 #include "support/ScreenContent.h"
 #include "support/WidgetColours.h"
 #include <QApplication>
@@ -41,15 +41,6 @@
 // The live displays in the main window, fed by real cycles over demonstration probes, a
 // switched-off probe and a silent device on a loopback UDP line.
 namespace {
-
-class RunningClock final : public Clock {
-public:
-    QDateTime Now() const override { return start.addMSecs(running.elapsed() + offset); }
-    qint64 MonotonicMs() const override { return running.elapsed(); }
-    QDateTime start = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0));
-    qint64 offset = 0;
-    LoopTime running;
-};
 
 QString ScreensFolder() {
     QDir dir = QFileInfo(QStringLiteral(ZOLT_BIN_PATH)).dir();  // build/src
@@ -146,7 +137,8 @@ protected:
     sim::SimServer server;
     sim::SimUdpLine* line = nullptr;
     QTemporaryDir dir;
-    RunningClock clock;
+    ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0))};
+    PacedClock clockRuns{clock, PacedClock::TurnMs, PacedClock::TurnMs};
     ScriptedPrompt prompt;
     Station st{dir.path(), clock, prompt};
     MDI_hlavni window{st, [this](int first) { RunDataCycle(st, first); }};
@@ -346,7 +338,7 @@ TEST_F(LiveDisplays, TheTrendPlotsAndLogsOneLinePerCycle) {
 
     QStringList captions;
     for (int i = 0; i < 3; ++i) {
-        clock.offset += 60'000;  // a minute apart, so the picture shows the lines
+        clock.Set(clock.Now().addMSecs(60'000));  // a minute apart, so the picture shows the lines
         Cycle();
         captions << st.displays.BarGraph.Row(1).ValueText + "|" + st.displays.BarGraph.Row(3).ValueText;
     }
@@ -439,7 +431,7 @@ TEST_F(LiveDisplays, TheTrendWindowOpenedAgainShowsWhatTheRecorderDoes) {
         QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(0)"), Qt::LeftButton);
         ASSERT_TRUE(r.Recording);
         const qsizetype before = logLines();
-        clock.offset += 60'000;
+        clock.Set(clock.Now().addMSecs(60'000));
         Cycle();
         EXPECT_EQ(logLines(), before + (ticked ? 1 : 0));
         QTest::mouseClick(Child<QPushButton>(trendWindow, "Command1(1)"), Qt::LeftButton);

@@ -3,9 +3,11 @@
 #include "support/SlowShare.h"
 #include "support/TestLife.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <fcntl.h>
 #include <functional>
@@ -16,7 +18,10 @@
 
 // The fast test clock runs at its full pace while every other thread and started process
 // sleeps or waits for the test's own share; while one has work or waits on its disk it is held
-// back to the pace the work gets, and still goes on.
+// back to the pace the work gets, and still goes on. The clock run by turns (the station's time
+// in the loopback tests) moves while the thread runs its events, over no span faster than the
+// real clock, and a thread held back for long moves it by about a step, so a wait on it cannot
+// end while its thread was kept from running.
 namespace {
 
 constexpr qint64 StepMs = 1000;
@@ -273,6 +278,43 @@ TEST(PacedClock, RunsWhileOtherWorkSleepsAndGoesOnAtThePaceOfWorkThatRunsOrWaits
         const qint64 after = clock.MonotonicMs();
         EXPECT_TRUE(ClockReachesWithin(clock, after + 3 * StepMs, HeldTicksPerStep));
     }
+}
+
+constexpr qint64 TurnMs = PacedClock::TurnMs;
+
+void RunEventsWhile(const std::function<bool()>& going) {
+    while (going()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Waits of odd lengths, begun at every phase of the clock's turns, each lasts at least as long
+// on the real clock; the wall clock moves with the monotonic time unless it is to stand still.
+TEST(PacedClockByTurns, AWaitOnItLastsAtLeastAsLongOnTheRealClock) {
+    const QDateTime start(QDate(2026, 12, 12), QTime(10, 0));
+    for (const PacedClock::Wall wall : {PacedClock::Wall::Runs, PacedClock::Wall::StandsStill}) {
+        const bool wallRuns = wall == PacedClock::Wall::Runs;
+        SCOPED_TRACE(wallRuns ? "the wall clock runs" : "the wall clock stands still");
+        ManualClock clock(start);
+        PacedClock time(clock, TurnMs, int(TurnMs), wall);
+        for (int i = 0; i < 12; ++i) {
+            const qint64 waitMs = 23 + 7 * i;
+            const qint64 begun = clock.MonotonicMs();
+            QElapsedTimer real;
+            real.start();
+            RunEventsWhile([&] { return clock.MonotonicMs() - begun < waitMs; });
+            EXPECT_GE(real.elapsed(), waitMs) << "a wait of " << waitMs << " ms";
+        }
+        EXPECT_EQ(start.msecsTo(clock.Now()), wallRuns ? clock.MonotonicMs() : 0);
+    }
+}
+
+TEST(PacedClockByTurns, AThreadHeldBackMovesItByAboutAStep) {
+    ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+    PacedClock time(clock, TurnMs, int(TurnMs));
+    RunEventsWhile([&] { return clock.MonotonicMs() < 3 * TurnMs; });
+    const qint64 before = clock.MonotonicMs();
+    QThread::msleep(300);  // the thread kept from running, as on a busy machine
+    QCoreApplication::processEvents();
+    EXPECT_LE(clock.MonotonicMs() - before, 2 * TurnMs);
 }
 
 }  // namespace
