@@ -245,7 +245,7 @@ public:
     int Port() const { return int(old_.localPort()); }
     // The datagrams each address received so far (the old one's, the new one's).
     std::pair<int, int> Received() {
-        QTest::qWait(20);  // what is on its way over the loopback arrives
+        PassOwnTimeRunningEvents(20);  // what is on its way over the loopback arrives
         for (auto [socket, count] : {std::pair{&old_, &atOld_}, std::pair{&moved_, &atMoved_}})
             while (socket->hasPendingDatagrams()) {
                 socket->receiveDatagram();

@@ -8,6 +8,7 @@
 #include "shell/ui/MDI_hlavni.h"
 #include "shell/ui/MyButton.h"
 #include "sim/AerosolMonitorSim.h"
+#include "support/PatientWait.h"
 #include "support/Screens.h"
 #include <QAction>
 #include <QApplication>
@@ -369,9 +370,8 @@ TEST_F(AerosolWindowTest, ClosingDuringACommandWaitsForItsEnd) {
     Click(w->Command2[7]);
     EXPECT_EQ(bodies, (QList<QByteArray>{"x"}));
     EXPECT_FALSE(st().cycle.CyclePaused);
-    QTest::qWait(50);
+    EXPECT_TRUE(RunEventsPatiently([&] { return alive.isNull(); }));  // the window goes once its events ran
     EXPECT_EQ(OpenCount(), 0);
-    EXPECT_TRUE(alive.isNull());
 }
 
 // "Servisní okno" while measuring runs: the window opens afresh beside the information
