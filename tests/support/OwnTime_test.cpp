@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // A bound of a real call, and a wait that gives up, count the own time of the test's processes: a
 // fault that hangs asleep and one that spins on a processor pass the bound alike, while threads
@@ -101,6 +102,33 @@ TEST(OwnTime, AWaitWhosePumpNeverRestsGivesUp) {
         real.start();
         const bool done = WaitPatiently([&] { return real.elapsed() > 10 * FaultMs; }, int(BoundMs), c.pause);
         EXPECT_FALSE(done) << "the wait went on for " << real.elapsed() << " ms";
+    }
+}
+
+// A span given to the station for what must not happen never passes sooner in real time than
+// the own time it asks, however many of the test's threads work at once (their processor time
+// counts as real time at most), and threads that work all along do not hold it forever.
+TEST(OwnTime, ASpanPassesNoSoonerThanItsOwnTimeAndEndsBesideWork) {
+    // Twice as many workers as processors: work beside the load still gets several of them.
+    for (const int workers : {0, int(2 * std::thread::hardware_concurrency())}) {
+        SCOPED_TRACE(workers);
+        std::atomic<bool> stop{false};
+        std::atomic<int> ended{0};
+        std::vector<std::thread> work;
+        for (int i = 0; i < workers; ++i)
+            work.emplace_back([&] {
+                SpinFor(20 * FaultMs, stop);
+                ++ended;
+            });
+        QElapsedTimer real;
+        real.start();
+        PassOwnTime(int(BoundMs));
+        const qint64 tookMs = real.elapsed();
+        const int endedFirst = ended.load();
+        stop = true;
+        for (std::thread& t : work) t.join();
+        EXPECT_GE(tookMs, BoundMs);
+        EXPECT_EQ(endedFirst, 0) << "the span passed only once the work had ended";
     }
 }
 
