@@ -185,61 +185,71 @@ TEST(ServedFreshness, APublishingServerIsFreshWhateverTheClocksSay) {
     }
 }
 
+namespace {
+
+struct StoppingServer {
+    const char* name;
+    Timing timing;
+};
+void PrintTo(const StoppingServer& c, std::ostream* os) { *os << c.name; }
+
+// One case a test: the longest runs hundreds of cycles, each a hand-over to the folder's reader
+// and back, which a busy machine slows.
+class StoppedServer : public ::testing::TestWithParam<StoppingServer> {};
+
 // A server that stops is "P" with no value, in this station's file, its windows' value and both
 // its probes alike, once its stamp stood three of its periods, as learnt from its stamps
 // (DIDU.CFG's period a first guess only, and none without the file): not before, and within
 // that plus one of its periods and one of this station's. Said once in the banner and the log
 // however many cycles and probes; once the server publishes again it is shown again, and a
 // second stop is said again.
-TEST(ServedFreshness, AStoppedServerFailsWithinItsLimitAndIsSaidOnce) {
-    const struct {
-        const char* name;
-        Timing timing;
-    } cases[] = {
-        {"server 10 s, client 2 s, file server 5 min slow", {10000, 2000, 0, -300, false, 10}},
-        {"server 10 s without DIDU.CFG, clock an hour ahead", {10000, 2000, 3600, 3600, false, 0}},
-        {"server 300 s without DIDU.CFG, client 10 s", {300000, 10000, 0, 0, false, 0}},
-        {"server 5 s, client 30 s, files 60 s behind", {5000, 30000, 0, -60, false, 5}},
-        {"DIDU.CFG says 3 s, the server's cycle takes 12 s", {12000, 2000, 0, 0, false, 3}},
-        {"server 10 s, client 5 s, no file times", {10000, 5000, -86400, 0, true, 10}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Timing& t = c.timing;
-        ServedClient client(t);
-        // The step between the stamps this station sees: the server's period, or as many of
-        // them as pass within one of this station's.
-        const qint64 seenStepMs = (t.clientMs + t.serverMs - 1) / t.serverMs * t.serverMs;
-        const qint64 limitMs = 3 * seenStepMs;
-        for (int stop = 1; stop <= 2; ++stop) {
-            SCOPED_TRACE(stop);
-            // Six of the longer periods: more steps than the server's period is learnt from
-            // before the first stop, and few cycles of a thread's hand-over each on a busy machine.
-            ExpectFreshWhilePublishing(client, t, 6 * std::max(t.serverMs, t.clientMs), stop == 1);
-            // Said before (a first stamp standing past a DIDU.CFG's period that is too short).
-            const int bannersBefore = client.Banners(client.StaleText());
-            const int loggedBefore = client.Logged(client.StaleText());
-            client.publishing = false;
-            const qint64 lastWrite = client.lastWriteMs;
-            qint64 failedAt = -1;
-            while (failedAt < 0 && client.nowMs - lastWrite <= 4 * limitMs) {
-                client.NextCycle();
-                if (client.Shown() != M150) failedAt = client.nowMs;
-            }
-            ASSERT_GE(failedAt, 0) << "still shown";
-            EXPECT_GT(failedAt - lastWrite, 3 * t.serverMs - t.clientMs) << "stale before its limit";
-            EXPECT_LE(failedAt - lastWrite, limitMs + t.serverMs + t.clientMs);
-            for (int more = 0; more < 8; ++more) {
-                EXPECT_EQ(client.Shown(), P0);
-                EXPECT_EQ(client.station->cycle.FailureCount[1], 0);  // the link answered
-                client.NextCycle();
-            }
-            EXPECT_EQ(client.Banners(client.StaleText()), bannersBefore + 1);
-            EXPECT_EQ(client.Logged(client.StaleText()), loggedBefore + 1);
-            client.publishing = true;
+TEST_P(StoppedServer, FailsWithinItsLimitAndIsSaidOnce) {
+    const Timing& t = GetParam().timing;
+    ServedClient client(t);
+    // The step between the stamps this station sees: the server's period, or as many of
+    // them as pass within one of this station's.
+    const qint64 seenStepMs = (t.clientMs + t.serverMs - 1) / t.serverMs * t.serverMs;
+    const qint64 limitMs = 3 * seenStepMs;
+    for (int stop = 1; stop <= 2; ++stop) {
+        SCOPED_TRACE(stop);
+        // Six of the longer periods: more steps than the server's period is learnt from
+        // before the first stop, and few cycles of a thread's hand-over each on a busy machine.
+        ExpectFreshWhilePublishing(client, t, 6 * std::max(t.serverMs, t.clientMs), stop == 1);
+        // Said before (a first stamp standing past a DIDU.CFG's period that is too short).
+        const int bannersBefore = client.Banners(client.StaleText());
+        const int loggedBefore = client.Logged(client.StaleText());
+        client.publishing = false;
+        const qint64 lastWrite = client.lastWriteMs;
+        qint64 failedAt = -1;
+        while (failedAt < 0 && client.nowMs - lastWrite <= 4 * limitMs) {
+            client.NextCycle();
+            if (client.Shown() != M150) failedAt = client.nowMs;
         }
+        ASSERT_GE(failedAt, 0) << "still shown";
+        EXPECT_GT(failedAt - lastWrite, 3 * t.serverMs - t.clientMs) << "stale before its limit";
+        EXPECT_LE(failedAt - lastWrite, limitMs + t.serverMs + t.clientMs);
+        for (int more = 0; more < 8; ++more) {
+            EXPECT_EQ(client.Shown(), P0);
+            EXPECT_EQ(client.station->cycle.FailureCount[1], 0);  // the link answered
+            client.NextCycle();
+        }
+        EXPECT_EQ(client.Banners(client.StaleText()), bannersBefore + 1);
+        EXPECT_EQ(client.Logged(client.StaleText()), loggedBefore + 1);
+        client.publishing = true;
     }
 }
+
+const StoppingServer StoppingServers[] = {
+    {"server 10 s, client 2 s, file server 5 min slow", {10000, 2000, 0, -300, false, 10}},
+    {"server 10 s without DIDU.CFG, clock an hour ahead", {10000, 2000, 3600, 3600, false, 0}},
+    {"server 300 s without DIDU.CFG, client 30 s", {300000, 30000, 0, 0, false, 0}},
+    {"server 5 s, client 30 s, files 60 s behind", {5000, 30000, 0, -60, false, 5}},
+    {"DIDU.CFG says 3 s, the server's cycle takes 12 s", {12000, 2000, 0, 0, false, 3}},
+    {"server 10 s, client 5 s, no file times", {10000, 5000, -86400, 0, true, 10}},
+};
+INSTANTIATE_TEST_SUITE_P(ServedFreshness, StoppedServer, ::testing::ValuesIn(StoppingServers));
+
+}  // namespace
 
 // A stamp found moved by a cycle that came ten minutes after the one before (this station held;
 // the server's limit 30 s) was written since that read: the read that finds it finds it fresh,

@@ -196,7 +196,7 @@ TEST_F(ProbeWriteRun, EveryDeviceHoldsWhatTheGridSays) {
 
     EXPECT_EQ(v17->limits, (std::array<quint16, 3>{100, 200, 300}));
     EXPECT_EQ(v17->periods, (std::array<quint16, 2>{2, 1}));  // minutes
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = s.station->clock.Now();  // the station writes its own clock's time
     EXPECT_LE(std::abs(v17->clock.secsTo(now)), 5);
 
     EXPECT_EQ(v21->limits, (std::array<quint16, 3>{1000, 2000, 30000}));
