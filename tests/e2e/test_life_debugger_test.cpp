@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 // A test runs under a debugger as it runs alone: the test process is the one the debugger
-// started, never run again, so valgrind sees its heap and its errors and gdb its code.
-namespace {
+// started, never run again, so valgrind sees its heap and its errors and gdb its code. With
+// the end-to-end tests for their time limit: two runs under valgrind take minutes of a busy
+// machine. Named rather than anonymous: the e2e files are built as one unit.
+namespace testlife_debugger {
 
 const char* const InnerVariable = "ZOLT_TEST_LIFE_INNER";
 
@@ -64,4 +66,4 @@ TEST(TestLife, ATestRunsUnderADebuggerAsAlone) {
     }
 }
 
-}  // namespace
+}  // namespace testlife_debugger
